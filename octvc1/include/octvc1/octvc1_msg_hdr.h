@@ -108,9 +108,9 @@ typedef struct {
   tOCT_UINT32 ulUserEventId;
 } tOCTVC1_EVENT_HEADER;
 
-/* Routing header of a frame forwarded through a bridging connection. */
+/* Routing header of a frame forwarded through a bridging connection (20 bytes
+ * after the ethertype; its first byte is the 0x12 mark). */
 typedef struct {
-  tOCTVOCNET_PKT_DATA_HEADER VocNetHeader;
   tOCT_UINT32 ul_Format_Trace_Length;
   tOCT_UINT32 ulForwardPkt_BridgeMacDstAddrHi;
   tOCT_UINT32 ulBridgeMacDstAddrLow;
