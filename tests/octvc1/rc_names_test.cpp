@@ -75,7 +75,7 @@ TEST(RcTable, SortedUniqueAndNamedAfterTheirGroup) {
 
 TEST(RcTable, EveryRowFindsItself) {
   for (const auto& row : kRcRows) {
-    EXPECT_EQ(octvc1_rc2string(row.value), row.name);
+    EXPECT_STREQ(octvc1_rc2string(row.value), row.name);
   }
 }
 
