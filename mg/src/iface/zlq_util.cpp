@@ -19,6 +19,13 @@ constexpr EntityName kEntityNames[] = {
     {ENTMU, "H.248 User"},
 };
 
+// A zeroed post between two layers of this processor.
+void ownProcessorPst(Pst *pst) {
+  std::memset(pst, 0, sizeof *pst);
+  pst->dstProcId = SFndProcId();
+  pst->srcProcId = SFndProcId();
+}
+
 }  // namespace
 
 extern "C" {
@@ -57,17 +64,13 @@ void smHdrInit(Header *hdr) {
 
 void smPstInit(Pst *pst) {
   if (pst == nullptr) return;
-  std::memset(pst, 0, sizeof *pst);
-  pst->dstProcId = SFndProcId();
-  pst->srcProcId = SFndProcId();
+  ownProcessorPst(pst);
   pst->srcEnt = ENTSM;
 }
 
 void set_dest_sm_pst(Pst *pst) {
   if (pst == nullptr) return;
-  std::memset(pst, 0, sizeof *pst);
-  pst->dstProcId = SFndProcId();
-  pst->srcProcId = SFndProcId();
+  ownProcessorPst(pst);
   pst->dstEnt = ENTSM;
 }
 
