@@ -167,6 +167,17 @@ const char *zlq_decode_entity(Ent ent);
 #define MAX_MG_SAPS 25     /* user-layer service access points */
 #define MG_MAXBLKSIZE 2048 /* event-memory block of received H.248 events */
 
+/* Which information field an H.248-layer alarm carries. */
+#define SMMG_UNKNOWNFIELD 0
+#define SMMG_PEERINFO 1
+#define SMMG_SAPID 2
+#define SMMG_MEM 3
+#define SMMG_SRVSTA 4
+#define SMMG_PEERSTA 5
+#define SMMG_SSAPSTA 6
+#define SMMG_PARID 7
+#define SMMG_NOT_APPL 8
+
 /* Values for filling the kit configurations; the library reads none. */
 #define S_PROC 1
 #define S_INST 0
