@@ -53,8 +53,21 @@ class Start : public ::testing::Test {
  protected:
   void SetUp() override { mgtest::takeLog(); }
 };
-using Console = Start;
-using Helpers = Start;
+// Tests that need the services running, with the test application's table.
+class Running : public Start {
+ protected:
+  void SetUp() override {
+    zlq_mg_event_interface_t t = mgtest::table();
+    ASSERT_EQ(zlq_mg_init_gen(&t), 0);
+    mgtest::takeLog();
+  }
+  void TearDown() override {
+    ASSERT_EQ(zlq_mg_free_gen(), 0);
+    mgtest::takeLog();
+  }
+};
+using Console = Running;
+using Helpers = Running;
 
 TEST_F(Start, InitRefusesANullOrIncompleteTable) {
   EXPECT_EQ(zlq_mg_init_gen(nullptr), -1);
@@ -170,9 +183,6 @@ TEST(StartDeathTest, StartingATaskTwiceEndsTheProcess) {
 }
 
 TEST_F(Console, KitTextGoesToTheLogAtErrorLevel) {
-  zlq_mg_event_interface_t t = mgtest::table();
-  ASSERT_EQ(zlq_mg_init_gen(&t), 0);
-  mgtest::takeLog();
   char text[] = "kit says 100%";
   EXPECT_EQ(SDisplay(0, text), ROK);
   EXPECT_EQ(mgtest::takeLog(), (std::vector<LogLine>{{ZLQ_LOGLEVEL_ERROR, "kit says 100%\n"}}));
@@ -188,14 +198,9 @@ TEST_F(Console, KitTextGoesToTheLogAtErrorLevel) {
   report = mgtest::takeLog();
   ASSERT_EQ(report.size(), 1u);
   EXPECT_EQ(report[0].second.rfind("region 0: ", 0), 0u);
-  ASSERT_EQ(zlq_mg_free_gen(), 0);
-  mgtest::takeLog();
 }
 
 TEST_F(Helpers, ProcessorIdAndPosts) {
-  zlq_mg_event_interface_t t = mgtest::table();
-  ASSERT_EQ(zlq_mg_init_gen(&t), 0);
-  mgtest::takeLog();
   EXPECT_EQ(zlq_set_procId(3), 0);
   EXPECT_EQ(mgtest::takeLog(), (std::vector<LogLine>{{kInfo, "Setting Processor ID to 3\n"}}));
   EXPECT_EQ(zlq_get_procId(), 3);
@@ -227,8 +232,35 @@ TEST_F(Helpers, ProcessorIdAndPosts) {
   for (const TaskCase &c : kTasks) EXPECT_STREQ(DECODE_ENTITY(c.ent), c.name);
   EXPECT_STREQ(DECODE_ENTITY(0x01), "Unknown Entity");
   zlq_set_procId(0);
-  ASSERT_EQ(zlq_mg_free_gen(), 0);
-  mgtest::takeLog();
+}
+
+TEST_F(Helpers, ThrottledLogPrintsOncePerInterval) {
+  ZLQ_LOG_THROTTLE(ZLQ_LOGLEVEL_WARN, "busy %d\n", 1);
+  ZLQ_LOG_THROTTLE(ZLQ_LOGLEVEL_WARN, "busy %d\n", 2);
+  EXPECT_EQ(mgtest::takeLog(), (std::vector<LogLine>{{ZLQ_LOGLEVEL_WARN, "busy 1\n"}}));
+  g_lastLogPrint -= THROTTLE_INTERVAL + 1;
+  ZLQ_LOG_THROTTLE(ZLQ_LOGLEVEL_WARN, "busy %d\n", 3);
+  EXPECT_EQ(mgtest::takeLog(), (std::vector<LogLine>{{ZLQ_LOGLEVEL_WARN, "busy 3\n"}}));
+}
+
+TEST_F(Helpers, FailedLockOperationsAreReportedAndProcessingGoesOn) {
+  pthread_mutexattr_t attr;
+  pthread_mutexattr_init(&attr);
+  pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_ERRORCHECK);
+  pthread_mutex_t mu;
+  pthread_mutex_init(&mu, &attr);
+  VRAK_PUT_LOCK(mu);  // not held: refused by an error-checking mutex
+  auto log = mgtest::takeLog();
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[0].first, ZLQ_LOGLEVEL_ERROR);
+  EXPECT_EQ(log[0].second.rfind("Failed to put lock at TestBody:", 0), 0u) << log[0].second;
+  EXPECT_EQ(log[1].second.rfind("Error at TestBody : ", 0), 0u) << log[1].second;
+  EXPECT_EQ(log[2].second, "Zelqora VRAK attempting to recover...\n");
+  VRAK_GET_LOCK(mu);
+  VRAK_PUT_LOCK(mu);
+  EXPECT_TRUE(mgtest::takeLog().empty());
+  pthread_mutex_destroy(&mu);
+  pthread_mutexattr_destroy(&attr);
 }
 
 }  // namespace

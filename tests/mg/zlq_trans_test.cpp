@@ -53,7 +53,7 @@ TEST_F(TransTest, ALateConfirmIsReportedAsADelay) {
   S16 id = zlq_get_transId();
   U32 tag = zlq_transId_tag(id);
   std::thread layer([tag] {
-    std::this_thread::sleep_for(60ms);
+    std::this_thread::sleep_for(300ms);  // well beyond 10 steps even on a loaded host
     zlq_store_result(tag, LCM_PRIM_OK, nullptr, 0);
   });
   EXPECT_EQ(LIBZLQ_WAIT_FOR_CMD_RESULT(id), LCM_PRIM_OK);
