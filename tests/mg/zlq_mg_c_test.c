@@ -47,12 +47,13 @@ int main(void) {
   zlq_mg_init_mg();
   zlq_mg_init_mu();
   if (zlq_get_transId() != 2) return 2;
+  ZLQ_LOG(ZLQ_LOGLEVEL_DEBUG, "from C %d\n", 1);
   zlq_mg_free_mu();
   zlq_mg_free_mg();
   zlq_mg_free_tucl();
   zlq_mg_free_sm();
   zlq_mg_free_gen();
-  if (infoLines != 4 * 3 + 4 * 3 + 1 || otherLines != 0) {
+  if (infoLines != 4 * 3 + 4 * 3 + 1 || otherLines != 1) {
     fprintf(stderr, "info %d other %d\n", infoLines, otherLines);
     return 3;
   }
