@@ -40,12 +40,14 @@ inline constexpr std::array<Span, 6> kSpans<tOCTVC1_MAIN_MSG_MODULE_GET_VERSION_
     OCTVC1_BYTES(tOCTVC1_MAIN_MSG_MODULE_GET_VERSION_RSP, szNetApiVersion),
 }};
 
+// The user info is opaque: discovery hands its bytes on as received.
 template <>
-inline constexpr std::array<Span, 4> kSpans<tOCTVC1_MAIN_MSG_OCT1010_INFO_RSP>{{
+inline constexpr std::array<Span, 5> kSpans<tOCTVC1_MAIN_MSG_OCT1010_INFO_RSP>{{
     OCTVC1_BYTES(tOCTVC1_MAIN_MSG_OCT1010_INFO_RSP, szOCT1010Version),
     OCTVC1_BYTES(tOCTVC1_MAIN_MSG_OCT1010_INFO_RSP, aOCT1010MacAddress),
     OCTVC1_BYTES(tOCTVC1_MAIN_MSG_OCT1010_INFO_RSP, szOCT1010IDVersion),
     OCTVC1_BYTES(tOCTVC1_MAIN_MSG_OCT1010_INFO_RSP, aMacAddress),
+    OCTVC1_BYTES(tOCTVC1_MAIN_MSG_OCT1010_INFO_RSP, aulUserInfo),
 }};
 
 template <>

@@ -250,12 +250,12 @@ TEST(MsgSwap, ByteArraysAndSixteenBitWordsInResponses) {
   const unsigned char mac[6] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
   std::memcpy(info.aMacAddress[1].abyMacAddress, mac, 6);
   std::memcpy(info.szOCT1010Version, "OCT1010-X", 9);
-  info.aulUserInfo[127] = 7;
+  info.aulUserInfo[127] = 0x01020304u;
   octvc1::HostToNet(info);
   EXPECT_EQ(WordAt(info, 52), Be32(42));
   EXPECT_EQ(std::memcmp(info.aMacAddress[1].abyMacAddress, mac, 6), 0);
   EXPECT_STREQ(info.szOCT1010Version, "OCT1010-X");
-  EXPECT_EQ(WordAt(info, 684), Be32(7));
+  EXPECT_EQ(info.aulUserInfo[127], 0x01020304u) << "user info is opaque";
 
   tOCTVC1_MAIN_MSG_LOG_READ_ENTRY_RSP log{};
   for (tOCT_UINT32 i = 0; i < cOCTVC1_MAIN_LOG_READ_MAX_ENTRY; ++i) {
