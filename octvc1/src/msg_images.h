@@ -12,6 +12,21 @@ namespace octvc1 {
 
 inline void SetNoHandle(tOCTVC1_HANDLE& h) { h = tOCTVC1_HANDLE{{cOCTVC1_HANDLE_INVALID, 0, 0}}; }
 
+// Commands whose only non-zero default is one handle set to none.
+#define OCTVC1_DEFAULT_NO_HANDLE(T, handle) \
+  inline void DefaultBody(T& m) { SetNoHandle(m.handle); }
+OCTVC1_DEFAULT_NO_HANDLE(tOCTVC1_MAIN_MSG_MODULE_MODIFY_EVT_CMD, hEventDestObj)
+OCTVC1_DEFAULT_NO_HANDLE(tOCTVC1_VSPMP_VOC_MSG_TERM_CLOSE_CMD, hTerm)
+OCTVC1_DEFAULT_NO_HANDLE(tOCTVC1_VSPMP_VOC_MSG_TERM_DISCONNECT_CMD, hTerm)
+OCTVC1_DEFAULT_NO_HANDLE(tOCTVC1_CPP_MSG_FORWARD_CLOSE_CMD, hForward)
+OCTVC1_DEFAULT_NO_HANDLE(tOCTVC1_NET_MSG_ETH_LINK_CLOSE_CMD, hEthLink)
+OCTVC1_DEFAULT_NO_HANDLE(tOCTVC1_NET_MSG_LINK_ADD_GATEWAY_CMD, hLink)
+OCTVC1_DEFAULT_NO_HANDLE(tOCTVC1_NET_MSG_LINK_REMOVE_GATEWAY_CMD, hLink)
+OCTVC1_DEFAULT_NO_HANDLE(tOCTVC1_NET_MSG_LOCAL_HOST_CLOSE_CMD, hLocalHost)
+OCTVC1_DEFAULT_NO_HANDLE(tOCTVC1_NET_MSG_RTP_SESSION_CLOSE_CMD, hRtpSession)
+OCTVC1_DEFAULT_NO_HANDLE(tOCTVC1_NET_MSG_RTP_SESSION_DEACTIVATE_MEMBER_CMD, hRtpSession)
+#undef OCTVC1_DEFAULT_NO_HANDLE
+
 // Commands whose body is all zero by default.
 template <class T>
 void DefaultBody(T&) {}
@@ -28,8 +43,6 @@ inline void DefaultBody(tOCTVC1_MAIN_MSG_LICENSING_INFO_CMD& m) { m.ObjectGet.ul
 inline void DefaultBody(tOCTVC1_MAIN_MSG_MODULE_STATS_SCHEDULER_CMD& m) { m.hVspMgrProcess = cOCTVC1_MAIN_PROCESS_VSPMGR; }
 
 inline void DefaultBody(tOCTVC1_MAIN_MSG_PROCESS_MONITOR_CPU_USAGE_CMD& m) { m.hProcess = cOCTVC1_MAIN_PROCESS_VSPMGR; }
-
-inline void DefaultBody(tOCTVC1_MAIN_MSG_MODULE_MODIFY_EVT_CMD& m) { SetNoHandle(m.hEventDestObj); }
 
 inline void DefaultBody(tOCTVC1_MAIN_MSG_LOG_READ_ENTRY_CMD& m) { m.ulGetNewestFlag = 1; }
 
@@ -52,14 +65,10 @@ inline void DefaultBody(tOCTVC1_VSPMP_VOC_MSG_TERM_OPEN_CMD& m) {
   m.ulTxOutPktSize = 160;  // 20 ms
 }
 
-inline void DefaultBody(tOCTVC1_VSPMP_VOC_MSG_TERM_CLOSE_CMD& m) { SetNoHandle(m.hTerm); }
-
 inline void DefaultBody(tOCTVC1_VSPMP_VOC_MSG_TERM_CONNECT_CMD& m) {
   SetNoHandle(m.hTermFirst);
   SetNoHandle(m.hTermSecond);
 }
-
-inline void DefaultBody(tOCTVC1_VSPMP_VOC_MSG_TERM_DISCONNECT_CMD& m) { SetNoHandle(m.hTerm); }
 
 inline void DefaultBody(tOCTVC1_VSPMP_VOC_MSG_MODULE_MODIFY_PROFILE_MC_CMD& m) {
   m.McProfile.ulPcmLaw = cOCTVC1_VSPMP_VOC_PCM_LAW_ENUM_ULAW;
@@ -71,8 +80,6 @@ inline void DefaultBody(tOCTVC1_CPP_MSG_FORWARD_OPEN_CMD& m) {
   SetNoHandle(m.hDestObj);
   m.ulDestObjFifoId = cOCTVC1_HOST_FIFO_ID;
 }
-
-inline void DefaultBody(tOCTVC1_CPP_MSG_FORWARD_CLOSE_CMD& m) { SetNoHandle(m.hForward); }
 
 inline void DefaultBody(tOCTVC1_NET_MSG_ETH_LINK_OPEN_CMD& m) {
   m.ulMacAddrResolutionEnableFlag = 1;
@@ -94,33 +101,21 @@ inline void DefaultBody(tOCTVC1_NET_MSG_ETH_LINK_OPEN_CMD& m) {
   m.ulEventDestObjFifoId = 0xFFFFFFFFu;
 }
 
-inline void DefaultBody(tOCTVC1_NET_MSG_ETH_LINK_CLOSE_CMD& m) { SetNoHandle(m.hEthLink); }
-
-inline void DefaultBody(tOCTVC1_NET_MSG_LINK_ADD_GATEWAY_CMD& m) { SetNoHandle(m.hLink); }
-
-inline void DefaultBody(tOCTVC1_NET_MSG_LINK_REMOVE_GATEWAY_CMD& m) { SetNoHandle(m.hLink); }
-
 inline void DefaultBody(tOCTVC1_NET_MSG_LOCAL_HOST_OPEN_CMD& m) {
   SetNoHandle(m.hLink);
   SetNoHandle(m.hEventDestObj);
   m.ulEventDestObjFifoId = 0xFFFFFFFFu;
 }
 
-inline void DefaultBody(tOCTVC1_NET_MSG_LOCAL_HOST_CLOSE_CMD& m) { SetNoHandle(m.hLocalHost); }
-
 inline void DefaultBody(tOCTVC1_NET_MSG_RTP_SESSION_OPEN_CMD& m) {
   SetNoHandle(m.hLocalHost);
   m.ulRtcpEnableFlag = 1;
 }
 
-inline void DefaultBody(tOCTVC1_NET_MSG_RTP_SESSION_CLOSE_CMD& m) { SetNoHandle(m.hRtpSession); }
-
 inline void DefaultBody(tOCTVC1_NET_MSG_RTP_SESSION_ACTIVATE_MEMBER_CMD& m) {
   SetNoHandle(m.hRtpSession);
   SetNoHandle(m.hTerm);
 }
-
-inline void DefaultBody(tOCTVC1_NET_MSG_RTP_SESSION_DEACTIVATE_MEMBER_CMD& m) { SetNoHandle(m.hRtpSession); }
 
 inline void DefaultBody(tOCTVC1_NET_MSG_RTP_SESSION_STATS_CMD& m) {
   SetNoHandle(m.ObjectGet.hObject);

@@ -50,15 +50,18 @@ inline constexpr std::array<Span, 5> kSpans<tOCTVC1_MAIN_MSG_OCT1010_INFO_RSP>{{
     OCTVC1_BYTES(tOCTVC1_MAIN_MSG_OCT1010_INFO_RSP, aulUserInfo),
 }};
 
-template <>
-inline constexpr std::array<Span, 1> kSpans<tOCTVC1_MAIN_MSG_LICENSING_INFO_CMD>{{
-    OCTVC1_BYTES(tOCTVC1_MAIN_MSG_LICENSING_INFO_CMD, ObjectGet.szFeatureName),
-}};
-
-template <>
-inline constexpr std::array<Span, 1> kSpans<tOCTVC1_MAIN_MSG_LICENSING_INFO_RSP>{{
-    OCTVC1_BYTES(tOCTVC1_MAIN_MSG_LICENSING_INFO_RSP, ObjectGet.szFeatureName),
-}};
+// Structures with one byte array.
+#define OCTVC1_ONE_BYTE_ARRAY(T, member) \
+  template <>                           \
+  inline constexpr std::array<Span, 1> kSpans<T>{{OCTVC1_BYTES(T, member)}};
+OCTVC1_ONE_BYTE_ARRAY(tOCTVC1_MAIN_MSG_LICENSING_INFO_CMD, ObjectGet.szFeatureName)
+OCTVC1_ONE_BYTE_ARRAY(tOCTVC1_MAIN_MSG_LICENSING_INFO_RSP, ObjectGet.szFeatureName)
+OCTVC1_ONE_BYTE_ARRAY(tOCTVC1_MAIN_MSG_FILE_OPEN_CMD, szFileName)
+OCTVC1_ONE_BYTE_ARRAY(tOCTVC1_MAIN_MSG_FILE_READ_RSP, abyData)
+OCTVC1_ONE_BYTE_ARRAY(tOCTVC1_MAIN_MSG_FILE_WRITE_CMD, abyData)
+OCTVC1_ONE_BYTE_ARRAY(tOCTVC1_MAIN_MSG_FILE_DELETE_CMD, szFileName)
+OCTVC1_ONE_BYTE_ARRAY(tOCTVC1_MAIN_MSG_FILE_DELETE_RSP, szFileName)
+#undef OCTVC1_ONE_BYTE_ARRAY
 
 // The message text of each of the log entries.
 constexpr std::array<Span, cOCTVC1_MAIN_LOG_READ_MAX_ENTRY> LogEntryTextSpans() {
@@ -73,31 +76,6 @@ constexpr std::array<Span, cOCTVC1_MAIN_LOG_READ_MAX_ENTRY> LogEntryTextSpans() 
 }
 template <>
 inline constexpr auto kSpans<tOCTVC1_MAIN_MSG_LOG_READ_ENTRY_RSP> = LogEntryTextSpans();
-
-template <>
-inline constexpr std::array<Span, 1> kSpans<tOCTVC1_MAIN_MSG_FILE_OPEN_CMD>{{
-    OCTVC1_BYTES(tOCTVC1_MAIN_MSG_FILE_OPEN_CMD, szFileName),
-}};
-
-template <>
-inline constexpr std::array<Span, 1> kSpans<tOCTVC1_MAIN_MSG_FILE_READ_RSP>{{
-    OCTVC1_BYTES(tOCTVC1_MAIN_MSG_FILE_READ_RSP, abyData),
-}};
-
-template <>
-inline constexpr std::array<Span, 1> kSpans<tOCTVC1_MAIN_MSG_FILE_WRITE_CMD>{{
-    OCTVC1_BYTES(tOCTVC1_MAIN_MSG_FILE_WRITE_CMD, abyData),
-}};
-
-template <>
-inline constexpr std::array<Span, 1> kSpans<tOCTVC1_MAIN_MSG_FILE_DELETE_CMD>{{
-    OCTVC1_BYTES(tOCTVC1_MAIN_MSG_FILE_DELETE_CMD, szFileName),
-}};
-
-template <>
-inline constexpr std::array<Span, 1> kSpans<tOCTVC1_MAIN_MSG_FILE_DELETE_RSP>{{
-    OCTVC1_BYTES(tOCTVC1_MAIN_MSG_FILE_DELETE_RSP, szFileName),
-}};
 
 template <>
 inline constexpr std::array<Span, 2> kSpans<tOCTVC1_CPP_MSG_FORWARD_OPEN_CMD>{{
