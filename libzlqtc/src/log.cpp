@@ -11,7 +11,8 @@ extern "C" {
 zlqtc_log_func_t zlqtc_log_func = nullptr;
 
 int zlqtc_print(int level, const char* format, ...) {
-  const zlqtc_log_func_t hook = zlqtc_log_func;
+  // Read once: the hook may be installed while other threads log.
+  const zlqtc_log_func_t hook = __atomic_load_n(&zlqtc_log_func, __ATOMIC_ACQUIRE);
   if (hook == nullptr || format == nullptr) return 0;
 
   // The hook is variadic itself, so the message is formatted here and passed
