@@ -1,6 +1,13 @@
 // Typed C++ access to the OCTVC1 message registry (octvc1_msg_def.h): the
 // id of each structure at compile time, default images by type, and the
 // network-order conversion of a structure by its type.
+//
+//   auto cmd = octvc1::DefaultImage<tOCTVC1_NET_MSG_RTP_SESSION_OPEN_CMD>();
+//   cmd.ulRtcpEnableFlag = 0;
+//   octvc1::HostToNet(cmd);
+//   tOCTVC1_NET_MSG_RTP_SESSION_OPEN_RSP rsp{};
+//   ... execute with pCmd = &cmd, pRsp = &rsp, ulMaxRspLength = sizeof rsp ...
+//   octvc1::NetToHost(rsp);
 #pragma once
 
 #include "octvc1/octvc1_msg_def.h"
