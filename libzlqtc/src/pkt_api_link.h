@@ -10,13 +10,11 @@
 #endif
 #endif
 
-#ifndef OCTVC1_PKT_API_H
 // Same declarations as the packet API's header (repeating a typedef of the
 // same type is allowed), so both may meet in one translation unit.
 typedef struct tPKTAPI_INST_INF* tPOCTVC1_PKT_API_INST;
 typedef struct tPKTAPI_CNCT_INF* tPOCTVC1_PKT_API_CNCT;
 typedef struct tPKTAPI_SESS_INF* tPOCTVC1_PKT_API_SESS;
-#endif
 
 #ifndef OCTVOCSAMPLES_PKT_API_INFO_DEFINED
 #define OCTVOCSAMPLES_PKT_API_INFO_DEFINED
