@@ -153,6 +153,19 @@ TEST_F(HostNicTest, DefaultGatewayOfTheMainTable) {
   EXPECT_STREQ(gateway.ip_str, "192.168.1.1");
 }
 
+// Another table, dumped before the main one, fills several receive buffers.
+TEST_F(HostNicTest, DefaultGatewayBehindALargeRoutingTable) {
+  std::string batch;
+  for (int i = 0; i < 400; ++i)
+    batch += "route add 10.200." + std::to_string(i / 250) + "." + std::to_string(i % 250) +
+             "/32 via 192.168.1.2 table 100\n";
+  ASSERT_TRUE(zlqtest::sh("printf '" + batch + "' | ip -n " + net_->host_ns() + " -batch -"));
+
+  zlqtc_ip_t gateway{};
+  ASSERT_EQ(zlq_tc_get_gateway_ip(&gateway), 0);
+  EXPECT_STREQ(gateway.ip_str, "192.168.1.1");
+}
+
 TEST_F(HostNicTest, WithoutDefaultRouteEachInterfaceIsItsOwnGateway) {
   ASSERT_TRUE(zlqtest::sh("ip -n " + net_->host_ns() + " route del default table main"));
   zlqtc_ip_t gateway{};
