@@ -1,7 +1,9 @@
 // Host interface detection, lookup and default gateway, inside a private
 // network namespace: the test thread moves into it, so the sockets the
 // library opens see only the namespace's interfaces and routes.
+#include <linux/capability.h>
 #include <net/if.h>
+#include <sys/syscall.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -37,6 +39,29 @@ short FlagsNow(const std::string& name) {
   close(fd);
   return rc == 0 ? req.ifr_flags : 0;
 }
+
+// Takes CAP_NET_ADMIN out of the calling thread's effective set for the life
+// of the object (it stays permitted, so it can be put back).
+class WithoutNetAdmin {
+ public:
+  WithoutNetAdmin() {
+    if (syscall(SYS_capget, &header_, saved_) != 0) return;
+    __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+    reduced[CAP_TO_INDEX(CAP_NET_ADMIN)].effective &= ~CAP_TO_MASK(CAP_NET_ADMIN);
+    ok_ = syscall(SYS_capset, &header_, reduced) == 0;
+  }
+  ~WithoutNetAdmin() {
+    if (ok_) syscall(SYS_capset, &header_, saved_);
+  }
+  WithoutNetAdmin(const WithoutNetAdmin&) = delete;
+  WithoutNetAdmin& operator=(const WithoutNetAdmin&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct saved_[2]{};
+  bool ok_ = false;
+};
 
 system_eth_cfg_t* Find(const char* name) {
   system_eth_cfg_t* rec = nullptr;
@@ -144,6 +169,21 @@ TEST_F(HostNicTest, RepeatedDetectionRefreshesTheTable) {
   EXPECT_EQ(Find(kDownIf.c_str()), down);
   EXPECT_EQ(down->set_if_up, 1);
   EXPECT_EQ(down->flags, flags_before);
+}
+
+// An interface that cannot be brought up is passed over with its message;
+// the others are still detected.
+TEST_F(HostNicTest, InterfaceThatCannotComeUpIsPassedOver) {
+  zlqtest::LogCapture log;
+  {
+    WithoutNetAdmin no_admin;
+    ASSERT_TRUE(no_admin.ok());
+    EXPECT_EQ(zlqtc_detect_eth_dev(), 1);
+  }
+  EXPECT_NE(Find("zh0"), nullptr);
+  EXPECT_EQ(Find(kDownIf.c_str()), nullptr);
+  EXPECT_EQ(FlagsNow(kDownIf) & IFF_UP, 0);
+  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR, "IF=" + kDownIf + " SIOCSIFFLAGS: Operation not permitted\n"));
 }
 
 TEST_F(HostNicTest, DefaultGatewayOfTheMainTable) {
