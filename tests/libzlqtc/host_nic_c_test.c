@@ -5,7 +5,8 @@
 #include "zlqtc/zlqtc_host_nic.h"
 
 int main(void) {
-  system_eth_cfg_t* rec = (system_eth_cfg_t*)&rec; /* any non-null value */
+  system_eth_cfg_t stale;
+  system_eth_cfg_t* rec = &stale;
   int failures = 0;
   if (sizeof rec->name != 255) ++failures;
   if (offsetof(system_eth_cfg_t, name) != sizeof(int)) ++failures;
