@@ -48,7 +48,7 @@ ifreq RequestFor(std::string_view name) {
 // Reads one IPv4 address of the interface (address or netmask) in host order.
 bool ReadAddress(int fd, unsigned long request, const char* request_name, const system_eth_cfg_t& rec,
                  zlqtc_ip_t* out) {
-  ifreq req = RequestFor(rec.name);
+  ifreq req = RequestFor(zlqtc::FieldText(rec.name));
   if (ioctl(fd, request, &req) < 0) {
     ZLQTC_ERROR("IF=%s %s: %s\n", rec.name, request_name, std::strerror(errno));
     return false;
@@ -60,7 +60,7 @@ bool ReadAddress(int fd, unsigned long request, const char* request_name, const 
 }
 
 bool ReadMac(int fd, system_eth_cfg_t* rec) {
-  ifreq req = RequestFor(rec->name);
+  ifreq req = RequestFor(zlqtc::FieldText(rec->name));
   if (ioctl(fd, SIOCGIFHWADDR, &req) < 0) {
     ZLQTC_ERROR("IF=%s SIOCGIFHWADDR: %s\n", rec->name, std::strerror(errno));
     return false;
@@ -73,7 +73,7 @@ bool ReadMac(int fd, system_eth_cfg_t* rec) {
 // Brings the interface up unless it is; false when that fails.
 bool BringUp(int fd, system_eth_cfg_t* rec) {
   if ((rec->flags & IFF_UP) != 0) return true;
-  ifreq req = RequestFor(rec->name);
+  ifreq req = RequestFor(zlqtc::FieldText(rec->name));
   req.ifr_flags = static_cast<short>(rec->flags | kUpAndRunning);
   if (ioctl(fd, SIOCSIFFLAGS, &req) < 0) {
     ZLQTC_ERROR("IF=%s SIOCSIFFLAGS: %s\n", rec->name, std::strerror(errno));
