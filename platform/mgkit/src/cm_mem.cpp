@@ -36,8 +36,9 @@ extern "C" void cmInitMemCp(CmMemListCp* memCp, Size maxBlkSize, Mem* sMem) {
 }
 
 extern "C" S16 cmAllocEvnt(Size evntSize, Size maxBlkSize, Mem* sMem, Ptr* ptr) {
-  if (!ptr || evntSize < sizeof(CmMemListCp)) return RFAILED;
+  if (!ptr) return RFAILED;
   *ptr = nullptr;
+  if (evntSize < sizeof(CmMemListCp)) return RFAILED;
   CmMemBlk* blk = newBlock(evntSize);
   if (!blk) return RFAILED;
   auto* memCp = static_cast<CmMemListCp*>(blockData(blk));
