@@ -33,6 +33,11 @@ std::string expectedDump(const MgMgcoMsg* msg) {
 
 class DumpFile : public TempCwd {};
 
+mode_t permissions(const char* path) {
+  struct stat st {};
+  return stat(path, &st) == 0 ? (st.st_mode & 0777) : 0;
+}
+
 TEST_F(DumpFile, SecondDumpReplacesFirst) {
   Msg big, small;
   golden::buildAddRequest(big);
@@ -58,9 +63,7 @@ TEST_F(DumpFile, CreatedOwnerOnly) {
   Msg m;
   golden::buildErrorMessage(m);
   muPrntMgcoMsg(m.get());
-  struct stat st {};
-  ASSERT_EQ(stat(kFile, &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(permissions(kFile), 0600u);
 }
 
 TEST_F(DumpFile, ExistingReadableFileMadeOwnerOnly) {
@@ -69,9 +72,7 @@ TEST_F(DumpFile, ExistingReadableFileMadeOwnerOnly) {
   Msg m;
   golden::buildErrorMessage(m);
   muPrntMgcoMsg(m.get());
-  struct stat st {};
-  ASSERT_EQ(stat(kFile, &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(permissions(kFile), 0600u);
   EXPECT_EQ(readFile(kFile), expectedDump(m.get()));
 }
 

@@ -437,18 +437,27 @@ template <class V> void mgcoWalk(V& v, MgMgcoStatsPar& x) { mgcoWalk(v, x.pkg); 
 template <class V> void mgcoWalk(V& v, MgMgcoStatsDesc& x) { mgcoWalkList(v, x.num, x.parms); }
 template <class V> void mgcoWalk(V& v, MgMgcoPkgsDesc& x) { mgcoWalkList(v, x.num, x.items); }
 
+// Descriptor cases that commands and audit results share (same members).
+template <class V, class D>
+bool mgcoWalkDescriptor(V& v, D& x) {
+  switch (x.type.val) {
+    case 1: mgcoWalk(v, x.u.media); return true;
+    case 2: mgcoWalk(v, x.u.modem); return true;
+    case 3: mgcoWalk(v, x.u.mux); return true;
+    case 4: mgcoWalk(v, x.u.evts); return true;
+    case 5: mgcoWalk(v, x.u.evBuf); return true;
+    case 6: mgcoWalk(v, x.u.sig); return true;
+    case 7: mgcoWalk(v, x.u.dm); return true;
+    case 9: mgcoWalk(v, x.u.stats); return true;
+  }
+  return false;
+}
+
 template <class V> void mgcoWalk(V& v, MgMgcoAmmDesc& x) {
-  if (x.type.pres) switch (x.type.val) {
-      case 1: mgcoWalk(v, x.u.media); return;
-      case 2: mgcoWalk(v, x.u.modem); return;
-      case 3: mgcoWalk(v, x.u.mux); return;
-      case 4: mgcoWalk(v, x.u.evts); return;
-      case 5: mgcoWalk(v, x.u.evBuf); return;
-      case 6: mgcoWalk(v, x.u.sig); return;
-      case 7: mgcoWalk(v, x.u.dm); return;
-      case 9: mgcoWalk(v, x.u.stats); return;
-      case 11: mgcoWalk(v, x.u.audit); return;
-    }
+  if (x.type.pres) {
+    if (x.type.val == 11) return mgcoWalk(v, x.u.audit);
+    if (mgcoWalkDescriptor(v, x)) return;
+  }
   v.clear(x.u);
 }
 
@@ -457,16 +466,11 @@ template <class V> void mgcoWalk(V& v, MgMgcoAmmDescLst& x) { mgcoWalkList(v, x.
 template <class V> void mgcoWalk(V& v, MgMgcoAudRetParm& x) {
   if (x.type.pres) switch (x.type.val) {
       case 0: mgcoWalk(v, x.u.err); return;
-      case 1: mgcoWalk(v, x.u.media); return;
-      case 2: mgcoWalk(v, x.u.modem); return;
-      case 3: mgcoWalk(v, x.u.mux); return;
-      case 4: mgcoWalk(v, x.u.evts); return;
-      case 5: mgcoWalk(v, x.u.evBuf); return;
-      case 6: mgcoWalk(v, x.u.sig); return;
-      case 7: mgcoWalk(v, x.u.dm); return;
       case 8: mgcoWalk(v, x.u.obs); return;
-      case 9: mgcoWalk(v, x.u.stats); return;
       case 10: mgcoWalk(v, x.u.pkgs); return;
+      case 11: return;
+      default:
+        if (mgcoWalkDescriptor(v, x)) return;
     }
   v.clear(x.u);
 }
@@ -488,7 +492,9 @@ template <class V> void mgcoWalk(V& v, MgMgcoSvcChgPar& x) {
 }
 template <class V> void mgcoWalk(V& v, MgMgcoSvcChgReq& x) { mgcoWalk(v, x.termIdLst); mgcoWalk(v, x.parm); }
 
-template <class V> void mgcoWalk(V& v, MgMgcoCmd& x) {
+// Commands and command replies name their cases alike.
+template <class V, class C>
+void mgcoWalkCommandChoice(V& v, C& x) {
   if (x.type.pres) switch (x.type.val) {
       case 0: mgcoWalk(v, x.u.add); return;
       case 1: mgcoWalk(v, x.u.move); return;
@@ -501,6 +507,8 @@ template <class V> void mgcoWalk(V& v, MgMgcoCmd& x) {
     }
   v.clear(x.u);
 }
+
+template <class V> void mgcoWalk(V& v, MgMgcoCmd& x) { mgcoWalkCommandChoice(v, x); }
 
 template <class V> void mgcoWalk(V& v, MgMgcoCommandReq& x) { mgcoWalk(v, x.cmd); }
 template <class V> void mgcoWalk(V& v, MgMgcoCmdReqLst& x) { mgcoWalkList(v, x.num, x.cmds); }
@@ -537,19 +545,7 @@ template <class V> void mgcoWalk(V& v, MgMgcoSvcChgRes& x) {
 
 template <class V> void mgcoWalk(V& v, MgMgcoSvcChgReply& x) { mgcoWalk(v, x.termIdLst); mgcoWalk(v, x.res); }
 
-template <class V> void mgcoWalk(V& v, MgMgcoCmdReply& x) {
-  if (x.type.pres) switch (x.type.val) {
-      case 0: mgcoWalk(v, x.u.add); return;
-      case 1: mgcoWalk(v, x.u.move); return;
-      case 2: mgcoWalk(v, x.u.mod); return;
-      case 3: mgcoWalk(v, x.u.sub); return;
-      case 4: mgcoWalk(v, x.u.acap); return;
-      case 5: mgcoWalk(v, x.u.aval); return;
-      case 6: mgcoWalk(v, x.u.ntfy); return;
-      case 7: mgcoWalk(v, x.u.svc); return;
-    }
-  v.clear(x.u);
-}
+template <class V> void mgcoWalk(V& v, MgMgcoCmdReply& x) { mgcoWalkCommandChoice(v, x); }
 
 template <class V> void mgcoWalk(V& v, MgMgcoCmdReplyLst& x) { mgcoWalkList(v, x.num, x.repl); }
 template <class V> void mgcoWalk(V& v, MgMgcoCxtCmdReply& x) { mgcoWalk(v, x.cxt); mgcoWalk(v, x.cl); }
