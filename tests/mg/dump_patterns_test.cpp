@@ -330,4 +330,43 @@ const PrintCase kSpecial[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Special, Patterns, testing::ValuesIn(kSpecial), caseName);
 
+
+// Records of the command interface, which no message printer reaches.
+const PrintCase kRecords[] = {
+    {"UpdateContext", built(mgAccEvntPrntMgMgcoUpdateCntxt, [](Arena&, MgMgcoUpdateCntxt& x) {
+       x.transId = u32(5);
+       x.contextId = MgMgcoContextId{u8(MGT_CXTID_OTHER), u32(2)};
+       x.contextProp.pres = pres();
+       x.status = u8(1);
+     }),
+     "\n Transaction ID: \n Present: \tValue:  5 \n Context ID: " CXT_HEADING U8TXT(3)
+     "\n Value: \n Present: \tValue:  2 \n\n Peer ID: \n Context Properties: \tPresent "
+     "\n Context Properties: \tNOT Present \n Context Audit: \tNOT Present \n Status: " U8TXT(1)},
+    {"TransactionIndication", built(mgAccEvntPrntMgMgcoInd, [](Arena&, MgMgcoInd& x) {
+       x.transId = u32(5);
+       x.peerId = u32(1);
+       x.txnPending = pres();
+     }),
+     "\n Transaction ID: \n Present: \tValue:  5 \n Context ID: " CXT_HEADING
+     "\n Peer ID: \n Present: \tValue:  1 \n Error Descriptor: \n\tNOT Present \n\n Transaction Pending: \n\tPresent "},
+    {"CommandResponseBody", built(mgAccEvntPrntMgMgcoCommand, [](Arena& a, MgMgcoCommand& x) {
+       x.cmdType = u8(CH_CMD_TYPE_RSP);
+       x.u.mgCmdRsp = a.make<MgMgcoCmdReply>();
+       x.u.mgCmdRsp->pres = pres();
+       x.u.mgCmdRsp->type = u8(MGT_NTFY);
+     }),
+     CXT_HEADING U8TXT(2) "\tPresent \n Wild: \tNOT Present \n Type \n([0]MGT_ADD\n [1]MGT_MOVE\n "
+     "[2]MGT_MODIFY\n [3]MGT_SUB\n [4]MGT_AUDITCAP\n [5]MGT_AUDITVAL\n [6]MGT_NTFY\n [7]MGT_SVCCHG\n): " U8TXT(6)
+     "\n Notify Reply: \tNOT Present "},
+    {"ContextChange", built(mgAccEvntPrntMgMgcoChCntxt, [](Arena&, MgMgcoChCntxt& x) {
+       x.pres = pres();
+       x.cxtAudit.pres = pres();
+     }),
+     "\tPresent \n Context Properties: \tNOT Present \n Context Audit: \tPresent \n Topology Present: "
+     "\tNOT Present \n Emergency Present: \tNOT Present \n Priority Present: \tNOT Present "},
+    {"PackagedName", built(mgAccEvntPrntMgMgcoPkgdName, [](Arena& a, MgMgcoPkgdName& x) { x.pkg = a.osxl("p"); }),
+     "\n Package Name:  Present \n Length:  1 \n Value: \n Hex:  70 \n char:  p\n Parameter Name: \n Type: "},
+};
+INSTANTIATE_TEST_SUITE_P(Records, Patterns, testing::ValuesIn(kRecords), caseName);
+
 }  // namespace
