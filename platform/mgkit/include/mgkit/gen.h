@@ -55,6 +55,117 @@ typedef U32 Elmnt;
 #define ENTHI 0x75 /* TCP/UDP convergence layer */
 #define ENTMG 0x7e /* H.248 layer */
 
+/* ---- System services: scalar types, codes and the common records. ---- */
+
+typedef U8 Priority;   /* priority of a layer task */
+typedef U8 Ttype;      /* kind of layer task */
+typedef U8 SSTskId;    /* system task (thread) id */
+typedef U8 SSTskPrior; /* system task priority */
+typedef U64 EpcTime;   /* milliseconds since the epoch */
+typedef U32 ErrCls;    /* error class of SLogError */
+typedef U32 ErrCode;
+typedef U32 ErrVal;
+typedef void *Ptr;
+
+#define ENTSM 0x0E /* stack manager */
+#define ENTMU 0x32 /* H.248 user layer */
+#define ENTNC 0xFF /* no entity */
+
+#define TTNORM 1 /* normal layer task */
+#define PRIOR0 0 /* highest priority */
+#define PWR_UP 1 /* reason given to an init function at registration */
+
+#define ERRCLS_ADD_RES 1 /* resource shortage */
+#define ERRCLS_INT_PAR 2 /* bad parameter */
+#define ERRCLS_DEBUG 4   /* debug report */
+
+/* Management confirm statuses and reasons. */
+#define LCM_PRIM_OK 0
+#define LCM_PRIM_NOK 1
+#define LCM_PRIM_OK_NDONE 2
+#define LCM_REASON_NOT_APPL 0
+
+/* Management elements. */
+#define STGEN 1    /* general configuration */
+#define STSSAP 117 /* upper service access point */
+
+/* Control actions. */
+#define AENA 1
+#define ADISIMM 2
+#define ADEL 7
+#define ABND_ENA 21
+#define AUBND_DIS 31
+#define AUBND 31
+
+/* Confirm types. */
+#define TCFG 1
+#define TCNTRL 2
+#define TSTS 3
+#define TSSTA 4
+
+#define CM_BND_OK 1 /* bind confirm status: bound */
+
+/* Memory of a message or event: region and pool. */
+typedef struct Mem {
+  Region region;
+  Pool pool;
+} Mem;
+
+/* Post: the address of a message between layers. */
+typedef struct Pst {
+  ProcId dstProcId;
+  ProcId srcProcId;
+  Ent dstEnt;
+  Inst dstInst;
+  Ent srcEnt;
+  Inst srcInst;
+  Prior prior;
+  Route route;
+  Event event;
+  Region region;
+  Pool pool;
+  Selector selector; /* 0: packed through the task queue, 1: direct call */
+  U16 intfVer;
+} Pst;
+
+typedef struct EntityId {
+  Ent ent;
+  Inst inst;
+} EntityId;
+
+typedef struct ElmntId {
+  S16 elmnt; /* STGEN, STSSAP, ... */
+  S16 elmntInst1;
+  S16 elmntInst2;
+  S16 elmntInst3;
+} ElmntId;
+
+/* Where the answer to a management request goes. */
+typedef struct Resp {
+  Selector selector;
+  Prior prior;
+  Route route;
+  Mem mem;
+} Resp;
+
+/* Header of every management block. */
+typedef struct Header {
+  U16 msgLen;
+  U8 msgType;
+  U8 version;
+  U16 seqNmb;
+  EntityId entId;
+  ElmntId elmId;
+  U32 transId; /* echoed unchanged in the confirm */
+  Resp response;
+} Header;
+
+/* Status of a management confirm. */
+typedef struct CmStatus {
+  U16 status; /* LCM_PRIM_OK, LCM_PRIM_NOK, LCM_PRIM_OK_NDONE */
+  U16 reason;
+} CmStatus;
+
 #ifdef __cplusplus
 }
 #endif

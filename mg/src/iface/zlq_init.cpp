@@ -1,0 +1,64 @@
+// Start and stop of the library's use of the kit: the callback table, the
+// kit's services and the hooks the kit calls at start.
+#include <atomic>
+
+#include "zlq_mg.h"
+
+namespace {
+
+constexpr unsigned kFailPauseSec = 5;
+
+// Set while the kit's services run: the table is only replaced when no
+// stack thread can be reading it.
+std::atomic<bool> servicesUp{false};
+
+bool complete(const zlq_mg_event_interface_t &t) {
+  return t.sm.zlq_tucl_alarm && t.sm.zlq_mg_alarm && t.mg.zlq_mgco_txn_ind &&
+         t.mg.zlq_mgco_cmd_ind && t.mg.zlq_mgco_txn_sta_ind && t.mg.zlq_mgco_sta_ind &&
+         t.mg.zlq_mgco_cntrl_cfm && t.mg.zlq_mgco_audit_cfm;
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t zlq_mg_init_gen(zlq_mg_event_interface_t *u_zlq_event_inf) {
+  if (u_zlq_event_inf == nullptr) return -1;
+  if (!complete(*u_zlq_event_inf)) {
+    if (u_zlq_event_inf->sm.zlq_log != nullptr)
+      u_zlq_event_inf->sm.zlq_log(ZLQ_LOGLEVEL_ERROR,
+                                  const_cast<char *>("zlq_mg_init_gen: callback table incomplete\n"));
+    return -1;
+  }
+  if (servicesUp.exchange(true)) return RFAILED;
+  g_zlq_event_inf = *u_zlq_event_inf;
+  S16 ret = SInit();
+  if (ret != ROK) servicesUp = false;
+  return ret;
+}
+
+int32_t zlq_mg_free_gen(void) {
+  if (SDeInit() != ROK) {
+    ZLQ_LOG(ZLQ_LOGLEVEL_INFO, "Failed to shutdown LibZlq_SS7\n");
+    sleep(kFailPauseSec);
+    VRAK_EXIT;
+  }
+  servicesUp = false;
+  ZLQ_LOG(ZLQ_LOGLEVEL_INFO, "Successfully shut-down LibZlq_SS7\n");
+  return 0;
+}
+
+S16 tst(void) {
+  VRAK_INIT_LOCK(zlq_transId.lock);
+  VRAK_GET_LOCK(zlq_transId.lock);
+  zlq_transId.transId = 1;
+  VRAK_PUT_LOCK(zlq_transId.lock);
+  g_zlq_taskId = zlq_taskIds_t{};
+  g_lastLogPrint = 0;
+  g_currentTime = 0;
+  return ROK;
+}
+
+S16 rdConQ(Data) { return ROK; }
+
+}  // extern "C"

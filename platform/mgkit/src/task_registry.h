@@ -1,0 +1,43 @@
+// The kit's table of layer tasks and system tasks, and the routing of
+// posted messages to them.
+#pragma once
+
+#include <array>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "sys_task.h"
+
+namespace mgkit {
+
+class TaskRegistry {
+ public:
+  static TaskRegistry &instance();
+
+  S16 start();
+  S16 stop();
+  S16 registerTask(Ent ent, Inst inst, ActvInit init, ActvTsk actv);
+  S16 deregisterTask(Ent ent, Inst inst);
+  S16 createSysTask(SSTskId *id);
+  S16 destroySysTask(SSTskId id);
+  S16 attach(Ent ent, Inst inst, SSTskId id);
+  S16 detach(Ent ent, Inst inst);
+  S16 post(const Pst &pst, BufferPtr msg);
+
+ private:
+  struct LayerTask {
+    ActvTsk actv;
+    std::optional<SSTskId> sys;  // the system task it is attached to
+  };
+  bool onAnySysThread() const;  // needs mu_
+
+  // Lock order: mu_ before any SysTask's own lock.
+  std::mutex mu_;
+  bool started_ = false;                                         // guarded by mu_
+  std::map<TaskKey, LayerTask> tasks_;                           // guarded by mu_
+  std::array<std::shared_ptr<SysTask>, MGKIT_MAX_STSKS> sys_{};  // guarded by mu_
+};
+
+}  // namespace mgkit
