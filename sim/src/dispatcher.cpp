@@ -105,7 +105,7 @@ void Answer(State& state, Module& m, unsigned port, const Incoming& in, const st
     Log(state, m, port, in, Outcome::kDelayed, rc);
     Mac to = in.host;
     auto when = TimerQueue::Clock::now() + std::chrono::milliseconds(fault->value);
-    state.timers.At(when, [&state, to, from, rsp] {
+    state.timers.At(when, [&state, to, from, rsp](TimerQueue::Clock::time_point) {
       if (SendControlMessage(state, to, from, rsp->data(), rsp->size())) ++state.stats.responses;
     });
     return;

@@ -84,9 +84,9 @@ void ScheduleCpuReports(State& state, unsigned module, uint32_t percent, uint32_
     unsigned module;
     uint32_t percent;
     std::chrono::milliseconds period;
-    void operator()() const {
+    void operator()(TimerQueue::Clock::time_point now) const {
       if (Module* m = state->ModuleAt(module)) SendCpuReport(*state, *m, percent, nullptr);
-      state->cpu_schedules[module] = state->timers.At(TimerQueue::Clock::now() + period, *this);
+      state->cpu_schedules[module] = state->timers.At(now + period, *this);
     }
   };
   Tick tick{&state, module, percent, period};

@@ -13,7 +13,8 @@ namespace dspsim {
 class TimerQueue {
  public:
   using Clock = std::chrono::steady_clock;
-  using Task = std::function<void()>;
+  // Gets the time RunDue was called with, so repeating tasks re-arm from it.
+  using Task = std::function<void(Clock::time_point now)>;
 
   // Returns an id for Cancel.
   uint64_t At(Clock::time_point when, Task task) {
@@ -34,7 +35,7 @@ class TimerQueue {
     while (!tasks_.empty() && tasks_.begin()->first.first <= now) {
       Task task = std::move(tasks_.begin()->second);
       tasks_.erase(tasks_.begin());
-      task();
+      task(now);
     }
   }
   // Milliseconds until the next task (rounded up), -1 when there is none.
