@@ -73,6 +73,7 @@ Fault Decode(ByteView frame, View* v) {
   size_t n = frame.size;
   if (p == nullptr || n < kEthHeaderLen) return Fault::kShort;
   if (LoadBe16(p + 12) != cOCTVC1_ETHERTYPE) return Fault::kEtherType;
+  if (n < kDirectRoutingLen) return Fault::kShort;  // before byte 14 is read
   if (p[kEthHeaderLen] == cOCTVOCNET_PKT_BRIDGED_MARK) {
     if (n < kBridgedRoutingLen) return Fault::kShort;
     v->bridged = true;

@@ -234,6 +234,7 @@ TEST_F(Dispatch, MalformedFramesAreCountedAndIgnored) {
   const Case cases[] = {
       {"cut inside the message header", [](Bytes& f) { f.resize(40); }},
       {"cut after the addresses", [](Bytes& f) { f.resize(15); }},
+      {"cut right after the ethertype", [](Bytes& f) { f.resize(14); }},
       {"control-protocol bits set", [](Bytes& f) { f[16] |= 0x08; }},
       {"message length below a header", [](Bytes& f) { octvc1::StoreBe32(f.data() + 30, 8); }},
       {"OCTPKT length shorter than the headers", [](Bytes& f) { octvc1::StoreBe32(f.data() + 14, 20); }},
