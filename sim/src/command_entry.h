@@ -63,4 +63,13 @@ inline void SetText(char* field, size_t size, const std::string& text) {
 }
 inline std::string TextOf(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 
+// The close of an object nothing depends on: it must exist; its handle is
+// echoed in the response.
+template <class T>
+uint32_t CloseIn(ObjectTable<T>& table, const tOCTVC1_HANDLE& handle, tOCTVC1_HANDLE* echo) {
+  if (!table.Remove(handle)) return cOCTVC1_GENERIC_RC_HANDLE_INVALID;
+  *echo = handle;
+  return 0;
+}
+
 }  // namespace dspsim

@@ -23,9 +23,7 @@ uint32_t ForwardOpen(CommandContext& ctx, const tOCTVC1_CPP_MSG_FORWARD_OPEN_CMD
 
 uint32_t ForwardClose(CommandContext& ctx, const tOCTVC1_CPP_MSG_FORWARD_CLOSE_CMD& cmd,
                       tOCTVC1_CPP_MSG_FORWARD_CLOSE_RSP& rsp) {
-  if (!ctx.module.forwarders.Remove(cmd.hForward)) return cOCTVC1_GENERIC_RC_HANDLE_INVALID;
-  rsp.hForward = cmd.hForward;
-  return 0;
+  return CloseIn(ctx.module.forwarders, cmd.hForward, &rsp.hForward);
 }
 
 }  // namespace

@@ -21,9 +21,7 @@ uint32_t LinkOpen(CommandContext& ctx, const tOCTVC1_NET_MSG_ETH_LINK_OPEN_CMD& 
 
 uint32_t LinkClose(CommandContext& ctx, const tOCTVC1_NET_MSG_ETH_LINK_CLOSE_CMD& cmd,
                    tOCTVC1_NET_MSG_ETH_LINK_CLOSE_RSP& rsp) {
-  if (!ctx.module.links.Remove(cmd.hEthLink)) return kHandleInvalid;
-  rsp.hEthLink = cmd.hEthLink;
-  return 0;
+  return CloseIn(ctx.module.links, cmd.hEthLink, &rsp.hEthLink);
 }
 
 Gateway* FindGateway(Module& m, const tOCTVC1_HANDLE& link, uint32_t ip, tOCTVC1_HANDLE* handle) {
@@ -95,9 +93,7 @@ uint32_t SessionOpen(CommandContext& ctx, const tOCTVC1_NET_MSG_RTP_SESSION_OPEN
 
 uint32_t SessionClose(CommandContext& ctx, const tOCTVC1_NET_MSG_RTP_SESSION_CLOSE_CMD& cmd,
                       tOCTVC1_NET_MSG_RTP_SESSION_CLOSE_RSP& rsp) {
-  if (!ctx.module.rtp_sessions.Remove(cmd.hRtpSession)) return kHandleInvalid;
-  rsp.hRtpSession = cmd.hRtpSession;
-  return 0;
+  return CloseIn(ctx.module.rtp_sessions, cmd.hRtpSession, &rsp.hRtpSession);
 }
 
 uint32_t MemberActivate(CommandContext& ctx, const tOCTVC1_NET_MSG_RTP_SESSION_ACTIVATE_MEMBER_CMD& cmd,

@@ -7,6 +7,13 @@ namespace {
 
 constexpr uint32_t kProfileCount = 5;
 
+// Ends the connection the termination is in, on both sides.
+void Disconnect(Module& m, Term& term) {
+  if (term.connected)
+    if (Term* peer = m.terms.Find(term.peer)) peer->connected = false;
+  term.connected = false;
+}
+
 uint32_t TermOpen(CommandContext& ctx, const tOCTVC1_VSPMP_VOC_MSG_TERM_OPEN_CMD& cmd,
                   tOCTVC1_VSPMP_VOC_MSG_TERM_OPEN_RSP& rsp) {
   Module& m = ctx.module;
@@ -27,8 +34,7 @@ uint32_t TermClose(CommandContext& ctx, const tOCTVC1_VSPMP_VOC_MSG_TERM_CLOSE_C
   Term* term = m.terms.Find(cmd.hTerm);
   if (!term) return cOCTVC1_GENERIC_RC_HANDLE_INVALID;
   if (m.TermInMember(cmd.hTerm)) return cOCTVC1_VSPMP_VOC_RC_TERM_CLOSE_PART_OF_RTP_SESSION;
-  if (term->connected)
-    if (Term* peer = m.terms.Find(term->peer)) peer->connected = false;
+  Disconnect(m, *term);
   m.terms.Remove(cmd.hTerm);
   rsp.hTerm = cmd.hTerm;
   return 0;
@@ -42,9 +48,8 @@ uint32_t TermConnect(CommandContext& ctx, const tOCTVC1_VSPMP_VOC_MSG_TERM_CONNE
   if (!first || !second || first == second) return cOCTVC1_GENERIC_RC_HANDLE_INVALID;
   if ((first->connected || second->connected) && !cmd.ulForceFlag)
     return cOCTVC1_VSPMP_VOC_RC_TERM_CNCT_ALREADY_CONNECTED;
-  for (Term* t : {first, second})
-    if (t->connected)
-      if (Term* old = m.terms.Find(t->peer)) old->connected = false;
+  Disconnect(m, *first);
+  Disconnect(m, *second);
   first->connected = second->connected = true;
   first->peer = cmd.hTermSecond;
   second->peer = cmd.hTermFirst;
@@ -56,9 +61,7 @@ uint32_t TermDisconnect(CommandContext& ctx, const tOCTVC1_VSPMP_VOC_MSG_TERM_DI
   Module& m = ctx.module;
   Term* term = m.terms.Find(cmd.hTerm);
   if (!term) return cOCTVC1_GENERIC_RC_HANDLE_INVALID;
-  if (term->connected)
-    if (Term* peer = m.terms.Find(term->peer)) peer->connected = false;
-  term->connected = false;
+  Disconnect(m, *term);
   rsp.hTerm = cmd.hTerm;
   return 0;
 }
