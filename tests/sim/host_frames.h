@@ -28,24 +28,28 @@ struct Stamp {
   uint32_t user_info = 0x12345678;
 };
 
+// A command message in network order, stamped and framed as the packet API
+// sends it (the message is changed in place).
+inline Bytes StampedFrame(uint8_t* msg, size_t len, const Mac& to, const Stamp& stamp, const Mac& from = kHostMac) {
+  octvc1::StoreBe32(msg + 4, stamp.tid);
+  uint32_t type_id = octvc1::LoadBe32(msg + 8);
+  octvc1::StoreBe32(msg + 8, stamp.resync ? (type_id | cOCTVC1_MSG_R_BIT) : (type_id & ~cOCTVC1_MSG_R_BIT));
+  octvc1::StoreBe32(msg + 12, stamp.session);
+  octvc1::StoreNative32(msg + 20, stamp.user_info);
+  Bytes out(octvc1::frame::kMaxFrameLen);
+  auto routing = octvc1::frame::MakeDirectRouting(to.data(), from.data());
+  out.resize(octvc1::frame::BuildControlFrame({out.data(), out.size()}, routing, 0, {msg, len}));
+  return out;
+}
+
 // A command message (host order) framed as the packet API sends it.
 template <class Cmd>
 Bytes CommandFrame(Cmd cmd, const Mac& to, const Stamp& stamp, const Mac& from = kHostMac) {
   octvc1::HostToNet(cmd);
-  auto* bytes = reinterpret_cast<uint8_t*>(&cmd);
-  octvc1::StoreBe32(bytes + 4, stamp.tid);
-  uint32_t type_id = octvc1::LoadBe32(bytes + 8);
-  octvc1::StoreBe32(bytes + 8, stamp.resync ? (type_id | cOCTVC1_MSG_R_BIT) : (type_id & ~cOCTVC1_MSG_R_BIT));
-  octvc1::StoreBe32(bytes + 12, stamp.session);
-  octvc1::StoreNative32(bytes + 20, stamp.user_info);
-  Bytes out(octvc1::frame::kMaxFrameLen);
-  auto routing = octvc1::frame::MakeDirectRouting(to.data(), from.data());
-  size_t n = octvc1::frame::BuildControlFrame({out.data(), out.size()}, routing, 0, {bytes, sizeof cmd});
-  out.resize(n);
-  return out;
+  return StampedFrame(reinterpret_cast<uint8_t*>(&cmd), sizeof cmd, to, stamp, from);
 }
 
-// A received frame, decoded.
+// A received frame, decoded (view.device_mac is not valid in a copy: use From).
 struct Reply {
   octvc1::frame::View view;
   Bytes frame;
