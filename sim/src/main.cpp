@@ -10,12 +10,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "dspsim/control_client.h"
 #include "dspsim/emulator.h"
 
 namespace {
 
 const char kUsage[] =
     "Usage: dspsim --interface IF [options]\n"
+    "       dspsim --ask SOCKET REQUEST...\n"
     "Impersonates DSP modules on the Ethernet interface IF: each module has two\n"
     "ports with MACs of their own, answers the discovery broadcast from each\n"
     "cabled port and every OCTVC1 command the transcoding library sends,\n"
@@ -33,6 +35,8 @@ const char kUsage[] =
     "  -N, --netns NAME         open the interface inside network namespace NAME\n"
     "  -l, --cpu-load PCT       send every module's CPU-usage report of PCT\n"
     "  -p, --cpu-period MS      ... every MS milliseconds (default 1000)\n"
+    "  -a, --ask SOCKET         send REQUEST to a running dspsim's control socket,\n"
+    "                           print the reply; exit 0 on \"ok\", 1 on \"err\"\n"
     "  -h, --help               this text\n"
     "\n"
     "On start it prints one line per module: index and the two port MACs.\n"
@@ -74,6 +78,18 @@ int Fail(const std::string& why) {
   return 1;
 }
 
+int Ask(const std::string& socket, int argc, char** argv) {
+  std::string request;
+  for (int i = optind; i < argc; ++i) request += (request.empty() ? "" : " ") + std::string(argv[i]);
+  std::string reply, why;
+  if (!dspsim::AskControl(socket, request, &reply, &why)) {
+    Fail(why);
+    return 2;
+  }
+  std::fputs(reply.c_str(), stdout);
+  return dspsim::ReplyIsOk(reply) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -84,13 +100,14 @@ int main(int argc, char** argv) {
                                  {"netns", required_argument, nullptr, 'N'},
                                  {"cpu-load", required_argument, nullptr, 'l'},
                                  {"cpu-period", required_argument, nullptr, 'p'},
+                                 {"ask", required_argument, nullptr, 'a'},
                                  {"help", no_argument, nullptr, 'h'},
                                  {nullptr, 0, nullptr, 0}};
   dspsim::Options options;
-  std::string netns;
+  std::string netns, ask;
   unsigned long cpu_load = 0, cpu_period = 1000, value = 0;
   bool cpu_reports = false;
-  for (int c; (c = getopt_long(argc, argv, "i:n:c:m:N:l:p:h", kLong, nullptr)) != -1;) {
+  for (int c; (c = getopt_long(argc, argv, "+i:n:c:m:N:l:p:a:h", kLong, nullptr)) != -1;) {
     switch (c) {
       case 'i': options.interface = optarg; break;
       case 'n':
@@ -109,10 +126,12 @@ int main(int argc, char** argv) {
       case 'p':
         if (!ParseUnsigned(optarg, 3600000, &cpu_period) || cpu_period == 0) return Fail("--cpu-period takes 1 to 3600000 ms");
         break;
+      case 'a': ask = optarg; break;
       case 'h': std::fputs(kUsage, stdout); return 0;
       default: std::fputs(kUsage, stderr); return 2;
     }
   }
+  if (!ask.empty()) return Ask(ask, argc, argv);
   if (options.interface.empty() || optind != argc) {
     std::fputs(kUsage, stderr);
     return 2;

@@ -1,11 +1,10 @@
 // The emulator on a real test network, seen through the packet API's own
 // raw-Ethernet transport from the host namespace.
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <set>
 
+#include "dspsim/control_client.h"
 #include "host_frames.h"
 #include "octvc1/octtransapi_eth.h"
 #include "testsupport/simnet.h"
@@ -137,23 +136,14 @@ TEST_F(OnTheWire, EveryCommandOfALongRunIsAnswered) {
 }
 
 TEST_F(OnTheWire, TheControlSocketAnswersScripts) {
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", control_path_.c_str());
-  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  const char request[] = "count 1\nbogus\n";
-  ASSERT_EQ(write(fd, request, sizeof request - 1), static_cast<ssize_t>(sizeof request - 1));
-  std::string reply;
-  char buf[1024];
-  while (reply.find("err") == std::string::npos) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n <= 0) break;
-    reply.append(buf, static_cast<size_t>(n));
-  }
-  close(fd);
-  EXPECT_EQ(reply.substr(0, 9), "links 0\ng");
-  EXPECT_NE(reply.find("resets 0\nok\nerr unknown request bogus\n"), std::string::npos) << reply;
+  std::string reply, why;
+  ASSERT_TRUE(dspsim::AskControl(control_path_, "count 1", &reply, &why)) << why;
+  EXPECT_TRUE(dspsim::ReplyIsOk(reply));
+  EXPECT_EQ(reply.substr(0, 8), "links 0\n");
+  ASSERT_TRUE(dspsim::AskControl(control_path_, "bogus", &reply, &why)) << why;
+  EXPECT_EQ(reply, "err unknown request bogus\n");
+  EXPECT_FALSE(dspsim::ReplyIsOk(reply));
+  EXPECT_FALSE(dspsim::AskControl(control_path_ + ".none", "count 1", &reply, &why));
 }
 
 }  // namespace

@@ -15,23 +15,9 @@ grep -q '^host interface: *zlqh0 .*ipv4 10.77.0.1/24' <<<"$out"
 ip -n zlqnet-host -br addr show zlqh0 | grep -q '10.77.0.1/24'
 ip -n zlqnet-dsp link show zlqd0 | grep -q PROMISC
 
-if command -v python3 >/dev/null; then
-  reply=$(python3 - <<'PY'
-import socket
-s = socket.socket(socket.AF_UNIX)
-s.connect("/run/zlq-testnet/dspsim.sock")
-s.sendall(b"count 2\n")
-data = b""
-while not data.endswith(b"ok\n") and b"err" not in data:
-    chunk = s.recv(4096)
-    if not chunk:
-        break
-    data += chunk
-print(data.decode(), end="")
-PY
-)
-  grep -q '^terms 0$' <<<"$reply"
-fi
+reply=$(bash "$root/scripts/testnet" ask count 2)
+grep -q '^terms 0$' <<<"$reply"
+if bash "$root/scripts/testnet" ask count 3 >/dev/null; then echo "a request for module 3 must fail"; exit 1; fi
 
 if bash "$root/scripts/testnet" up 1 >/dev/null 2>&1; then echo "a second up must refuse"; exit 1; fi
 bash "$root/scripts/testnet" down
