@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "byte_order.h"
@@ -52,37 +53,69 @@ void BM_DispatchInMemory(benchmark::State& bench) {
 }
 BENCHMARK(BM_DispatchInMemory);
 
-void BM_RoundTripOverTestNetwork(benchmark::State& bench) {
-  std::string why;
-  auto sim = zlqtest::SimNet::create(&why);
-  if (!sim) {
-    bench.SkipWithError(why.c_str());
-    return;
-  }
-  zlqtest::NetnsGuard in_host(sim->host_ns());
-  tOCTTRANSAPI_ETH_OPEN parms{};
-  std::memcpy(parms.MacAddress.abyMacAddress, sim->host_mac().data(), 6);
-  parms.usEtherType = cOCTVC1_ETHERTYPE;
+// A test network with one emulated module and the packet API's transport on
+// its host side.
+struct WireBench {
+  std::unique_ptr<zlqtest::SimNet> sim;
+  std::unique_ptr<zlqtest::NetnsGuard> in_host;
   tPOCT_VOID transport = nullptr;
-  if (OctTransApiEthOpen(nullptr, &parms, &transport) != 0) {
-    bench.SkipWithError("no transport");
-    return;
-  }
-  Bytes frame = Frame(sim->module_mac(0).data(), sim->host_mac().data(), 0, true);
-  Bytes reply(octvc1::frame::kMaxFrameLen);
+  Bytes frame, reply = Bytes(octvc1::frame::kMaxFrameLen);
   uint32_t tid = 0, lost = 0;
-  for (auto _ : bench) {
+
+  bool Open(benchmark::State& bench) {
+    std::string why;
+    sim = zlqtest::SimNet::create(&why);
+    if (!sim) return bench.SkipWithError(why.c_str()), false;
+    in_host = std::make_unique<zlqtest::NetnsGuard>(sim->host_ns());
+    tOCTTRANSAPI_ETH_OPEN parms{};
+    std::memcpy(parms.MacAddress.abyMacAddress, sim->host_mac().data(), 6);
+    parms.usEtherType = cOCTVC1_ETHERTYPE;
+    if (OctTransApiEthOpen(nullptr, &parms, &transport) != 0) return bench.SkipWithError("no transport"), false;
+    frame = Frame(sim->module_mac(0).data(), sim->host_mac().data(), 0, true);
+    return true;
+  }
+  ~WireBench() {
+    if (transport) OctTransApiEthClose(transport);
+  }
+  void Send() {
     SetTid(frame, tid++);
     OctTransApiEthSend(transport, nullptr, frame.data(), static_cast<tOCT_UINT32>(frame.size()));
+  }
+  void Receive() {
     tOCT_UINT32 ready = 0;
     if (OctTransApiEthSelect(nullptr, 1000, 1, &transport, &ready) <= 0 ||
         OctTransApiEthRecv(transport, 0, reply.data(), static_cast<tOCT_UINT32>(reply.size())) <= 0)
       ++lost;
   }
-  OctTransApiEthClose(transport);
-  if (lost) bench.SkipWithError("a command went unanswered");
-  bench.SetItemsProcessed(static_cast<int64_t>(tid));
+  void Finish(benchmark::State& bench) {
+    if (lost) bench.SkipWithError("a command went unanswered");
+    bench.SetItemsProcessed(static_cast<int64_t>(tid));
+  }
+};
+
+// One command in flight: the round trip through both packet sockets.
+void BM_RoundTripOverTestNetwork(benchmark::State& bench) {
+  WireBench w;
+  if (!w.Open(bench)) return;
+  for (auto _ : bench) {
+    w.Send();
+    w.Receive();
+  }
+  w.Finish(bench);
 }
 BENCHMARK(BM_RoundTripOverTestNetwork)->UseRealTime();
+
+// Many callers at once: a burst of commands, then their answers.
+void BM_BurstOverTestNetwork(benchmark::State& bench) {
+  WireBench w;
+  if (!w.Open(bench)) return;
+  const int64_t burst = bench.range(0);
+  for (auto _ : bench) {
+    for (int64_t i = 0; i < burst; ++i) w.Send();
+    for (int64_t i = 0; i < burst; ++i) w.Receive();
+  }
+  w.Finish(bench);
+}
+BENCHMARK(BM_BurstOverTestNetwork)->Arg(64)->UseRealTime();
 
 }  // namespace
