@@ -130,6 +130,26 @@ uint32_t PktApiPktQueueTimeoutGet(uint32_t list, tPKTAPI_PKT_Q_INF* q) {
   });
 }
 
+tPKTAPI_PKT_INF* PktApiPktQueueExtractRange(uint32_t list, tPKTAPI_PKT_Q_INF* q, uint32_t session_id,
+                                            uint32_t first, uint32_t last) {
+  return WithList(list, q, static_cast<tPKTAPI_PKT_INF*>(nullptr), [&](tPKTAPI_PKT_Q& l) {
+    tPKTAPI_PKT_INF* head = nullptr;
+    tPKTAPI_PKT_INF** tail = &head;
+    uint32_t span = last - first;
+    for (tPKTAPI_PKT_INF* p = l.pPktHead; p;) {
+      tPKTAPI_PKT_INF* next = p->pNext;
+      if (p->ulSessionId == session_id && static_cast<int32_t>(span) >= 0 &&
+          p->ulTransactionId - first <= span) {
+        Unlink(l, p);
+        *tail = p;
+        tail = &p->pNext;
+      }
+      p = next;
+    }
+    return head;
+  });
+}
+
 uint32_t PktApiPktQueueCountGet(uint32_t list, tPKTAPI_PKT_Q_INF* q) {
   return WithList(list, q, uint32_t{0}, [](tPKTAPI_PKT_Q& l) { return l.ulPktCnt; });
 }

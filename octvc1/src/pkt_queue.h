@@ -56,6 +56,7 @@ struct tPKTAPI_PKT_INF {
   uint32_t ulUserInfo = 0;       // the caller's word, held back while the tag travels
   uint32_t ulTransactionId = 0;
   uint32_t ulFrameLength = 0;    // bytes of the frame in the buffer
+  uint32_t ulMsgOffset = 0;      // where the message header lies in the frame
   octvc1::PktBufferArea Area;
 };
 
@@ -92,5 +93,10 @@ tPKTAPI_PKT_INF* PktApiPktQueueTimeoutCheck(uint32_t list, tPKTAPI_PKT_Q_INF* q)
 // Least remaining time over the list; 0xFFFFFFFF when no packet has a timer.
 uint32_t PktApiPktQueueTimeoutGet(uint32_t list, tPKTAPI_PKT_Q_INF* q);
 uint32_t PktApiPktQueueCountGet(uint32_t list, tPKTAPI_PKT_Q_INF* q);
+// Removes every packet with this session id whose transaction id lies in
+// [first, last] (compared as signed distances from `first`); gives them as
+// a chain through pNext, in list order.
+tPKTAPI_PKT_INF* PktApiPktQueueExtractRange(uint32_t list, tPKTAPI_PKT_Q_INF* q, uint32_t session_id,
+                                            uint32_t first, uint32_t last);
 
 }  // namespace octvc1

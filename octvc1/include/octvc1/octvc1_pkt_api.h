@@ -298,6 +298,45 @@ typedef struct {
   tPOCT_VOID pUserSessionContext;
 } tOCTVC1_PKT_API_INST_RECV_PARMS;
 
+/* Waits until a packet of a type in PktRcvMask is ready (responses before
+ * events before data) or ulTimeoutMs passes, and copies it out. 0;
+ * cOCTVC1_PKT_API_RC_INST_RSP_TRUNCATE when only the first
+ * ulMaxPayloadLength bytes fitted; cOCTVC1_PKT_API_RC_TIMEOUT;
+ * cOCTVC1_PKT_API_RC_INST_TERMINATED. */
+tOCT_UINT32 OctVc1PktApiInstRecv(tPOCTVC1_PKT_API_INST f_pInstance,
+                                 tOCTVC1_PKT_API_INST_RECV_PARMS* f_pParms);
+
+/* ---- Commands -----------------------------------------------------------
+ * pCmd is a whole OCTVC1 command in network order (header first); the
+ * packet API stamps its transaction id, session id, R flag and user-info
+ * word, and sets or clears the R flag in the caller's buffer. A command
+ * longer than a packet buffer holds is refused with
+ * cOCTVC1_PKT_API_RC_BAD_PARAM. */
+typedef struct {
+  tOCT_UINT32 ulCmdTimeoutMs; /* 0: the instance's */
+  tPOCT_VOID pUserCmdContext;
+  const void* pCmd;
+} tOCTVC1_PKT_API_CMD_SEND_PARMS;
+
+typedef struct {
+  tOCT_UINT32 ulCmdTimeoutMs; /* 0: the instance's */
+  const void* pCmd;
+  tOCT_UINT32 ulMaxRspLength;
+  tOCT_UINT32 ulRcvRspLength; /* out: the whole response length */
+  void* pRsp;                 /* out: the response, network order */
+  tOCT_UINT32 ulRoundTripMs;  /* out */
+  tOCT_UINT32 ulExtractTimeMs; /* out */
+} tOCTVC1_PKT_API_CMD_EXECUTE_PARMS;
+
+/* Sends without waiting; the response (or the timer's result) is read
+ * later with OctVc1PktApiInstRecv and the response mask. */
+tOCT_UINT32 OctVc1PktApiSessCmdSend(tPOCTVC1_PKT_API_SESS f_pSession,
+                                    tOCTVC1_PKT_API_CMD_SEND_PARMS* f_pParms);
+/* Sends and waits for the response or the command's timer: the module's
+ * return code (0 = success) or a cOCTVC1_PKT_API_RC_* code. */
+tOCT_UINT32 OctVc1PktApiSessCmdExecute(tPOCTVC1_PKT_API_SESS f_pSession,
+                                       tOCTVC1_PKT_API_CMD_EXECUTE_PARMS* f_pParms);
+
 #ifdef __cplusplus
 }
 #endif
