@@ -66,6 +66,15 @@ Bytes EventFrame(uint32_t event_len, uint32_t bytes_after_f) {
   return f;
 }
 
+tOCTVC1_PKT_API_INST_RECV_PARMS RecvParms(uint32_t mask, uint32_t timeout_ms, Bytes* buf) {
+  tOCTVC1_PKT_API_INST_RECV_PARMS r{};
+  r.PktRcvMask = mask;
+  r.ulTimeoutMs = timeout_ms;
+  r.pPayload = buf->data();
+  r.ulMaxPayloadLength = static_cast<tOCT_UINT32>(buf->size());
+  return r;
+}
+
 class PktApiCmdTest : public PktApiTest {
  protected:
   void SetUp() override {
@@ -163,11 +172,7 @@ TEST_F(PktApiCmdTest, TimerEndsTheWaitAndLateResponsesAreCounted) {
   ASSERT_TRUE(wire_.Send(Response(sent, 0, 24)));
   // Someone receiving dispatches it: too late.
   Bytes buf(64);
-  tOCTVC1_PKT_API_INST_RECV_PARMS r{};
-  r.PktRcvMask = cOCTVC1_PKT_API_RCV_MASK_RSP;
-  r.ulTimeoutMs = 100;
-  r.pPayload = buf.data();
-  r.ulMaxPayloadLength = 64;
+  tOCTVC1_PKT_API_INST_RECV_PARMS r = RecvParms(cOCTVC1_PKT_API_RCV_MASK_RSP, 100, &buf);
   EXPECT_EQ(OctVc1PktApiInstRecv(inst_, &r), cOCTVC1_PKT_API_RC_TIMEOUT);
   EXPECT_EQ(Stats().ulTotalPktTimeoutCnt, 1u);
   EXPECT_EQ(Stats().ulTotalPktLateRspCnt, 1u);
@@ -183,11 +188,7 @@ TEST_F(PktApiCmdTest, AsyncNoResponseCommandCompletesWithSuccess) {
   tOCTVC1_PKT_API_CMD_SEND_PARMS send{0, &wire_, reset.data()};
   ASSERT_EQ(OctVc1PktApiSessCmdSend(sess_, &send), 0u);
   Bytes buf(64);
-  tOCTVC1_PKT_API_INST_RECV_PARMS r{};
-  r.PktRcvMask = cOCTVC1_PKT_API_RCV_MASK_RSP;
-  r.ulTimeoutMs = 0xFFFFFFFFu;
-  r.pPayload = buf.data();
-  r.ulMaxPayloadLength = 64;
+  tOCTVC1_PKT_API_INST_RECV_PARMS r = RecvParms(cOCTVC1_PKT_API_RCV_MASK_RSP, 0xFFFFFFFFu, &buf);
   ASSERT_EQ(OctVc1PktApiInstRecv(inst_, &r), 0u);
   EXPECT_EQ(r.RcvPktType, cOCTVC1_PKT_API_RCV_PKT_TYPE_RSP);
   EXPECT_EQ(r.Info.Rsp.ulReturnCode, 0u);
@@ -278,11 +279,7 @@ TEST_F(PktApiCmdTest, RejectResendsTheRefusedCommands) {
   // The module expected transaction 1 and refuses 2: commands 1 and 2 again.
   ASSERT_TRUE(wire_.Send(Reject(sent[2], 1)));
   Bytes buf(64);
-  tOCTVC1_PKT_API_INST_RECV_PARMS r{};
-  r.PktRcvMask = cOCTVC1_PKT_API_RCV_MASK_RSP;
-  r.ulTimeoutMs = 200;
-  r.pPayload = buf.data();
-  r.ulMaxPayloadLength = 64;
+  tOCTVC1_PKT_API_INST_RECV_PARMS r = RecvParms(cOCTVC1_PKT_API_RCV_MASK_RSP, 200, &buf);
   EXPECT_EQ(OctVc1PktApiInstRecv(inst_, &r), cOCTVC1_PKT_API_RC_TIMEOUT);
   for (uint32_t i : {1u, 2u}) {
     Bytes again = wire_.Next();
@@ -298,11 +295,7 @@ TEST_F(PktApiCmdTest, RejectResendsTheRefusedCommands) {
 TEST_F(PktApiCmdTest, EventsQueueUntilReadAndOverflowIsCounted) {
   Open();
   Bytes buf(256);
-  tOCTVC1_PKT_API_INST_RECV_PARMS r{};
-  r.PktRcvMask = cOCTVC1_PKT_API_RCV_MASK_DATA;  // dispatches without reading events
-  r.ulTimeoutMs = 0;
-  r.pPayload = buf.data();
-  r.ulMaxPayloadLength = 256;
+  tOCTVC1_PKT_API_INST_RECV_PARMS r = RecvParms(cOCTVC1_PKT_API_RCV_MASK_DATA, 0, &buf);  // dispatches without reading events
   for (int i = 0; i < 9; ++i) {
     ASSERT_TRUE(wire_.Send(EventFrame(40, 100)));
     EXPECT_EQ(OctVc1PktApiInstRecv(inst_, &r), cOCTVC1_PKT_API_RC_TIMEOUT);
@@ -321,11 +314,7 @@ TEST_F(PktApiCmdTest, EventsQueueUntilReadAndOverflowIsCounted) {
 TEST_F(PktApiCmdTest, ReceiveEdges) {
   Open();
   Bytes buf(16);
-  tOCTVC1_PKT_API_INST_RECV_PARMS r{};
-  r.PktRcvMask = 0;
-  r.ulTimeoutMs = 0xFFFFFFFFu;
-  r.pPayload = buf.data();
-  r.ulMaxPayloadLength = 16;
+  tOCTVC1_PKT_API_INST_RECV_PARMS r = RecvParms(0, 0xFFFFFFFFu, &buf);
   EXPECT_EQ(OctVc1PktApiInstRecv(inst_, &r), cOCTVC1_PKT_API_RC_TIMEOUT);  // nothing asked for
   r.PktRcvMask = cOCTVC1_PKT_API_RCV_MASK_DATA;
   r.ulTimeoutMs = 0;
