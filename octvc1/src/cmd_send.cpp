@@ -28,7 +28,7 @@ uint32_t ChooseTimeout(const tPKTAPI_INST_INF* inst, uint32_t cmd_id, uint32_t a
 
 CnctRoute PktApiCnctRoute(tPKTAPI_CNCT_INF* cnct) {
   OsalLock lock(cnct->hMutex);
-  return CnctRoute{cnct->Routing, cnct->pTransportRemoteContext};
+  return CnctRoute{cnct->Routing, cnct->pTransportRemoteContext, cnct->pUserContext};
 }
 
 void PktApiCompleteCmd(tPKTAPI_INST_INF* inst, tPKTAPI_PKT_INF* pkt) {
@@ -104,7 +104,7 @@ uint32_t PktApiSessCmdSend(tPKTAPI_SESS_INF* sess, uint32_t timeout_ms, tPOCT_VO
   pkt->ulMsgOffset = static_cast<uint32_t>(route.routing.len + frame::kCtlHeaderLen);
   tOCTVC1_PKT_API_INST_RECV_PARMS& r = pkt->RecvParms;
   r.pConnection = cnct;
-  r.pUserConnectionContext = cnct->pUserContext;
+  r.pUserConnectionContext = route.user_context;
   r.pSession = sess;
   r.pUserSessionContext = sess->pUserContext;
   r.Info.Rsp = tOCTVC1_PKT_API_RSP_INFO{cmd_id, 0, user_cmd_context, 0, 0};

@@ -14,6 +14,7 @@ namespace octvc1 {
 struct CnctRoute {
   frame::RoutingHeader routing;
   tPOCT_VOID remote_context = nullptr;
+  tPOCT_VOID user_context = nullptr;
 };
 CnctRoute PktApiCnctRoute(tPKTAPI_CNCT_INF* cnct);
 

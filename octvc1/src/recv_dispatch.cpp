@@ -178,7 +178,7 @@ bool HandleEventOrData(tPKTAPI_INST_INF* inst, tPKTAPI_CNCT_INF* cnct, const fra
   r.ulRcvPayloadLength = length;
   std::memcpy(pkt->Area.Buffer(), f + offset, std::min<uint32_t>(length, kPktBufferSize));
   r.pConnection = cnct;
-  r.pUserConnectionContext = cnct->pUserContext;
+  r.pUserConnectionContext = PktApiCnctRoute(cnct).user_context;
   r.pSession = nullptr;
   r.pUserSessionContext = nullptr;
   PktApiPktQueuePut(kListReady, q, pkt);
