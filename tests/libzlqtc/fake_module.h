@@ -151,6 +151,13 @@ class FakeModule {
   std::vector<SentCommand> sent_;
 };
 
+// A distinct handle for scripted answers.
+inline tOCTVC1_HANDLE Handle(tOCT_UINT32 w) { return tOCTVC1_HANDLE{{w, 0x11, 0x22}}; }
+
+inline bool SameHandle(const tOCTVC1_HANDLE& a, const tOCTVC1_HANDLE& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
 // A module context as detection and set-up leave it, off the module list.
 struct TestModule {
   zlqtc_init_cfg_t cfg{};
