@@ -128,7 +128,7 @@ class FakeModule {
     const tOCTVC1_MSG_INFO* info = OctVc1MsgInfoFind(id);
     const tOCT_UINT32 rsp_size = info != nullptr ? info->ulRspSize : sizeof(tOCTVC1_MSG_HEADER);
     std::vector<unsigned char> rsp(answer.rc == 0 ? rsp_size : sizeof(tOCTVC1_MSG_HEADER), 0);
-    std::memcpy(rsp.data(), answer.rsp.data(), std::min(rsp.size(), answer.rsp.size()));
+    if (!answer.rsp.empty()) std::memcpy(rsp.data(), answer.rsp.data(), std::min(rsp.size(), answer.rsp.size()));
     tOCTVC1_MSG_HEADER h{};
     std::memcpy(&h, rsp.data(), sizeof h);
     h.ulLength = static_cast<tOCT_UINT32>(rsp.size());
