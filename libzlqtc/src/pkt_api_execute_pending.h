@@ -9,10 +9,10 @@
 
 typedef struct {
   tOCT_UINT32 ulCmdTimeoutMs;  // 0: the instance's default
-  tPOCT_VOID pCmd;             // the command, network order
+  const void* pCmd;            // the command, network order
   tOCT_UINT32 ulMaxRspLength;  // size of pRsp
   tOCT_UINT32 ulRcvRspLength;  // out: the whole response length as received
-  tPOCT_VOID pRsp;             // out: the first ulMaxRspLength bytes, network order
+  void* pRsp;                  // out: the first ulMaxRspLength bytes, network order
   tOCT_UINT32 ulRoundTripMs;   // out
   tOCT_UINT32 ulExtractTimeMs; // out
 } tOCTVC1_PKT_API_CMD_EXECUTE_PARMS;
