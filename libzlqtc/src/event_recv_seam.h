@@ -2,7 +2,7 @@
 // that tests can script the events a module sends.
 #pragma once
 
-#include "pkt_api_recv_pending.h"
+#include "octvc1/octvc1_pkt_api.h"
 
 using zlq_inst_recv_fn = tOCT_UINT32 (*)(tPOCTVC1_PKT_API_INST, tOCTVC1_PKT_API_INST_RECV_PARMS*);
 

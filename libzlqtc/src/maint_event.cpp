@@ -8,12 +8,12 @@
 
 namespace {
 
-std::atomic<zlq_inst_recv_fn> g_inst_recv{&zlq_pending_inst_recv};
+std::atomic<zlq_inst_recv_fn> g_inst_recv{&OctVc1PktApiInstRecv};
 
 }  // namespace
 
 void zlq_set_inst_recv_for_test(zlq_inst_recv_fn fn) {
-  g_inst_recv.store(fn != nullptr ? fn : &zlq_pending_inst_recv);
+  g_inst_recv.store(fn != nullptr ? fn : &OctVc1PktApiInstRecv);
 }
 
 int zlq_wait_for_event_bytes(tOCTVOCSAMPLES_APP_CTX* ctx, void* payload, std::uint32_t payload_size,
