@@ -38,18 +38,13 @@ uint32_t PktApiCnctClose(tPKTAPI_CNCT_INF* cnct, bool force) {
   if (rc != 0) return rc;
   if (cnct->RemoteMacKey.load() == 0) return cOCTVC1_PKT_API_RC_BAD_PARAM;  // already closed
 
-  if (cnct->Stats.Get(cnct_stat::kOpenSession) != 0) {
-    if (!force) return cOCTVC1_PKT_API_RC_CNCT_SESS_DEP;
-    inst_lock.Release();
-    for (uint32_t s = 0; s < cnct->ulSessCnt && rc == 0; ++s)
-      if (cnct->paSessInf[s].hSession.load() != kSessFree) rc = PktApiSessClose(&cnct->paSessInf[s]);
-    if (rc != 0) return rc;
-    rc = PktApiInstLock(inst, kWakeCnctClose, &inst_lock);
-    if (rc != 0) return rc;
-  }
-
+  // Sessions are closed under the connection lock, which session open also
+  // takes, so no session can be opened on a connection that is going away.
   OsalLock lock(cnct->hMutex);
+  if (cnct->Stats.Get(cnct_stat::kOpenSession) != 0 && !force) return cOCTVC1_PKT_API_RC_CNCT_SESS_DEP;
   if (cnct->ulDependencyCnt > 0) return cOCTVC1_PKT_API_RC_CNCT_BRIDGE_DEP;
+  for (uint32_t s = 0; s < cnct->ulSessCnt; ++s)
+    if (cnct->paSessInf[s].hSession.load() != kSessFree) PktApiSessCloseLocked(&cnct->paSessInf[s]);
   if (cnct->pCnctBridge != nullptr) {
     OsalLock bridge_lock(cnct->pCnctBridge->hMutex);
     if (cnct->pCnctBridge->ulDependencyCnt > 0) --cnct->pCnctBridge->ulDependencyCnt;

@@ -18,6 +18,8 @@ void PktApiCnctPrepare(tPKTAPI_CNCT_INF* cnct, tPKTAPI_CNCT_INF* bridge, const u
 uint32_t PktApiCnctClose(tPKTAPI_CNCT_INF* cnct, bool force);
 
 uint32_t PktApiSessClose(tPKTAPI_SESS_INF* sess);
+// The same with the connection lock already held and the session open.
+void PktApiSessCloseLocked(tPKTAPI_SESS_INF* sess);
 
 // The open connection a frame from `device_mac` belongs to: the first slot
 // with that remote MAC, else the discovery connection while a discovery

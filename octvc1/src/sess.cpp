@@ -10,21 +10,25 @@ namespace octvc1 {
 
 uint32_t PktApiSessClose(tPKTAPI_SESS_INF* sess) {
   tPKTAPI_CNCT_INF* cnct = sess->pCnct;
-  tPKTAPI_INST_INF* inst = cnct->pInst;
-  InstEntry entry(inst);
+  InstEntry entry(cnct->pInst);
   if (!entry.ok()) return cOCTVC1_PKT_API_RC_INST_TERMINATED;
   OsalLock lock(cnct->hMutex);
   if (!lock.owns()) return cOCTVC1_PKT_API_RC_OS_ERROR;
   if (sess->hSession.load() == kSessFree) return cOCTVC1_PKT_API_RC_BAD_PARAM;
+  PktApiSessCloseLocked(sess);
+  return 0;
+}
+
+void PktApiSessCloseLocked(tPKTAPI_SESS_INF* sess) {
+  tPKTAPI_CNCT_INF* cnct = sess->pCnct;
   {
     OsalLock sess_lock(sess->hMutex);
     sess->hSession.store(kSessFree);
     sess->ulTransactionId = 0;
   }
   cnct->Stats.Sub(cnct_stat::kOpenSession);
-  inst->Stats.Sub(inst_stat::kOpenSession);
+  cnct->pInst->Stats.Sub(inst_stat::kOpenSession);
   sess->Stats.ClearFrom(0);
-  return 0;
 }
 
 }  // namespace octvc1

@@ -7,43 +7,13 @@
 
 #include "byte_order.h"
 #include "octvc1/octosal.h"
+#include "module_frames.h"
 #include "pkt_api_fixture.h"
 
 namespace {
 
 using namespace octvc1;
-using Bytes = std::vector<uint8_t>;
-
-constexpr size_t kMsg = 30;  // message offset in a direct control frame
-const uint8_t kModuleMac[6] = {0x00, 0x20, 0x30, 0x40, 0x50, 0x01};
-
-Bytes Command(uint32_t length, uint32_t cmd_id, uint32_t user_info = 0x12345678) {
-  Bytes m(std::max<uint32_t>(length, 24), 0);
-  StoreBe32(&m[0], length);
-  StoreBe32(&m[8], cmd_id);
-  StoreNative32(&m[20], user_info);
-  return m;
-}
-
-// What the module answers to a command frame.
-Bytes Response(const Bytes& cmd, uint32_t rc, uint32_t length, uint32_t type = cOCTVC1_MSG_TYPE_RESPONSE) {
-  Bytes f(kMsg + length, 0x77);
-  std::memcpy(&f[0], &cmd[6], 6);
-  std::memcpy(&f[6], kModuleMac, 6);
-  f[12] = 0x52;
-  f[13] = 0x00;
-  StoreBe32(&f[14], 4 + 12 + length);
-  StoreBe32(&f[18], cOCTVC1_HOST_FIFO_ID);
-  StoreBe32(&f[22], 0);
-  StoreBe32(&f[26], 0);
-  StoreBe32(&f[kMsg], length);
-  StoreBe32(&f[kMsg + 4], LoadBe32(&cmd[kMsg + 4]));
-  StoreBe32(&f[kMsg + 8], (type << 29) | (LoadBe32(&cmd[kMsg + 8]) & cOCTVC1_MSG_ID_MASK));
-  StoreBe32(&f[kMsg + 12], LoadBe32(&cmd[kMsg + 12]));
-  StoreBe32(&f[kMsg + 16], rc);
-  std::memcpy(&f[kMsg + 20], &cmd[kMsg + 20], 4);  // the tag comes back as it went
-  return f;
-}
+using namespace modulesim;
 
 Bytes Reject(const Bytes& cmd, uint32_t expected_tid) {
   Bytes f = Response(cmd, 0, 32, cOCTVC1_MSG_TYPE_SUPERVISORY);
@@ -196,6 +166,33 @@ TEST_F(PktApiCmdTest, AsyncNoResponseCommandCompletesWithSuccess) {
   EXPECT_EQ(r.Info.Rsp.pUserCmdContext, &wire_);
   EXPECT_EQ(r.pSession, sess_);
   EXPECT_EQ(Stats().ulTotalPktTimeoutCnt, 0u);
+}
+
+// The timer a command gets, read from its waiting packet.
+TEST_F(PktApiCmdTest, TimeoutChosenFromCommandFlags) {
+  struct Case {
+    tOCT_UINT32 flags_on, cmd_id, asked_ms, expected_ms;
+  } cases[] = {
+      {1, 0x0011800F, 20, 300000},   // long command
+      {1, 0x0011401C, 20, 30},       // no response expected
+      {1, 0x00110001, 20, 20},       // the caller's
+      {1, 0x00110001, 0, 5000},      // the instance's
+      {0, 0x0011800F, 20, 20},       // flags ignored
+      {0, 0x0011401C, 0, 5000},
+  };
+  for (const Case& c : cases) {
+    parms_.ulCmdFlagsProcessingEnableFlag = c.flags_on;
+    Open();
+    Bytes cmd = Command(24, c.cmd_id);
+    tOCTVC1_PKT_API_CMD_SEND_PARMS send{c.asked_ms, nullptr, cmd.data()};
+    ASSERT_EQ(OctVc1PktApiSessCmdSend(sess_, &send), 0u);
+    tPKTAPI_PKT_INF* waiting = inst_->paPktQ[kQueueAsyncCmd].aQueue[kListReady].pPktHead;
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_EQ(waiting->ulTimeoutMs, c.expected_ms) << std::hex << c.cmd_id << " flags " << c.flags_on;
+    tOCTVC1_PKT_API_INST_TERM_PARMS force{1};
+    ASSERT_EQ(OctVc1PktApiInstTerm(inst_, &force), 0u);
+    wire_.Next();
+  }
 }
 
 TEST_F(PktApiCmdTest, CommandsThatDoNotFitAreRefused) {

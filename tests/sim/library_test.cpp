@@ -50,7 +50,7 @@ class LibraryOnEmulator : public ModulesInMemory {
   // What the packet API does with an execute: stamp, send, wait for the answer.
   static tOCT_UINT32 Execute(tPOCTVC1_PKT_API_SESS, tOCTVC1_PKT_API_CMD_EXECUTE_PARMS* p) {
     LibraryOnEmulator& self = *Current();
-    auto* msg = static_cast<uint8_t*>(p->pCmd);
+    auto* msg = static_cast<uint8_t*>(const_cast<void*>(p->pCmd));
     size_t len = octvc1::LoadBe32(msg) & cOCTVC1_MSG_LENGTH_SEND_MASK;
     Stamp stamp{0x00010000, self.next_tid_, self.next_tid_ == 0};
     ++self.next_tid_;
