@@ -11,6 +11,7 @@
 
 #include "cmd_execute.h"
 #include "host_setup.h"
+#include "module_event.h"
 #include "module_maint.h"
 #include "octvc1/octvc1_pkt_api.h"
 #include "../libzlqtc/log_capture.h"
