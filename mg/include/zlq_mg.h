@@ -23,6 +23,7 @@
 
 #include "mgkit/gen.h"
 #include "mgkit/ssi.h"
+#include "zlq_lmu.h"
 
 #ifdef __cplusplus
 extern "C" {
