@@ -1,0 +1,67 @@
+// The H.248 user layer (ENTMU): its init block, its table of user service
+// access points, and the functions of its management, upper and lower
+// interfaces.
+#pragma once
+
+#include <pthread.h>
+
+#include <array>
+
+#include "iface/vrak_lock.h"
+#include "mgkit/mgt.h"
+#include "zlq_mg.h"
+
+// One user SAP, as configuration, control and bind confirms leave it.
+struct MuSapState {
+  SuId suId;         // own id, equal to the slot's index
+  SpId spId;         // the H.248 layer's provider SAP it binds to
+  S16 bndState;      // LMU_UNBND, LMU_BND, LMU_WAIT_BNDCFM; 0 unconfigured
+  Pst liPst;         // toward the H.248 layer
+  Bool configured;
+  Header incHdr;     // the bind request awaiting its confirm on this SAP
+};
+
+struct MuSapCb_t {
+  MuSapState st{};                                   // guarded by lock
+  pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;  // made once with the table, never re-made
+};
+
+struct MuData_t {
+  std::array<MuSapCb_t, MAX_MG_SAPS> sap;
+};
+
+// Written by the task's init and by configuration on the task's thread;
+// lmPst is fixed before any SAP can be bound.
+extern TskInit muInit;
+extern MuData_t muData;
+
+// False for an id outside the SAP table.
+inline bool muValidSap(S16 id) { return id >= 0 && id < MAX_MG_SAPS; }
+
+#define MU_MAX_MG_SEL 5 /* selectors of the lower interface tables */
+
+// A lower request can go out on pst: a post with a selector of the tables.
+inline bool muLiUsable(const Pst *pst) { return pst != nullptr && pst->selector < MU_MAX_MG_SEL; }
+
+extern "C" {
+
+S16 muActvInit(Ent ent, Inst inst, Region region, Reason reason);
+S16 muActvTsk(Pst *post, Buffer *mBuf);
+S16 muInitExt(void);
+
+// Management interface.
+S16 MuMiLmuCfgReq(Pst *pst, MuMngmt *cfg);
+S16 MuMiLmuCntrlReq(Pst *pst, MuMngmt *cntrl);
+S16 muSendLmCfm(Pst *pst, U8 cfmType, Header *hdr, U16 status, U16 reason, MuSta *sta);
+S16 MuMiLmuCfgCfm(Pst *pst, MuMngmt *cfm);
+S16 MuMiLmuCntrlCfm(Pst *pst, MuMngmt *cfm);
+S16 MuMiLmuStaCfm(Pst *pst, MuMngmt *cfm);
+S16 MuMiLmuStsCfm(Pst *pst, Action action, MuMngmt *sts);
+S16 MuMiLmuTrcInd(Pst *pst, MuMngmt *trc);
+S16 MuMiLmuStaInd(Pst *pst, MuMngmt *sta);
+
+// Lower interface toward the H.248 layer.
+S16 MuLiMgtBndReq(Pst *pst, SuId suId, SpId spId);
+S16 MuLiMgtUbndReq(Pst *pst, SpId spId, Reason reason);
+
+}  // extern "C"
