@@ -63,8 +63,9 @@ TEST_F(MuMgmt, RefusedBindIsConfirmedNegativelyWithItsOwnIdThenRebinds) {
 }
 
 TEST_F(MuMgmt, TwoBindsPendingAtOnceEachGetTheirOwnAnswer) {
-  configure(5, 1, kPacked);
-  configure(6, 2, kPacked);
+  // Direct calls: both binds have reached the layer once the marker is confirmed.
+  configure(5, 1, kDirect);
+  configure(6, 2, kDirect);
   mgStubAnswerBinds(MGSTUB_LATE);
   Pst pst = toUserLayer();
   MuMngmt first = control(STSSAP, 5, ABND_ENA, 0x501);
