@@ -88,7 +88,7 @@ TEST_F(MuMgmt, TwoBindsPendingAtOnceEachGetTheirOwnAnswer) {
 }
 
 TEST_F(MuMgmt, UnansweredBindLeavesTheSapWaitingAndSendsNothing) {
-  configure(2, 2, kPacked);
+  configure(2, 2, kDirect);  // the layer has the bind before the marker is handled
   mgStubAnswerBinds(MGSTUB_SILENT);
   Pst pst = toUserLayer();
   MuMngmt bindReq = control(STSSAP, 2, ABND_ENA, 0x22);
