@@ -8,7 +8,7 @@
 #include <array>
 
 #include "iface/vrak_lock.h"
-#include "mgkit/mgt.h"
+#include "mgkit/mgt_mgco.h"
 #include "zlq_mg.h"
 
 // One user SAP, as configuration, control and bind confirms leave it.
@@ -63,5 +63,12 @@ S16 MuMiLmuStaInd(Pst *pst, MuMngmt *sta);
 // Lower interface toward the H.248 layer.
 S16 MuLiMgtBndReq(Pst *pst, SuId suId, SpId spId);
 S16 MuLiMgtUbndReq(Pst *pst, SpId spId, Reason reason);
+S16 MuLiMgtCntrlReq(Pst *pst, SpId spId, MgMgtCntrl *cntrl);
+S16 MuLiMgtAuditReq(Pst *pst, SpId spId, MgMgtAudit *audit);
+S16 MuLiMgtMgcoTxnReq(Pst *pst, SpId spId, MgMgcoMsg *msg);
+S16 MuLiMgtMgcoCmdReq(Pst *pst, SpId spId, MgMgcoCommand *cmd);
+S16 MuLiMgtMgcoUpdCtxtReq(Pst *pst, SpId spId, MgMgcoUpdateCntxt *upd);
+S16 MuLiMgtMgcoErrReq(Pst *pst, SpId spId, MgMgcoInd *err);
+S16 MuLiMgtMgcoAxnReq(Pst *pst, SpId spId, MgMgcoCtxt *ctxt);
 
 }  // extern "C"

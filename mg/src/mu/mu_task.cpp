@@ -16,8 +16,34 @@ struct EventRoute {
 };
 
 // The unpacker of each event, with the handler it calls.
+// Received H.248 structures are rebuilt in the layer's memory.
+Mem layerMem() { return Mem{muInit.region, muInit.pool}; }
+
 constexpr EventRoute kRoutes[] = {
     {EVTMGTBNDCFM, [](Pst *p, Buffer *m) { return cmUnpkMgtBndCfm(MuLiMgtBndCfm, p, m); }},
+    {EVTMGTMGCOTXNIND,
+     [](Pst *p, Buffer *m) {
+       Mem mem = layerMem();
+       return cmUnpkMgtMgcoTxnInd(MuLiMgtMgcoTxnInd, p, m, &mem, MG_MAXBLKSIZE);
+     }},
+    {EVTMGTCNTRLCFM, [](Pst *p, Buffer *m) { return cmUnpkMgtCntrlCfm(MuLiMgtCntrlCfm, p, m); }},
+    {EVTMGTAUDCFM, [](Pst *p, Buffer *m) { return cmUnpkMgtAuditCfm(MuLiMgtAuditCfm, p, m); }},
+    {EVTMGTSTAIND, [](Pst *p, Buffer *m) { return cmUnpkMgtStaInd(MuLiMgtStaInd, p, m); }},
+    {EVTMGTMGCOCMDIND,
+     [](Pst *p, Buffer *m) {
+       Mem mem = layerMem();
+       return cmUnpkMgtMgcoCmdInd(MuLiMgtMgcoCmdInd, p, m, &mem, MG_MAXBLKSIZE);
+     }},
+    {EVTMGTMGCOUPDCNTXTIND,
+     [](Pst *p, Buffer *m) {
+       Mem mem = layerMem();
+       return cmUnpkMgtMgcoUpdCtxtInd(MuLiMgtMgcoUpdCtxtInd, p, m, &mem, MG_MAXBLKSIZE);
+     }},
+    {EVTMGTMGCOTXNSTAIND,
+     [](Pst *p, Buffer *m) {
+       Mem mem = layerMem();
+       return cmUnpkMgtMgcoTxnStaInd(MuLiMgtMgcoTxnStaInd, p, m, &mem, MG_MAXBLKSIZE);
+     }},
     {EVTLMUCFGREQ, [](Pst *p, Buffer *m) { return cmUnpkLmuCfgReq(MuMiLmuCfgReq, p, m); }},
     {EVTLMUCNTRLREQ, [](Pst *p, Buffer *m) { return cmUnpkLmuCntrlReq(MuMiLmuCntrlReq, p, m); }},
 };
