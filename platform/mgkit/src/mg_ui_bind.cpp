@@ -18,8 +18,8 @@ extern "C" {
 S16 MgUiMgtBndReq(Pst *pst, SuId suId, SpId spId) {
   if (pst == nullptr) return RFAILED;
   MgStandIn &mg = MgStandIn::instance();
-  mg.seen(pst, EVTMGTBNDREQ, spId, &suId);
   auto binding = mg.bind(*pst, suId, spId);
+  mg.seen(pst, EVTMGTBNDREQ, spId, &suId);
   if (!binding) return RFAILED;
   const auto [link, how] = *binding;
   switch (how) {

@@ -10,15 +10,17 @@ using mgkit::MgStandIn;
 
 namespace {
 
-// The layer serves a request on a bound SAP unless told to refuse.
+// The layer serves a request on a bound SAP unless told to refuse; decided
+// before the observer sees the request.
 bool serves(SpId spId) {
   MgStandIn &mg = MgStandIn::instance();
   return mg.bound(spId) && mg.requestAnswer() != MGSTUB_REFUSE;
 }
 
-// Answers a control or audit request with a copy of its record.
+// Answers a control or audit request with a copy of its record, as the
+// layer was told when it took the request.
 template <typename T, typename Pack, typename Call>
-S16 answer(SpId spId, const T &rec, Pack pack, Call call) {
+S16 answer(SpId spId, const T &rec, MgStubAnswer how, Pack pack, Call call) {
   MgStandIn &mg = MgStandIn::instance();
   if (!mg.bound(spId)) return RFAILED;
   auto send = [spId, rec, pack, call](U16 status, Reason reason) {
@@ -28,7 +30,7 @@ S16 answer(SpId spId, const T &rec, Pack pack, Call call) {
     cfm.status = status;
     mgkit::sendUp(user->pst, pack, call, user->suId, &cfm, reason);
   };
-  switch (mg.requestAnswer()) {
+  switch (how) {
     case MGSTUB_ACCEPT:
       send(LCM_PRIM_OK, LCM_REASON_NOT_APPL);
       break;
@@ -58,8 +60,9 @@ extern "C" {
 
 S16 MgUiMgtMgcoTxnReq(Pst *pst, SpId spId, MgMgcoMsg *msg) {
   if (pst == nullptr || msg == nullptr) return RFAILED;
+  bool served = serves(spId);
   MgStandIn::instance().seen(pst, EVTMGTMGCOTXNREQ, spId, msg);
-  if (!serves(spId)) return RFAILED;
+  if (!served) return RFAILED;
   if (MgStandIn::instance().loopback()) return loopBack(spId, msg);
   mgUtlDelMgMgcoMsg(msg);
   return ROK;
@@ -67,40 +70,46 @@ S16 MgUiMgtMgcoTxnReq(Pst *pst, SpId spId, MgMgcoMsg *msg) {
 
 S16 MgUiMgtMgcoErrReq(Pst *pst, SpId spId, MgMgcoInd *err) {
   if (pst == nullptr || err == nullptr) return RFAILED;
+  bool served = serves(spId);
   MgStandIn::instance().seen(pst, EVTMGTMGCOERRREQ, spId, err);
-  if (!serves(spId)) return RFAILED;
+  if (!served) return RFAILED;
   mgUtlDelMgMgcoInd(err);
   return ROK;
 }
 
 S16 MgUiMgtMgcoCmdReq(Pst *pst, SpId spId, MgMgcoCommand *cmd) {
   if (pst == nullptr || cmd == nullptr) return RFAILED;
+  bool served = serves(spId);
   MgStandIn::instance().seen(pst, EVTMGTMGCOCMDREQ, spId, cmd);
-  return serves(spId) ? ROK : RFAILED;
+  return served ? ROK : RFAILED;
 }
 
 S16 MgUiMgtMgcoUpdCtxtReq(Pst *pst, SpId spId, MgMgcoUpdateCntxt *upd) {
   if (pst == nullptr || upd == nullptr) return RFAILED;
+  bool served = serves(spId);
   MgStandIn::instance().seen(pst, EVTMGTMGCOUPDCNTXTREQ, spId, upd);
-  return serves(spId) ? ROK : RFAILED;
+  return served ? ROK : RFAILED;
 }
 
 S16 MgUiMgtMgcoAxnReq(Pst *pst, SpId spId, MgMgcoCtxt *ctxt) {
   if (pst == nullptr || ctxt == nullptr) return RFAILED;
+  bool served = serves(spId);
   MgStandIn::instance().seen(pst, EVTMGTMGCOAXNREQ, spId, ctxt);
-  return serves(spId) ? ROK : RFAILED;
+  return served ? ROK : RFAILED;
 }
 
 S16 MgUiMgtCntrlReq(Pst *pst, SpId spId, MgMgtCntrl *cntrl) {
   if (pst == nullptr || cntrl == nullptr) return RFAILED;
+  MgStubAnswer how = MgStandIn::instance().requestAnswer();
   MgStandIn::instance().seen(pst, EVTMGTCNTRLREQ, spId, cntrl);
-  return answer(spId, *cntrl, cmPkMgtCntrlCfm, MuLiMgtCntrlCfm);
+  return answer(spId, *cntrl, how, cmPkMgtCntrlCfm, MuLiMgtCntrlCfm);
 }
 
 S16 MgUiMgtAuditReq(Pst *pst, SpId spId, MgMgtAudit *audit) {
   if (pst == nullptr || audit == nullptr) return RFAILED;
+  MgStubAnswer how = MgStandIn::instance().requestAnswer();
   MgStandIn::instance().seen(pst, EVTMGTAUDREQ, spId, audit);
-  return answer(spId, *audit, cmPkMgtAuditCfm, MuLiMgtAuditCfm);
+  return answer(spId, *audit, how, cmPkMgtAuditCfm, MuLiMgtAuditCfm);
 }
 
 }  // extern "C"

@@ -27,7 +27,9 @@ typedef enum MgStubAnswer {
 } MgStubAnswer;
 
 /* Called for each primitive the layer takes from a user, on the thread
- * that delivers it, before the layer acts on it; arg is the primitive's
+ * that delivers it, once the layer has decided how to answer it (changing
+ * the answers afterwards does not touch it) and before it acts on it or
+ * answers; arg is the primitive's
  * argument (the SuId of a bind, the Reason of an unbind, else the
  * structure), valid during the call only. */
 typedef void (*MgStubSeen)(const Pst *pst, Event event, SpId spId, const void *arg);
