@@ -9,18 +9,14 @@ namespace {
 
 unsigned long address(const void *p) { return reinterpret_cast<unsigned long>(p); }
 
-// No lock is held once this returns: the callback runs without one.
+// Takes no lock: a layer coupled by direct calls may deliver within a send
+// that holds the SAP's lock, and the callback runs without one.
 bool toApplication(SuId suId, const char *what) {
   if (!muValidSap(suId)) {
     ZLQ_LOG(ZLQ_LOGLEVEL_ERROR, "MU %s: invalid sap[%d]\n", what, suId);
     return false;
   }
-  MuSapCb_t &sap = muData.sap[static_cast<std::size_t>(suId)];
-  bool configured = false;
-  {
-    ZLQ_SCOPED_LOCK(hold, sap.lock);
-    configured = sap.st.configured != FALSE;
-  }
+  bool configured = muData.sap[static_cast<std::size_t>(suId)].open;
   if (!configured) ZLQ_LOG(ZLQ_LOGLEVEL_ERROR, "MU %s on unconfigured sap[%d]\n", what, suId);
   return configured;
 }

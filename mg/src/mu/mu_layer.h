@@ -6,6 +6,7 @@
 #include <pthread.h>
 
 #include <array>
+#include <atomic>
 
 #include "iface/vrak_lock.h"
 #include "mgkit/mgt_mgco.h"
@@ -22,8 +23,13 @@ struct MuSapState {
 };
 
 struct MuSapCb_t {
-  MuSapState st{};                                   // guarded by lock
-  pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;  // made once with the table, never re-made
+  MuSapState st{};  // guarded by lock
+  // Made once with the table, never re-made. Recursive: a layer coupled by
+  // direct calls may answer within a send, and the application may send
+  // again on the SAP from that callback.
+  pthread_mutex_t lock = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
+  // st.configured, for deliveries upward: they read it without the lock.
+  std::atomic<bool> open{false};
 };
 
 struct MuData_t {

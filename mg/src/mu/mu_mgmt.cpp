@@ -50,6 +50,7 @@ bool configureSap(const MuSAP_t &cfg) {
   s.liPst.srcProcId = muInit.procId;
   s.liPst.srcEnt = muInit.ent;
   s.liPst.srcInst = muInit.inst;
+  sap.open = true;
   return true;
 }
 
@@ -87,7 +88,10 @@ bool deleteSap(S16 id) {
   {
     ZLQ_SCOPED_LOCK(hold, sap.lock);
     was = sap.st;
-    if (was.configured) sap.st = MuSapState{};
+    if (was.configured) {
+      sap.st = MuSapState{};
+      sap.open = false;
+    }
   }
   if (!was.configured) return false;
   if (was.bndState == LMU_BND || was.bndState == LMU_WAIT_BNDCFM)

@@ -70,6 +70,7 @@ S16 muActvInit(Ent ent, Inst inst, Region region, Reason reason) {
   for (MuSapCb_t &sap : muData.sap) {
     ZLQ_SCOPED_LOCK(hold, sap.lock);
     sap.st = MuSapState{};
+    sap.open = false;
   }
   return muInitExt();
 }
