@@ -3,6 +3,7 @@
 // layer, their refusals, and SAP ids outside the table.
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
@@ -65,8 +66,16 @@ void onTxnSta(Pst *, SuId suId, MgMgcoInd *ind) {
   cmFreeMem(ind);
 }
 void onSta(Pst *, SuId suId, MgMgtSta *sta) { record({'S', suId, sta->transId.val, 0, {}, {}}); }
+std::atomic<bool> auditFromCntrlCfm{false};
+std::atomic<S16> nestedSend{-1};
+
 void onCntrl(Pst *, SuId suId, MgMgtCntrl *c, Reason r) {
   record({'C', suId, c->transId.val, r, {}, {}});
+  if (auditFromCntrlCfm.exchange(false)) {
+    MgMgtAudit audit{};
+    audit.count = 77;
+    nestedSend = zlq_mgco_send_audit_req(suId, &audit);
+  }
 }
 void onAudit(Pst *, SuId suId, MgMgtAudit *a, Reason r) { record({'A', suId, a->count, r, {}, {}}); }
 
@@ -375,6 +384,45 @@ TEST_F(MuData, NoCallbackForADeletedOrMissingSap) {
   EXPECT_TRUE(logged(log, ZLQ_LOGLEVEL_ERROR, "MU StaInd: invalid sap[32767]\n"));
   std::lock_guard<std::mutex> lock(appMu);
   EXPECT_TRUE(appCalls.empty());
+}
+
+// A layer coupled by direct calls answers within the send; the application
+// may send again on the same SAP from that answer's callback.
+TEST_F(MuData, ACallbackWithinASendMaySendOnTheSameSap) {
+  ready(2, 2, 1);
+  auditFromCntrlCfm = true;
+  MgMgtCntrl cntrl{};
+  cntrl.transId = mgtest::u32(76);
+  EXPECT_EQ(zlq_mgco_send_cntrl_req(2, &cntrl), ROK);
+  EXPECT_EQ(nestedSend.load(), ROK);
+  auto calls = waitApp(2);
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].kind, 'C');
+  EXPECT_EQ(calls[1].kind, 'A');
+  EXPECT_EQ(calls[1].transId, 77u);
+}
+
+// Configuration and deletion on the user layer's thread while another
+// thread keeps sending on the same SAP: the SAP's lock is never re-made
+// under a sender, and every send ends with a plain result.
+TEST_F(MuData, SendsRaceWithReconfigurationAndDeletion) {
+  ready(3, 3, 1);
+  std::atomic<bool> stop{false};
+  std::atomic<int> odd{0};
+  std::thread sender([&] {
+    while (!stop) {
+      MgMgtAudit audit{};
+      S16 ret = zlq_mgco_send_audit_req(3, &audit);
+      if (ret != ROK && ret != RFAILED) ++odd;
+    }
+  });
+  for (int i = 0; i < 100; ++i) {
+    EXPECT_EQ(request(sapCfg(3, 3, 1, 1000 + i), true), LCM_PRIM_OK);
+    EXPECT_EQ(request(control(STSSAP, 3, i % 2 ? ABND_ENA : ADEL, 2000 + i), false), LCM_PRIM_OK);
+  }
+  stop = true;
+  sender.join();
+  EXPECT_EQ(odd.load(), 0);
 }
 
 // The whole road through the management interface: configure, bind,
