@@ -296,9 +296,15 @@ TEST_P(Coupling, ControlAndAuditAreAnsweredAsTheLayerIsTold) {
   late.transId = mgtest::u32(99);
   ASSERT_EQ(cntrlReq(kSp, &late), ROK);
   if (packed()) {
+    // An answered request behind it: once its confirm is up, the late one is held.
     ASSERT_TRUE(waitTaken(4));
+    mgStubAnswerRequests(MGSTUB_ACCEPT);
+    MgMgtCntrl after{};
+    ASSERT_EQ(cntrlReq(kSp, &after), ROK);
+    ASSERT_TRUE(mgkit_test::waitUpCalls(1));
+    mgkit_test::clearUpCalls();
   }
-  // Both reached the layer once the late one is held; nothing came up yet.
+  EXPECT_TRUE(mgkit_test::upCalls().empty()) << "neither the silent nor the late one answered";
   EXPECT_EQ(mgStubReleaseLate(), 1);
   ASSERT_TRUE(mgkit_test::waitUpCalls(1));
   auto calls = mgkit_test::upCalls();

@@ -1,15 +1,13 @@
 // State and test controls of the stand-in H.248 layer.
 #include "mg_standin.h"
 
-#include <new>
+#include "immortal.h"
 
 namespace mgkit {
 
 MgStandIn &MgStandIn::instance() {
-  // Never destroyed: stack threads may still answer at exit.
-  alignas(MgStandIn) static unsigned char storage[sizeof(MgStandIn)];
-  static MgStandIn *standIn = ::new (storage) MgStandIn;
-  return *standIn;
+  // Stack threads may still answer at exit.
+  return immortal<MgStandIn>();
 }
 
 void MgStandIn::reset() {

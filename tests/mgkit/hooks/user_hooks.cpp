@@ -15,6 +15,14 @@ std::condition_variable cv;
 std::vector<mgkit_test::UpCall> calls;  // guarded by mu
 std::atomic<bool> refusing{false};
 
+mgkit_test::UpCall upCall(Event event, SuId suId, U32 transId) {
+  mgkit_test::UpCall c;
+  c.event = event;
+  c.suId = suId;
+  c.transId = transId;
+  return c;
+}
+
 void record(mgkit_test::UpCall c) {
   c.thread = std::this_thread::get_id();
   {
@@ -98,80 +106,55 @@ using mgkit_test::UpCall;
 extern "C" {
 
 S16 MuLiMgtBndCfm(Pst *, SuId suId, U8 status) {
-  UpCall c;
-  c.event = EVTMGTBNDCFM;
-  c.suId = suId;
+  UpCall c = upCall(EVTMGTBNDCFM, suId, 0);
   c.status = status;
   record(c);
   return ROK;
 }
 
 S16 MuLiMgtMgcoTxnInd(Pst *, SuId suId, MgMgcoMsg *msg) {
-  UpCall c;
-  c.event = EVTMGTMGCOTXNIND;
-  c.suId = suId;
-  c.transId = firstTransId(msg);
+  UpCall c = upCall(EVTMGTMGCOTXNIND, suId, firstTransId(msg));
   c.mid.assign(reinterpret_cast<const char *>(msg->mid.val), msg->mid.len);
   record(c);
   return takeOrRefuse(msg, mgUtlDelMgMgcoMsg);
 }
 
 S16 MuLiMgtMgcoCmdInd(Pst *, SuId suId, MgMgcoCommand *cmd) {
-  UpCall c;
-  c.event = EVTMGTMGCOCMDIND;
-  c.suId = suId;
-  c.transId = cmd->transId.val;
+  UpCall c = upCall(EVTMGTMGCOCMDIND, suId, cmd->transId.val);
   if (cmd->u.mgCmdInd != nullptr) c.status = cmd->u.mgCmdInd->cmd.type.val;
   record(c);
   return ROK;
 }
 
 S16 MuLiMgtMgcoUpdCtxtInd(Pst *, SuId suId, MgMgcoUpdateCntxt *upd) {
-  UpCall c;
-  c.event = EVTMGTMGCOUPDCNTXTIND;
-  c.suId = suId;
-  c.transId = upd->transId.val;
-  record(c);
+  record(upCall(EVTMGTMGCOUPDCNTXTIND, suId, upd->transId.val));
   return takeOrRefuse(upd, mgUtlDelMgMgcoUpdateCntxt);
 }
 
 S16 MuLiMgtMgcoTxnStaInd(Pst *, SuId suId, MgMgcoInd *ind) {
-  UpCall c;
-  c.event = EVTMGTMGCOTXNSTAIND;
-  c.suId = suId;
-  c.transId = ind->transId.val;
-  record(c);
+  record(upCall(EVTMGTMGCOTXNSTAIND, suId, ind->transId.val));
   return takeOrRefuse(ind, mgUtlDelMgMgcoInd);
 }
 
 S16 MuLiMgtStaInd(Pst *, SuId suId, MgMgtSta *sta) {
-  UpCall c;
-  c.event = EVTMGTSTAIND;
-  c.suId = suId;
+  UpCall c = upCall(EVTMGTSTAIND, suId, sta->transId.val);
   c.status = sta->status;
-  c.transId = sta->transId.val;
   record(c);
   return ROK;
 }
 
 S16 MuLiMgtCntrlCfm(Pst *, SuId suId, MgMgtCntrl *cntrl, Reason reason) {
-  UpCall c;
-  c.event = EVTMGTCNTRLCFM;
-  c.suId = suId;
+  UpCall c = upCall(EVTMGTCNTRLCFM, suId, cntrl->transId.val);
   c.status = cntrl->status;
   c.reason = reason;
-  c.transId = cntrl->transId.val;
   record(c);
   return ROK;
 }
 
 S16 MuLiMgtAuditCfm(Pst *, SuId suId, MgMgtAudit *audit, Reason reason) {
-  UpCall c;
-  c.event = EVTMGTAUDCFM;
-  c.suId = suId;
+  UpCall c = upCall(EVTMGTAUDCFM, suId, audit->count);
   c.status = audit->status;
   c.reason = reason;
-  c.transId = audit->count;
   record(c);
   return ROK;
 }
