@@ -21,6 +21,13 @@ void MgStandIn::reset() {
   dropped.swap(held_);
 }
 
+void MgStandIn::restart() {
+  std::vector<std::function<void()>> dropped;  // destroyed outside the lock
+  std::lock_guard<std::mutex> lock(mu_);
+  saps_ = {};
+  dropped.swap(held_);
+}
+
 void MgStandIn::setBindAnswer(MgStubAnswer how) {
   std::lock_guard<std::mutex> lock(mu_);
   bindAnswer_ = how;

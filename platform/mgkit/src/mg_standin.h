@@ -24,6 +24,9 @@ class MgStandIn {
   static MgStandIn &instance();
 
   void reset();
+  // A new start of the layer: no SAP bound, no answer held; the tests'
+  // settings stay.
+  void restart();
   void setBindAnswer(MgStubAnswer how);
   void setRequestAnswer(MgStubAnswer how);
   void setLoopback(bool on);
