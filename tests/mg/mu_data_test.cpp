@@ -82,7 +82,21 @@ void onAudit(Pst *, SuId suId, MgMgtAudit *a, Reason r) { record({'A', suId, a->
 // What the H.248 layer took from the user layer.
 std::mutex layerMu;
 std::vector<std::pair<Event, SpId>> layerTook;  // guarded by layerMu
+// While set, the layer lingers in each request and counts how many it had
+// in hand at once.
+std::atomic<bool> linger{false};
+std::atomic<int> inHand{0};
+std::atomic<int> mostInHand{0};
+
 void layerSaw(const Pst *, Event event, SpId spId, const void *) {
+  if (linger) {
+    int now = ++inHand;
+    int most = mostInHand;
+    while (now > most && !mostInHand.compare_exchange_weak(most, now)) {
+    }
+    usleep(200);
+    --inHand;
+  }
   std::lock_guard<std::mutex> lock(layerMu);
   layerTook.emplace_back(event, spId);
 }
@@ -423,6 +437,26 @@ TEST_F(MuData, SendsRaceWithReconfigurationAndDeletion) {
   stop = true;
   sender.join();
   EXPECT_EQ(odd.load(), 0);
+}
+
+// Sends on one SAP reach a directly coupled layer one at a time.
+TEST_F(MuData, SendsOnOneSapAreHandedDownOneAtATime) {
+  ready(4, 4, 1);
+  linger = true;
+  mostInHand = 0;
+  std::vector<std::thread> senders;
+  for (int t = 0; t < 4; ++t) {
+    senders.emplace_back([] {
+      for (int i = 0; i < 50; ++i) {
+        MgMgcoCtxt ctxt{};
+        EXPECT_EQ(zlq_mgco_send_axn_req(4, &ctxt), ROK);
+      }
+    });
+  }
+  for (auto &s : senders) s.join();
+  linger = false;
+  EXPECT_EQ(mostInHand.load(), 1);
+  EXPECT_EQ(tookByLayer().size(), 200u);
 }
 
 // The whole road through the management interface: configure, bind,
