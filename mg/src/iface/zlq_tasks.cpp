@@ -2,7 +2,7 @@
 // A failure on the way is fatal for the process.
 #include "mgkit/hi_layer.h"
 #include "mgkit/mg_layer.h"
-#include "mu/mu_layer.h"
+#include "mu/mu_task.h"
 #include "sm/sm_task.h"
 #include "zlq_mg.h"
 

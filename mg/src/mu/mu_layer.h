@@ -10,6 +10,7 @@
 
 #include "iface/vrak_lock.h"
 #include "mgkit/mgt_mgco.h"
+#include "mu/mu_task.h"
 #include "zlq_mg.h"
 
 // One user SAP, as configuration, control and bind confirms leave it.
@@ -51,8 +52,6 @@ inline bool muLiUsable(const Pst *pst) { return pst != nullptr && pst->selector 
 
 extern "C" {
 
-S16 muActvInit(Ent ent, Inst inst, Region region, Reason reason);
-S16 muActvTsk(Pst *post, Buffer *mBuf);
 S16 muInitExt(void);
 
 // Management interface.
