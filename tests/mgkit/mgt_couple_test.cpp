@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <condition_variable>
 #include <mutex>
@@ -353,6 +354,46 @@ TEST_P(Coupling, WhatIsNotTakenStaysTheCallersAndNothingLeaks) {
   msg = mgtest::newTxnMsg("w", 5);
   EXPECT_EQ(mgStubInjectTxn(kSp + 1, msg), RFAILED) << "unbound SAP";
   mgUtlDelMgMgcoMsg(msg);
+}
+
+// Messages of the kit in use, from its memory report.
+std::size_t messagesInUse() {
+  mgkit_test::clearConsole();
+  SRegInfoShow(0, nullptr);
+  auto lines = mgkit_test::consoleLines();
+  std::size_t n = 0;
+  if (lines.empty() || std::sscanf(lines.back().c_str(), "region 0: %zu messages", &n) != 1)
+    ADD_FAILURE() << "no memory report";
+  return n;
+}
+
+TEST_P(Coupling, CarriedCommandsReleaseTheBuffersTheyHold) {
+  bound();
+  mgtest::Arena arena;
+  MgMgcoCommand cmd = mgtest::command(arena, 90, MGT_ADD);
+  MgMgcoCommandReq *req = cmd.u.mgCmdInd;
+  MgMgcoAmmDesc *d = arena.fresh(req->cmd.u.add.dl.num, req->cmd.u.add.dl.descs, 1)[0];
+  d->type = mgtest::u8(MGT_STATSDESC);
+  MgMgcoStatsPar *sp = arena.fresh(d->u.stats.num, d->u.stats.parms, 1)[0];
+  MgMgcoValue *v = arena.fresh(sp->val.num, sp->val.vals, 1)[0];
+  v->type = mgtest::u8(4);
+  Buffer *payload = nullptr;
+  ASSERT_EQ(SGetMsg(0, 0, &payload), ROK);
+  ASSERT_EQ(SPkU32(0xCAFE, payload), ROK);
+  v->u.buf = TknBuf{1, payload};
+  const std::size_t before = messagesInUse();
+
+  ASSERT_EQ(mgStubInjectCmd(kSp, &cmd), ROK);
+  Pst p = down();
+  ASSERT_EQ(packed() ? cmPkMgtMgcoCmdReq(&p, kSp, &cmd) : MgUiMgtMgcoCmdReq(&p, kSp, &cmd), ROK);
+  ASSERT_TRUE(mgkit_test::waitUpCalls(1));
+  ASSERT_TRUE(waitTaken(1));
+  // The layer's task has dropped its copy once an answered request behind it is up.
+  MgMgtCntrl cntrl{};
+  ASSERT_EQ(cntrlReq(kSp, &cntrl), ROK);
+  ASSERT_TRUE(mgkit_test::waitUpCalls(2));
+  EXPECT_EQ(messagesInUse(), before) << "every copy's buffer was released";
+  SPutMsg(payload);  // the command stayed the sender's
 }
 
 INSTANTIATE_TEST_SUITE_P(BothCouplings, Coupling, ::testing::Values(Selector{0}, Selector{1}),

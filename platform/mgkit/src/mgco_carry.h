@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <type_traits>
 
+#include "mgco_release.h"
 #include "mgkit/mgco_utl.h"
 #include "msg_buf.h"
 
@@ -80,6 +81,8 @@ void freeCopy(T *copy) {
   if constexpr (Carry<T>::event) {
     Carry<T>::del(copy);
   } else {
+    BufReleaseVisitor release;
+    mgcoWalk(release, *copy);
     cmFreeMem(reinterpret_cast<unsigned char *>(copy) - offsetof(Held<T>, val));
   }
 }
