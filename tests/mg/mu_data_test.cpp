@@ -81,6 +81,7 @@ void onAudit(Pst *, SuId suId, MgMgtAudit *a, Reason r) { record({'A', suId, a->
 
 // What the H.248 layer took from the user layer.
 std::mutex layerMu;
+std::condition_variable layerCv;
 std::vector<std::pair<Event, SpId>> layerTook;  // guarded by layerMu
 // While set, the layer lingers in each request and counts how many it had
 // in hand at once.
@@ -97,11 +98,20 @@ void layerSaw(const Pst *, Event event, SpId spId, const void *) {
     usleep(200);
     --inHand;
   }
-  std::lock_guard<std::mutex> lock(layerMu);
-  layerTook.emplace_back(event, spId);
+  {
+    std::lock_guard<std::mutex> lock(layerMu);
+    layerTook.emplace_back(event, spId);
+  }
+  layerCv.notify_all();
 }
 std::vector<std::pair<Event, SpId>> tookByLayer() {
   std::lock_guard<std::mutex> lock(layerMu);
+  return layerTook;
+}
+// What the layer took once it had n requests (fewer when they never came).
+std::vector<std::pair<Event, SpId>> waitTook(std::size_t n) {
+  std::unique_lock<std::mutex> lock(layerMu);
+  layerCv.wait_for(lock, std::chrono::seconds(10), [n] { return layerTook.size() >= n; });
   return layerTook;
 }
 
@@ -237,8 +247,8 @@ TEST_P(BothCouplings, SendsReachTheLayerAndAReplyCanBeLoopedBack) {
   EXPECT_EQ(calls[0].kind, 't');
   EXPECT_EQ(calls[0].transId, 701u);
   EXPECT_EQ(calls[0].suId, 1);
-  auto took = tookByLayer();
-  ASSERT_GE(took.size(), 3u);  // the loop-back passed the layer's queue after the first three
+  auto took = waitTook(4);
+  ASSERT_EQ(took.size(), 4u);
   EXPECT_EQ(took[0], std::make_pair(Event(EVTMGTMGCOTXNREQ), SpId(3)));
   EXPECT_EQ(took[1], std::make_pair(Event(EVTMGTMGCOCMDREQ), SpId(3)));
   EXPECT_EQ(took[2], std::make_pair(Event(EVTMGTMGCOERRREQ), SpId(3)));
@@ -364,9 +374,9 @@ TEST_F(MuData, AConfiguredButUnboundSapStillHandsTheSendDown) {
   MgMgtAudit audit{};
   EXPECT_EQ(zlq_mgco_send_audit_req(6, &audit), ROK) << "posted to the layer";
   // The layer takes it (and refuses it: that SAP is not bound there).
-  for (int i = 0; i < 1000 && tookByLayer().empty(); ++i) usleep(1000);
-  ASSERT_EQ(tookByLayer().size(), 1u);
-  EXPECT_EQ(tookByLayer()[0].first, EVTMGTAUDREQ);
+  auto took = waitTook(1);
+  ASSERT_EQ(took.size(), 1u);
+  EXPECT_EQ(took[0].first, EVTMGTAUDREQ);
 }
 
 TEST_F(MuData, NoCallbackForADeletedOrMissingSap) {
