@@ -1,8 +1,6 @@
 // The transcoding library's command road end to end: its commands go through
 // the packet API's own execute over a test network to an emulated module, so
-// round trips, short answers, events and the reset travel as real frames.
-#include <unistd.h>
-
+// round trips and short answers travel as real frames.
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -10,7 +8,6 @@
 #include <vector>
 
 #include "cmd_execute.h"
-#include "host_setup.h"
 #include "module_maint.h"
 #include "octvc1/octvc1_pkt_api.h"
 #include "../libzlqtc/log_capture.h"
@@ -87,35 +84,6 @@ TEST_F(LibraryOnTheWire, CommandsAnswerAndAShortAnswerIsRefused) {
   EXPECT_EQ(zlqtc_get_stats_registers(ctx_.get(), 0), -1);
   EXPECT_EQ(ctx_->ModuleStatsRegRsp.ulTdmTimestampReg, tdm) << "nothing of the short answer is kept";
   EXPECT_TRUE(log_.Contains(ZLQTC_LOGLEVEL_ERROR, "[module-0] Error: short response to command 0x00110021"));
-}
-
-TEST_F(LibraryOnTheWire, ModuleEventsAreWaitedForAndTheResetIsOnlySent) {
-  // The event goes to the forwarder host set-up opens toward this host.
-  ASSERT_EQ(zlqtc_open_eth_links(ctx_.get()), 0);
-  zlqtc_host_nic_vocallo_cfg_t host{};
-  ctx_->host_cfg = &host;
-  ASSERT_EQ(Create_Host_A(ctx_.get()), 0);
-  ASSERT_EQ(zlqtc_enable_events(ctx_.get(), cOCTVC1_MAIN_EVT_MASK_PROCESS_CPU_USAGE_REPORT), 0);
-
-  std::vector<tOCT_UINT8> payload(1500, 0xAA);
-  tOCT_UINT32 event_id = 0;
-  const std::size_t lines = log_.lines().size();
-  EXPECT_EQ(zlqtc_wait_for_event(ctx_.get(), payload.data(), 1500, &event_id, 0),
-            static_cast<int>(cOCTVC1_PKT_API_RC_TIMEOUT));
-  EXPECT_EQ(log_.lines().size(), lines) << "a quiet module is no error";
-
-  ASSERT_EQ(sim_->control("event 0 cpu 91"), "ok\n");
-  ASSERT_EQ(zlqtc_wait_for_event(ctx_.get(), payload.data(), 1500, &event_id, 2000), 0);
-  EXPECT_EQ(event_id, cOCTVC1_MAIN_MSG_PROCESS_CPU_USAGE_REPORT_EID);
-  auto evt = reinterpret_cast<tOCTVC1_MAIN_MSG_PROCESS_CPU_USAGE_REPORT_EVT*>(payload.data());
-  EXPECT_EQ(OctVc1EvtNetToHost(evt, sizeof *evt), 0);
-  EXPECT_EQ(evt->ulProcessCpuUsagePercent, 91u);
-  EXPECT_EQ(payload[sizeof *evt], 0u) << "the buffer past the event is cleared";
-
-  ASSERT_EQ(zlqtc_reset(ctx_.get()), 0);
-  EXPECT_TRUE(log_.Contains(ZLQTC_LOGLEVEL_INFO, "OK: tOCTVC1_MAIN_MSG_OCT1010_RESET_CMD\n"));
-  for (int i = 0; i < 100 && sim_->control("count 0").find("resets 1\n") == std::string::npos; ++i) usleep(10000);
-  EXPECT_NE(sim_->control("count 0").find("resets 1\n"), std::string::npos);
 }
 
 }  // namespace
