@@ -1,15 +1,12 @@
 // The transcoding library's command road end to end: its commands go through
 // the packet API's own execute over a test network to an emulated module, so
 // round trips and short answers travel as real frames.
-#include <algorithm>
-#include <cstddef>
-#include <cstring>
+#include <cstdio>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "cmd_execute.h"
 #include "module_maint.h"
-#include "octvc1/octvc1_pkt_api.h"
 #include "../libzlqtc/log_capture.h"
 #include "testsupport/simnet.h"
 
@@ -22,50 +19,20 @@ class LibraryOnTheWire : public ::testing::Test {
     std::string why;
     sim_ = zlqtest::SimNet::create(&why);
     ASSERT_TRUE(sim_) << why;
-
-    tOCTVC1_PKT_API_INST_INIT_PARMS parms{};
-    parms.ulMaxConnection = 1;
-    parms.ulMaxSession = 1;
-    parms.ulMaxSyncCmd = 8;
-    parms.ulMaxPendingRsp = parms.ulMaxPendingEvt = parms.ulMaxPendingData = 8;
-    parms.ulCmdTimeoutMs = 5000;
-    parms.ulCmdFlagsProcessingEnableFlag = 1;
-    parms.ulLongCmdTimeoutMs = 300000;
-    parms.ulNoResponseCmdTimeoutMs = 500;
-    std::copy(sim_->host_mac().begin(), sim_->host_mac().end(), parms.abyLocalMac);
-    tOCTVC1_PKT_API_INST_GET_SIZE_PARMS size{&parms, 0};
-    ASSERT_EQ(OctVc1PktApiInstGetSize(&size), 0u);
-    block_.resize(size.ulRequiredSize / sizeof(std::max_align_t) + 1);
-    inst_ = reinterpret_cast<tPOCTVC1_PKT_API_INST>(block_.data());
-    {
-      zlqtest::NetnsGuard in_host(sim_->host_ns());
-      ASSERT_TRUE(in_host.ok());
-      ASSERT_EQ(OctVc1PktApiInstInit(inst_, &parms), 0u);
-    }
-    tOCTVC1_PKT_API_CNCT_OPEN_PARMS cnct{};
-    const zlqtest::Mac module = sim_->module_mac(0);
-    std::copy(module.begin(), module.end(), cnct.abyRemoteMac);
-    ASSERT_EQ(OctVc1PktApiCnctOpen(inst_, &cnct), 0u);
-    tOCTVC1_PKT_API_SESS_OPEN_PARMS sess{};
-    ASSERT_EQ(OctVc1PktApiSessOpen(cnct.pConnection, &sess), 0u);
-
-    ctx_->PktApiInfo = {inst_, cnct.pConnection, sess.pSession};
+    link_ = zlqtest::PktApiLink::open(*sim_, 0, 0, &why);
+    ASSERT_TRUE(link_) << why;
+    ctx_->PktApiInfo = {link_->inst(), link_->cnct(), link_->sess()};
     std::snprintf(ctx_->MacAddrStr, sizeof ctx_->MacAddrStr, "%s", "module-0");
-    std::copy(sim_->host_mac().begin(), sim_->host_mac().end(), ctx_->abyProcessorCtrlMacAddr);
-    std::copy(module.begin(), module.end(), ctx_->abyVocalloCtrlMacAddr);
   }
 
   void TearDown() override {
-    if (inst_ != nullptr) {
-      tOCTVC1_PKT_API_INST_TERM_PARMS term{1};
-      EXPECT_EQ(OctVc1PktApiInstTerm(inst_, &term), 0u);
-    }
+    link_.reset();
+    sim_.reset();
   }
 
   zlqtest::LogCapture log_;
   std::unique_ptr<zlqtest::SimNet> sim_;
-  std::vector<std::max_align_t> block_;
-  tPOCTVC1_PKT_API_INST inst_ = nullptr;
+  std::unique_ptr<zlqtest::PktApiLink> link_;
   std::unique_ptr<tOCTVOCSAMPLES_APP_CTX> ctx_ = std::make_unique<tOCTVOCSAMPLES_APP_CTX>();
 };
 
