@@ -58,7 +58,7 @@ uint32_t PktApiCnctPktSend(tPKTAPI_CNCT_INF* cnct, tPOCT_VOID remote_context, ui
     } else {
       PktApiPktQueuePut(list, &inst->paPktQ[queue], pkt);
     }
-    if (pkt->ulTimeoutMs != kNoTimeout) PktApiInstUnlock(inst, kWakeCmdQueued);
+    if (pkt->ulTimeoutMs != kNoTimeout) PktApiInstWakeHolder(inst, kWakeCmdQueued);  // its wait must cover this timer
   }
   tOCT_INT32 sent = inst->TransportFunc.pfnTransportApiSend(inst->hTransport, remote_context,
                                                             pkt->Area.Buffer(), pkt->ulFrameLength);

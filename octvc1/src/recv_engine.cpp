@@ -121,11 +121,12 @@ uint32_t PktApiInstRecv(tPKTAPI_INST_INF* inst, const uint32_t* types, uint32_t 
   uint32_t elapsed = 0;
   auto ready = [inst] { return inst->fReady.load() != 0; };
   while (ready() && !got && (timeout == kNoTimeout || timeout == 0 || timeout > elapsed)) {
-    if (elapsed != 0 && timeout != 0) OctOsalSleepMs(inst->pOsContext, 0);
+    // Let a thread that waits for the lock have it between two rounds.
+    if (elapsed != 0 && timeout != 0 && inst->ulLockWaiters.load() != 0) OctOsalSleepMs(inst->pOsContext, 0);
     if ((got = QueueRecv(inst, types, type_cnt, recv))) break;
     if (elapsed != 0 && timeout == 0) break;  // a zero timeout looks once
     {
-      OsalLock lock(inst->hMutex, RemainingWait(timeout, elapsed) == 0 ? 1 : RemainingWait(timeout, elapsed));
+      OsalLock lock = PktApiInstSeize(inst, RemainingWait(timeout, elapsed) == 0 ? 1 : RemainingWait(timeout, elapsed));
       if (!lock.owns()) break;
       if (!ready()) break;
       got = QueueRecv(inst, types, type_cnt, recv);
