@@ -22,6 +22,7 @@
 #include "byte_order.h"
 #include "octvc1/octvc1_msg_hdr.h"
 #include "octvc1/octvc1_pkt_api.h"
+#include "pkt_api_link_parms.h"
 #include "testsupport/testnet.h"
 
 namespace {
@@ -153,14 +154,7 @@ void BM_PktApiCmdExecute(benchmark::State& bench) {
   Network& n = TheNetwork();
   if (!n.net || !n.peer->ok()) return bench.SkipWithError(("no test network: " + n.why).c_str());
   zlqtest::NetnsGuard in_host(n.net->host_ns());
-  tOCTVC1_PKT_API_INST_INIT_PARMS parms{};
-  parms.ulMaxConnection = parms.ulMaxSession = 1;
-  parms.ulMaxSyncCmd = parms.ulMaxPendingRsp = parms.ulMaxPendingEvt = parms.ulMaxPendingData = 8;
-  parms.ulCmdTimeoutMs = 5000;
-  parms.ulLongCmdTimeoutMs = 300000;
-  parms.ulNoResponseCmdTimeoutMs = 500;
-  parms.ulCmdFlagsProcessingEnableFlag = 1;
-  std::memcpy(parms.abyLocalMac, n.net->host_mac().data(), 6);
+  tOCTVC1_PKT_API_INST_INIT_PARMS parms = octvc1::LinkInstParms(n.net->host_mac().data());
   tOCTVC1_PKT_API_INST_GET_SIZE_PARMS size{&parms, 0};
   OctVc1PktApiInstGetSize(&size);
   std::vector<std::max_align_t> block(size.ulRequiredSize / sizeof(std::max_align_t) + 1);

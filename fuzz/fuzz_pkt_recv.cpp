@@ -15,6 +15,7 @@
 #include "../octvc1/src/byte_order.h"
 #include "../octvc1/src/inst_lock.h"
 #include "../octvc1/src/pkt_api_internal.h"
+#include "../octvc1/src/pkt_api_link_parms.h"
 #include "octvc1/octvc1_main.h"
 
 namespace {
@@ -44,20 +45,14 @@ tOCT_INT32 Send(tPOCT_VOID, tPOCT_VOID, const tOCT_UINT8*, tOCT_UINT32 len) {
 tOCT_INT32 Recv(tPOCT_VOID, tOCT_UINT32, tOCT_UINT8*, tOCT_UINT32) { return -1; }
 tOCT_INT32 Select(tPOCT_VOID, tOCT_UINT32, tOCT_UINT32, tPOCT_VOID*, tOCT_UINT32*) { return 0; }
 
+// Two connections of two sessions (so that routing by index matters), no
+// timer running out during a run.
 tOCTVC1_PKT_API_INST_INIT_PARMS Parms() {
-  tOCTVC1_PKT_API_INST_INIT_PARMS p{};
-  p.ulMaxConnection = 2;
-  p.ulMaxSession = 2;
-  p.ulMaxSyncCmd = 2;
-  p.ulMaxPendingRsp = 2;
-  p.ulMaxPendingEvt = 2;
-  p.ulMaxPendingData = 2;
-  p.ulCmdTimeoutMs = 60000;
-  std::memcpy(p.abyLocalMac, kLocalMac, 6);
+  tOCTVC1_PKT_API_INST_INIT_PARMS p = LinkInstParms(kLocalMac);
+  p.ulMaxConnection = p.ulMaxSession = 2;
+  p.ulMaxSyncCmd = p.ulMaxPendingRsp = p.ulMaxPendingEvt = p.ulMaxPendingData = 2;
+  p.ulCmdTimeoutMs = p.ulLongCmdTimeoutMs = p.ulNoResponseCmdTimeoutMs = 60000;
   p.TransportFunc = {Open, Close, Send, Recv, Select, OpenLoopBack};
-  p.ulCmdFlagsProcessingEnableFlag = 1;
-  p.ulLongCmdTimeoutMs = 60000;
-  p.ulNoResponseCmdTimeoutMs = 60000;
   return p;
 }
 

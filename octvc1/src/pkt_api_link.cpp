@@ -7,10 +7,9 @@
 
 #include "octvc1/octvc1_pkt_api_link.h"
 #include "pkt_api_console.h"
+#include "pkt_api_link_parms.h"
 
-namespace {
-
-bool IsNullMac(const tOCT_UINT8 mac[6]) { return std::memcmp(mac, g_abyNullMacAddr, 6) == 0; }
+namespace octvc1 {
 
 tOCTVC1_PKT_API_INST_INIT_PARMS LinkInstParms(const tOCT_UINT8 local_mac[6]) {
   tOCTVC1_PKT_API_INST_INIT_PARMS p{};
@@ -28,6 +27,12 @@ tOCTVC1_PKT_API_INST_INIT_PARMS LinkInstParms(const tOCT_UINT8 local_mac[6]) {
   p.ulNoResponseCmdTimeoutMs = 500;
   return p;  // no contexts, all transport functions null: raw Ethernet
 }
+
+}  // namespace octvc1
+
+namespace {
+
+bool IsNullMac(const tOCT_UINT8 mac[6]) { return std::memcmp(mac, g_abyNullMacAddr, 6) == 0; }
 
 tOCT_UINT32 OpenPktApiCnct(tOCTVOCSAMPLES_PKT_API_INFO* info, const tOCT_UINT8 remote_mac[6]) {
   tOCTVC1_PKT_API_CNCT_OPEN_PARMS p{};
@@ -64,7 +69,7 @@ const tOCT_UINT8 g_abyNullMacAddr[6] = {0, 0, 0, 0, 0, 0};
 
 tOCT_UINT32 InitializePktApiInst(tOCTVOCSAMPLES_PKT_API_INFO* f_pPktApiInfo, const tOCT_UINT8 f_abyLocalMacAddr[6]) {
   if (f_pPktApiInfo == nullptr || f_abyLocalMacAddr == nullptr) return cOCTVC1_PKT_API_RC_BAD_PARAM;
-  tOCTVC1_PKT_API_INST_INIT_PARMS parms = LinkInstParms(f_abyLocalMacAddr);
+  tOCTVC1_PKT_API_INST_INIT_PARMS parms = octvc1::LinkInstParms(f_abyLocalMacAddr);
   tOCTVC1_PKT_API_INST_GET_SIZE_PARMS size{&parms, 0};
   tOCT_UINT32 rc = OctVc1PktApiInstGetSize(&size);
   if (rc != 0) return rc;
