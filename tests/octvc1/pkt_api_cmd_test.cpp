@@ -474,6 +474,22 @@ TEST_F(PktApiCmdTest, MalformedFramesAreDroppedAndCounted) {
   EXPECT_EQ(r.ulRcvPayloadLength, 24u);
 }
 
+// Wake-ups that piled up while nobody received are all read by the next
+// round, so they cannot cut later waits short one by one.
+TEST_F(PktApiCmdTest, OneRoundDrainsEveryPendingWakeUp) {
+  Open();
+  auto* loopback = static_cast<fake::Handle*>(inst_->hTransportLoopback);
+  for (int i = 0; i < 50; ++i) {
+    uint32_t reason = 3;
+    ASSERT_EQ(send(loopback->write_fd, &reason, sizeof reason, MSG_DONTWAIT), 4);
+  }
+  Bytes buf(64);
+  tOCTVC1_PKT_API_INST_RECV_PARMS r = RecvParms(cOCTVC1_PKT_API_RCV_MASK_EVENT, 0, &buf);
+  EXPECT_EQ(OctVc1PktApiInstRecv(inst_, &r), cOCTVC1_PKT_API_RC_TIMEOUT);
+  pollfd p{loopback->read_fd, POLLIN, 0};
+  EXPECT_EQ(poll(&p, 1, 0), 0);
+}
+
 TEST_F(PktApiCmdTest, TerminationEndsAnExecuteWaitingWithoutLimit) {
   parms_.ulCmdTimeoutMs = 600000;
   Open();
