@@ -200,7 +200,7 @@ TEST_F(PktApiCmdTest, TimeoutChosenFromCommandFlags) {
 TEST_F(PktApiCmdTest, CommandsThatDoNotFitAreRefused) {
   Open();
   Bytes rsp(64);
-  for (uint32_t length : {1473u, 23u}) {
+  for (uint32_t length : {1473u, 23u, 0u}) {
     Bytes cmd = Command(length, 0x00110001);
     cmd.resize(std::max<size_t>(cmd.size(), 1500));
     EXPECT_EQ(Execute(&cmd, &rsp), cOCTVC1_PKT_API_RC_BAD_PARAM) << length;
