@@ -1,11 +1,38 @@
-// Stand-in H.248 layer task: no protocol engine behind it yet.
+// Stand-in H.248 layer task: management from the stack manager; no
+// protocol engine behind it yet, so other messages are released.
 #include "mgkit/mg_layer.h"
 
 #include "idle_layer.h"
+#include "mgkit/lmg.h"
+#include "mngmt/mg_state.h"
+
+namespace {
+
+S16 managementMessage(Pst *pst, Buffer *mBuf) {
+  switch (pst->event) {
+    case EVTLMGCFGREQ: return cmUnpkLmgCfgReq(MgMiLmgCfgReq, pst, mBuf);
+    case EVTLMGSTSREQ: return cmUnpkLmgStsReq(MgMiLmgStsReq, pst, mBuf);
+    case EVTLMGCNTRLREQ: return cmUnpkLmgCntrlReq(MgMiLmgCntrlReq, pst, mBuf);
+    case EVTLMGSTAREQ: return cmUnpkLmgStaReq(MgMiLmgStaReq, pst, mBuf);
+    default: return SPutMsg(mBuf);
+  }
+}
+
+}  // namespace
 
 extern "C" {
 
-S16 mgActvInit(Ent, Inst, Region, Reason) { return ROK; }
-S16 mgActvTsk(Pst *, Buffer *mBuf) { return mgkit::idleActivation(mBuf); }
+S16 mgActvInit(Ent, Inst, Region, Reason) {
+  mgkit::mgResetLayer();
+  return ROK;
+}
+
+S16 mgActvTsk(Pst *pst, Buffer *mBuf) {
+  if (pst != nullptr && pst->srcEnt == ENTSM) {
+    managementMessage(pst, mBuf);
+    return SExitTsk();
+  }
+  return mgkit::idleActivation(mBuf);
+}
 
 }  // extern "C"

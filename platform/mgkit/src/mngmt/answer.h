@@ -1,0 +1,118 @@
+// How a stand-in layer answers its manager: the answer mode the test hooks
+// chose, held confirms, and the delivery of a confirm, alarm or trace on
+// the manager post, by message or direct call as its selector says.
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "mgkit/mngmt_hooks.h"
+#include "mgkit/ss_util.h"
+#include "msg_buf.h"
+
+namespace mgkit {
+
+enum class AnswerMode : U8 { Natural, Ok, Nok, NotDone, None, Hold };
+
+AnswerMode answerMode(Ent ent);
+// Back to Natural, held confirms dropped: a layer starting afresh.
+void resetAnswers(Ent ent);
+void holdAnswer(Ent ent, std::function<void()> send);
+
+inline CmStatus cfmOk() { return {LCM_PRIM_OK, LCM_REASON_NOT_APPL}; }
+inline CmStatus cfmNok(U16 reason) { return {LCM_PRIM_NOK, reason}; }
+
+// Control of an on/off setting: AENA switches it on, ADISIMM off.
+inline CmStatus switchFlag(bool &flag, U8 action) {
+  if (action != AENA && action != ADISIMM) return cfmNok(LCM_REASON_INVALID_ACTION);
+  flag = action == AENA;
+  return cfmOk();
+}
+
+// The current date and time of a record.
+DateTime nowDateTime();
+
+// The two ways to the manager of one kind of confirm or indication.
+template <typename M>
+struct ToManager {
+  S16 (*packed)(Pst *, M *);  // selector 0: through the manager's task
+  S16 (*direct)(Pst *, M *);  // selector 1: the manager's handler, here
+};
+
+template <typename M>
+struct TraceToManager {
+  S16 (*packed)(Pst *, M *, Buffer *);
+  S16 (*direct)(Pst *, M *, Buffer *);
+};
+
+S16 badManagerSelector(const Pst &post);
+
+template <typename M>
+S16 deliver(Pst post, M blk, ToManager<M> to) {
+  switch (post.selector) {
+    case 0: return to.packed(&post, &blk);
+    case 1: return to.direct(&post, &blk);
+    default: return badManagerSelector(post);
+  }
+}
+
+// Takes traced; with a direct call the manager's handler owns it.
+template <typename M>
+S16 deliverTrace(Pst post, M blk, Buffer *traced, TraceToManager<M> to) {
+  switch (post.selector) {
+    case 0: return to.packed(&post, &blk, traced);
+    case 1: return to.direct(&post, &blk, traced);
+    default:
+      SPutMsg(traced);
+      return badManagerSelector(post);
+  }
+}
+
+// Sends len traced bytes with blk to the manager on post.
+template <typename M>
+S16 sendTrace(const Pst &post, const M &blk, const Data *bytes, MsgLen len,
+              TraceToManager<M> to) {
+  if (len < 0 || (bytes == nullptr && len > 0)) return RFAILED;
+  Buffer *traced = nullptr;
+  if (SGetMsg(post.region, post.pool, &traced) != ROK) return RFAILED;
+  if (SAddPstMsgMult(bytes, len, traced) != ROK) {
+    SPutMsg(traced);
+    return RFAILED;
+  }
+  return deliverTrace(post, blk, traced, to);
+}
+
+// Where a confirm goes while the layer has no manager post yet: back to
+// the request's sender, as the request's header asks.
+Pst replyPost(const Pst &req, const Header &hdr);
+
+// Carries out one management request of layer ent and confirms it, as the
+// answer mode says. process(cfm) carries the request out and fills the
+// confirm, which starts as a copy of the request; managerPost() gives the
+// layer's manager post once it has one. The request's own result is ROK:
+// what came of it travels in the confirm.
+template <typename M, typename Process, typename ManagerPost>
+S16 answerRequest(Ent ent, const Pst &req, const M &blk, ToManager<M> to, Process process,
+                  ManagerPost managerPost) {
+  AnswerMode mode = answerMode(ent);
+  if (mode == AnswerMode::None) return ROK;
+  M cfm = blk;
+  cfm.hdr.entId.ent = ent;
+  cfm.hdr.entId.inst = req.dstInst;
+  switch (mode) {
+    case AnswerMode::Ok: cfm.cfm = {LCM_PRIM_OK, LCM_REASON_NOT_APPL}; break;
+    case AnswerMode::Nok: cfm.cfm = {LCM_PRIM_NOK, LCM_REASON_NOT_APPL}; break;
+    case AnswerMode::NotDone: cfm.cfm = {LCM_PRIM_OK_NDONE, LCM_REASON_NOT_APPL}; break;
+    default: process(cfm); break;
+  }
+  std::optional<Pst> lm = managerPost();
+  Pst post = lm ? *lm : replyPost(req, blk.hdr);
+  if (mode == AnswerMode::Hold) {
+    holdAnswer(ent, [post, cfm, to] { deliver(post, cfm, to); });
+    return ROK;
+  }
+  deliver(post, cfm, to);
+  return ROK;
+}
+
+}  // namespace mgkit
