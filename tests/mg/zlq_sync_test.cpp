@@ -72,7 +72,9 @@ TEST_P(RoundTrip, CallReturnsTheLayersAnswer) {
 
   const bool none = answer.result == -1;
   EXPECT_EQ(configureSap(layer, sel), answer.result);
-  if (!none) EXPECT_EQ(enableAlarms(layer, sel), answer.result);  // one time-out is enough
+  if (!none) {  // one time-out is enough
+    EXPECT_EQ(enableAlarms(layer, sel), answer.result);
+  }
 
   auto log = takeLog();
   EXPECT_EQ(logHas(log, ZLQ_LOGLEVEL_CRIT, "SS7 Command timed out for transid="), none);
