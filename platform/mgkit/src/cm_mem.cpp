@@ -1,95 +1,92 @@
-// Event memory lists: an event and the pieces hung from it, freed together.
+// Event memory lists: every block is a zeroed chunk linked into its list,
+// all released together by cmFreeMem. Blocks count against the region's
+// budget so that SRegInfoShow reports what live events hold.
 #include "mgkit/cm_mem.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 #include "mem_stats.h"
 #include "mgkit/ss_msg.h"
 
-// Header of one block carved into pieces; the pieces follow it.
-struct CmMemBlk {
-  CmMemBlk *next;
-  Size size;  // bytes after the header
-  Size used;
+struct alignas(std::max_align_t) CmMemBlk {
+  CmMemBlk* next;
+  Size bytes;  // the whole chunk, header included
 };
 
 namespace {
 
-constexpr Size kAlign = alignof(std::max_align_t);
-constexpr Size roundUp(Size n) { return (n + kAlign - 1) / kAlign * kAlign; }
-constexpr Size kBlkHeader = roundUp(sizeof(CmMemBlk));
+void* blockData(CmMemBlk* blk) { return blk + 1; }
 
-// Event memory is plain C memory: callers of the C interface free it
-// through cmFreeMem only, never with delete.
-void *allocZeroed(Size bytes) {
+CmMemBlk* newBlock(Size size) {
+  if (size > SIZE_MAX - sizeof(CmMemBlk)) return nullptr;
+  Size bytes = sizeof(CmMemBlk) + size;
   if (!mgkit::reserveEventBytes(bytes)) return nullptr;
-  void *p = std::calloc(1, bytes);
-  if (p == nullptr) mgkit::releaseEventBytes(bytes);
-  return p;
+  auto* blk = static_cast<CmMemBlk*>(std::calloc(1, bytes));
+  if (blk == nullptr) {
+    mgkit::releaseEventBytes(bytes);
+    return nullptr;
+  }
+  blk->bytes = bytes;
+  return blk;
 }
 
-void freeCounted(void *p, Size bytes) {
-  std::free(p);
-  mgkit::releaseEventBytes(bytes);
+void link(CmMemListCp* memCp, CmMemBlk* blk) {
+  blk->next = memCp->first;
+  memCp->first = blk;
+  memCp->count++;
 }
 
-// Every event's own size is kept just before it.
-constexpr Size kEvntHeader = roundUp(sizeof(Size));
+bool validMem(const Mem* mem) {
+  return mem == nullptr || (mem->region < MGKIT_REGIONS && mem->pool < MGKIT_POOLS);
+}
 
 }  // namespace
 
-extern "C" {
-
-S16 cmAllocEvnt(Size evntSize, Size maxBlkSize, Mem *mem, Ptr *evnt) {
-  if (evnt == nullptr) return RFAILED;
-  *evnt = nullptr;
-  if (mem == nullptr || evntSize < sizeof(CmMemListCp) || maxBlkSize == 0) return RFAILED;
-  if (mem->region >= MGKIT_REGIONS || mem->pool >= MGKIT_POOLS) return RFAILED;
-  auto *raw = static_cast<unsigned char *>(allocZeroed(kEvntHeader + evntSize));
-  if (raw == nullptr) return RFAILED;
-  std::memcpy(raw, &evntSize, sizeof evntSize);
-  auto *cp = reinterpret_cast<CmMemListCp *>(raw + kEvntHeader);
-  cp->blocks = nullptr;
-  cp->maxBlkSize = maxBlkSize;
-  cp->mem = *mem;
-  *evnt = cp;
-  return ROK;
+extern "C" void cmInitMemCp(CmMemListCp* memCp, Size maxBlkSize, Mem* sMem) {
+  if (!memCp) return;
+  memCp->first = nullptr;
+  memCp->count = 0;
+  memCp->maxBlkSize = maxBlkSize;
+  memCp->sMem = sMem ? *sMem : Mem{0, 0};
 }
 
-S16 cmGetMem(Ptr memCp, Size size, Ptr *ptr) {
-  if (ptr == nullptr) return RFAILED;
+extern "C" S16 cmAllocEvnt(Size evntSize, Size maxBlkSize, Mem* sMem, Ptr* ptr) {
+  if (!ptr) return RFAILED;
   *ptr = nullptr;
-  auto *cp = static_cast<CmMemListCp *>(memCp);
-  if (cp == nullptr || size == 0 || size > cp->maxBlkSize) return RFAILED;
-  Size need = roundUp(size);
-  CmMemBlk *blk = cp->blocks;
-  if (blk == nullptr || blk->size - blk->used < need) {
-    Size blkSize = roundUp(cp->maxBlkSize);
-    blk = static_cast<CmMemBlk *>(allocZeroed(kBlkHeader + blkSize));
-    if (blk == nullptr) return RFAILED;
-    blk->size = blkSize;
-    blk->used = 0;
-    blk->next = cp->blocks;
-    cp->blocks = blk;
-  }
-  *ptr = reinterpret_cast<unsigned char *>(blk) + kBlkHeader + blk->used;
-  blk->used += need;
+  if (evntSize < sizeof(CmMemListCp) || !validMem(sMem)) return RFAILED;
+  CmMemBlk* blk = newBlock(evntSize);
+  if (!blk) return RFAILED;
+  auto* memCp = static_cast<CmMemListCp*>(blockData(blk));
+  cmInitMemCp(memCp, maxBlkSize, sMem);
+  link(memCp, blk);
+  *ptr = memCp;
   return ROK;
 }
 
-void cmFreeMem(Ptr memCp) {
-  auto *cp = static_cast<CmMemListCp *>(memCp);
-  if (cp == nullptr) return;
-  for (CmMemBlk *blk = cp->blocks; blk != nullptr;) {
-    CmMemBlk *next = blk->next;
-    freeCounted(blk, kBlkHeader + blk->size);
+extern "C" S16 cmGetMem(Ptr memPtr, Size size, Ptr* allocPtr) {
+  if (!memPtr || !allocPtr) return RFAILED;
+  *allocPtr = nullptr;
+  CmMemBlk* blk = newBlock(size);
+  if (!blk) return RFAILED;
+  link(static_cast<CmMemListCp*>(memPtr), blk);
+  *allocPtr = blockData(blk);
+  return ROK;
+}
+
+extern "C" void cmFreeMem(Ptr memPtr) {
+  if (!memPtr) return;
+  auto* memCp = static_cast<CmMemListCp*>(memPtr);
+  // The list may live inside one of its own blocks: empty it before freeing.
+  CmMemBlk* blk = memCp->first;
+  memCp->first = nullptr;
+  memCp->count = 0;
+  while (blk) {
+    CmMemBlk* next = blk->next;
+    Size bytes = blk->bytes;
+    std::free(blk);
+    mgkit::releaseEventBytes(bytes);
     blk = next;
   }
-  auto *raw = reinterpret_cast<unsigned char *>(cp) - kEvntHeader;
-  Size evntSize = 0;
-  std::memcpy(&evntSize, raw, sizeof evntSize);
-  freeCounted(raw, kEvntHeader + evntSize);
 }
-
-}  // extern "C"

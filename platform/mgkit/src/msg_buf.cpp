@@ -53,6 +53,13 @@ S16 SPutMsg(Buffer *mBuf) {
   return ROK;
 }
 
+S16 SCpyMsgMsg(Buffer *src, Region region, Pool pool, Buffer **dst) {
+  if (src == nullptr || dst == nullptr) return RFAILED;
+  if (SGetMsg(region, pool, dst) != ROK) return RFAILED;
+  (*dst)->bytes = src->bytes;
+  return ROK;
+}
+
 S16 SFndLenMsg(Buffer *mBuf, MsgLen *len) {
   if (mBuf == nullptr || len == nullptr) return RFAILED;
   *len = static_cast<MsgLen>(mBuf->bytes.size());

@@ -1,11 +1,8 @@
-/* Event memory: a structure together with everything hung from it, freed in
- * one call.
- *
- * Rules: cmAllocEvnt gives a zeroed event of evntSize bytes whose first
- * member must be a CmMemListCp; cmGetMem carves zeroed pieces of at most
- * the list's block size from blocks the list owns; cmFreeMem(event) frees
- * the pieces and the event itself. Pieces are never freed one by one.
- * Results are S16, ROK or RFAILED. C and C++. */
+/* Event memory: a memory list owns every block allocated from it and frees
+ * them all at once. An event structure starts with its own CmMemListCp, so
+ * cmFreeMem(event) releases the structure and everything hanging below it.
+ * Blocks are zeroed. A list is used by one thread at a time. C and C++.
+ * Errors: ROK on success, RFAILED on bad arguments or no memory. */
 #ifndef MGKIT_CM_MEM_H
 #define MGKIT_CM_MEM_H
 
@@ -15,18 +12,29 @@
 extern "C" {
 #endif
 
-struct CmMemBlk;
+struct CmMemBlk; /* private block header */
 
-/* Control point of a memory list; lives at the start of its event. */
 typedef struct CmMemListCp {
-  struct CmMemBlk *blocks; /* owned, newest first */
-  Size maxBlkSize;
-  Mem mem;
+  struct CmMemBlk *first; /* newest block first */
+  Size count;             /* blocks held */
+  Size maxBlkSize;        /* block size the list was made with (informative) */
+  Mem sMem;
 } CmMemListCp;
 
-S16 cmAllocEvnt(Size evntSize, Size maxBlkSize, Mem *mem, Ptr *evnt);
-S16 cmGetMem(Ptr memCp, Size size, Ptr *ptr);
-void cmFreeMem(Ptr memCp);
+/* Prepares a list embedded in a caller-owned structure. */
+void cmInitMemCp(CmMemListCp *memCp, Size maxBlkSize, Mem *sMem);
+
+/* Allocates a zeroed event of evntSize bytes (at least a CmMemListCp) whose
+ * first member is its own memory list; the event is a block of that list. */
+S16 cmAllocEvnt(Size evntSize, Size maxBlkSize, Mem *sMem, Ptr *ptr);
+
+/* Allocates a zeroed block of size bytes from the list at memPtr. */
+S16 cmGetMem(Ptr memPtr, Size size, Ptr *allocPtr);
+
+/* Frees every block of the list that starts the structure at memPtr; when
+ * that structure is itself one of them (cmAllocEvnt) it is gone too,
+ * otherwise the list is left empty and usable. Null is ignored. */
+void cmFreeMem(Ptr memPtr);
 
 #ifdef __cplusplus
 }

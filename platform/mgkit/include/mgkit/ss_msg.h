@@ -22,6 +22,8 @@ typedef struct Buffer Buffer;
 
 S16 SGetMsg(Region region, Pool pool, Buffer **mBuf);
 S16 SPutMsg(Buffer *mBuf);
+/* A new buffer with the same bytes, from the given region and pool. */
+S16 SCpyMsgMsg(Buffer *src, Region region, Pool pool, Buffer **dst);
 S16 SFndLenMsg(Buffer *mBuf, MsgLen *len);
 
 /* Prepend one field; the value's most significant byte ends up first. */

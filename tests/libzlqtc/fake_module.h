@@ -1,0 +1,177 @@
+// A scripted module behind the command-execution seam: every command the
+// library executes is recorded (converted back to host order) and answered
+// from a script. Answers queued for a command id are used first, then the
+// ordered script; once both are used up every command succeeds with an
+// all-zero response of its full size.
+#pragma once
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app_ctx.h"
+#include "cmd_execute_seam.h"
+#include "octvc1/octvc1_msg.hpp"
+
+namespace zlqtest {
+
+struct SentCommand {
+  tOCT_UINT32 id;          // command id, flag bits included
+  tOCT_UINT32 timeout_ms;  // as handed to the packet API
+  std::vector<unsigned char> bytes;  // host order
+
+  template <class Cmd>
+  Cmd As() const {
+    Cmd cmd{};
+    std::memcpy(&cmd, bytes.data(), std::min(sizeof cmd, bytes.size()));
+    return cmd;
+  }
+};
+
+struct Answer {
+  tOCT_UINT32 rc = 0;
+  std::vector<unsigned char> rsp;      // host order, header first; empty: all zero
+  std::optional<tOCT_UINT32> length;   // received length; default: the full response
+  tOCT_UINT32 round_trip_ms = 1;
+};
+
+class FakeModule {
+ public:
+  FakeModule() {
+    Current() = this;
+    zlq_set_sess_cmd_execute_for_test(&Execute);
+  }
+  ~FakeModule() {
+    zlq_set_sess_cmd_execute_for_test(nullptr);
+    Current() = nullptr;
+  }
+  FakeModule(const FakeModule&) = delete;
+  FakeModule& operator=(const FakeModule&) = delete;
+
+  // Ordered script.
+  void Succeed(int times = 1) {
+    for (int i = 0; i < times; ++i) script_.push_back(Answer{});
+  }
+  void Fail(tOCT_UINT32 rc) { script_.push_back(Answer{rc, {}, {}, 0}); }
+  void Push(Answer answer) { script_.push_back(std::move(answer)); }
+
+  // Answers for one command, by its response type or id.
+  template <class Rsp>
+  void ReplyTo(const Rsp& rsp, tOCT_UINT32 round_trip_ms = 1) {
+    Answer a;
+    a.rsp.resize(sizeof rsp);
+    std::memcpy(a.rsp.data(), &rsp, sizeof rsp);
+    a.round_trip_ms = round_trip_ms;
+    by_id_[octvc1::MsgTraits<Rsp>::kId].push_back(std::move(a));
+  }
+  void FailTo(tOCT_UINT32 cmd_id, tOCT_UINT32 rc) { by_id_[cmd_id].push_back(Answer{rc, {}, {}, 0}); }
+  // Succeeds the next `times` commands of that id before a queued failure.
+  void SucceedTo(tOCT_UINT32 cmd_id, int times = 1) {
+    for (int i = 0; i < times; ++i) by_id_[cmd_id].push_back(Answer{});
+  }
+
+  const std::vector<SentCommand>& sent() const { return sent_; }
+  std::vector<tOCT_UINT32> SentIds() const {
+    std::vector<tOCT_UINT32> ids;
+    for (const auto& c : sent_) ids.push_back(c.id);
+    return ids;
+  }
+  template <class Cmd>
+  std::vector<Cmd> SentOf() const {
+    std::vector<Cmd> out;
+    for (const auto& c : sent_) {
+      if (c.id == octvc1::MsgTraits<Cmd>::kId) out.push_back(c.As<Cmd>());
+    }
+    return out;
+  }
+  void ClearSent() { sent_.clear(); }
+
+ private:
+  static FakeModule*& Current() {
+    static FakeModule* current = nullptr;
+    return current;
+  }
+
+  Answer Next(tOCT_UINT32 id) {
+    auto it = by_id_.find(id);
+    if (it != by_id_.end() && !it->second.empty()) {
+      Answer a = std::move(it->second.front());
+      it->second.pop_front();
+      return a;
+    }
+    if (!script_.empty()) {
+      Answer a = std::move(script_.front());
+      script_.pop_front();
+      return a;
+    }
+    return Answer{};
+  }
+
+  static tOCT_UINT32 Execute(tPOCTVC1_PKT_API_SESS, tOCTVC1_PKT_API_CMD_EXECUTE_PARMS* parms) {
+    FakeModule& self = *Current();
+    const auto* header = static_cast<const tOCTVC1_MSG_HEADER*>(parms->pCmd);
+    const tOCT_UINT32 length = ntohl(header->ulLength) & cOCTVC1_MSG_LENGTH_SEND_MASK;
+    const tOCT_UINT32 id = ntohl(header->ul_Type_R_CmdId) & cOCTVC1_MSG_ID_MASK;
+    SentCommand cmd{id, parms->ulCmdTimeoutMs, {}};
+    cmd.bytes.assign(static_cast<const unsigned char*>(parms->pCmd),
+                     static_cast<const unsigned char*>(parms->pCmd) + length);
+    OctVc1MsgSwap(id, 0, cmd.bytes.data(), length);
+    self.sent_.push_back(std::move(cmd));
+
+    Answer answer = self.Next(id);
+    const tOCTVC1_MSG_INFO* info = OctVc1MsgInfoFind(id);
+    const tOCT_UINT32 rsp_size = info != nullptr ? info->ulRspSize : sizeof(tOCTVC1_MSG_HEADER);
+    std::vector<unsigned char> rsp(answer.rc == 0 ? rsp_size : sizeof(tOCTVC1_MSG_HEADER), 0);
+    std::memcpy(rsp.data(), answer.rsp.data(), std::min(rsp.size(), answer.rsp.size()));
+    tOCTVC1_MSG_HEADER h{};
+    std::memcpy(&h, rsp.data(), sizeof h);
+    h.ulLength = static_cast<tOCT_UINT32>(rsp.size());
+    h.ul_Type_R_CmdId = (cOCTVC1_MSG_TYPE_RESPONSE << cOCTVC1_MSG_TYPE_SHIFT) | id;
+    h.ulReturnCode = answer.rc;
+    std::memcpy(rsp.data(), &h, sizeof h);
+    OctVc1MsgSwap(id, 1, rsp.data(), static_cast<tOCT_UINT32>(rsp.size()));
+
+    const tOCT_UINT32 received = answer.length.value_or(static_cast<tOCT_UINT32>(rsp.size()));
+    std::memcpy(parms->pRsp, rsp.data(), std::min<std::size_t>({received, rsp.size(), parms->ulMaxRspLength}));
+    parms->ulRcvRspLength = received;
+    parms->ulRoundTripMs = answer.round_trip_ms;
+    parms->ulExtractTimeMs = 0;
+    if (answer.rc == 0 && received > parms->ulMaxRspLength) return cOCTVC1_PKT_API_RC_INST_RSP_TRUNCATE;
+    return answer.rc;
+  }
+
+  std::deque<Answer> script_;
+  std::map<tOCT_UINT32, std::deque<Answer>> by_id_;
+  std::vector<SentCommand> sent_;
+};
+
+// A module context as detection and set-up leave it, off the module list.
+struct TestModule {
+  zlqtc_init_cfg_t cfg{};
+  std::unique_ptr<tOCTVOCSAMPLES_APP_CTX> ctx = std::make_unique<tOCTVOCSAMPLES_APP_CTX>();
+
+  TestModule() {
+    zlqtc_host_nic_vocallo_cfg_t& host = cfg.host_nic_vocallo_cfg[0];
+    host.vocallo_base_udp_port = 20000;
+    host.vocallo_ip = 0x0A000164;  // 10.0.1.100
+    host.vocallo_ip_netmask = 0xFFFFFF00;
+    host.host_ip = 0x0A000101;
+    host.host_ip_netmask = 0xFFFFFF00;
+    host.gateway_ip = 0x0A000001;
+    cfg.host_nic_vocallo_sz = 1;
+    zlq_init_app_ctx(ctx.get(), &cfg, &host, 1, 0);
+    std::snprintf(ctx->MacAddrStr, sizeof ctx->MacAddrStr, "00-1a-2b-3c-4d-5e");
+    const tOCT_UINT8 host_mac[6] = {0x02, 0, 0, 0, 0, 0x01};
+    const tOCT_UINT8 module_mac[6] = {0x00, 0x1a, 0x2b, 0x3c, 0x4d, 0x5e};
+    std::memcpy(ctx->abyProcessorCtrlMacAddr, host_mac, 6);
+    std::memcpy(ctx->abyVocalloCtrlMacAddr, module_mac, 6);
+  }
+};
+
+}  // namespace zlqtest
