@@ -21,6 +21,7 @@
 
 #include "mgkit/gen.h"
 #include "mgkit/ss_msg.h"
+#include "mgkit/tkn.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -83,11 +84,6 @@ extern "C" {
 #define LMG_REASON_SRVROPEN_FAILED (LCM_REASON_LYR_SPECIFIC + 3)
 #define LMG_REASON_INVALID_MID (LCM_REASON_LYR_SPECIFIC + 17)
 
-#ifndef PRSNT_NODEF
-#define NOTPRSNT 0
-#define PRSNT_NODEF 1 /* presence flag of a record member */
-#endif
-
 #define LMG_MAX_MID_LEN 64
 #define LMG_MAX_NAME_LEN 64
 #define LMG_MAX_NET_ADDRS 16
@@ -106,11 +102,6 @@ typedef struct MgDomainName {
   U16 len;
   U8 val[LMG_MAX_NAME_LEN];
 } MgDomainName;
-
-typedef struct MgPeerId {
-  U8 pres;
-  U32 val;
-} MgPeerId;
 
 typedef struct CmNetAddr {
   U8 type; /* CM_NETADDR_IPV4, CM_NETADDR_IPV6 */
@@ -211,7 +202,7 @@ typedef struct MgCntrl {
 /* ---- Status ---- */
 
 typedef struct MgPeerInfo {
-  MgPeerId id;
+  TknU32 id;
   MgMid mid;
 } MgPeerInfo;
 
@@ -221,7 +212,7 @@ typedef struct MgTptSrvSta {
 } MgTptSrvSta;
 
 typedef struct MgPeerSta {
-  MgPeerId peerId;
+  TknU32 peerId;
   MgDomainName name;
   MgPeerAddrTbl peerAddrTbl;
   U32 numPendOgTxn;
