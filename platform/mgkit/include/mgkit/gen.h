@@ -198,6 +198,12 @@ typedef struct Header {
   Resp response;
 } Header;
 
+/* Status of a management confirm. */
+typedef struct CmStatus {
+  U16 status; /* LCM_PRIM_OK, LCM_PRIM_NOK, LCM_PRIM_OK_NDONE */
+  U16 reason;
+} CmStatus;
+
 /* Date and time of a management record. */
 typedef struct DateTime {
   U8 month;
@@ -209,19 +215,13 @@ typedef struct DateTime {
   U8 tenths;
 } DateTime;
 
-/* Common part of an alarm. */
+/* Alarm of a layer to its manager. */
 typedef struct CmAlarm {
   DateTime dt;
   U16 category;
   U16 event;
   U16 cause;
 } CmAlarm;
-
-/* Status of a management confirm. */
-typedef struct CmStatus {
-  U16 status; /* LCM_PRIM_OK, LCM_PRIM_NOK, LCM_PRIM_OK_NDONE */
-  U16 reason;
-} CmStatus;
 
 #ifdef __cplusplus
 }
