@@ -82,6 +82,30 @@ S16 sendTrace(const Pst &post, const M &blk, const Data *bytes, MsgLen len,
   return deliverTrace(post, blk, traced, to);
 }
 
+// An alarm of layer ent with the caller's record, on the manager post
+// when the layer has one for alarms.
+template <typename M, typename Usta>
+S16 raiseAlarm(Ent ent, const std::optional<Pst> &post, const Usta *usta, ToManager<M> to) {
+  if (usta == nullptr || !post) return RFAILED;
+  M blk{};
+  blk.hdr.entId.ent = ent;
+  blk.t.usta = *usta;
+  blk.t.usta.alarm.dt = nowDateTime();
+  return deliver(*post, blk, to);
+}
+
+// A trace of layer ent with the caller's record and bytes, likewise.
+template <typename M, typename Trc>
+S16 raiseTrace(Ent ent, const std::optional<Pst> &post, const Trc *trc, const Data *bytes,
+               MsgLen len, TraceToManager<M> to) {
+  if (trc == nullptr || !post) return RFAILED;
+  M blk{};
+  blk.hdr.entId.ent = ent;
+  blk.t.trc = *trc;
+  blk.t.trc.dt = nowDateTime();
+  return sendTrace(*post, blk, bytes, len, to);
+}
+
 // Where a confirm goes while the layer has no manager post yet: back to
 // the request's sender, as the request's header asks.
 Pst replyPost(const Pst &req, const Header &hdr);

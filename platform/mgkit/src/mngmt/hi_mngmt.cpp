@@ -205,25 +205,11 @@ S16 HiMiLhiStsReq(Pst *pst, Action action, HiMngmt *sts) {
 }
 
 S16 hiTstRaiseAlarm(HiUsta *usta) {
-  if (usta == nullptr) return RFAILED;
-  auto post = mgkit::indicationPost(&HiLayer::usta);
-  if (!post) return RFAILED;
-  HiMngmt blk{};
-  blk.hdr.entId.ent = ENTHI;
-  blk.t.usta = *usta;
-  blk.t.usta.alarm.dt = mgkit::nowDateTime();
-  return mgkit::deliver(*post, blk, mgkit::kStaInd);
+  return mgkit::raiseAlarm(ENTHI, mgkit::indicationPost(&HiLayer::usta), usta, mgkit::kStaInd);
 }
 
 S16 hiTstRaiseTrace(HiTrc *trc, const Data *bytes, MsgLen len) {
-  if (trc == nullptr) return RFAILED;
-  auto post = mgkit::indicationPost(&HiLayer::trc);
-  if (!post) return RFAILED;
-  HiMngmt blk{};
-  blk.hdr.entId.ent = ENTHI;
-  blk.t.trc = *trc;
-  blk.t.trc.dt = mgkit::nowDateTime();
-  return mgkit::sendTrace(*post, blk, bytes, len, mgkit::kTrcInd);
+  return mgkit::raiseTrace(ENTHI, mgkit::indicationPost(&HiLayer::trc), trc, bytes, len, mgkit::kTrcInd);
 }
 
 }  // extern "C"

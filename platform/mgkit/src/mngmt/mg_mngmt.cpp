@@ -257,25 +257,11 @@ S16 MgMiLmgStsReq(Pst *pst, Action action, MgMngmt *sts) {
 }
 
 S16 mgTstRaiseAlarm(MgUsta *usta) {
-  if (usta == nullptr) return RFAILED;
-  auto post = mgkit::indicationPost(&MgLayer::usta);
-  if (!post) return RFAILED;
-  MgMngmt blk{};
-  blk.hdr.entId.ent = ENTMG;
-  blk.t.usta = *usta;
-  blk.t.usta.alarm.dt = mgkit::nowDateTime();
-  return mgkit::deliver(*post, blk, mgkit::kStaInd);
+  return mgkit::raiseAlarm(ENTMG, mgkit::indicationPost(&MgLayer::usta), usta, mgkit::kStaInd);
 }
 
 S16 mgTstRaiseTrace(MgTrc *trc, const Data *bytes, MsgLen len) {
-  if (trc == nullptr) return RFAILED;
-  auto post = mgkit::indicationPost(&MgLayer::trc);
-  if (!post) return RFAILED;
-  MgMngmt blk{};
-  blk.hdr.entId.ent = ENTMG;
-  blk.t.trc = *trc;
-  blk.t.trc.dt = mgkit::nowDateTime();
-  return mgkit::sendTrace(*post, blk, bytes, len, mgkit::kTrcInd);
+  return mgkit::raiseTrace(ENTMG, mgkit::indicationPost(&MgLayer::trc), trc, bytes, len, mgkit::kTrcInd);
 }
 
 }  // extern "C"
