@@ -113,6 +113,27 @@ TEST_F(Routing, ADamagedConfirmIsReportedAndReleased) {
   EXPECT_TRUE(eventually(noMessagesLeft));
 }
 
+TEST_F(Routing, ConfirmsWithIdsOutsideTheTableAreNotStored) {
+  S16 id = zlq_get_transId();
+  MgMngmt buffer{};
+  zlq_set_result_buffer(id, &buffer);
+  const U32 otherGeneration = zlq_transId_tag(id) ^ 0x100u;  // same id, an older request
+  for (U32 transId : {0u, 255u, otherGeneration, 0xFFFFu, 0xFFFFFFFFu}) {
+    MgMngmt mg{};
+    mg.hdr.transId = transId;
+    mg.cfm.status = LCM_PRIM_OK;
+    mg.t.ssta.s.mgSSAPSta.sapId = 9;
+    SmMiLmgStaCfm(nullptr, &mg);
+    SmMiLmgCfgCfm(nullptr, &mg);
+    HiMngmt hi{};
+    hi.hdr.transId = transId;
+    SmMiLhiCfgCfm(nullptr, &hi);
+  }
+  EXPECT_EQ(zlq_state[id].ret, ZLQ_INVALID_TRANSID);
+  EXPECT_EQ(buffer.t.ssta.s.mgSSAPSta.sapId, 0);
+  zlq_end_transId(id, -1);
+}
+
 TEST_F(Routing, AlarmsReachTheCallbacksByEitherCoupling) {
   for (Selector sel : {0, 1}) {
     SCOPED_TRACE(static_cast<int>(sel));

@@ -17,10 +17,7 @@ struct Answers {
   std::map<Ent, std::deque<std::function<void()>>> held;   // guarded by mu
 };
 
-Answers &answers() {
-  static Answers a;
-  return a;
-}
+Answers &answers() { return immortal<Answers>(); }
 
 bool stubLayer(Ent ent) { return ent == ENTHI || ent == ENTMG; }
 

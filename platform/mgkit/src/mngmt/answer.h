@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <new>
 #include <optional>
 
 #include "mgkit/mngmt_hooks.h"
@@ -11,6 +12,15 @@
 #include "msg_buf.h"
 
 namespace mgkit {
+
+// State that stack threads may still touch while the process exits:
+// built on first use, never destroyed.
+template <typename T>
+T &immortal() {
+  alignas(T) static unsigned char storage[sizeof(T)];
+  static T *obj = ::new (storage) T;
+  return *obj;
+}
 
 enum class AnswerMode : U8 { Natural, Ok, Nok, NotDone, None, Hold };
 

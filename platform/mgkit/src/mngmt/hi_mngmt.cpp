@@ -28,10 +28,7 @@ struct HiLayer {
   bool dbg = false;           // guarded by mu: debug prints (none in the stand-in)
 };
 
-HiLayer &layer() {
-  static HiLayer l;
-  return l;
-}
+HiLayer &layer() { return immortal<HiLayer>(); }
 
 std::optional<Pst> managerPost() {
   auto &l = layer();
@@ -89,7 +86,7 @@ CmStatus control(HiLayer &l, HiMngmt &cfm) {
     case STGEN:
       if (c.action == ASHUTDOWN) {
         l.saps.clear();
-        l.genDone = false;  // the confirm still goes to the old manager post
+        l.genDone = false;  // the confirm goes back as the request's header asks
         return cfmOk();
       }
       if (c.subAction == SAUSTA) return switchFlag(l.usta, c.action);

@@ -117,7 +117,7 @@ CmStatus controlGen(MgLayer &l, const MgCntrl &c) {
     case SAELMNT:
       if (c.action != ASHUTDOWN) return cfmNok(LCM_REASON_INVALID_ACTION);
       for (auto &[id, sap] : l.tsaps) unbindTsap(l, sap);
-      forget(l);  // the confirm still goes to the old manager post
+      forget(l);  // the confirm goes back as the request's header asks
       return cfmOk();
     case SAUSTA: return switchFlag(l.usta, c.action);
     case SATRC: return switchFlag(l.trc, c.action);
@@ -201,10 +201,7 @@ S16 request(Pst *pst, MgMngmt *blk, ToManager<MgMngmt> to, Fn fn) {
 
 }  // namespace
 
-MgLayer &mgLayer() {
-  static MgLayer l;
-  return l;
-}
+MgLayer &mgLayer() { return immortal<MgLayer>(); }
 
 void mgResetLayer() {
   auto &l = mgLayer();
