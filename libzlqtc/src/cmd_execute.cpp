@@ -13,7 +13,7 @@ namespace {
 
 constexpr tOCT_UINT32 kDefaultCmdTimeoutMs = 500;
 
-std::atomic<zlq_sess_cmd_execute_fn> g_sess_cmd_execute{&zlq_pending_sess_cmd_execute};
+std::atomic<zlq_sess_cmd_execute_fn> g_sess_cmd_execute{&OctVc1PktApiSessCmdExecute};
 
 bool IsSessionLimitCode(tOCT_UINT32 rc) {
   return rc == cOCTVC1_VSPMP_VOC_RC_TERM_MAX_OPEN_REACHED || rc == cOCTVC1_NET_RC_RTP_SESSION_OPEN_MAX_REACHED;
@@ -27,7 +27,7 @@ bool IsFatalCode(tOCT_UINT32 rc) {
 }  // namespace
 
 void zlq_set_sess_cmd_execute_for_test(zlq_sess_cmd_execute_fn fn) {
-  g_sess_cmd_execute.store(fn != nullptr ? fn : &zlq_pending_sess_cmd_execute);
+  g_sess_cmd_execute.store(fn != nullptr ? fn : &OctVc1PktApiSessCmdExecute);
 }
 
 extern "C" tOCT_UINT32 zlqtc_octpktapi_cmd_execute(tOCTVOCSAMPLES_APP_CTX* AppCtx,

@@ -13,7 +13,7 @@
 #include "app_ctx.h"
 #include "octvc1/octvc1_msg.hpp"
 #include "octvc1/octvc1_rc.h"
-#include "pkt_api_execute_pending.h"
+#include "octvc1/octvc1_pkt_api.h"
 
 extern "C" {
 

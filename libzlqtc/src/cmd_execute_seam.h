@@ -3,7 +3,7 @@
 // and script the module's answers.
 #pragma once
 
-#include "pkt_api_execute_pending.h"
+#include "octvc1/octvc1_pkt_api.h"
 
 using zlq_sess_cmd_execute_fn = tOCT_UINT32 (*)(tPOCTVC1_PKT_API_SESS, tOCTVC1_PKT_API_CMD_EXECUTE_PARMS*);
 

@@ -73,13 +73,13 @@ Fault Decode(ByteView frame, View* v) {
   size_t n = frame.size;
   if (p == nullptr || n < kEthHeaderLen) return Fault::kShort;
   if (LoadBe16(p + 12) != cOCTVC1_ETHERTYPE) return Fault::kEtherType;
+  if (n < kDirectRoutingLen) return Fault::kShort;  // no frame is shorter, forwarded or not
   if (p[kEthHeaderLen] == cOCTVOCNET_PKT_BRIDGED_MARK) {
     if (n < kBridgedRoutingLen) return Fault::kShort;
     v->bridged = true;
     v->device_mac = p + kEthHeaderLen + 12;
     v->octpkt_offset = kEthHeaderLen + kForwardHeaderLen;
   } else {
-    if (n < kDirectRoutingLen) return Fault::kShort;
     v->device_mac = p + 6;
     v->octpkt_offset = kEthHeaderLen;
   }

@@ -140,7 +140,8 @@ tOCT_INT32 OctTransApiEthSend(tPOCT_VOID f_hTransport, tPOCT_VOID, const tOCT_UI
     sent = sendto(record->Data.Raw.iSocket, f_pBuffer, f_ulBufferLength, 0,
                   reinterpret_cast<const sockaddr*>(&link), sizeof link);
   } else if (record->ulType == EthTransportType::kLoopback) {
-    sent = send(record->Data.Loopback.iWriteSocket, f_pBuffer, f_ulBufferLength, 0);
+    // Never blocks: a full wake-up queue already guarantees a wake-up.
+    sent = send(record->Data.Loopback.iWriteSocket, f_pBuffer, f_ulBufferLength, MSG_DONTWAIT);
   }
   return sent < 0 ? -1 : static_cast<tOCT_INT32>(sent);
 }

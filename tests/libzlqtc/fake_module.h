@@ -128,7 +128,7 @@ class FakeModule {
     const tOCTVC1_MSG_INFO* info = OctVc1MsgInfoFind(id);
     const tOCT_UINT32 rsp_size = info != nullptr ? info->ulRspSize : sizeof(tOCTVC1_MSG_HEADER);
     std::vector<unsigned char> rsp(answer.rc == 0 ? rsp_size : sizeof(tOCTVC1_MSG_HEADER), 0);
-    std::memcpy(rsp.data(), answer.rsp.data(), std::min(rsp.size(), answer.rsp.size()));
+    if (!answer.rsp.empty()) std::memcpy(rsp.data(), answer.rsp.data(), std::min(rsp.size(), answer.rsp.size()));
     tOCTVC1_MSG_HEADER h{};
     std::memcpy(&h, rsp.data(), sizeof h);
     h.ulLength = static_cast<tOCT_UINT32>(rsp.size());
@@ -150,6 +150,13 @@ class FakeModule {
   std::map<tOCT_UINT32, std::deque<Answer>> by_id_;
   std::vector<SentCommand> sent_;
 };
+
+// A distinct handle for scripted answers.
+inline tOCTVC1_HANDLE Handle(tOCT_UINT32 w) { return tOCTVC1_HANDLE{{w, 0x11, 0x22}}; }
+
+inline bool SameHandle(const tOCTVC1_HANDLE& a, const tOCTVC1_HANDLE& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 // A module context as detection and set-up leave it, off the module list.
 struct TestModule {

@@ -13,10 +13,9 @@
 namespace {
 
 using zlqtest::FakeModule;
+using zlqtest::Handle;
 using zlqtest::LogCapture;
 using zlqtest::TestModule;
-
-tOCTVC1_HANDLE Handle(tOCT_UINT32 w) { return tOCTVC1_HANDLE{{w, 0x11, 0x22}}; }
 
 class HostSetup : public ::testing::Test {
  protected:

@@ -17,16 +17,12 @@
 namespace {
 
 using zlqtest::FakeModule;
+using zlqtest::Handle;
 using zlqtest::LogCapture;
+using zlqtest::SameHandle;
 using zlqtest::TestModule;
 
 constexpr tOCT_UINT32 kHostIp = 0x0A000101;  // 10.0.1.1
-
-tOCTVC1_HANDLE Handle(tOCT_UINT32 w) { return tOCTVC1_HANDLE{{w, 0x11, 0x22}}; }
-
-bool SameHandle(const tOCTVC1_HANDLE& a, const tOCTVC1_HANDLE& b) {
-  return a.aulHandle[0] == b.aulHandle[0] && a.aulHandle[1] == b.aulHandle[1] && a.aulHandle[2] == b.aulHandle[2];
-}
 
 class SessionSides : public ::testing::Test {
  protected:

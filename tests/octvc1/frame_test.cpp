@@ -269,8 +269,9 @@ TEST(FrameDecode, DamagedFramesAreDropped) {
       {"event length below its header", at32(event, 46, 11), Fault::kShort},
   };
   for (const Case& c : cases) {
+    const Bytes exact(c.frame.begin(), c.frame.end());  // no spare capacity: ASan sees any over-read
     View v;
-    EXPECT_EQ(Decode({c.frame.data(), c.frame.size()}, &v), c.fault) << c.what;
+    EXPECT_EQ(Decode({exact.data(), exact.size()}, &v), c.fault) << c.what;
   }
 }
 

@@ -1,24 +1,10 @@
 /* Return codes of the packet API (high 16 bits 0x0A0A). A command's own
  * 32-bit result travels in the same value, so callers see both families
- * through one tOCT_UINT32. C and C++. */
+ * through one tOCT_UINT32. The codes are defined with every other return
+ * code in octvc1_rc_codes.h. C and C++. */
 #ifndef OCTVC1_PKT_API_RC_H
 #define OCTVC1_PKT_API_RC_H
 
-#define cOCTVC1_PKT_API_RC_OS_ERROR 0x0A0A0001u
-#define cOCTVC1_PKT_API_RC_TRANSPORT_ERROR 0x0A0A0002u
-#define cOCTVC1_PKT_API_RC_TIMEOUT 0x0A0A0003u
-#define cOCTVC1_PKT_API_RC_LOCAL_MAC_INDEX_NOT_FOUND 0x0A0A0004u
-#define cOCTVC1_PKT_API_RC_BAD_PARAM 0x0A0A0005u
-#define cOCTVC1_PKT_API_RC_INST_CNCT_NOMORE 0x0A0A0100u
-#define cOCTVC1_PKT_API_RC_INST_PKT_NOMORE 0x0A0A0101u
-#define cOCTVC1_PKT_API_RC_INST_SYNC_TOOMANY 0x0A0A0102u
-#define cOCTVC1_PKT_API_RC_INST_CNCT_DEP 0x0A0A0103u
-#define cOCTVC1_PKT_API_RC_INST_DISCOVER_INPROGRESS 0x0A0A0104u
-#define cOCTVC1_PKT_API_RC_INST_RSP_TRUNCATE 0x0A0A0105u
-#define cOCTVC1_PKT_API_RC_INST_TERMINATED 0x0A0A0106u
-#define cOCTVC1_PKT_API_RC_CNCT_SESS_NOMORE 0x0A0A0200u
-#define cOCTVC1_PKT_API_RC_CNCT_SESS_DEP 0x0A0A0201u
-#define cOCTVC1_PKT_API_RC_CNCT_BRIDGE_DEP 0x0A0A0202u
-#define cOCTVC1_PKT_API_RC_CNCT_ALREADY_OPEN 0x0A0A0203u
+#include "octvc1/octvc1_rc_codes.h"
 
 #endif /* OCTVC1_PKT_API_RC_H */

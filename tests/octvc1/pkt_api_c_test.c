@@ -1,0 +1,48 @@
+/* The public headers compile as C, and the C interface works from C. */
+#include <stdio.h>
+#include <string.h>
+
+#include "octvc1/oct_types.h"
+#include "octvc1/octosal.h"
+#include "octvc1/octtransapi_eth.h"
+#include "octvc1/octvc1_cmd_image.h"
+#include "octvc1/octvc1_msg_hdr.h"
+#include "octvc1/octvc1_pkt_api.h"
+#include "octvc1/octvc1_pkt_api_rc.h"
+
+typedef struct {
+  tOCTVC1_MSG_HEADER Header;
+  tOCT_UINT32 ulBody;
+} tTEST_CMD;
+
+static int failures = 0;
+#define CHECK(cond)                                              \
+  do {                                                           \
+    if (!(cond)) {                                               \
+      fprintf(stderr, "%s:%d: %s\n", __FILE__, __LINE__, #cond); \
+      ++failures;                                                \
+    }                                                            \
+  } while (0)
+
+int main(void) {
+  static const tTEST_CMD image = {mOCTVC1_CMD_IMAGE_HEADER(tTEST_CMD, 0x0011001D), 0};
+  CHECK(image.Header.ulLength == sizeof(tTEST_CMD));
+
+  tOCTVC1_PKT_API_INST_INIT_PARMS init;
+  memset(&init, 0, sizeof init);
+  init.ulMaxConnection = 1;
+  init.ulMaxSession = 1;
+  init.ulMaxSyncCmd = 8;
+  tOCTVC1_PKT_API_INST_GET_SIZE_PARMS size = {&init, 0};
+  CHECK(OctVc1PktApiInstGetSize(&size) == 0 && size.ulRequiredSize > 0);
+  CHECK(OctVc1PktApiInstInit(NULL, &init) == cOCTVC1_PKT_API_RC_BAD_PARAM);
+
+  tOCTVC1_PKT_API_GET_VERSION_PARMS version;
+  CHECK(OctVc1PktApiGetVersion(&version) == 0 && strcmp(version.szApiVersion, "01.02.03.01") == 0);
+  CHECK(g_abyPktApiMacAddrBroadcast[0] == 0xFF && g_abyPktApiMacAddrNull[5] == 0);
+  CHECK(PktApiInstCalcElapsedTimeMs(100, 40) == 60);
+  CHECK(OctTransApiEthClose(NULL) == -1);
+
+  printf("%d passed, %d failed\n", failures == 0 ? 1 : 0, failures);
+  return failures == 0 ? 0 : 1;
+}

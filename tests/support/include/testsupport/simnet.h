@@ -1,0 +1,49 @@
+// A private test network with emulated DSP modules on its far side: the
+// TestNet's host namespace holds the interface the code under test uses, and
+// an in-process emulator answers on the peer side for as long as the SimNet
+// lives. Open the code's sockets inside host_ns() (NetnsGuard).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "dspsim/emulator.h"
+#include "testsupport/testnet.h"
+
+namespace zlqtest {
+
+class SimNet {
+ public:
+  struct Options {
+    unsigned modules = 1;
+    std::string host_ipv4_cidr = "10.77.0.1/24";
+    std::string control_path;  // also serve the control socket there; empty: none
+  };
+
+  // Null with the reason in *why when the network or the emulator cannot start.
+  static std::unique_ptr<SimNet> create(const Options& options, std::string* why);
+  static std::unique_ptr<SimNet> create(std::string* why) { return create(Options{}, why); }
+  ~SimNet();
+
+  TestNet& net() { return *net_; }
+  const std::string& host_ns() const { return net_->host_ns(); }
+  const Mac& host_mac() const { return net_->host_mac(); }
+  dspsim::Emulator& emulator() { return *emulator_; }
+  Mac module_mac(unsigned module, unsigned port = 0) const { return emulator_->mac(module, port); }
+  // A control request; the reply ends with "ok\n" or "err ...\n".
+  std::string control(const std::string& line) { return emulator_->Control(line); }
+
+ private:
+  SimNet() = default;
+  std::unique_ptr<TestNet> net_;
+  std::unique_ptr<dspsim::Emulator> emulator_;  // stopped before the network goes
+};
+
+// Skips the current test when the emulated network cannot be made.
+#define ZLQ_REQUIRE_SIMNET(var, options)                                      \
+  ZLQ_REQUIRE_ROOT();                                                         \
+  std::string var##_why;                                                      \
+  auto var = ::zlqtest::SimNet::create(options, &var##_why);                  \
+  if (!var) GTEST_SKIP() << "no emulated module network: " << var##_why
+
+}  // namespace zlqtest

@@ -1,0 +1,31 @@
+// Test network with an in-process module emulator on its peer side.
+#include "testsupport/simnet.h"
+
+namespace zlqtest {
+
+std::unique_ptr<SimNet> SimNet::create(const Options& options, std::string* why) {
+  std::unique_ptr<SimNet> sim(new SimNet());
+  TestNet::Options net_options;
+  net_options.host_ipv4_cidr = options.host_ipv4_cidr;
+  sim->net_ = TestNet::create(net_options, why);
+  if (!sim->net_) return nullptr;
+  dspsim::Options emu;
+  emu.interface = sim->net_->peer_if();
+  emu.modules = options.modules;
+  emu.control_path = options.control_path;
+  {
+    NetnsGuard in_peer(sim->net_->peer_ns());
+    if (!in_peer.ok()) {
+      if (why) *why = "cannot enter " + sim->net_->peer_ns();
+      return nullptr;
+    }
+    sim->emulator_ = dspsim::Emulator::Create(emu, why);
+  }
+  if (!sim->emulator_) return nullptr;
+  sim->emulator_->Start();
+  return sim;
+}
+
+SimNet::~SimNet() { emulator_.reset(); }
+
+}  // namespace zlqtest
