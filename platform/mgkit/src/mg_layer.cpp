@@ -1,8 +1,10 @@
-// Stand-in H.248 layer task: management from the stack manager; no
-// protocol engine behind it yet, so other messages are released.
+// Stand-in H.248 layer task: management from the stack manager and its
+// users' primitives (see mg_stub.h); no protocol engine behind it.
 #include "mgkit/mg_layer.h"
 
 #include "idle_layer.h"
+#include "mg_standin.h"
+#include "mg_ui_dispatch.h"
 #include "mgkit/lmg.h"
 #include "mngmt/mg_state.h"
 
@@ -23,6 +25,7 @@ S16 managementMessage(Pst *pst, Buffer *mBuf) {
 extern "C" {
 
 S16 mgActvInit(Ent, Inst, Region, Reason) {
+  mgkit::MgStandIn::instance().restart();
   mgkit::mgResetLayer();
   return ROK;
 }
@@ -32,6 +35,7 @@ S16 mgActvTsk(Pst *pst, Buffer *mBuf) {
     managementMessage(pst, mBuf);
     return SExitTsk();
   }
+  if (pst != nullptr && mgkit::userPrimitive(pst, mBuf)) return SExitTsk();
   return mgkit::idleActivation(mBuf);
 }
 
