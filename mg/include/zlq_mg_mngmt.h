@@ -1,5 +1,5 @@
-/* libzlq_mg: the stack manager's requests toward the TUCL and H.248
- * layers, the blocking configuration, control and status calls, and the
+/* libzlq_mg: the stack manager's requests toward the TUCL, H.248 and
+ * H.248-user layers, the blocking configuration, control and status calls, and the
  * report texts of the H.248 layer's management records. Included by
  * zlq_mg.h.
  *
@@ -18,6 +18,7 @@
 
 #include "mgkit/lhi.h"
 #include "mgkit/lmg.h"
+#include "zlq_lmu.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -37,6 +38,22 @@ S16 SmMiLmgStsReq(Pst *pst, Action action, MgMngmt *sts);
 S16 SmMiLmgStaReq(Pst *pst, MgMngmt *sta);
 S16 SmMiLmgCntrlReq(Pst *pst, MgMngmt *cntrl);
 
+/* Toward the user layer only by message (selector 0); any other selector
+ * and a null post or block are refused with an ERROR log line. Status and
+ * statistics requests post nothing and get no confirm. */
+S16 SmMiLmuCfgReq(Pst *pst, MuMngmt *cfg);
+S16 SmMiLmuStsReq(Pst *pst, Action action, MuMngmt *sts);
+S16 SmMiLmuStaReq(Pst *pst, MuMngmt *sta);
+S16 SmMiLmuCntrlReq(Pst *pst, MuMngmt *cntrl);
+
+/* Receivers of the user layer's confirms and reports. */
+S16 SmMiLmuCfgCfm(Pst *pst, MuMngmt *cfm);
+S16 SmMiLmuCntrlCfm(Pst *pst, MuMngmt *cfm);
+S16 SmMiLmuStaInd(Pst *pst, MuMngmt *usta);
+S16 SmMiLmuTrcInd(Pst *pst, MuMngmt *trc);
+S16 SmMiLmuStsCfm(Pst *pst, MuMngmt *cfm);
+S16 SmMiLmuStaCfm(Pst *pst, MuMngmt *cfm);
+
 /* Refusals of selector 2 toward the H.248 layer. */
 S16 PtMiLmgCfgReq(Pst *pst, MgMngmt *cfg);
 S16 PtMiLmgStsReq(Pst *pst, Action action, MgMngmt *sts);
@@ -47,14 +64,18 @@ S16 PtMiLmgCntrlReq(Pst *pst, MgMngmt *cntrl);
 
 int32_t zlq_cfg_tucl(Pst *pst, HiMngmt *cfg);
 int32_t zlq_cfg_mg(Pst *pst, MgMngmt *cfg);
+int32_t zlq_cfg_mu(Pst *pst, MuMngmt *cfg);
 int32_t __zlq_cntrl_tucl(Pst *pst, HiMngmt *cntrl, uint8_t wait);
 int32_t __zlq_cntrl_mg(Pst *pst, MgMngmt *cntrl, uint8_t wait);
+int32_t __zlq_cntrl_mu(Pst *pst, MuMngmt *cntrl, uint8_t wait);
 int32_t zlq_sta_mg(Pst *pst, MgMngmt *sta, MgMngmt *cfm);
 
 #define zlq_cntrl_tucl(pst, cntrl) __zlq_cntrl_tucl((pst), (cntrl), 1)
 #define zlq_cntrl_mg(pst, cntrl) __zlq_cntrl_mg((pst), (cntrl), 1)
+#define zlq_cntrl_mu(pst, cntrl) __zlq_cntrl_mu((pst), (cntrl), 1)
 #define zlq_cntrl_tucl_nowait(pst, cntrl) __zlq_cntrl_tucl((pst), (cntrl), 0)
 #define zlq_cntrl_mg_nowait(pst, cntrl) __zlq_cntrl_mg((pst), (cntrl), 0)
+#define zlq_cntrl_mu_nowait(pst, cntrl) __zlq_cntrl_mu((pst), (cntrl), 0)
 
 /* ---- Report texts of the H.248 layer's records, to zlq_log at INFO ---- */
 

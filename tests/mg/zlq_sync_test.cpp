@@ -177,6 +177,62 @@ TEST_F(Sync, NoWaitControlReturnsOneAndIgnoresTheConfirm) {
   EXPECT_EQ(mgTstRaiseTrace(&trc, pdu, 3), ROK);
 }
 
+struct MuCase {
+  const char *name;
+  Selector sel;
+  MuMngmt (*block)();
+  bool control;
+  int32_t result;
+  const char *report;  // ERROR line expected, or null
+};
+
+TEST_F(Sync, UserLayerAnswersThroughItsQueue) {
+  zlq_mg_init_mu();
+  const MuCase cases[] = {
+      {"general configuration", 0,
+       [] {
+         auto m = block<MuMngmt>(STGEN);
+         m.t.cfg.nmbSap = MAX_MG_SAPS;
+         return m;
+       },
+       false, LCM_PRIM_OK, nullptr},
+      {"general control is never carried out", 0,
+       [] {
+         auto m = block<MuMngmt>(STGEN);
+         m.t.cntrl.action = AENA;
+         return m;
+       },
+       true, LCM_PRIM_NOK, nullptr},
+      {"bind of an unconfigured SAP", 0,
+       [] {
+         auto m = block<MuMngmt>(STSSAP, 3);
+         m.t.cntrl.action = ABND_ENA;
+         return m;
+       },
+       true, LCM_PRIM_NOK, "Bind request on unconfigured SAP\n"},
+      {"element the interface does not carry: no confirm", 0,
+       [] { return block<MuMngmt>(99); }, false, -1, "SS7 Command timed out"},
+      {"direct call refused at once", 1, [] { return block<MuMngmt>(STGEN); }, false, RFAILED,
+       "SmMiLmuCfgReq Invalid post or selector value \n"},
+      {"control with selector 1", 1, [] { return block<MuMngmt>(STGEN); }, true, RFAILED,
+       "SmMiLmuCntrlReq Invalid post or selector value \n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Pst pst = toLayer(ENTMU, c.sel);
+    MuMngmt m = c.block();
+    EXPECT_EQ(c.control ? zlq_cntrl_mu(&pst, &m) : zlq_cfg_mu(&pst, &m), c.result);
+    auto log = takeLog();
+    if (c.report != nullptr) {
+      EXPECT_TRUE(logHas(log, c.result == -1 ? ZLQ_LOGLEVEL_CRIT : ZLQ_LOGLEVEL_ERROR, c.report));
+    }
+    if (c.result >= 0 && c.sel == 0) {
+      EXPECT_TRUE(logHas(log, ZLQ_LOGLEVEL_INFO, "Cfm from GCP APP Proc"));
+    }
+  }
+  zlq_mg_free_mu();
+}
+
 // Configures the H.248 layer for status requests on the given coupling.
 void configureForStatus(Selector sel) {
   ASSERT_EQ(configureGen(Layer::Mg, sel), LCM_PRIM_OK);

@@ -45,12 +45,20 @@ int32_t zlq_cfg_mg(Pst *pst, MgMngmt *cfg) {
   return request(SmMiLmgCfgReq, pst, cfg, true, __func__, __LINE__);
 }
 
+int32_t zlq_cfg_mu(Pst *pst, MuMngmt *cfg) {
+  return request(SmMiLmuCfgReq, pst, cfg, true, __func__, __LINE__);
+}
+
 int32_t __zlq_cntrl_tucl(Pst *pst, HiMngmt *cntrl, uint8_t wait) {
   return request(SmMiLhiCntrlReq, pst, cntrl, wait == 1, __func__, __LINE__);
 }
 
 int32_t __zlq_cntrl_mg(Pst *pst, MgMngmt *cntrl, uint8_t wait) {
   return request(SmMiLmgCntrlReq, pst, cntrl, wait == 1, __func__, __LINE__);
+}
+
+int32_t __zlq_cntrl_mu(Pst *pst, MuMngmt *cntrl, uint8_t wait) {
+  return request(SmMiLmuCntrlReq, pst, cntrl, wait == 1, __func__, __LINE__);
 }
 
 int32_t zlq_sta_mg(Pst *pst, MgMngmt *sta, MgMngmt *cfm) {

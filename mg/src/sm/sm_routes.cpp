@@ -24,11 +24,19 @@ constexpr SmRoute kMgRoutes[] = {
     {EVTLMGCNTRLCFM, [](Pst *p, Buffer *m) { return cmUnpkLmgCntrlCfm(SmMiLmgCntrlCfm, p, m); }},
 };
 
+constexpr SmRoute kMuRoutes[] = {
+    {EVTLMUSTACFM, [](Pst *p, Buffer *m) { return cmUnpkLmuStaCfm(SmMiLmuStaCfm, p, m); }},
+    {EVTLMUSTAIND, [](Pst *p, Buffer *m) { return cmUnpkLmuStaInd(SmMiLmuStaInd, p, m); }},
+    {EVTLMUSTSCFM, [](Pst *p, Buffer *m) { return cmUnpkLmuStsCfm(SmMiLmuStsCfm, p, m); }},
+    {EVTLMUTRCIND, [](Pst *p, Buffer *m) { return cmUnpkLmuTrcInd(SmMiLmuTrcInd, p, m); }},
+    {EVTLMUCFGCFM, [](Pst *p, Buffer *m) { return cmUnpkLmuCfgCfm(SmMiLmuCfgCfm, p, m); }},
+    {EVTLMUCNTRLCFM, [](Pst *p, Buffer *m) { return cmUnpkLmuCntrlCfm(SmMiLmuCntrlCfm, p, m); }},
+};
+
 }  // namespace
 
 SmRoutes hiRoutes() { return kHiRoutes; }
 SmRoutes mgRoutes() { return kMgRoutes; }
-// The user layer's management interface is not here yet.
-SmRoutes muRoutes() { return {}; }
+SmRoutes muRoutes() { return kMuRoutes; }
 
 }  // namespace zlq

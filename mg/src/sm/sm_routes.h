@@ -16,7 +16,6 @@ struct SmRoute {
 // A view of a constant table of routes.
 class SmRoutes {
  public:
-  constexpr SmRoutes() : begin_(nullptr), end_(nullptr) {}
   template <std::size_t N>
   constexpr SmRoutes(const SmRoute (&table)[N]) : begin_(table), end_(table + N) {}
   constexpr const SmRoute *begin() const { return begin_; }
