@@ -13,7 +13,7 @@
 
 #include "zlq_mg.h"
 
-enum { TUCL_SAP = 0, MG_TSAP = 0, MG_SSAP = 0, MG_SERVER = 0, MGC_PEER = 1 };
+enum { TUCL_SAP = 0, MG_TSAP = 0, MG_SSAP = 0, MG_SERVER = 0, MGC_PEER = 1, USER_SAP = 0 };
 #define MGC_MID "<mgc.example.net>:2944"
 
 static volatile sig_atomic_t stopping;
@@ -183,6 +183,35 @@ static int configure_mg(void) {
   return check("H.248 transport bind", zlq_cntrl_mg(&pst, &cfg));
 }
 
+static MuMngmt mu_block(S16 elmnt, S16 inst) {
+  MuMngmt m;
+  memset(&m, 0, sizeof m);
+  smHdrInit(&m.hdr);
+  m.hdr.elmId.elmnt = elmnt;
+  m.hdr.elmId.elmntInst1 = inst;
+  return m;
+}
+
+/* The user layer: general configuration, user SAP 0 on the H.248 layer's
+ * upper SAP, and its bind. */
+static int configure_mu(void) {
+  Pst pst = to_layer(ENTMU);
+  MuMngmt cfg = mu_block(STGEN, 0);
+  cfg.t.cfg.nmbSap = MAX_MG_SAPS;
+  if (!check("user layer general configuration", zlq_cfg_mu(&pst, &cfg))) return 0;
+
+  cfg = mu_block(STSSAP, 0);
+  cfg.t.sapCfg.ssapId = USER_SAP;
+  cfg.t.sapCfg.spId = MG_SSAP;
+  cfg.t.sapCfg.dstProcId = (ProcId)zlq_get_procId();
+  cfg.t.sapCfg.dstEnt = ENTMG;
+  if (!check("user SAP", zlq_cfg_mu(&pst, &cfg))) return 0;
+
+  cfg = mu_block(STSSAP, USER_SAP);
+  cfg.t.cntrl.action = ABND_ENA;
+  return check("user SAP bind", zlq_cntrl_mu(&pst, &cfg));
+}
+
 static void show_status(void) {
   Pst pst = to_layer(ENTMG);
   MgMngmt sta = mg_block(STSSAP, MG_SSAP);
@@ -210,7 +239,7 @@ int main(int argc, char **argv) {
   zlq_mg_init_mg();
   zlq_mg_init_mu();
 
-  int ok = configure_tucl() && configure_mg();
+  int ok = configure_tucl() && configure_mg() && configure_mu();
   if (ok) {
     show_status();
     printf("gateway running%s\n", seconds > 0 ? "" : "; stop with Ctrl-C");
