@@ -22,7 +22,8 @@ class Text {
     va_start(ap, fmt);
     int n = std::vsnprintf(piece, sizeof piece, fmt, ap);
     va_end(ap);
-    if (n > 0) s_.append(piece, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof piece - 1));
+    if (n > 0)
+      s_.append(piece, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof piece - 1));
     return *this;
   }
   // len bytes of a length-counted value, never beyond its array.
@@ -85,10 +86,9 @@ const char *reasonText(U16 reason) {
   return nullptr;
 }
 
-constexpr const char *kSapStates[] = {"LMG_SAP_UBND_DIS",    "LMG_SAP_BND_ENB",
-                                      "LMG_SAP_BND_DIS",     "LMG_SAP_WAIT_BNDENB",
-                                      "LMG_SAP_WAIT_BNDDIS", "LMG_SAP_UBND_ENB",
-                                      "LMG_SAP_WAIT_UBNDENB", "LMG_SAP_DELETED"};
+constexpr const char *kSapStates[] = {
+    "LMG_SAP_UBND_DIS",    "LMG_SAP_BND_ENB",  "LMG_SAP_BND_DIS",      "LMG_SAP_WAIT_BNDENB",
+    "LMG_SAP_WAIT_BNDDIS", "LMG_SAP_UBND_ENB", "LMG_SAP_WAIT_UBNDENB", "LMG_SAP_DELETED"};
 
 const char *sapStateName(U8 state) {
   constexpr auto n = sizeof kSapStates / sizeof kSapStates[0];
@@ -147,8 +147,8 @@ constexpr AlarmField kAlarmFields[] = {
     {LCM_CATEGORY_INTERFACE, 264, 265, LCM_CAUSE_INV_SAP, SMMG_SAPID},
     {LCM_CATEGORY_INTERFACE, 257, 262, LCM_CAUSE_INV_PAR_VAL, SMMG_PARID},
     {LCM_CATEGORY_INTERFACE, 264, 265, LCM_CAUSE_INV_PAR_VAL, SMMG_PARID},
-    {LCM_CATEGORY_RESOURCE, LCM_EVENT_SMEM_ALLOC_FAIL, LCM_EVENT_DMEM_ALLOC_FAIL,
-     LCM_CAUSE_UNKNOWN, SMMG_MEM},
+    {LCM_CATEGORY_RESOURCE, LCM_EVENT_SMEM_ALLOC_FAIL, LCM_EVENT_DMEM_ALLOC_FAIL, LCM_CAUSE_UNKNOWN,
+     SMMG_MEM},
     {LCM_CATEGORY_RESOURCE, 280, 281, LCM_CAUSE_UNKNOWN, SMMG_SAPID},
     {LCM_CATEGORY_PROTOCOL, LCM_EVENT_LI_INV_EVT, LCM_EVENT_LI_INV_EVT, LCM_CAUSE_DECODE_ERR,
      SMMG_NOT_APPL},
@@ -183,8 +183,7 @@ void smmgPrntSts(const MgMngmt &sts) {
       ZLQ_LOG(ZLQ_LOGLEVEL_INFO, "Number of transactions transmitted = %lu\n", ul(peer.numMsgTx));
       ZLQ_LOG(ZLQ_LOGLEVEL_INFO, "Number of good messages received = %lu\n", ul(peer.numMsgRx));
       ZLQ_LOG(ZLQ_LOGLEVEL_INFO, "Number of good responses received = %lu\n", ul(peer.numRspRx));
-      ZLQ_LOG(ZLQ_LOGLEVEL_INFO, "Number of bad responses received = %lu\n",
-              ul(peer.numFailRspRx));
+      ZLQ_LOG(ZLQ_LOGLEVEL_INFO, "Number of bad responses received = %lu\n", ul(peer.numFailRspRx));
       break;
     }
     default: break;
@@ -317,8 +316,7 @@ void smmgPrntSsapSta(MgSSAPSta *ssapSta) {
   Text t;
   t.add("%s", kStars).add("************ MG SAP INFORMATION **************\n");
   t.add("SSAP status for SAP %d\n", ssapSta->sapId);
-  t.add("state = %s, number of peers = %u\n", sapStateName(ssapSta->state),
-        ssapSta->numAssocPeer);
+  t.add("state = %s, number of peers = %u\n", sapStateName(ssapSta->state), ssapSta->numAssocPeer);
   t.add(" Peers are:\n");
   const int peers = std::min<int>(ssapSta->numAssocPeer, LMG_MAX_ASSOC_PEERS);
   for (int i = 0; i < peers; ++i) smmgPrntPeerInfo(&ssapSta->peerInfo[i]);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <new>
 #include <optional>
 
@@ -90,6 +91,30 @@ S16 sendTrace(const Pst &post, const M &blk, const Data *bytes, MsgLen len,
     return RFAILED;
   }
   return deliverTrace(post, blk, traced, to);
+}
+
+// The manager post of layer l once it has its general configuration (and,
+// with enabled, while the manager wants that kind of indication). L has
+// mu, genDone and lmPst().
+template <typename L>
+std::optional<Pst> managerPostOf(L &l, bool L::*enabled = nullptr) {
+  std::lock_guard<std::mutex> lock(l.mu);
+  if (!l.genDone || (enabled != nullptr && !(l.*enabled))) return std::nullopt;
+  return l.lmPst();
+}
+
+// A management request to layer l: fn(l, cfm) carries it out under the
+// layer's lock and gives the confirm's status.
+template <typename L, typename M, typename Fn>
+S16 layerRequest(Ent ent, L &l, Pst *pst, M *blk, ToManager<M> to, Fn fn) {
+  if (pst == nullptr || blk == nullptr) return RFAILED;
+  return answerRequest(
+      ent, *pst, *blk, to,
+      [&](M &cfm) {
+        std::lock_guard<std::mutex> lock(l.mu);
+        cfm.cfm = fn(l, cfm);
+      },
+      [&l] { return managerPostOf(l); });
 }
 
 // An alarm of layer ent with the caller's record, on the manager post

@@ -20,31 +20,16 @@ struct HiSap {
 
 struct HiLayer {
   std::mutex mu;
-  bool genDone = false;       // guarded by mu
-  HiGenCfg gen{};             // guarded by mu
-  std::map<SpId, HiSap> saps; // guarded by mu
-  bool usta = true;           // guarded by mu: alarms enabled
-  bool trc = false;           // guarded by mu: traces enabled
-  bool dbg = false;           // guarded by mu: debug prints (none in the stand-in)
+  bool genDone = false;        // guarded by mu
+  HiGenCfg gen{};              // guarded by mu
+  std::map<SpId, HiSap> saps;  // guarded by mu
+  bool usta = true;            // guarded by mu: alarms enabled
+  bool trc = false;            // guarded by mu: traces enabled
+  bool dbg = false;            // guarded by mu: debug prints (none in the stand-in)
+  const Pst &lmPst() const { return gen.lmPst; }
 };
 
 HiLayer &layer() { return immortal<HiLayer>(); }
-
-std::optional<Pst> managerPost() {
-  auto &l = layer();
-  std::lock_guard<std::mutex> lock(l.mu);
-  if (!l.genDone) return std::nullopt;
-  return l.gen.lmPst;
-}
-
-// The manager post for an alarm or trace, when the layer has one and the
-// manager enabled that kind.
-std::optional<Pst> indicationPost(bool HiLayer::*enabled) {
-  auto &l = layer();
-  std::lock_guard<std::mutex> lock(l.mu);
-  if (!l.genDone || !(l.*enabled)) return std::nullopt;
-  return l.gen.lmPst;
-}
 
 constexpr ToManager<HiMngmt> kCfgCfm{cmPkLhiCfgCfm, SmMiLhiCfgCfm};
 constexpr ToManager<HiMngmt> kStsCfm{cmPkLhiStsCfm, SmMiLhiStsCfm};
@@ -52,7 +37,6 @@ constexpr ToManager<HiMngmt> kCntrlCfm{cmPkLhiCntrlCfm, SmMiLhiCntrlCfm};
 constexpr ToManager<HiMngmt> kStaCfm{cmPkLhiStaCfm, SmMiLhiStaCfm};
 constexpr ToManager<HiMngmt> kStaInd{cmPkLhiStaInd, SmMiLhiStaInd};
 constexpr TraceToManager<HiMngmt> kTrcInd{cmPkLhiTrcInd, SmMiLhiTrcInd};
-
 
 // The rest needs mu held.
 
@@ -77,7 +61,6 @@ CmStatus configure(HiLayer &l, HiMngmt &cfm) {
     default: return cfmNok(LCM_REASON_INVALID_ELMNT);
   }
 }
-
 
 CmStatus control(HiLayer &l, HiMngmt &cfm) {
   if (!l.genDone) return cfmNok(LCM_REASON_GENCFG_NOT_DONE);
@@ -132,20 +115,6 @@ CmStatus statistics(HiLayer &l, Action action, HiMngmt &cfm) {
   return cfmOk();
 }
 
-// Runs fn(layer, cfm) under the layer's lock and confirms the result.
-template <typename Fn>
-S16 request(Pst *pst, HiMngmt *blk, ToManager<HiMngmt> to, Fn fn) {
-  if (pst == nullptr || blk == nullptr) return RFAILED;
-  return answerRequest(
-      ENTHI, *pst, *blk, to,
-      [&fn](HiMngmt &cfm) {
-        auto &l = layer();
-        std::lock_guard<std::mutex> lock(l.mu);
-        cfm.cfm = fn(l, cfm);
-      },
-      managerPost);
-}
-
 }  // namespace
 
 bool hiBindSap(SpId spId) {
@@ -173,6 +142,7 @@ void hiResetLayer() {
     l.saps.clear();
     l.usta = true;
     l.trc = false;
+    l.dbg = false;
   }
   resetAnswers(ENTHI);
 }
@@ -184,29 +154,31 @@ using mgkit::HiLayer;
 extern "C" {
 
 S16 HiMiLhiCfgReq(Pst *pst, HiMngmt *cfg) {
-  return mgkit::request(pst, cfg, mgkit::kCfgCfm, mgkit::configure);
+  return mgkit::layerRequest(ENTHI, mgkit::layer(), pst, cfg, mgkit::kCfgCfm, mgkit::configure);
 }
 
 S16 HiMiLhiCntrlReq(Pst *pst, HiMngmt *cntrl) {
-  return mgkit::request(pst, cntrl, mgkit::kCntrlCfm, mgkit::control);
+  return mgkit::layerRequest(ENTHI, mgkit::layer(), pst, cntrl, mgkit::kCntrlCfm, mgkit::control);
 }
 
 S16 HiMiLhiStaReq(Pst *pst, HiMngmt *sta) {
-  return mgkit::request(pst, sta, mgkit::kStaCfm, mgkit::status);
+  return mgkit::layerRequest(ENTHI, mgkit::layer(), pst, sta, mgkit::kStaCfm, mgkit::status);
 }
 
 S16 HiMiLhiStsReq(Pst *pst, Action action, HiMngmt *sts) {
-  return mgkit::request(pst, sts, mgkit::kStsCfm, [action](HiLayer &l, HiMngmt &cfm) {
-    return mgkit::statistics(l, action, cfm);
-  });
+  return mgkit::layerRequest(
+      ENTHI, mgkit::layer(), pst, sts, mgkit::kStsCfm,
+      [action](HiLayer &l, HiMngmt &cfm) { return mgkit::statistics(l, action, cfm); });
 }
 
 S16 hiTstRaiseAlarm(HiUsta *usta) {
-  return mgkit::raiseAlarm(ENTHI, mgkit::indicationPost(&HiLayer::usta), usta, mgkit::kStaInd);
+  auto post = mgkit::managerPostOf(mgkit::layer(), &HiLayer::usta);
+  return mgkit::raiseAlarm(ENTHI, post, usta, mgkit::kStaInd);
 }
 
 S16 hiTstRaiseTrace(HiTrc *trc, const Data *bytes, MsgLen len) {
-  return mgkit::raiseTrace(ENTHI, mgkit::indicationPost(&HiLayer::trc), trc, bytes, len, mgkit::kTrcInd);
+  auto post = mgkit::managerPostOf(mgkit::layer(), &HiLayer::trc);
+  return mgkit::raiseTrace(ENTHI, post, trc, bytes, len, mgkit::kTrcInd);
 }
 
 }  // extern "C"

@@ -9,21 +9,6 @@ namespace mgkit {
 
 namespace {
 
-
-std::optional<Pst> managerPost() {
-  auto &l = mgLayer();
-  std::lock_guard<std::mutex> lock(l.mu);
-  if (!l.genDone) return std::nullopt;
-  return l.gen.sm;
-}
-
-std::optional<Pst> indicationPost(bool MgLayer::*enabled) {
-  auto &l = mgLayer();
-  std::lock_guard<std::mutex> lock(l.mu);
-  if (!l.genDone || !(l.*enabled)) return std::nullopt;
-  return l.gen.sm;
-}
-
 constexpr ToManager<MgMngmt> kCfgCfm{cmPkLmgCfgCfm, SmMiLmgCfgCfm};
 constexpr ToManager<MgMngmt> kStsCfm{cmPkLmgStsCfm, SmMiLmgStsCfm};
 constexpr ToManager<MgMngmt> kCntrlCfm{cmPkLmgCntrlCfm, SmMiLmgCntrlCfm};
@@ -100,8 +85,7 @@ CmStatus configure(MgLayer &l, MgMngmt &cfm) {
     case STTSAP:
       if (cfg.tSAP.tSAPId < 0 || cfg.tSAP.tSAPId >= l.gen.maxTSaps)
         return cfmNok(LCM_REASON_INVALID_SAP);
-      if (l.tsaps.count(cfg.tSAP.tSAPId) != 0 &&
-          l.tsaps[cfg.tSAP.tSAPId].state == LMG_SAP_BND_ENB)
+      if (l.tsaps.count(cfg.tSAP.tSAPId) != 0 && l.tsaps[cfg.tSAP.tSAPId].state == LMG_SAP_BND_ENB)
         return cfmNok(LCM_REASON_INVALID_STATE);  // unbind before moving it
       l.tsaps[cfg.tSAP.tSAPId].cfg = cfg.tSAP;
       return cfmOk();
@@ -110,7 +94,6 @@ CmStatus configure(MgLayer &l, MgMngmt &cfm) {
     default: return cfmNok(LCM_REASON_INVALID_ELMNT);
   }
 }
-
 
 CmStatus controlGen(MgLayer &l, const MgCntrl &c) {
   switch (c.action == ASHUTDOWN ? SAELMNT : c.subAction) {
@@ -186,19 +169,6 @@ CmStatus control(MgLayer &l, MgMngmt &cfm) {
   }
 }
 
-template <typename Fn>
-S16 request(Pst *pst, MgMngmt *blk, ToManager<MgMngmt> to, Fn fn) {
-  if (pst == nullptr || blk == nullptr) return RFAILED;
-  return answerRequest(
-      ENTMG, *pst, *blk, to,
-      [&fn](MgMngmt &cfm) {
-        auto &l = mgLayer();
-        std::lock_guard<std::mutex> lock(l.mu);
-        cfm.cfm = fn(l, cfm);
-      },
-      managerPost);
-}
-
 }  // namespace
 
 MgLayer &mgLayer() { return immortal<MgLayer>(); }
@@ -236,29 +206,32 @@ using mgkit::MgLayer;
 extern "C" {
 
 S16 MgMiLmgCfgReq(Pst *pst, MgMngmt *cfg) {
-  return mgkit::request(pst, cfg, mgkit::kCfgCfm, mgkit::configure);
+  return mgkit::layerRequest(ENTMG, mgkit::mgLayer(), pst, cfg, mgkit::kCfgCfm, mgkit::configure);
 }
 
 S16 MgMiLmgCntrlReq(Pst *pst, MgMngmt *cntrl) {
-  return mgkit::request(pst, cntrl, mgkit::kCntrlCfm, mgkit::control);
+  return mgkit::layerRequest(ENTMG, mgkit::mgLayer(), pst, cntrl, mgkit::kCntrlCfm, mgkit::control);
 }
 
 S16 MgMiLmgStaReq(Pst *pst, MgMngmt *sta) {
-  return mgkit::request(pst, sta, mgkit::kStaCfm, mgkit::mgFillStatus);
+  return mgkit::layerRequest(ENTMG, mgkit::mgLayer(), pst, sta, mgkit::kStaCfm,
+                             mgkit::mgFillStatus);
 }
 
 S16 MgMiLmgStsReq(Pst *pst, Action action, MgMngmt *sts) {
-  return mgkit::request(pst, sts, mgkit::kStsCfm, [action](MgLayer &l, MgMngmt &cfm) {
-    return mgkit::mgFillStatistics(l, action, cfm);
-  });
+  return mgkit::layerRequest(
+      ENTMG, mgkit::mgLayer(), pst, sts, mgkit::kStsCfm,
+      [action](MgLayer &l, MgMngmt &cfm) { return mgkit::mgFillStatistics(l, action, cfm); });
 }
 
 S16 mgTstRaiseAlarm(MgUsta *usta) {
-  return mgkit::raiseAlarm(ENTMG, mgkit::indicationPost(&MgLayer::usta), usta, mgkit::kStaInd);
+  auto post = mgkit::managerPostOf(mgkit::mgLayer(), &MgLayer::usta);
+  return mgkit::raiseAlarm(ENTMG, post, usta, mgkit::kStaInd);
 }
 
 S16 mgTstRaiseTrace(MgTrc *trc, const Data *bytes, MsgLen len) {
-  return mgkit::raiseTrace(ENTMG, mgkit::indicationPost(&MgLayer::trc), trc, bytes, len, mgkit::kTrcInd);
+  auto post = mgkit::managerPostOf(mgkit::mgLayer(), &MgLayer::trc);
+  return mgkit::raiseTrace(ENTMG, post, trc, bytes, len, mgkit::kTrcInd);
 }
 
 }  // extern "C"

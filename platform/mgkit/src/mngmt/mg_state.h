@@ -42,6 +42,7 @@ struct MgLayer {
   bool usta = true;                   // guarded by mu: alarms enabled
   bool trc = false;                   // guarded by mu: traces enabled
   bool dbg = false;                   // guarded by mu: debug prints (none here)
+  const Pst &lmPst() const { return gen.sm; }
 };
 
 MgLayer &mgLayer();
