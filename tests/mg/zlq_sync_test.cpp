@@ -99,6 +99,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 using Sync = StackTest;
 
+TEST_F(Sync, ALateConfirmIsReportedAsADelayOnEitherLayer) {
+  for (Layer layer : {Layer::Tucl, Layer::Mg}) {
+    for (Selector sel : {0, 1}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(layer)) + "/" + std::to_string(sel));
+      ASSERT_EQ(configureGen(layer, sel), LCM_PRIM_OK);
+      ASSERT_EQ(mgkitTstSetAnswer(entOf(layer), MGKIT_ANSWER_HOLD), ROK);
+      takeLog();
+      std::thread peer([layer] {
+        usleep(300 * 1000);  // well beyond 100 steps even on a loaded host
+        mgkitTstReleaseHeld(entOf(layer), nullptr);
+      });
+      EXPECT_EQ(configureSap(layer, sel), LCM_PRIM_OK);
+      peer.join();
+      EXPECT_TRUE(logHas(takeLog(), ZLQ_LOGLEVEL_WARN, "SS7 Command delayed"));
+      ASSERT_EQ(mgkitTstSetAnswer(entOf(layer), MGKIT_ANSWER_NATURAL), ROK);
+    }
+  }
+}
+
 TEST_F(Sync, NaturalRefusalsCarryTheLayersReason) {
   Pst pst = toLayer(ENTMG, 0);
   MgMngmt ssap = mgSsapCfg(0);
