@@ -51,8 +51,4 @@ int zlqtc_read_log(tOCTVOCSAMPLES_APP_CTX* AppCtx, int max_log_entries);
 // Erases the module's log.
 int zlqtc_erase_log(tOCTVOCSAMPLES_APP_CTX* AppCtx);
 
-// Restarts the module: the command is sent without waiting (the module
-// answers nothing); the module's flags are the caller's business.
-int zlqtc_reset(tOCTVOCSAMPLES_APP_CTX* AppCtx);
-
 }  // extern "C"

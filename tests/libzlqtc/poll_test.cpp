@@ -13,7 +13,7 @@
 #include "log_capture.h"
 #include "module_event.h"
 #include "module_maint.h"
-#include "poll.h"
+#include "module_poll.h"
 #include "zlqtc/zlqtc_poll.h"
 
 namespace {
