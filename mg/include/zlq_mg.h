@@ -119,6 +119,9 @@ U32 zlq_transId_tag(S16 id);
 void zlq_store_result(U32 transId, S16 status, const void *cfm, size_t len);
 /* Ends the slot's wait with ret: later confirms are dropped, obj forgotten. */
 void zlq_end_transId(S16 id, S16 ret);
+/* Gives the slot of id the buffer into which an OK confirm is copied; the
+ * slot forgets it when its wait ends. */
+void zlq_set_result_buffer(S16 id, void *obj);
 /* The waits behind LIBZLQ_WAIT_FOR_CMD_RESULT and the status wait; both end
  * the slot's wait and return its ret. */
 int32_t zlq_wait_cmd_result(S16 id, const char *func, int line);
@@ -267,5 +270,7 @@ void set_dest_sm_pst(Pst *pst);
 #ifdef __cplusplus
 }
 #endif
+
+#include "zlq_mg_mngmt.h"
 
 #endif /* ZLQ_MG_H */

@@ -45,6 +45,7 @@ S16 postTo(Ent ent) {
   SPkU32(0x01020304, m);
   Pst pst{};
   pst.dstEnt = ent;
+  pst.srcEnt = ENTMG;  // an event of the H.248 layer that the stack manager ignores
   return SPstTsk(&pst, m);
 }
 

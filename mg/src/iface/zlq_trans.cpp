@@ -96,6 +96,13 @@ void zlq_end_transId(S16 id, S16 ret) {
   writeRet(id, ret);
 }
 
+void zlq_set_result_buffer(S16 id, void *obj) {
+  if (!validId(id)) return;
+  SlotGuard &g = guards[static_cast<std::size_t>(id)];
+  std::lock_guard<std::mutex> lock(g.mu);
+  if (g.awaited != kClosed) zlq_state[id].obj = obj;
+}
+
 int32_t zlq_wait_cmd_result(S16 id, const char *func, int line) {
   if (!validId(id)) return -1;
   int count = 0;

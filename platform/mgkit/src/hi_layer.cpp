@@ -1,11 +1,38 @@
-// Stand-in TCP/UDP convergence layer task: no transport behind it yet.
+// Stand-in TCP/UDP convergence layer task: management from the stack
+// manager; no transport behind it yet, so other messages are released.
 #include "mgkit/hi_layer.h"
 
 #include "idle_layer.h"
+#include "mgkit/lhi.h"
+#include "mngmt/hi_sap.h"
+
+namespace {
+
+S16 managementMessage(Pst *pst, Buffer *mBuf) {
+  switch (pst->event) {
+    case EVTLHICFGREQ: return cmUnpkLhiCfgReq(HiMiLhiCfgReq, pst, mBuf);
+    case EVTLHISTSREQ: return cmUnpkLhiStsReq(HiMiLhiStsReq, pst, mBuf);
+    case EVTLHICNTRLREQ: return cmUnpkLhiCntrlReq(HiMiLhiCntrlReq, pst, mBuf);
+    case EVTLHISTAREQ: return cmUnpkLhiStaReq(HiMiLhiStaReq, pst, mBuf);
+    default: return SPutMsg(mBuf);
+  }
+}
+
+}  // namespace
 
 extern "C" {
 
-S16 hiActvInit(Ent, Inst, Region, Reason) { return ROK; }
-S16 hiActvTsk(Pst *, Buffer *mBuf) { return mgkit::idleActivation(mBuf); }
+S16 hiActvInit(Ent, Inst, Region, Reason) {
+  mgkit::hiResetLayer();
+  return ROK;
+}
+
+S16 hiActvTsk(Pst *pst, Buffer *mBuf) {
+  if (pst != nullptr && pst->srcEnt == ENTSM) {
+    managementMessage(pst, mBuf);
+    return SExitTsk();
+  }
+  return mgkit::idleActivation(mBuf);
+}
 
 }  // extern "C"

@@ -1,20 +1,41 @@
-// Stand-in H.248 layer task: takes its users' primitives (see mg_stub.h);
-// no protocol engine behind it.
+// Stand-in H.248 layer task: management from the stack manager and its
+// users' primitives (see mg_stub.h); no protocol engine behind it.
 #include "mgkit/mg_layer.h"
 
 #include "idle_layer.h"
 #include "mg_standin.h"
 #include "mg_ui_dispatch.h"
+#include "mgkit/lmg.h"
+#include "mngmt/mg_state.h"
+
+namespace {
+
+S16 managementMessage(Pst *pst, Buffer *mBuf) {
+  switch (pst->event) {
+    case EVTLMGCFGREQ: return cmUnpkLmgCfgReq(MgMiLmgCfgReq, pst, mBuf);
+    case EVTLMGSTSREQ: return cmUnpkLmgStsReq(MgMiLmgStsReq, pst, mBuf);
+    case EVTLMGCNTRLREQ: return cmUnpkLmgCntrlReq(MgMiLmgCntrlReq, pst, mBuf);
+    case EVTLMGSTAREQ: return cmUnpkLmgStaReq(MgMiLmgStaReq, pst, mBuf);
+    default: return SPutMsg(mBuf);
+  }
+}
+
+}  // namespace
 
 extern "C" {
 
 S16 mgActvInit(Ent, Inst, Region, Reason) {
   mgkit::MgStandIn::instance().restart();
+  mgkit::mgResetLayer();
   return ROK;
 }
 
 S16 mgActvTsk(Pst *pst, Buffer *mBuf) {
-  if (pst != nullptr && pst->srcEnt != ENTSM && mgkit::userPrimitive(pst, mBuf)) return SExitTsk();
+  if (pst != nullptr && pst->srcEnt == ENTSM) {
+    managementMessage(pst, mBuf);
+    return SExitTsk();
+  }
+  if (pst != nullptr && mgkit::userPrimitive(pst, mBuf)) return SExitTsk();
   return mgkit::idleActivation(mBuf);
 }
 

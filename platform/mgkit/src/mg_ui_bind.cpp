@@ -1,6 +1,7 @@
 // The stand-in H.248 layer's side of binding: bind and unbind of a user SAP.
 #include "mg_standin.h"
 #include "mgkit/mgt.h"
+#include "mngmt/mg_state.h"
 
 using mgkit::MgStandIn;
 using mgkit::UserLink;
@@ -9,6 +10,11 @@ namespace {
 
 void confirmBind(const UserLink &link, U8 status) {
   mgkit::sendUp(link.pst, cmPkMgtBndCfm, MuLiMgtBndCfm, link.suId, status);
+}
+
+// What the layer's manager sees of the SAP (when it configured it).
+void showBound(SpId spId, bool bound) {
+  mgkit::mgSetSsapState(spId, bound ? LMG_SAP_BND_ENB : LMG_SAP_UBND_DIS);
 }
 
 }  // namespace
@@ -24,6 +30,7 @@ S16 MgUiMgtBndReq(Pst *pst, SuId suId, SpId spId) {
   const auto [link, how] = *binding;
   switch (how) {
     case MGSTUB_ACCEPT:
+      showBound(spId, true);
       confirmBind(link, CM_BND_OK);
       break;
     case MGSTUB_REFUSE:
@@ -32,6 +39,7 @@ S16 MgUiMgtBndReq(Pst *pst, SuId suId, SpId spId) {
     case MGSTUB_LATE:
       mg.hold([link = link, spId] {
         MgStandIn::instance().setBound(spId, true);
+        showBound(spId, true);
         confirmBind(link, CM_BND_OK);
       });
       break;
@@ -47,6 +55,7 @@ S16 MgUiMgtUbndReq(Pst *pst, SpId spId, Reason reason) {
   mg.seen(pst, EVTMGTUBNDREQ, spId, &reason);
   if (!mg.bound(spId)) return RFAILED;
   mg.setBound(spId, false);
+  showBound(spId, false);
   return ROK;
 }
 

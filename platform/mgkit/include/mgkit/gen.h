@@ -36,7 +36,7 @@ typedef U8 Selector;  /* coupling: 0 = packed through a task queue, else direct 
 typedef S16 SpId;     /* service provider SAP id */
 typedef S16 SuId;     /* service user SAP id */
 typedef S16 Reason;
-typedef U8 Action;
+typedef S16 Action;   /* statistics action: ZEROSTS, NOZEROSTS */
 typedef U32 Elmnt;
 
 #ifndef TRUE
@@ -84,10 +84,41 @@ typedef void *Ptr;
 #define LCM_PRIM_NOK 1
 #define LCM_PRIM_OK_NDONE 2
 #define LCM_REASON_NOT_APPL 0
+#define LCM_REASON_INVALID_ELMNT 5
+#define LCM_REASON_RECONFIG_FAIL 6
+#define LCM_REASON_GENCFG_NOT_DONE 8
+#define LCM_REASON_INVALID_ACTION 9
+#define LCM_REASON_INVALID_SUBACTION 10
+#define LCM_REASON_INVALID_STATE 11
+#define LCM_REASON_INVALID_SAP 12
+#define LCM_REASON_INVALID_PAR_VAL 13
+#define LCM_REASON_EXCEED_CONF_VAL 19
+#define LCM_REASON_PEERCFG_NOT_DONE 21
+#define LCM_REASON_LYR_SPECIFIC 256
+
+/* Alarm categories and the common alarm events and causes. */
+#define LCM_CATEGORY_PROTOCOL 1
+#define LCM_CATEGORY_INTERFACE 2
+#define LCM_CATEGORY_RESOURCE 4
+#define LCM_EVENT_LI_INV_EVT 2
+#define LCM_EVENT_SMEM_ALLOC_FAIL 12
+#define LCM_EVENT_DMEM_ALLOC_FAIL 13
+#define LCM_CAUSE_UNKNOWN 0
+#define LCM_CAUSE_INV_SAP 2
+#define LCM_CAUSE_DECODE_ERR 6
+#define LCM_CAUSE_MGMT_INITIATED 8
+#define LCM_CAUSE_INV_PAR_VAL 13
+
+/* Statistics actions. */
+#define ZEROSTS 0   /* read, then clear */
+#define NOZEROSTS 1 /* read only */
 
 /* Management elements. */
 #define STGEN 1    /* general configuration */
+#define STTSAP 2   /* lower (transport) service access point */
 #define STSSAP 117 /* upper service access point */
+#define STGCPENT 125 /* peer entity */
+#define STSERVER 126 /* transport server */
 
 /* Control actions. */
 #define AENA 1
@@ -96,6 +127,13 @@ typedef void *Ptr;
 #define ABND_ENA 21
 #define AUBND_DIS 31
 #define AUBND 31
+#define ASHUTDOWN 3
+
+/* Control sub-actions. */
+#define SAELMNT 0 /* the element itself */
+#define SAUSTA 2  /* unsolicited status (alarms) */
+#define SATRC 3   /* traces */
+#define SADBG 4   /* debug prints */
 
 /* Confirm types. */
 #define TCFG 1

@@ -1,0 +1,167 @@
+// The library end to end through its public calls: start, configuration
+// and control of the three layers, the H.248 layer's status, a bind, a
+// received transaction and a sent reply, and stop.
+#include <atomic>
+#include <mutex>
+
+#include "mgkit/mg_stub.h"
+#include "mgkit/mgt.h"
+#include "mgkit/mgco_utl.h"
+#include "mngmt_blocks.h"
+
+namespace {
+
+using namespace mgtest;
+
+constexpr SuId kUserSap = 0;
+constexpr SpId kMgSap = 0;
+constexpr U32 kRequestId = 4711;
+
+// What the application's transaction callback saw.
+std::mutex seenMu;
+U32 receivedId = 0;  // guarded by seenMu
+std::atomic<int> received{0};
+
+U32 firstTxnId(const MgMgcoMsg *msg, U8 type) {
+  const MgMgcoTxnLst &tl = msg->body.u.tl;
+  if (msg->body.type.val != MGT_TXN || tl.num.val == 0 || tl.txns[0]->type.val != type) return 0;
+  return type == MGT_TXNREQ ? tl.txns[0]->u.req.transId.val : tl.txns[0]->u.reply.transId.val;
+}
+
+void onTxn(Pst *, SuId suId, MgMgcoMsg *msg) {
+  if (suId == kUserSap) {
+    std::lock_guard<std::mutex> lock(seenMu);
+    receivedId = firstTxnId(msg, MGT_TXNREQ);
+  }
+  ++received;
+  cmFreeMem(msg);  // the application owns it
+}
+
+// A message with one transaction of the given type, as event memory.
+MgMgcoMsg *transaction(U8 type, U32 id) {
+  Mem mem{0, 0};
+  Ptr evnt = nullptr;
+  if (cmAllocEvnt(sizeof(MgMgcoMsg), MG_MAXBLKSIZE, &mem, &evnt) != ROK) return nullptr;
+  auto *msg = static_cast<MgMgcoMsg *>(evnt);
+  Ptr txns = nullptr;
+  Ptr txn = nullptr;
+  if (cmGetMem(&msg->memCp, sizeof(MgMgcoTxn *), &txns) != ROK ||
+      cmGetMem(&msg->memCp, sizeof(MgMgcoTxn), &txn) != ROK) {
+    cmFreeMem(msg);
+    return nullptr;
+  }
+  msg->pres.pres = PRSNT_NODEF;
+  msg->ver = {PRSNT_NODEF, 1};
+  msg->body.type = {PRSNT_NODEF, MGT_TXN};
+  msg->body.u.tl.num = {PRSNT_NODEF, 1};
+  msg->body.u.tl.txns = static_cast<MgMgcoTxn **>(txns);
+  auto *t = static_cast<MgMgcoTxn *>(txn);
+  msg->body.u.tl.txns[0] = t;
+  t->type = {PRSNT_NODEF, type};
+  if (type == MGT_TXNREQ) {
+    t->u.req.pres.pres = PRSNT_NODEF;
+    t->u.req.transId = {PRSNT_NODEF, id};
+  } else {
+    t->u.reply.pres.pres = PRSNT_NODEF;
+    t->u.reply.transId = {PRSNT_NODEF, id};
+  }
+  return msg;
+}
+
+// Transactions the H.248 layer took from its user.
+std::atomic<U32> sentReplyId{0};
+void observe(const Pst *, Event event, SpId spId, const void *arg) {
+  if (event == EVTMGTMGCOTXNREQ && spId == kMgSap)
+    sentReplyId = firstTxnId(static_cast<const MgMgcoMsg *>(arg), MGT_TXNREPLY);
+}
+
+template <typename Cond>
+bool eventually(Cond cond) {
+  for (int i = 0; i < 2000 && !cond(); ++i) usleep(1000);
+  return cond();
+}
+
+MuMngmt muBlock(S16 elmnt, S16 inst = 0) { return block<MuMngmt>(elmnt, inst); }
+
+TEST(EndToEnd, ConfigureBindReceiveAndReply) {
+  zlq_mg_event_interface_t t = table();
+  t.mg.zlq_mgco_txn_ind = onTxn;
+  ASSERT_EQ(zlq_mg_init_gen(&t), 0);
+  mgStubReset();
+  EXPECT_EQ(zlq_mg_init_sm(), 0);
+  EXPECT_EQ(zlq_mg_init_tucl(), 0);
+  EXPECT_EQ(zlq_mg_init_mg(), 0);
+  EXPECT_EQ(zlq_mg_init_mu(), 0);
+
+  // TUCL: general and one SAP.
+  Pst hi = toLayer(ENTHI, 0);
+  HiMngmt hiGen = hiGenCfg(0);
+  ASSERT_EQ(zlq_cfg_tucl(&hi, &hiGen), LCM_PRIM_OK);
+  HiMngmt hiSap = hiSapCfg(0);
+  ASSERT_EQ(zlq_cfg_tucl(&hi, &hiSap), LCM_PRIM_OK);
+
+  // H.248 layer: general, upper SAP, transport SAP bound to TUCL, a peer, a server.
+  Pst mg = toLayer(ENTMG, 0);
+  MgMngmt cfg = mgGenCfg(0);
+  ASSERT_EQ(zlq_cfg_mg(&mg, &cfg), LCM_PRIM_OK);
+  cfg = mgSsapCfg(kMgSap);
+  ASSERT_EQ(zlq_cfg_mg(&mg, &cfg), LCM_PRIM_OK);
+  cfg = mgTsapCfg(0, 0);
+  ASSERT_EQ(zlq_cfg_mg(&mg, &cfg), LCM_PRIM_OK);
+  cfg = mgPeerCfg(1, kMgSap, "<mgc>:2944");
+  ASSERT_EQ(zlq_cfg_mg(&mg, &cfg), LCM_PRIM_OK);
+  cfg = mgServerCfg(0, 0, 2944);
+  ASSERT_EQ(zlq_cfg_mg(&mg, &cfg), LCM_PRIM_OK);
+  auto bindTsap = cntrl<MgMngmt>(STTSAP, 0, ABND_ENA);
+  ASSERT_EQ(zlq_cntrl_mg(&mg, &bindTsap), LCM_PRIM_OK);
+
+  // User layer: general, one SAP toward the H.248 layer's SAP, bind.
+  Pst mu = toLayer(ENTMU, 0);
+  MuMngmt muGen = muBlock(STGEN);
+  muGen.t.cfg.nmbSap = MAX_MG_SAPS;
+  ASSERT_EQ(zlq_cfg_mu(&mu, &muGen), LCM_PRIM_OK);
+  MuMngmt muSap = muBlock(STSSAP);
+  muSap.t.sapCfg.ssapId = kUserSap;
+  muSap.t.sapCfg.spId = kMgSap;
+  muSap.t.sapCfg.dstProcId = static_cast<ProcId>(zlq_get_procId());
+  muSap.t.sapCfg.dstEnt = ENTMG;
+  ASSERT_EQ(zlq_cfg_mu(&mu, &muSap), LCM_PRIM_OK);
+  MuMngmt bind = muBlock(STSSAP, kUserSap);
+  bind.t.cntrl.action = ABND_ENA;
+  ASSERT_EQ(zlq_cntrl_mu(&mu, &bind), LCM_PRIM_OK);
+
+  // The H.248 layer's status shows the bound SAP, its peer and server.
+  MgMngmt sta = block<MgMngmt>(STSSAP, kMgSap);
+  MgMngmt cfm{};
+  ASSERT_EQ(zlq_sta_mg(&mg, &sta, &cfm), LCM_PRIM_OK);
+  EXPECT_EQ(cfm.t.ssta.s.mgSSAPSta.state, LMG_SAP_BND_ENB);
+  EXPECT_EQ(cfm.t.ssta.s.mgSSAPSta.numAssocPeer, 1);
+  sta = block<MgMngmt>(STSERVER, 0);
+  ASSERT_EQ(zlq_sta_mg(&mg, &sta, &cfm), LCM_PRIM_OK);
+  EXPECT_EQ(cfm.t.ssta.s.mgTptSrvSta.state, LMG_SRV_OPEN);
+
+  // A peer's request arrives: the stand-in loops a sent transaction back up.
+  mgStubLoopback(TRUE);
+  ASSERT_EQ(zlq_mgco_send_msg(kUserSap, transaction(MGT_TXNREQ, kRequestId)), ROK);
+  ASSERT_TRUE(eventually([] { return received.load() == 1; }));
+  {
+    std::lock_guard<std::mutex> lock(seenMu);
+    EXPECT_EQ(receivedId, kRequestId);
+  }
+
+  // The application answers it.
+  mgStubLoopback(FALSE);
+  mgStubObserve(observe);
+  ASSERT_EQ(zlq_mgco_send_msg(kUserSap, transaction(MGT_TXNREPLY, kRequestId)), ROK);
+  EXPECT_TRUE(eventually([] { return sentReplyId.load() == kRequestId; }));
+  mgStubObserve(nullptr);
+
+  EXPECT_EQ(zlq_mg_free_mu(), 0);
+  EXPECT_EQ(zlq_mg_free_mg(), 0);
+  EXPECT_EQ(zlq_mg_free_tucl(), 0);
+  EXPECT_EQ(zlq_mg_free_sm(), 0);
+  EXPECT_EQ(zlq_mg_free_gen(), 0);
+  EXPECT_FALSE(logHas(takeLog(), ZLQ_LOGLEVEL_CRIT, "timed out"));
+}
+
+}  // namespace
