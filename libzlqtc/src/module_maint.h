@@ -14,6 +14,13 @@ extern "C" {
 // Frees every API object of the module.
 int zlqtc_cleanup_resources(tOCTVOCSAMPLES_APP_CTX* AppCtx);
 
+// Sends the restart command, which the module never answers, and collects
+// the packet API's completion of it (about 500 ms later). 0 once sent.
+int zlqtc_reset(tOCTVOCSAMPLES_APP_CTX* AppCtx);
+// Closes and reopens the module's command link (PktApiInfo) between the two
+// MACs kept in the context; -1 (logged) when the reopen fails.
+int zlqtc_restore_session(tOCTVOCSAMPLES_APP_CTX* AppCtx);
+
 // Firmware versions into ModuleSwVersionRsp; verbose logs them at STATS.
 int zlqtc_get_sw_version(tOCTVOCSAMPLES_APP_CTX* AppCtx, int verbose);
 // Processor information into ModuleHwVersionRsp; verbose logs it at STATS.
