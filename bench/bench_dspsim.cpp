@@ -1,10 +1,13 @@
 // links: dspsim_core zlq_test_simnet
 // How many commands the emulator answers per second: in memory (the
-// dispatcher alone) and over a test network (packet sockets on a veth pair,
-// one command in flight at a time).
+// dispatcher alone), over a test network through raw packet sockets (one
+// command in flight, or bursts), and through the packet API from several
+// callers at once.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <memory>
 #include <vector>
 
@@ -117,5 +120,39 @@ void BM_BurstOverTestNetwork(benchmark::State& bench) {
   w.Finish(bench);
 }
 BENCHMARK(BM_BurstOverTestNetwork)->Arg(64)->UseRealTime();
+
+// Callers, each on its own module link, executing commands through the packet
+// API against one emulator with one module per caller. With several callers
+// every instance's socket also receives the other modules' answers, and an
+// idle one fills up (default receive buffer), so answers get lost on the host
+// side: raise the argument only to look at that.
+void BM_ExecuteThroughPacketApi(benchmark::State& bench) {
+  const unsigned callers = static_cast<unsigned>(bench.range(0));
+  zlqtest::SimNet::Options options;
+  options.modules = callers;
+  std::string why;
+  auto sim = zlqtest::SimNet::create(options, &why);
+  if (!sim) return bench.SkipWithError(why.c_str());
+  std::vector<std::unique_ptr<zlqtest::PktApiLink>> links;
+  for (unsigned m = 0; m < callers; ++m) {
+    links.push_back(zlqtest::PktApiLink::open(*sim, m, 0, &why));
+    if (!links.back()) return bench.SkipWithError(why.c_str());
+  }
+  constexpr int kPerCaller = 200;
+  std::atomic<int> failed{0};
+  for (auto _ : bench) {
+    std::vector<std::thread> threads;
+    for (auto& link : links)
+      threads.emplace_back([&link, &failed] {
+        tOCTVC1_MAIN_MSG_REGISTER_READ_RSP rsp{};
+        for (int i = 0; i < kPerCaller; ++i)
+          if (link->execute(octvc1::DefaultImage<tOCTVC1_MAIN_MSG_REGISTER_READ_CMD>(), &rsp) != 0) ++failed;
+      });
+    for (auto& t : threads) t.join();
+  }
+  if (failed) bench.SkipWithError("a command failed");
+  bench.SetItemsProcessed(static_cast<int64_t>(bench.iterations()) * kPerCaller * callers);
+}
+BENCHMARK(BM_ExecuteThroughPacketApi)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -114,6 +114,10 @@ extern tOCTVOCSAMPLES_APP_CTX* g_cur_app;          // round-robin cursor; guarde
 extern int g_appctx_idx;                           // id of the next admitted module; only grows
 extern int g_init_cnt;                             // 1 while a detection is in force
 
+// Server mode: no application callbacks and no sharing of reverse-direction
+// sessions.
+inline bool zlq_server_mode() { return g_init.operation_mode == ZLQTC_MODE_SOAP_SERVER; }
+
 // List and context set-up.
 int zlq_alloc_and_queue_app_ctx(tOCTVOCSAMPLES_APP_CTX** ctx);
 int zlq_free_and_dequeue_app_ctx(tOCTVOCSAMPLES_APP_CTX* ctx);

@@ -51,7 +51,10 @@ extern "C" tOCT_UINT32 zlqtc_octpktapi_cmd_execute(tOCTVOCSAMPLES_APP_CTX* AppCt
   if (IsFatalCode(rc)) {
     ZLQTC_ERROR("[%s] Zelqora Transcoding Module Fatal Error: Sessions %i\n", AppCtx->MacAddrStr,
                 static_cast<int>(AppCtx->current_sessions.load()));
-    AppCtx->fatal = 1;
+    // Only from healthy: a module the poll has already reported (2) stays
+    // reported, so it is not reported again.
+    std::uint8_t healthy = 0;
+    AppCtx->fatal.compare_exchange_strong(healthy, 1);
   }
   return rc;
 }

@@ -121,7 +121,8 @@ void HandleCommand(State& state, Module& m, unsigned port, const Incoming& in) {
   bool resync = (h.ul_Type_R_CmdId & cOCTVC1_MSG_R_BIT) != 0;
   m.last_host = in.host;
   m.last_port = port;
-  auto known = m.expected_tid.find(h.ulSessionId);
+  const auto session = std::make_pair(in.host, h.ulSessionId);
+  auto known = m.expected_tid.find(session);
   if (!resync && known != m.expected_tid.end() && known->second != h.ulTransactionId) {
     SendReject(state, m, port, in, known->second);
     return;
@@ -129,7 +130,7 @@ void HandleCommand(State& state, Module& m, unsigned port, const Incoming& in) {
   std::optional<Fault> fault = state.faults.Take(static_cast<int>(m.index()), in.view->MsgCmdId());
   // An injected reject asks for this very command again.
   bool rejected = fault && fault->kind == FaultKind::kReject;
-  m.expected_tid[h.ulSessionId] = rejected ? h.ulTransactionId : h.ulTransactionId + 1;
+  m.expected_tid[session] = rejected ? h.ulTransactionId : h.ulTransactionId + 1;
   Answer(state, m, port, in, fault);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "object_table.h"
@@ -91,7 +92,9 @@ class Module {
   // Seen from the wire.
   Mac last_host{};            // the last host MAC that sent a command
   unsigned last_port = 0;     // the port it came in on
-  std::map<uint32_t, uint32_t> expected_tid;  // by session id
+  // The next transaction id of each session, by host and session id: two
+  // hosts may well number their sessions alike.
+  std::map<std::pair<Mac, uint32_t>, uint32_t> expected_tid;
 
   // Object tables.
   ObjectTable<Link> links;

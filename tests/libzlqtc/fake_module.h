@@ -2,22 +2,31 @@
 // library executes is recorded (converted back to host order) and answered
 // from a script. Answers queued for a command id are used first, then the
 // ordered script; once both are used up every command succeeds with an
-// all-zero response of its full size.
+// all-zero response of its full size. With object tracking on, successes
+// without a scripted response open and close module objects as a module would: each open gives a
+// fresh handle, each close must name a live one (else it fails with the
+// invalid-handle code), and LiveObjects() counts what is left open.
+// Commands may come from several threads at once.
 #pragma once
 
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "app_ctx.h"
 #include "cmd_execute_seam.h"
 #include "octvc1/octvc1_msg.hpp"
+#include "octvc1/octvc1_rc.h"
 
 namespace zlqtest {
 
@@ -25,6 +34,7 @@ struct SentCommand {
   tOCT_UINT32 id;          // command id, flag bits included
   tOCT_UINT32 timeout_ms;  // as handed to the packet API
   std::vector<unsigned char> bytes;  // host order
+  tPOCTVC1_PKT_API_SESS sess = nullptr;  // the module's session it went to
 
   template <class Cmd>
   Cmd As() const {
@@ -56,10 +66,17 @@ class FakeModule {
 
   // Ordered script.
   void Succeed(int times = 1) {
+    std::lock_guard<std::mutex> guard(mutex_);
     for (int i = 0; i < times; ++i) script_.push_back(Answer{});
   }
-  void Fail(tOCT_UINT32 rc) { script_.push_back(Answer{rc, {}, {}, 0}); }
-  void Push(Answer answer) { script_.push_back(std::move(answer)); }
+  void Fail(tOCT_UINT32 rc) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    script_.push_back(Answer{rc, {}, {}, 0});
+  }
+  void Push(Answer answer) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    script_.push_back(std::move(answer));
+  }
 
   // Answers for one command, by its response type or id.
   template <class Rsp>
@@ -68,14 +85,27 @@ class FakeModule {
     a.rsp.resize(sizeof rsp);
     std::memcpy(a.rsp.data(), &rsp, sizeof rsp);
     a.round_trip_ms = round_trip_ms;
+    std::lock_guard<std::mutex> guard(mutex_);
     by_id_[octvc1::MsgTraits<Rsp>::kId].push_back(std::move(a));
   }
-  void FailTo(tOCT_UINT32 cmd_id, tOCT_UINT32 rc) { by_id_[cmd_id].push_back(Answer{rc, {}, {}, 0}); }
+  void FailTo(tOCT_UINT32 cmd_id, tOCT_UINT32 rc) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    by_id_[cmd_id].push_back(Answer{rc, {}, {}, 0});
+  }
   // Succeeds the next `times` commands of that id before a queued failure.
   void SucceedTo(tOCT_UINT32 cmd_id, int times = 1) {
+    std::lock_guard<std::mutex> guard(mutex_);
     for (int i = 0; i < times; ++i) by_id_[cmd_id].push_back(Answer{});
   }
 
+  // Object tracking for default answers (see the top of this file).
+  void TrackObjects() { tracking_ = true; }
+  std::size_t LiveObjects() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return live_.size();
+  }
+
+  // Read these only while no command is running.
   const std::vector<SentCommand>& sent() const { return sent_; }
   std::vector<tOCT_UINT32> SentIds() const {
     std::vector<tOCT_UINT32> ids;
@@ -90,7 +120,10 @@ class FakeModule {
     }
     return out;
   }
-  void ClearSent() { sent_.clear(); }
+  void ClearSent() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    sent_.clear();
+  }
 
  private:
   static FakeModule*& Current() {
@@ -113,18 +146,72 @@ class FakeModule {
     return Answer{};
   }
 
-  static tOCT_UINT32 Execute(tPOCTVC1_PKT_API_SESS, tOCTVC1_PKT_API_CMD_EXECUTE_PARMS* parms) {
+  using ObjectKey = std::pair<tPOCTVC1_PKT_API_SESS, tOCT_UINT32>;  // module, first handle word
+
+  template <class Msg>
+  static void Write(std::vector<unsigned char>& bytes, const Msg& msg) {
+    bytes.resize(std::max(bytes.size(), sizeof msg));
+    std::memcpy(bytes.data(), &msg, sizeof msg);
+  }
+
+  tOCTVC1_HANDLE Open(tPOCTVC1_PKT_API_SESS sess) {
+    const tOCTVC1_HANDLE h{{++next_object_, 0x0B1E, 0}};
+    live_.insert({sess, h.aulHandle[0]});
+    return h;
+  }
+  tOCT_UINT32 Close(tPOCTVC1_PKT_API_SESS sess, const tOCTVC1_HANDLE& h) {
+    return live_.erase({sess, h.aulHandle[0]}) == 1 ? 0 : cOCTVC1_GENERIC_RC_HANDLE_INVALID;
+  }
+
+  // A default answer to the commands that open and close session objects.
+  void Track(const SentCommand& cmd, Answer& answer) {
+    switch (cmd.id) {
+      case cOCTVC1_VSPMP_VOC_MSG_TERM_OPEN_CID: {
+        tOCTVC1_VSPMP_VOC_MSG_TERM_OPEN_RSP rsp{};
+        rsp.hTerm = Open(cmd.sess);
+        Write(answer.rsp, rsp);
+        break;
+      }
+      case cOCTVC1_NET_MSG_RTP_SESSION_OPEN_CID: {
+        tOCTVC1_NET_MSG_RTP_SESSION_OPEN_RSP rsp{};
+        rsp.hRtpSession = Open(cmd.sess);
+        Write(answer.rsp, rsp);
+        break;
+      }
+      case cOCTVC1_NET_MSG_RTP_SESSION_ACTIVATE_MEMBER_CID: {
+        tOCTVC1_NET_MSG_RTP_SESSION_ACTIVATE_MEMBER_RSP rsp{};
+        rsp.hRtpSession = cmd.As<tOCTVC1_NET_MSG_RTP_SESSION_ACTIVATE_MEMBER_CMD>().hRtpSession;
+        rsp.ulLocalMemberId = 1;
+        Write(answer.rsp, rsp);
+        break;
+      }
+      case cOCTVC1_NET_MSG_RTP_SESSION_CLOSE_CID:
+        answer.rc = Close(cmd.sess, cmd.As<tOCTVC1_NET_MSG_RTP_SESSION_CLOSE_CMD>().hRtpSession);
+        break;
+      case cOCTVC1_VSPMP_VOC_MSG_TERM_CLOSE_CID:
+        answer.rc = Close(cmd.sess, cmd.As<tOCTVC1_VSPMP_VOC_MSG_TERM_CLOSE_CMD>().hTerm);
+        break;
+      default:
+        break;
+    }
+  }
+
+  static tOCT_UINT32 Execute(tPOCTVC1_PKT_API_SESS sess, tOCTVC1_PKT_API_CMD_EXECUTE_PARMS* parms) {
     FakeModule& self = *Current();
     const auto* header = static_cast<const tOCTVC1_MSG_HEADER*>(parms->pCmd);
     const tOCT_UINT32 length = ntohl(header->ulLength) & cOCTVC1_MSG_LENGTH_SEND_MASK;
     const tOCT_UINT32 id = ntohl(header->ul_Type_R_CmdId) & cOCTVC1_MSG_ID_MASK;
-    SentCommand cmd{id, parms->ulCmdTimeoutMs, {}};
+    SentCommand cmd{id, parms->ulCmdTimeoutMs, {}, sess};
     cmd.bytes.assign(static_cast<const unsigned char*>(parms->pCmd),
                      static_cast<const unsigned char*>(parms->pCmd) + length);
     OctVc1MsgSwap(id, 0, cmd.bytes.data(), length);
-    self.sent_.push_back(std::move(cmd));
 
+    std::unique_lock<std::mutex> guard(self.mutex_);
     Answer answer = self.Next(id);
+    if (self.tracking_ && answer.rc == 0 && answer.rsp.empty()) self.Track(cmd, answer);
+    self.sent_.push_back(std::move(cmd));
+    guard.unlock();
+
     const tOCTVC1_MSG_INFO* info = OctVc1MsgInfoFind(id);
     const tOCT_UINT32 rsp_size = info != nullptr ? info->ulRspSize : sizeof(tOCTVC1_MSG_HEADER);
     std::vector<unsigned char> rsp(answer.rc == 0 ? rsp_size : sizeof(tOCTVC1_MSG_HEADER), 0);
@@ -146,9 +233,13 @@ class FakeModule {
     return answer.rc;
   }
 
+  mutable std::mutex mutex_;  // guards everything below but tracking_
   std::deque<Answer> script_;
   std::map<tOCT_UINT32, std::deque<Answer>> by_id_;
   std::vector<SentCommand> sent_;
+  std::atomic<bool> tracking_{false};
+  std::set<ObjectKey> live_;
+  tOCT_UINT32 next_object_ = 0x1000;
 };
 
 // A distinct handle for scripted answers.

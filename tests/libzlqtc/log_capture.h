@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,12 +21,19 @@ inline std::vector<LogLine>& CapturedLog() {
   return lines;
 }
 
+inline std::mutex& CapturedLogMutex() {
+  static std::mutex m;
+  return m;
+}
+
+// Safe to call from several threads; read the lines once they are done.
 inline int CaptureLog(int level, const char* format, ...) {
   char buf[2048];
   va_list args;
   va_start(args, format);
   std::vsnprintf(buf, sizeof buf, format, args);
   va_end(args);
+  std::lock_guard<std::mutex> guard(CapturedLogMutex());
   CapturedLog().push_back({level, buf});
   return 0;
 }

@@ -348,3 +348,25 @@ TEST_F(EthLinks, CloseSkipsClosedLinksAndStopsAtAFailure) {
 }
 
 }  // namespace
+
+namespace {
+
+// Reset and event wait go to the packet API directly; its refusals are
+// reported with their names.
+TEST(ModulePacketApi, RefusalsAreLoggedWithTheirNames) {
+  LogCapture log;
+  TestModule mod;  // no packet-API session
+  EXPECT_EQ(zlqtc_reset(mod.ctx.get()), -1);
+  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR, "Error: tOCTVC1_MAIN_MSG_OCT1010_RESET_CMD failed, rc = 0x0a0a0005 "
+                                                 "(cOCTVC1_PKT_API_RC_BAD_PARAM)\n"));
+  EXPECT_FALSE(log.Contains(ZLQTC_LOGLEVEL_INFO, "OK: tOCTVC1_MAIN_MSG_OCT1010_RESET_CMD"));
+
+  tOCT_UINT8 payload[64];
+  tOCT_UINT32 event_id = 7;
+  EXPECT_EQ(zlqtc_wait_for_event(mod.ctx.get(), payload, sizeof payload, &event_id, 0), -1);
+  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR,
+                           "Error: OctVc1PktApiInstRecv() failed, rc = 0x0a0a0005 (cOCTVC1_PKT_API_RC_BAD_PARAM)\n"));
+  EXPECT_EQ(event_id, 7u);
+}
+
+}  // namespace

@@ -219,6 +219,8 @@ TEST_F(Dispatch, OutOfOrderTransactionsAreRejectedUntilTheSessionResyncs) {
   EXPECT_EQ(r[0].MsgLen(), 32u);
 
   EXPECT_TRUE(send(5, false)[0].IsReject());  // still out of order
+  Mac other_host{{0x02, 0, 0, 0, 0, 0x09}};      // its own numbering of the same session id
+  EXPECT_TRUE(Feed(CommandFrame(cmd, ModMac(0), Stamp{0x00020100, 9, false}, other_host))[0].IsResponse());
   r = send(5, true);                          // the host's re-send
   ASSERT_TRUE(r[0].IsResponse());
   EXPECT_TRUE(send(6, false)[0].IsResponse());

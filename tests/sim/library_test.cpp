@@ -50,11 +50,11 @@ class LibraryOnEmulator : public ModulesInMemory {
   // What the packet API does with an execute: stamp, send, wait for the answer.
   static tOCT_UINT32 Execute(tPOCTVC1_PKT_API_SESS, tOCTVC1_PKT_API_CMD_EXECUTE_PARMS* p) {
     LibraryOnEmulator& self = *Current();
-    auto* msg = static_cast<uint8_t*>(const_cast<void*>(p->pCmd));
-    size_t len = octvc1::LoadBe32(msg) & cOCTVC1_MSG_LENGTH_SEND_MASK;
+    const auto* cmd = static_cast<const uint8_t*>(p->pCmd);
+    Bytes msg(cmd, cmd + (octvc1::LoadBe32(cmd) & cOCTVC1_MSG_LENGTH_SEND_MASK));
     Stamp stamp{0x00010000, self.next_tid_, self.next_tid_ == 0};
     ++self.next_tid_;
-    std::vector<Reply> replies = self.Feed(StampedFrame(msg, len, self.ModMac(0), stamp));
+    std::vector<Reply> replies = self.Feed(StampedFrame(msg.data(), msg.size(), self.ModMac(0), stamp));
     p->ulRcvRspLength = 0;
     if (replies.size() != 1 || !replies[0].IsResponse()) return cOCTVC1_PKT_API_RC_TIMEOUT;
     const Reply& r = replies[0];

@@ -7,7 +7,11 @@
 #include <memory>
 #include <string>
 
+#include <vector>
+
 #include "dspsim/emulator.h"
+#include "octvc1/octvc1_msg.hpp"
+#include "octvc1/octvc1_pkt_api.h"
 #include "testsupport/testnet.h"
 
 namespace zlqtest {
@@ -37,6 +41,44 @@ class SimNet {
   SimNet() = default;
   std::unique_ptr<TestNet> net_;
   std::unique_ptr<dspsim::Emulator> emulator_;  // stopped before the network goes
+};
+
+// A packet-API link to one emulated module port, opened from the SimNet's
+// host namespace as the transcoding library opens its module links: an
+// instance with the library's parameters, a connection, a session. Closed in
+// the reverse order when it goes.
+class PktApiLink {
+ public:
+  static std::unique_ptr<PktApiLink> open(SimNet& sim, unsigned module, unsigned port, std::string* why);
+  ~PktApiLink();
+  PktApiLink(const PktApiLink&) = delete;
+  PktApiLink& operator=(const PktApiLink&) = delete;
+
+  tPOCTVC1_PKT_API_INST inst() const { return inst_; }
+  tPOCTVC1_PKT_API_CNCT cnct() const { return cnct_; }
+  tPOCTVC1_PKT_API_SESS sess() const { return sess_; }
+
+  // Executes a command given in host order; the response comes back in host
+  // order. The packet API's result (0, a module code or a packet-API code).
+  template <class Cmd, class Rsp = typename octvc1::MsgTraits<Cmd>::Response>
+  tOCT_UINT32 execute(Cmd cmd, Rsp* rsp, tOCT_UINT32 timeout_ms = 0) {
+    octvc1::HostToNet(cmd);
+    tOCTVC1_PKT_API_CMD_EXECUTE_PARMS p{};
+    p.ulCmdTimeoutMs = timeout_ms;
+    p.pCmd = &cmd;
+    p.pRsp = rsp;
+    p.ulMaxRspLength = sizeof *rsp;
+    tOCT_UINT32 rc = OctVc1PktApiSessCmdExecute(sess_, &p);
+    octvc1::NetToHost(*rsp);
+    return rc;
+  }
+
+ private:
+  PktApiLink() = default;
+  std::vector<std::max_align_t> block_;
+  tPOCTVC1_PKT_API_INST inst_ = nullptr;
+  tPOCTVC1_PKT_API_CNCT cnct_ = nullptr;
+  tPOCTVC1_PKT_API_SESS sess_ = nullptr;
 };
 
 // Skips the current test when the emulated network cannot be made.
