@@ -14,9 +14,6 @@ extern "C" {
 // Frees every API object of the module.
 int zlqtc_cleanup_resources(tOCTVOCSAMPLES_APP_CTX* AppCtx);
 
-// Sends the restart command, which the module never answers, and collects
-// the packet API's completion of it (about 500 ms later). 0 once sent.
-int zlqtc_reset(tOCTVOCSAMPLES_APP_CTX* AppCtx);
 // Closes and reopens the module's command link (PktApiInfo) between the two
 // MACs kept in the context; -1 (logged) when the reopen fails.
 int zlqtc_restore_session(tOCTVOCSAMPLES_APP_CTX* AppCtx);
@@ -58,8 +55,10 @@ int zlqtc_read_log(tOCTVOCSAMPLES_APP_CTX* AppCtx, int max_log_entries);
 // Erases the module's log.
 int zlqtc_erase_log(tOCTVOCSAMPLES_APP_CTX* AppCtx);
 
-// Restarts the module: the command is sent without waiting (the module
-// answers nothing); the module's flags are the caller's business.
+// Restarts the module: the command is sent (the module answers nothing) and
+// the packet API's completion of it, about 500 ms later, is collected so
+// that its packet is free again. 0 once sent; the module's flags are the
+// caller's business.
 int zlqtc_reset(tOCTVOCSAMPLES_APP_CTX* AppCtx);
 
 // Waits up to f_ulTimeoutMs for one event of the module's instance: 0 with
