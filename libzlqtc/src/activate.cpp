@@ -5,6 +5,7 @@
 #include "bounded_text.h"
 #include "lib_version.h"
 #include "module_maint.h"
+#include "module_objects.h"
 #include "zlqtc/zlqtc_modules.h"
 
 namespace {
@@ -35,7 +36,11 @@ bool PassesChecks(tOCTVOCSAMPLES_APP_CTX* ctx) {
 enum class Outcome { kReady, kNotReady, kWrongFirmware };
 
 Outcome Activate(tOCTVOCSAMPLES_APP_CTX* ctx) {
+  // The clean-up removes the module's objects: a module activated again is
+  // ready only if it passes again.
+  ctx->host_ready = 0;
   if (zlqtc_cleanup_resources(ctx) != 0) return Outcome::kNotReady;
+  zlq_forget_module_objects(ctx);
   const int version_read = zlqtc_get_sw_version(ctx, 1);
   if (!RunsRequiredFirmware(*ctx)) {
     LogFirmwareMismatch(*ctx);
