@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "library_cfg.h"
 #include "log_capture.h"
 #include "testsupport/simnet.h"
 #include "zlqtc/zlqtc_modules.h"
@@ -19,10 +20,6 @@ namespace {
 using zlqtest::LogCapture;
 
 constexpr unsigned kModules = 2;
-
-int CreateRtp(void*, zlqtc_codec_request_leg_t*, zlqtc_codec_reply_leg_t*, void**) { return 0; }
-int CreateRtpPort(void*, uint32_t, uint32_t*, void**) { return 0; }
-int DestroyRtp(void*, void*) { return 0; }
 
 std::string MacText(const zlqtest::Mac& mac) {
   char text[ZLQTC_MAC_STR_SZ];
@@ -57,36 +54,27 @@ class BringUpOnEmulator : public ::testing::Test {
   }
   void TearDown() override {
     zlqtc_deactivate_modules();
-    if (Sim()) {
-      Sim()->control("fault-clear");
-      Sim()->control("set * firmware 01.04.08-B7-PR");
-      Sim()->control("set * tdm-timestamp 12648430");
-      Sim()->control("set * licence 8");
-    }
+    if (Sim()) RestoreEmulator();
     in_host_.reset();
+  }
+
+  // The emulator's defaults: no faults, the expected firmware, a running
+  // TDM timestamp, eight features.
+  static void RestoreEmulator() {
+    Sim()->control("fault-clear");
+    Sim()->control("set * firmware 01.04.08-B7-PR");
+    Sim()->control("set * tdm-timestamp 12648430");
+    Sim()->control("set * licence 8");
   }
 
   // One host interface: the test network's, with the listed modules (none:
   // every module).
   zlqtc_init_cfg_t Cfg(std::initializer_list<std::string> module_macs = {}) const {
-    zlqtc_init_cfg_t cfg{};
-    cfg.operation_mode = ZLQTC_MODE_LIBRARY;
-    cfg.host_nic_vocallo_sz = 1;
+    zlqtc_init_cfg_t cfg = zlqtest::LibraryCfg(MacText(Sim()->host_mac()), 0x0A4D0000);  // 10.77.0.0/24
     zlqtc_host_nic_vocallo_cfg_t& host = cfg.host_nic_vocallo_cfg[0];
-    host.vocallo_base_udp_port = 20000;
-    host.vocallo_ip = 0x0A4D0064;  // 10.77.0.100
-    host.vocallo_ip_netmask = 0xFFFFFF00;
-    host.host_ip = 0x0A4D0001;
-    host.host_ip_netmask = 0xFFFFFF00;
-    host.gateway_ip = 0x0A4D00FE;
-    std::snprintf(host.host_mac.mac_str, sizeof host.host_mac.mac_str, "%s", MacText(Sim()->host_mac()).c_str());
     for (const std::string& mac : module_macs) {
       std::snprintf(host.vocallo_macs[host.vocallo_macs_sz++].mac_str, ZLQTC_MAC_STR_SZ, "%s", mac.c_str());
     }
-    cfg.log = &zlqtest::CaptureLog;
-    cfg.create_rtp = &CreateRtp;
-    cfg.create_rtp_port = &CreateRtpPort;
-    cfg.destroy_rtp = &DestroyRtp;
     return cfg;
   }
 
@@ -250,11 +238,7 @@ TEST_F(BringUpOnEmulator, ActivationOutcomes) {
     EXPECT_EQ(zlqtc_is_module_active(head) == 0, c.head_active);
     EXPECT_EQ(zlqtc_is_module_active(tail) == 0, c.tail_active);
     EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR, c.line));
-
-    Sim()->control("fault-clear");
-    Sim()->control("set * firmware 01.04.08-B7-PR");
-    Sim()->control("set * tdm-timestamp 12648430");
-    Sim()->control("set * licence 8");
+    RestoreEmulator();
   }
 }
 

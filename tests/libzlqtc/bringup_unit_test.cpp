@@ -9,6 +9,7 @@
 
 #include "detect_cfg.h"
 #include "fake_module.h"
+#include "library_cfg.h"
 #include "log_capture.h"
 #include "module_objects.h"
 #include "zlqtc/zlqtc_modules.h"
@@ -18,28 +19,7 @@ namespace {
 using zlqtest::FakeModule;
 using zlqtest::LogCapture;
 
-int CreateRtp(void*, zlqtc_codec_request_leg_t*, zlqtc_codec_reply_leg_t*, void**) { return 0; }
-int CreateRtpPort(void*, uint32_t, uint32_t*, void**) { return 0; }
-int DestroyRtp(void*, void*) { return 0; }
-
-zlqtc_init_cfg_t GoodCfg() {
-  zlqtc_init_cfg_t cfg{};
-  cfg.operation_mode = ZLQTC_MODE_LIBRARY;
-  cfg.host_nic_vocallo_sz = 1;
-  zlqtc_host_nic_vocallo_cfg_t& host = cfg.host_nic_vocallo_cfg[0];
-  std::strcpy(host.host_mac.mac_str, "02-00-00-00-00-01");
-  host.host_ip = 0x0A000101;
-  host.host_ip_netmask = 0xFFFFFF00;
-  host.gateway_ip = 0x0A0001FE;
-  host.vocallo_ip = 0x0A000164;
-  host.vocallo_ip_netmask = 0xFFFFFF00;
-  host.vocallo_base_udp_port = 20000;
-  cfg.log = &zlqtest::CaptureLog;
-  cfg.create_rtp = &CreateRtp;
-  cfg.create_rtp_port = &CreateRtpPort;
-  cfg.destroy_rtp = &DestroyRtp;
-  return cfg;
-}
+zlqtc_init_cfg_t GoodCfg() { return zlqtest::LibraryCfg("02-00-00-00-00-01", 0x0A000100); }
 
 struct CfgErrorCase {
   const char* name;
