@@ -25,8 +25,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kPairsPerThread = 150;  // create+free pairs per thread per iteration
-constexpr int kRttSamples = 2000;
+constexpr int kPairsPerThread = 250;  // create+free pairs per thread per iteration
+constexpr int kRttSamples = 5000;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -131,7 +131,7 @@ void BM_SessionsCreateFree(benchmark::State& bench) {
 BENCHMARK(BM_SessionsCreateFree)
     ->ArgsProduct({{1, 2, 4}, {0, 1}})
     ->ArgNames({"modules", "pinned"})
-    ->Iterations(3)
+    ->Iterations(6)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

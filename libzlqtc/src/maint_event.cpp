@@ -1,6 +1,7 @@
 // One event of a module, read from its packet-API instance.
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 #include "event_recv_seam.h"
 #include "module_event.h"
@@ -29,6 +30,11 @@ int zlq_wait_for_event_bytes(tOCTVOCSAMPLES_APP_CTX* ctx, void* payload, std::ui
   if (rc != cOCTVC1_RC_OK) {
     ZLQTC_ERROR("Error: OctVc1PktApiInstRecv() failed, rc = 0x%08x (%s)\n", rc, octvc1_rc2string(rc));
     return -1;
+  }
+  // What a short event did not fill reads as zero, never as an older event.
+  if (parms.ulRcvPayloadLength < payload_size) {
+    std::memset(static_cast<std::uint8_t*>(payload) + parms.ulRcvPayloadLength, 0,
+                payload_size - parms.ulRcvPayloadLength);
   }
   *event_id = parms.Info.Evt.ulEvtId;
   if (received != nullptr) *received = std::min(parms.ulRcvPayloadLength, payload_size);

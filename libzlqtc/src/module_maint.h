@@ -61,11 +61,4 @@ int zlqtc_erase_log(tOCTVOCSAMPLES_APP_CTX* AppCtx);
 // caller's business.
 int zlqtc_reset(tOCTVOCSAMPLES_APP_CTX* AppCtx);
 
-// Waits up to f_ulTimeoutMs for one event of the module's instance: 0 with
-// its id in *event_id and the event (header first, network order) in
-// abyPayload, the unused rest of the buffer zeroed; the packet API's
-// timeout code, unlogged, when none came; -1 (logged) on any other failure.
-int zlqtc_wait_for_event(tOCTVOCSAMPLES_APP_CTX* AppCtx, tOCT_UINT8* abyPayload, tOCT_UINT32 abyPayload_size,
-                         tOCT_UINT32* event_id, tOCT_UINT32 f_ulTimeoutMs);
-
 }  // extern "C"

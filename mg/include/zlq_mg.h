@@ -23,6 +23,7 @@
 
 #include "mgkit/gen.h"
 #include "mgkit/ssi.h"
+#include "zlq_lmu.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -37,6 +38,7 @@ struct MgMgcoInd;
 struct MgMgtSta;
 struct MgMgtCntrl;
 struct MgMgtAudit;
+struct MgMgcoCtxt;
 
 enum {
   ZLQ_LOGLEVEL_DEBUG = 1,
@@ -48,7 +50,11 @@ enum {
   ZLQ_LOGLEVEL_PUBLIC = 100
 };
 
-/* The application's callbacks. Only sm.zlq_log may be null. */
+/* The application's callbacks. Only sm.zlq_log may be null.
+ * zlq_mgco_txn_ind and zlq_mgco_txn_sta_ind hand over their structure: the
+ * application frees it with cmFreeMem (or mgUtlDelMgMgcoMsg/Ind). Every
+ * other structure is valid during the callback only, a command's body too;
+ * keep a copy (mgUtlCpy...) of what is needed later. */
 typedef struct zlq_mg_event_interface {
   struct zlq_sm_events {
     void (*zlq_log)(uint8_t level, char *fmt, ...);
@@ -231,6 +237,22 @@ int32_t zlq_mg_free_tucl(void);
 int32_t zlq_mg_free_mg(void);
 int32_t zlq_mg_free_mu(void);
 int32_t zlq_mg_free_gen(void);
+
+/* ---- Sending, through the H.248 user layer ---- */
+
+/* On the configured user SAP suId (0 to MAX_MG_SAPS - 1); sends on one SAP
+ * are handed down one at a time. Result: the lower layer's, ROK when it
+ * took the request; RFAILED for a bad or unconfigured SAP or a refusal, and
+ * then the caller still owns what it passed. A transaction (msg) or error
+ * (ind) handed down with ROK belongs to the stack: allocate it as an event
+ * (cmAllocEvnt) and do not touch it afterwards. The other records stay the
+ * caller's. */
+S16 zlq_mgco_send_msg(SuId suId, struct MgMgcoMsg *msg);
+S16 zlq_mgco_send_cmd(SuId suId, struct MgMgcoCommand *cmd);
+S16 zlq_mgco_send_err(SuId suId, struct MgMgcoInd *ind);
+S16 zlq_mgco_send_axn_req(SuId suId, struct MgMgcoCtxt *ctxt);
+S16 zlq_mgco_send_cntrl_req(SuId suId, struct MgMgtCntrl *cntrl);
+S16 zlq_mgco_send_audit_req(SuId suId, struct MgMgtAudit *audit);
 
 /* ---- Helpers ---- */
 

@@ -36,7 +36,11 @@ tOCT_UINT32 OctVc1PktApiSessCmdExecute(tPOCTVC1_PKT_API_SESS f_pSession,
   uint32_t rc = PktApiSessCmdSend(f_pSession, f_pParms->ulCmdTimeoutMs, nullptr, f_pParms->pCmd,
                                   kListWaiting, 1, pkt);
   if (rc != 0) {
-    if (rc == cOCTVC1_PKT_API_RC_BAD_PARAM) PktApiPktQueuePut(kListFree, q, pkt);
+    if (rc == cOCTVC1_PKT_API_RC_BAD_PARAM) {
+      PktApiPktQueuePut(kListFree, q, pkt);
+    } else if (tPKTAPI_PKT_INF* done = PktApiPktQueueExtract(kListReady, q, pkt->ulSessionId, pkt->ulTransactionId)) {
+      PktApiPktQueuePut(kListFree, q, done);  // the timer completed it before the send failed
+    }
     return rc;
   }
 

@@ -50,8 +50,15 @@ uint32_t PktApiCnctPktSend(tPKTAPI_CNCT_INF* cnct, tPOCT_VOID remote_context, ui
   }
   bool queued = queue != kNotQueued;
   if (queued) {
-    PktApiPktQueuePut(list, &inst->paPktQ[queue], pkt);
-    if (pkt->ulTimeoutMs != kNoTimeout) PktApiInstUnlock(inst, kWakeCmdQueued);
+    if (resend) {
+      // A re-sent command keeps its first deadline: a module that rejects
+      // it forever cannot keep it waiting longer than that.
+      pkt->pNext = nullptr;
+      PktApiPktQueuePutList(list, &inst->paPktQ[queue], pkt);
+    } else {
+      PktApiPktQueuePut(list, &inst->paPktQ[queue], pkt);
+    }
+    if (pkt->ulTimeoutMs != kNoTimeout) PktApiInstWakeHolder(inst, kWakeCmdQueued);  // its wait must cover this timer
   }
   tOCT_INT32 sent = inst->TransportFunc.pfnTransportApiSend(inst->hTransport, remote_context,
                                                             pkt->Area.Buffer(), pkt->ulFrameLength);

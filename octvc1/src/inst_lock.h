@@ -40,6 +40,10 @@ class InstEntry {
   bool ok_ = false;
 };
 
+// Seizes the instance lock within `timeout_ms`, counted as a waiter
+// meanwhile.
+OsalLock PktApiInstSeize(tPKTAPI_INST_INF* inst, uint32_t timeout_ms);
+
 // Sends `reason` to whoever waits on the instance; 0.
 uint32_t PktApiInstUnlock(tPKTAPI_INST_INF* inst, uint32_t reason);
 
@@ -47,6 +51,10 @@ uint32_t PktApiInstUnlock(tPKTAPI_INST_INF* inst, uint32_t reason);
 // `reason` after each failed round. Gives up with
 // cOCTVC1_PKT_API_RC_INST_TERMINATED once termination has begun, unless
 // `while_terminating`.
+// Wakes the thread that holds the instance lock, if any: a sender that
+// could take the lock itself has no receiver to wake (and never blocks).
+void PktApiInstWakeHolder(tPKTAPI_INST_INF* inst, uint32_t reason);
+
 uint32_t PktApiInstLock(tPKTAPI_INST_INF* inst, uint32_t reason, OsalLock* lock,
                         bool while_terminating = false);
 

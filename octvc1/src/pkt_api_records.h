@@ -90,6 +90,9 @@ struct tPKTAPI_INST_INF {
   // Threads inside a public call; termination waits for them to leave
   // before it destroys anything.
   std::atomic<uint32_t> ulUsers{0};
+  // Threads blocked on the instance lock; a receiver between two rounds
+  // yields only when someone waits for it.
+  std::atomic<uint32_t> ulLockWaiters{0};
 
   octvc1::InstStats Stats;
   octvc1::PktBufferArea RxArea;  // receiver only (instance lock)

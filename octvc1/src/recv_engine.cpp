@@ -11,6 +11,9 @@ namespace octvc1 {
 
 namespace {
 
+// Bounds the drain should wake-ups keep coming.
+constexpr uint32_t kMaxWakeUpsPerRound = 1024;
+
 // Copies the first ready packet of the wanted types into `recv`.
 bool QueueRecv(tPKTAPI_INST_INF* inst, const uint32_t* types, uint32_t type_cnt,
                tOCTVC1_PKT_API_INST_RECV_PARMS* recv) {
@@ -67,6 +70,24 @@ uint32_t RemainingWait(uint32_t timeout, uint32_t elapsed) {
   return timeout > elapsed ? timeout - elapsed : 1;
 }
 
+// Reads every pending wake-up, so that wake-ups sent while nobody waited
+// cannot fill the loopback and end later waits early; true when one asked
+// for termination.
+bool DrainWakeUps(tPKTAPI_INST_INF* inst) {
+  const tOCTVC1_PKT_API_TRANSPORT_FUNC& f = inst->TransportFunc;
+  bool terminate = false;
+  for (uint32_t i = 0; i < kMaxWakeUpsPerRound; ++i) {
+    uint32_t reason = 0;
+    tOCT_INT32 n = f.pfnTransportApiRecv(inst->hTransportLoopback, 0, reinterpret_cast<uint8_t*>(&reason),
+                                         sizeof reason);
+    if (n == sizeof reason && reason == kWakeTerminate) terminate = true;
+    tPOCT_VOID handle = inst->hTransportLoopback;
+    tOCT_UINT32 state = 0;
+    if (n <= 0 || f.pfnTransportApiSelect(inst->pTransportContext, 0, 1, &handle, &state) <= 0 || !state) break;
+  }
+  return terminate;
+}
+
 // One wait on the transport and the loopback, with the instance lock held.
 // Returns cOCTVC1_PKT_API_RC_INST_TERMINATED when woken for termination.
 uint32_t ReceiveRound(tPKTAPI_INST_INF* inst, uint32_t wait) {
@@ -82,12 +103,7 @@ uint32_t ReceiveRound(tPKTAPI_INST_INF* inst, uint32_t wait) {
       tOCT_INT32 n = f.pfnTransportApiRecv(inst->hTransport, 0, rx, kPktBufferSize);
       if (n > 0) queued = PktApiInstHandleRecvPkt(inst, rx, static_cast<uint32_t>(n));
     }
-    if (states[1]) {
-      uint32_t reason = 0;
-      tOCT_INT32 n = f.pfnTransportApiRecv(inst->hTransportLoopback, 0, reinterpret_cast<uint8_t*>(&reason),
-                                           sizeof reason);
-      if (n == sizeof reason && reason == kWakeTerminate) rc = cOCTVC1_PKT_API_RC_INST_TERMINATED;
-    }
+    if (states[1] && DrainWakeUps(inst)) rc = cOCTVC1_PKT_API_RC_INST_TERMINATED;
   }
   uint32_t spent = PktApiInstCalcElapsedTimeMs(OctOsalGetTimeMs(inst->pOsContext), t0);
   inst->Stats.KeepHighest(queued ? inst_stat::kHighestTransportRx : inst_stat::kHighestTransportNoRx, spent);
@@ -105,11 +121,12 @@ uint32_t PktApiInstRecv(tPKTAPI_INST_INF* inst, const uint32_t* types, uint32_t 
   uint32_t elapsed = 0;
   auto ready = [inst] { return inst->fReady.load() != 0; };
   while (ready() && !got && (timeout == kNoTimeout || timeout == 0 || timeout > elapsed)) {
-    if (elapsed != 0 && timeout != 0) OctOsalSleepMs(inst->pOsContext, 0);
+    // Let a thread that waits for the lock have it between two rounds.
+    if (elapsed != 0 && timeout != 0 && inst->ulLockWaiters.load() != 0) OctOsalSleepMs(inst->pOsContext, 0);
     if ((got = QueueRecv(inst, types, type_cnt, recv))) break;
     if (elapsed != 0 && timeout == 0) break;  // a zero timeout looks once
     {
-      OsalLock lock(inst->hMutex, RemainingWait(timeout, elapsed) == 0 ? 1 : RemainingWait(timeout, elapsed));
+      OsalLock lock = PktApiInstSeize(inst, RemainingWait(timeout, elapsed) == 0 ? 1 : RemainingWait(timeout, elapsed));
       if (!lock.owns()) break;
       if (!ready()) break;
       got = QueueRecv(inst, types, type_cnt, recv);

@@ -9,6 +9,7 @@
 
 #include "fake_module.h"
 #include "log_capture.h"
+#include "module_event.h"
 #include "module_maint.h"
 #include "octvc1/octvc1_rc.h"
 
@@ -345,28 +346,6 @@ TEST_F(EthLinks, CloseSkipsClosedLinksAndStopsAtAFailure) {
   EXPECT_EQ(mod.ctx->ahEthLinks[1].aulHandle[0], 0xE1u);
   EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR, "Error: cOCTVC1_NET_MSG_ETH_LINK_CLOSE_CID failed (Ethernet 0), "
                                                  "rc = 0x0a000005 (cOCTVC1_GENERIC_RC_HANDLE_INVALID)\n"));
-}
-
-}  // namespace
-
-namespace {
-
-// Reset and event wait go to the packet API directly; its refusals are
-// reported with their names.
-TEST(ModulePacketApi, RefusalsAreLoggedWithTheirNames) {
-  LogCapture log;
-  TestModule mod;  // no packet-API session
-  EXPECT_EQ(zlqtc_reset(mod.ctx.get()), -1);
-  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR, "Error: tOCTVC1_MAIN_MSG_OCT1010_RESET_CMD failed, rc = 0x0a0a0005 "
-                                                 "(cOCTVC1_PKT_API_RC_BAD_PARAM)\n"));
-  EXPECT_FALSE(log.Contains(ZLQTC_LOGLEVEL_INFO, "OK: tOCTVC1_MAIN_MSG_OCT1010_RESET_CMD"));
-
-  tOCT_UINT8 payload[64];
-  tOCT_UINT32 event_id = 7;
-  EXPECT_EQ(zlqtc_wait_for_event(mod.ctx.get(), payload, sizeof payload, &event_id, 0), -1);
-  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR,
-                           "Error: OctVc1PktApiInstRecv() failed, rc = 0x0a0a0005 (cOCTVC1_PKT_API_RC_BAD_PARAM)\n"));
-  EXPECT_EQ(event_id, 7u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "octvc1/octvc1_msg_def.h"
 #include "zlqtc/zlqtc.h"
+#include "zlqtc/zlqtc_session.h"
 
 static int failures;
 
@@ -21,6 +22,28 @@ static int count_log(int level, const char* format, ...) {
   (void)format;
   ++log_calls;
   return 0;
+}
+
+/* With no module detected every session call refuses cleanly. */
+static void check_sessions_without_modules(void) {
+  zlqtc_codec_request_t request;
+  zlqtc_codec_reply_t reply;
+  zlqtc_rtp_stats_t stats;
+  memset(&request, 0, sizeof request);
+  memset(&reply, 0, sizeof reply);
+  request.usr_priv = &request;
+  request.a.codec_id = ZLQTC_CODEC_PCMU;
+  request.b.codec_id = ZLQTC_CODEC_G729AB;
+  CHECK(zlqtc_create_transcoding_session(&request, &reply, 0) == 1);
+  CHECK(reply.result == ZLTC_ERROR_ALL_CHANNELS_BUSY);
+  reply.codec_rtp_session_idx = 0x00010001u;
+  CHECK(zlqtc_free_transcoding_session(&reply) == 1);
+  CHECK(zlqtc_free_transcoding_sessions_by_tag(0) == 1);
+  CHECK(zlqtc_free_transcoding_sessions_by_tag(5) == 0);
+  memset(&stats, 0xFF, sizeof stats);
+  CHECK(zlqtc_rtp_get_status(0x00010001u, ZLQTC_RTP_SESSION_A, &stats) == -1);
+  CHECK(stats.stats.NumMember == 0);
+  CHECK(zlqtc_all_free_sanity_check() == 0);
 }
 
 int main(void) {
@@ -57,6 +80,8 @@ int main(void) {
   CHECK(OctVc1MsgNetToHost(&open_cmd, sizeof open_cmd) == 0);
   CHECK(open_cmd.Header.ul_Type_R_CmdId == cOCTVC1_NET_MSG_RTP_SESSION_OPEN_CID);
   CHECK(OctVc1MsgInfoFind(cOCTVC1_MAIN_MSG_OCT1010_INFO_CID)->ulRspSize == sizeof(tOCTVC1_MAIN_MSG_OCT1010_INFO_RSP));
+
+  check_sessions_without_modules();
 
   if (failures == 0) printf("public headers from C: ok\n");
   return failures == 0 ? 0 : 1;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "octvc1/octvc1_rc.h"
+#include "session_commands.h"
 #include "session_fixture.h"
 
 namespace {
@@ -19,16 +20,8 @@ using zlqtest::kHostMask;
 using zlqtest::kModuleBasePort;
 using zlqtest::kModuleIp;
 
-constexpr tOCT_UINT32 TO = cOCTVC1_VSPMP_VOC_MSG_TERM_OPEN_CID;
-constexpr tOCT_UINT32 RO = cOCTVC1_NET_MSG_RTP_SESSION_OPEN_CID;
-constexpr tOCT_UINT32 AM = cOCTVC1_NET_MSG_RTP_SESSION_ACTIVATE_MEMBER_CID;
-constexpr tOCT_UINT32 CN = cOCTVC1_VSPMP_VOC_MSG_TERM_CONNECT_CID;
-constexpr tOCT_UINT32 DC = cOCTVC1_VSPMP_VOC_MSG_TERM_DISCONNECT_CID;
-constexpr tOCT_UINT32 DM = cOCTVC1_NET_MSG_RTP_SESSION_DEACTIVATE_MEMBER_CID;
-constexpr tOCT_UINT32 RC = cOCTVC1_NET_MSG_RTP_SESSION_CLOSE_CID;
-constexpr tOCT_UINT32 TC = cOCTVC1_VSPMP_VOC_MSG_TERM_CLOSE_CID;
+using namespace zlqtest::cmd;
 
-using Ids = std::vector<tOCT_UINT32>;
 
 class SessionCreate : public zlqtest::SessionTest {};
 

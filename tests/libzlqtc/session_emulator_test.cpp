@@ -13,6 +13,7 @@
 #include "emulated_modules.h"
 #include "log_capture.h"
 #include "octvc1/octvc1_rc.h"
+#include "session_commands.h"
 #include "zlqtc/zlqtc_session.h"
 
 namespace {
@@ -21,14 +22,7 @@ using zlqtest::App;
 using zlqtest::EmulatedModules;
 using Logged = EmulatedModules::Logged;
 
-constexpr tOCT_UINT32 TO = cOCTVC1_VSPMP_VOC_MSG_TERM_OPEN_CID;
-constexpr tOCT_UINT32 RO = cOCTVC1_NET_MSG_RTP_SESSION_OPEN_CID;
-constexpr tOCT_UINT32 AM = cOCTVC1_NET_MSG_RTP_SESSION_ACTIVATE_MEMBER_CID;
-constexpr tOCT_UINT32 CN = cOCTVC1_VSPMP_VOC_MSG_TERM_CONNECT_CID;
-constexpr tOCT_UINT32 DC = cOCTVC1_VSPMP_VOC_MSG_TERM_DISCONNECT_CID;
-constexpr tOCT_UINT32 DM = cOCTVC1_NET_MSG_RTP_SESSION_DEACTIVATE_MEMBER_CID;
-constexpr tOCT_UINT32 RC = cOCTVC1_NET_MSG_RTP_SESSION_CLOSE_CID;
-constexpr tOCT_UINT32 TC = cOCTVC1_VSPMP_VOC_MSG_TERM_CLOSE_CID;
+using namespace zlqtest::cmd;
 
 class SessionsOnEmulator : public ::testing::Test {
  protected:

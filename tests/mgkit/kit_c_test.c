@@ -4,6 +4,8 @@
 #include "mgkit/ssi.h"
 #include "mgkit/hi_layer.h"
 #include "mgkit/mg_layer.h"
+#include "mgkit/mg_stub.h"
+#include "mgkit/mgt_mgco.h"
 
 #define CHECK(cond)                                 \
   do {                                              \
@@ -36,6 +38,21 @@ int main(void) {
   CHECK(SDetachTTsk(ENTHI, 0) == ROK);
   CHECK(SDeregTTsk(ENTHI, 0) == ROK);
   CHECK(SDestroySTsk(id) == ROK);
+
+  /* The user interface from C, by direct call. */
+  {
+    Pst up = {0};
+    MgMgtSta sta = {0};
+    up.srcEnt = ENTMU;
+    up.dstEnt = ENTMG;
+    up.selector = 1;
+    mgStubReset();
+    CHECK(MgUiMgtBndReq(&up, 1, 2) == ROK);
+    CHECK(mgStubBound(2) == TRUE);
+    CHECK(mgStubInjectSta(2, &sta) == ROK);
+    CHECK(mgStubInjectSta(3, &sta) == RFAILED);
+    mgStubReset();
+  }
   CHECK(SDeInit() == ROK);
   return 0;
 }

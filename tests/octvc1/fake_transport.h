@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "octvc1/octvc1_pkt_api.h"
+#include "pkt_api_link_parms.h"
 
 namespace fake {
 
@@ -111,21 +112,10 @@ inline constexpr uint8_t kLocalMac[6] = {0x02, 0x00, 0x00, 0x00, 0x00, 0x01};
 
 // The library's instance parameters over this transport.
 inline tOCTVC1_PKT_API_INST_INIT_PARMS LibraryParms(Wire* wire) {
-  tOCTVC1_PKT_API_INST_INIT_PARMS p{};
-  p.ulMaxConnection = 1;
-  p.ulMaxSession = 1;
-  p.ulMaxSyncCmd = 8;
-  p.ulMaxPendingRsp = 8;
-  p.ulMaxPendingEvt = 8;
-  p.ulMaxPendingData = 8;
-  p.ulCmdTimeoutMs = 5000;
+  tOCTVC1_PKT_API_INST_INIT_PARMS p = octvc1::LinkInstParms(kLocalMac);
   p.pTransportContext = wire;
   p.pTransportLocalContext = wire;
-  std::copy(kLocalMac, kLocalMac + 6, p.abyLocalMac);
   p.TransportFunc = kFunctions;
-  p.ulCmdFlagsProcessingEnableFlag = 1;
-  p.ulLongCmdTimeoutMs = 300000;
-  p.ulNoResponseCmdTimeoutMs = 500;
   return p;
 }
 

@@ -8,6 +8,7 @@
 #include "octvc1/octvc1_cmd_image.h"
 #include "octvc1/octvc1_msg_hdr.h"
 #include "octvc1/octvc1_pkt_api.h"
+#include "octvc1/octvc1_pkt_api_link.h"
 #include "octvc1/octvc1_pkt_api_rc.h"
 
 typedef struct {
@@ -42,6 +43,11 @@ int main(void) {
   CHECK(g_abyPktApiMacAddrBroadcast[0] == 0xFF && g_abyPktApiMacAddrNull[5] == 0);
   CHECK(PktApiInstCalcElapsedTimeMs(100, 40) == 60);
   CHECK(OctTransApiEthClose(NULL) == -1);
+
+  tOCTVOCSAMPLES_PKT_API_INFO link = {NULL, NULL, NULL};
+  CHECK(OctVocSamplesClosePktApiSession(&link) == 0);
+  CHECK(g_abyNullMacAddr[0] == 0 && g_abyNullMacAddr[5] == 0);
+  CHECK(OctVc1PktApiInstDiscoverDev(NULL, NULL) == cOCTVC1_PKT_API_RC_BAD_PARAM);
 
   printf("%d passed, %d failed\n", failures == 0 ? 1 : 0, failures);
   return failures == 0 ? 0 : 1;

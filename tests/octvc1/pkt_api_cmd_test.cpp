@@ -15,6 +15,8 @@ namespace {
 using namespace octvc1;
 using namespace modulesim;
 
+constexpr size_t kMsgHeaderTid = 4;
+
 Bytes Reject(const Bytes& cmd, uint32_t expected_tid) {
   Bytes f = Response(cmd, 0, 32, cOCTVC1_MSG_TYPE_SUPERVISORY);
   StoreBe32(&f[kMsg + 8], 0xE0000000u | cOCTVC1_CTRL_MSG_MODULE_REJECT_SPV_CID);
@@ -86,7 +88,7 @@ class PktApiCmdTest : public PktApiTest {
 TEST_F(PktApiCmdTest, ExecuteStampsAndMatches) {
   Open();
   Bytes rsp(64);
-  for (uint32_t tid = 0; tid < 2; ++tid) {
+  for (uint32_t tid = 0; tid < 3; ++tid) {
     Bytes cmd = Command(28, 0x0011001D);
     std::promise<Bytes> sent;
     std::thread module([&] {
@@ -111,8 +113,8 @@ TEST_F(PktApiCmdTest, ExecuteStampsAndMatches) {
   }
   tOCTVC1_PKT_API_SESS_STATS_PARMS s{};
   OctVc1PktApiSessStats(sess_, &s);
-  EXPECT_EQ(s.ulPktSentCnt, 2u);
-  EXPECT_EQ(s.ulPktRecvCnt, 2u);
+  EXPECT_EQ(s.ulPktSentCnt, 3u);
+  EXPECT_EQ(s.ulPktRecvCnt, 3u);
 }
 
 TEST_F(PktApiCmdTest, ResponseLongerThanTheBuffer) {
@@ -198,7 +200,7 @@ TEST_F(PktApiCmdTest, TimeoutChosenFromCommandFlags) {
 TEST_F(PktApiCmdTest, CommandsThatDoNotFitAreRefused) {
   Open();
   Bytes rsp(64);
-  for (uint32_t length : {1473u, 23u}) {
+  for (uint32_t length : {1473u, 23u, 0u}) {
     Bytes cmd = Command(length, 0x00110001);
     cmd.resize(std::max<size_t>(cmd.size(), 1500));
     EXPECT_EQ(Execute(&cmd, &rsp), cOCTVC1_PKT_API_RC_BAD_PARAM) << length;
@@ -242,6 +244,76 @@ TEST_F(PktApiCmdTest, TwoExecutesServedByOneReceiver) {
   ASSERT_TRUE(wire_.Send(Response(one, 0, 24)));
   EXPECT_EQ(a.get(), 0u);
   EXPECT_EQ(b.get(), 0u);
+}
+
+TEST_F(PktApiCmdTest, EightExecutesAnsweredInReverseOrderAndTheNinthRefused) {
+  Open();
+  std::vector<std::future<std::pair<tOCT_UINT32, uint32_t>>> runs;
+  for (uint32_t i = 0; i < 8; ++i) {
+    runs.push_back(std::async(std::launch::async, [this, i] {
+      Bytes c = Command(24, 0x00110001 + i), r(64);
+      tOCT_UINT32 rc = Execute(&c, &r);
+      return std::make_pair(rc, LoadBe32(&r[8]) & cOCTVC1_MSG_ID_MASK);  // the answer it got
+    }));
+  }
+  std::vector<Bytes> sent;
+  for (int i = 0; i < 8; ++i) {
+    sent.push_back(wire_.Next());
+    ASSERT_FALSE(sent.back().empty());
+  }
+  Bytes cmd = Command(24, 0x00110001), rsp(64);
+  EXPECT_EQ(Execute(&cmd, &rsp), cOCTVC1_PKT_API_RC_INST_SYNC_TOOMANY);
+  for (auto it = sent.rbegin(); it != sent.rend(); ++it) ASSERT_TRUE(wire_.Send(Response(*it, 0, 24)));
+  for (uint32_t i = 0; i < 8; ++i) {
+    auto [rc, answered_id] = runs[i].get();
+    EXPECT_EQ(rc, 0u);
+    EXPECT_EQ(answered_id, 0x00110001 + i);  // each caller got its own answer
+  }
+}
+
+TEST_F(PktApiCmdTest, LateAnswerNeverReachesTheNextCommand) {
+  Open();
+  Bytes cmd = Command(24, 0x00110001);
+  Bytes rsp(64);
+  EXPECT_EQ(Execute(&cmd, &rsp, 30), cOCTVC1_PKT_API_RC_TIMEOUT);
+  Bytes late = wire_.Next();
+  ASSERT_FALSE(late.empty());
+  auto next = std::async(std::launch::async, [&] {
+    Bytes c = Command(24, 0x00110002), r(64);
+    tOCT_UINT32 rc = Execute(&c, &r);
+    return std::make_pair(rc, LoadBe32(&r[kMsgHeaderTid]));
+  });
+  Bytes current = wire_.Next();
+  ASSERT_FALSE(current.empty());
+  ASSERT_TRUE(wire_.Send(Response(late, 0, 24)));  // same queue tag, earlier transaction
+  ASSERT_TRUE(wire_.Send(Response(current, 0, 24)));
+  auto [rc, tid] = next.get();
+  EXPECT_EQ(rc, 0u);
+  EXPECT_EQ(tid, 1u);
+  EXPECT_EQ(Stats().ulTotalPktLateRspCnt, 1u);
+}
+
+// A module that rejects every copy cannot keep the command waiting past the
+// deadline it had when it was first sent.
+TEST_F(PktApiCmdTest, EndlessRejectsEndAtTheFirstDeadline) {
+  Open();
+  std::atomic<bool> done{false};
+  std::atomic<int> rejects{0};
+  constexpr int kGiveUp = 200000;
+  std::thread module([&] {
+    while (!done && rejects < kGiveUp) {
+      Bytes f = wire_.Next(20);
+      if (f.empty()) continue;
+      wire_.Send(Reject(f, LoadBe32(&f[kMsg + 4])));
+      ++rejects;
+    }
+  });
+  Bytes cmd = Command(24, 0x00110001), rsp(64);
+  EXPECT_EQ(Execute(&cmd, &rsp, 100), cOCTVC1_PKT_API_RC_TIMEOUT);
+  done = true;
+  module.join();
+  EXPECT_LT(rejects.load(), kGiveUp);  // it ended while the module still refused
+  EXPECT_GT(rejects.load(), 0);
 }
 
 TEST_F(PktApiCmdTest, ResponseFromAnEarlierSessionIsInvalid) {
@@ -349,6 +421,73 @@ TEST_F(PktApiCmdTest, StrayFramesAreDropped) {
   ASSERT_TRUE(wire_.Send(Response(sent, 0, 24)));
   EXPECT_EQ(exec.get(), 0u);
   EXPECT_EQ(Stats().ulTotalPktInvalidCnt, 3u);
+}
+
+// One malformed frame at a time while a command waits: each is dropped and
+// counted invalid, and the command still gets its own answer.
+TEST_F(PktApiCmdTest, MalformedFramesAreDroppedAndCounted) {
+  Open();
+  Bytes cmd = Command(24, 0x00110001);
+  tOCTVC1_PKT_API_CMD_SEND_PARMS send{0, nullptr, cmd.data()};
+  ASSERT_EQ(OctVc1PktApiSessCmdSend(sess_, &send), 0u);
+  Bytes sent = wire_.Next();
+  ASSERT_FALSE(sent.empty());
+  const Bytes good = Response(sent, 0, 24);
+  auto damaged = [&](auto change) {
+    Bytes f = good;
+    change(f);
+    return f;
+  };
+  struct Case {
+    const char* what;
+    Bytes frame;
+  } cases[] = {
+      {"ethertype", damaged([](Bytes& f) { f[13] = 0x01; })},
+      {"control-protocol bits", damaged([](Bytes& f) { StoreBe32(&f[14], LoadBe32(&f[14]) | 0x800); })},
+      {"cut inside the message header", damaged([](Bytes& f) { f.resize(kMsg + 20); })},
+      {"octpkt length inside the header", damaged([](Bytes& f) { StoreBe32(&f[14], 4 + 12 + 10); })},
+      {"message length below a header", damaged([](Bytes& f) { StoreBe32(&f[kMsg], 12); })},
+      {"message length zero", damaged([](Bytes& f) { StoreBe32(&f[kMsg], 0); })},
+      {"command type", damaged([](Bytes& f) { StoreBe32(&f[kMsg + 8], LoadBe32(&f[kMsg + 8]) & 0x1FFFFFFF); })},
+      {"unknown type", damaged([](Bytes& f) { StoreBe32(&f[kMsg + 8], (LoadBe32(&f[kMsg + 8]) & 0x1FFFFFFF) | (2u << 29)); })},
+      {"supervisory, not a reject", damaged([](Bytes& f) { StoreBe32(&f[kMsg + 8], 0xE0100002u); })},
+      {"reject cut short", damaged([](Bytes& f) { StoreBe32(&f[kMsg + 8], 0xE0100001u); })},
+      {"queue tag out of range", damaged([](Bytes& f) { StoreNative32(&f[kMsg + 20], 0xFFFF); })},
+      {"session of nobody", damaged([](Bytes& f) { StoreBe32(&f[kMsg + 12], LoadBe32(&f[kMsg + 12]) + 0x10000); })},
+      {"sender of no connection", damaged([](Bytes& f) { f[11] ^= 0x40; })},
+      {"event header cut", damaged([](Bytes& f) { StoreBe32(&f[14], (6u << 24) | 20); f.resize(18 + 16); })},
+      {"event length below its header", EventFrame(4, 40)},
+      {"runt", Bytes(good.begin(), good.begin() + 10)},
+  };
+  Bytes buf(64);
+  for (const Case& c : cases) {
+    uint32_t before = Stats().ulTotalPktInvalidCnt;
+    ASSERT_TRUE(wire_.Send(c.frame)) << c.what;
+    tOCTVC1_PKT_API_INST_RECV_PARMS r = RecvParms(cOCTVC1_PKT_API_RCV_MASK_RSP | cOCTVC1_PKT_API_RCV_MASK_EVENT, 0, &buf);
+    EXPECT_EQ(OctVc1PktApiInstRecv(inst_, &r), cOCTVC1_PKT_API_RC_TIMEOUT) << c.what;
+    EXPECT_EQ(Stats().ulTotalPktInvalidCnt, before + 1) << c.what;
+  }
+  ASSERT_TRUE(wire_.Send(good));
+  tOCTVC1_PKT_API_INST_RECV_PARMS r = RecvParms(cOCTVC1_PKT_API_RCV_MASK_RSP, 1000, &buf);
+  ASSERT_EQ(OctVc1PktApiInstRecv(inst_, &r), 0u);
+  EXPECT_EQ(r.Info.Rsp.ulReturnCode, 0u);
+  EXPECT_EQ(r.ulRcvPayloadLength, 24u);
+}
+
+// Wake-ups that piled up while nobody received are all read by the next
+// round, so they cannot cut later waits short one by one.
+TEST_F(PktApiCmdTest, OneRoundDrainsEveryPendingWakeUp) {
+  Open();
+  auto* loopback = static_cast<fake::Handle*>(inst_->hTransportLoopback);
+  for (int i = 0; i < 50; ++i) {
+    uint32_t reason = 3;
+    ASSERT_EQ(send(loopback->write_fd, &reason, sizeof reason, MSG_DONTWAIT), 4);
+  }
+  Bytes buf(64);
+  tOCTVC1_PKT_API_INST_RECV_PARMS r = RecvParms(cOCTVC1_PKT_API_RCV_MASK_EVENT, 0, &buf);
+  EXPECT_EQ(OctVc1PktApiInstRecv(inst_, &r), cOCTVC1_PKT_API_RC_TIMEOUT);
+  pollfd p{loopback->read_fd, POLLIN, 0};
+  EXPECT_EQ(poll(&p, 1, 0), 0);
 }
 
 TEST_F(PktApiCmdTest, TerminationEndsAnExecuteWaitingWithoutLimit) {

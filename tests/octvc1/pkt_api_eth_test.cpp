@@ -14,6 +14,7 @@
 
 #include "module_frames.h"
 #include "octvc1/octvc1_pkt_api.h"
+#include "pkt_api_link_parms.h"
 #include "testsupport/testnet.h"
 
 namespace {
@@ -58,16 +59,7 @@ TEST(PktApiEthernet, ExecuteOverAVethPair) {
   auto net = zlqtest::TestNet::create(&why);
   ASSERT_TRUE(net) << why;
 
-  tOCTVC1_PKT_API_INST_INIT_PARMS parms{};
-  parms.ulMaxConnection = 1;
-  parms.ulMaxSession = 1;
-  parms.ulMaxSyncCmd = 8;
-  parms.ulMaxPendingRsp = parms.ulMaxPendingEvt = parms.ulMaxPendingData = 8;
-  parms.ulCmdTimeoutMs = 5000;
-  parms.ulLongCmdTimeoutMs = 300000;
-  parms.ulNoResponseCmdTimeoutMs = 500;
-  parms.ulCmdFlagsProcessingEnableFlag = 1;
-  std::copy(net->host_mac().begin(), net->host_mac().end(), parms.abyLocalMac);
+  tOCTVC1_PKT_API_INST_INIT_PARMS parms = octvc1::LinkInstParms(net->host_mac().data());
   tOCTVC1_PKT_API_INST_GET_SIZE_PARMS size{&parms, 0};
   ASSERT_EQ(OctVc1PktApiInstGetSize(&size), 0u);
   std::vector<std::max_align_t> block(size.ulRequiredSize / sizeof(std::max_align_t) + 1);

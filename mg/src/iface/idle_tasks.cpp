@@ -1,7 +1,6 @@
-// Placeholder activations of the stack-manager and user-layer tasks, so
-// the four stack tasks can start and stop before those layers exist: each
-// message is released unread. The layers' own files replace this one.
-#include "mu/mu_task.h"
+// Placeholder activation of the stack-manager task, so the four stack
+// tasks can start and stop before that layer exists: each message is
+// released unread. The layer's own files replace this one.
 #include "sm/sm_task.h"
 
 namespace {
@@ -21,10 +20,5 @@ S16 smActvInit(Ent ent, Inst inst, Region region, Reason reason) {
   return idleInit(ent, inst, region, reason);
 }
 S16 smActvTsk(Pst *pst, Buffer *mBuf) { return idleActv(pst, mBuf); }
-
-S16 muActvInit(Ent ent, Inst inst, Region region, Reason reason) {
-  return idleInit(ent, inst, region, reason);
-}
-S16 muActvTsk(Pst *pst, Buffer *mBuf) { return idleActv(pst, mBuf); }
 
 }  // extern "C"

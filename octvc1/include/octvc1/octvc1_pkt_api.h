@@ -337,6 +337,49 @@ tOCT_UINT32 OctVc1PktApiSessCmdSend(tPOCTVC1_PKT_API_SESS f_pSession,
 tOCT_UINT32 OctVc1PktApiSessCmdExecute(tPOCTVC1_PKT_API_SESS f_pSession,
                                        tOCTVC1_PKT_API_CMD_EXECUTE_PARMS* f_pParms);
 
+/* ---- Discovery -----------------------------------------------------------
+ * Broadcasts the OCT1010 information command on the instance's private
+ * discovery connection and records every device that answers within
+ * ulTimeoutMs (at most 16, each with up to two Ethernet ports). */
+#define cOCTVC1_PKT_API_DEV_MAX 16
+#define cOCTVC1_PKT_API_DEV_PORT_MAX 2
+#define cOCTVC1_PKT_API_DEV_USER_INFO_LENGTH 128
+#define cOCTVC1_PKT_API_DEV_PORT_TYPE_ETH 1u
+
+typedef struct {
+  tOCT_UINT32 ulPortId; /* 0 or 1 */
+  tOCT_UINT8 abyMacAddr[6];
+} tOCTVC1_PKT_API_DEV_ETH_PORT_INFO;
+
+typedef struct {
+  tOCT_UINT32 ulPortType;  /* cOCTVC1_PKT_API_DEV_PORT_TYPE_ETH */
+  tOCT_BOOL32 fReachable;  /* 1: the device answered from this port's MAC */
+  union {
+    tOCTVC1_PKT_API_DEV_ETH_PORT_INFO Eth;
+  } Type;
+} tOCTVC1_PKT_API_DEV_PORT_INFO;
+
+typedef struct {
+  tOCT_UINT32 ulPortCnt; /* 1 or 2 */
+  tOCTVC1_PKT_API_DEV_PORT_INFO aPortInfo[cOCTVC1_PKT_API_DEV_PORT_MAX];
+  tOCT_UINT32 ulUserInfoLength; /* 128, or 0 when the answer was not valid */
+  tOCT_UINT8 abyUserInfo[cOCTVC1_PKT_API_DEV_USER_INFO_LENGTH];
+} tOCTVC1_PKT_API_DEV_INFO;
+
+typedef struct {
+  tOCT_UINT32 ulTimeoutMs;              /* collection window; not 0xFFFFFFFF */
+  tPOCT_VOID pTransportDiscoverContext; /* not consulted */
+  tOCT_UINT32 ulDeviceCnt;              /* out, 0..16, set whatever the result */
+  tOCTVC1_PKT_API_DEV_INFO aDeviceInfo[cOCTVC1_PKT_API_DEV_MAX]; /* out, in order of first answer */
+} tOCTVC1_PKT_API_INST_DISCOVER_DEV_PARMS;
+
+/* Blocks for the window or until 16 devices are recorded. 0;
+ * cOCTVC1_PKT_API_RC_TIMEOUT when nothing was recorded;
+ * cOCTVC1_PKT_API_RC_INST_DISCOVER_INPROGRESS when another discovery runs
+ * on the instance; the send's code; cOCTVC1_PKT_API_RC_INST_TERMINATED. */
+tOCT_UINT32 OctVc1PktApiInstDiscoverDev(tPOCTVC1_PKT_API_INST f_pInstance,
+                                        tOCTVC1_PKT_API_INST_DISCOVER_DEV_PARMS* f_pParms);
+
 #ifdef __cplusplus
 }
 #endif

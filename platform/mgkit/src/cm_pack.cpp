@@ -1,25 +1,9 @@
 // Packers of the common records: Header, CmStatus and Mem.
 #include "mgkit/cm_pack.h"
 
-namespace {
+#include "pack_steps.h"
 
-// Runs pack or unpack steps in turn and keeps the first failure.
-class Steps {
- public:
-  explicit Steps(Buffer *mBuf) : mBuf_(mBuf) {}
-  template <typename Fn, typename T>
-  Steps &operator()(Fn fn, T val) {
-    if (ret_ == ROK) ret_ = fn(val, mBuf_);
-    return *this;
-  }
-  S16 result() const { return ret_; }
-
- private:
-  Buffer *mBuf_;
-  S16 ret_ = ROK;
-};
-
-}  // namespace
+using mgkit::Steps;
 
 extern "C" {
 

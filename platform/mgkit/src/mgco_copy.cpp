@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "mgco_release.h"
 #include "msgbuf_services.h"
 
 namespace {
@@ -78,27 +79,6 @@ class CopyVisitor {
 
   CmMemListCp* memCp_;
   bool ok_ = true;
-};
-
-// Releases the message buffers below a structure; touches nothing else.
-class BufReleaseVisitor {
- public:
-  void str(TknStrOSXL&) {}
-  void buf(TknBuf& t) {
-    if (t.pres && t.val) SPutMsg(t.val);
-    t.val = nullptr;
-    t.pres = 0;
-  }
-  template <class T>
-  bool list(TknU16& num, T**& arr) {
-    return num.pres && arr;
-  }
-  template <class T>
-  bool elem(T*& p) {
-    return p != nullptr;
-  }
-  template <class U>
-  void clear(U&) {}
 };
 
 template <class T>

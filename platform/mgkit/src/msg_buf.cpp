@@ -1,6 +1,7 @@
 // Message buffers: big-endian prepend packing and front unpacking.
 #include "msg_buf.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "mem_stats.h"
@@ -120,3 +121,33 @@ S16 SExamMsg(Data *data, Buffer *mBuf, MsgLen idx) {
 }
 
 }  // extern "C"
+
+namespace mgkit {
+
+S16 packOwned(Buffer *mBuf, void *ptr, Release release) {
+  if (mBuf == nullptr || ptr == nullptr || release == nullptr) return RFAILED;
+  mBuf->attached.reserve(mBuf->attached.size() + 1);  // may throw before anything changed
+  Data ref[sizeof ptr];
+  std::memcpy(ref, &ptr, sizeof ptr);
+  if (SAddPreMsgMult(ref, sizeof ref, mBuf) != ROK) return RFAILED;
+  mBuf->attached.emplace_back(ptr, release);
+  return ROK;
+}
+
+S16 unpackOwned(Buffer *mBuf, void **ptr) {
+  if (mBuf == nullptr || ptr == nullptr || mBuf->bytes.size() < sizeof(void *)) return RFAILED;
+  Data ref[sizeof(void *)];
+  std::copy(mBuf->bytes.begin(), mBuf->bytes.begin() + sizeof ref, ref);
+  void *named = nullptr;
+  std::memcpy(&named, ref, sizeof named);
+  auto &owned = mBuf->attached;
+  auto it = std::find_if(owned.begin(), owned.end(),
+                         [named](const Attached &a) { return a.get() == named; });
+  if (it == owned.end()) return RFAILED;
+  mBuf->bytes.erase(mBuf->bytes.begin(), mBuf->bytes.begin() + sizeof ref);
+  *ptr = it->release();
+  owned.erase(it);
+  return ROK;
+}
+
+}  // namespace mgkit

@@ -1,18 +1,16 @@
 // Layer-task and system-task tables of the kit.
 #include "task_registry.h"
 
-#include <new>
+#include "immortal.h"
+
 #include <system_error>
 #include <vector>
 
 namespace mgkit {
 
 TaskRegistry &TaskRegistry::instance() {
-  // Never destroyed: an application may leave its threads running at exit,
-  // and they must not meet a destroyed table.
-  alignas(TaskRegistry) static unsigned char storage[sizeof(TaskRegistry)];
-  static TaskRegistry *registry = ::new (storage) TaskRegistry;
-  return *registry;
+  // An application may leave its threads running at exit.
+  return immortal<TaskRegistry>();
 }
 
 S16 TaskRegistry::start() {

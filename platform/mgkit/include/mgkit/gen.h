@@ -166,6 +166,25 @@ typedef struct CmStatus {
   U16 reason;
 } CmStatus;
 
+/* Date and time of a management record. */
+typedef struct DateTime {
+  U8 month;
+  U8 day;
+  U8 year; /* since 1900 */
+  U8 hour;
+  U8 min;
+  U8 sec;
+  U8 tenths;
+} DateTime;
+
+/* Alarm of a layer to its manager. */
+typedef struct CmAlarm {
+  DateTime dt;
+  U16 category;
+  U16 event;
+  U16 cause;
+} CmAlarm;
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,5 +1,6 @@
-/* Task entry points of the H.248 layer (ENTMG). The stand-in layer takes
- * its messages and drops them; it speaks no H.248 yet. C and C++. */
+/* Task entry points of the H.248 layer (ENTMG). The stand-in layer serves
+ * its users' primitives (mgt.h, mgt_mgco.h) as mg_stub.h describes and
+ * releases other messages; it speaks no H.248 on the wire. C and C++. */
 #ifndef MGKIT_MG_LAYER_H
 #define MGKIT_MG_LAYER_H
 

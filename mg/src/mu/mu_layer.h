@@ -1,0 +1,79 @@
+// The H.248 user layer (ENTMU): its init block, its table of user service
+// access points, and the functions of its management, upper and lower
+// interfaces.
+#pragma once
+
+#include <pthread.h>
+
+#include <array>
+#include <atomic>
+
+#include "iface/vrak_lock.h"
+#include "mgkit/mgt_mgco.h"
+#include "mu/mu_task.h"
+#include "zlq_mg.h"
+
+// One user SAP, as configuration, control and bind confirms leave it.
+struct MuSapState {
+  SuId suId;         // own id, equal to the slot's index
+  SpId spId;         // the H.248 layer's provider SAP it binds to
+  S16 bndState;      // LMU_UNBND, LMU_BND, LMU_WAIT_BNDCFM; 0 unconfigured
+  Pst liPst;         // toward the H.248 layer
+  Bool configured;
+  Header incHdr;     // the bind request awaiting its confirm on this SAP
+};
+
+struct MuSapCb_t {
+  MuSapState st{};  // guarded by lock
+  // Made once with the table, never re-made. Recursive: a layer coupled by
+  // direct calls may answer within a send, and the application may send
+  // again on the SAP from that callback.
+  pthread_mutex_t lock = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
+  // st.configured, for deliveries upward: they read it without the lock.
+  std::atomic<bool> open{false};
+};
+
+struct MuData_t {
+  std::array<MuSapCb_t, MAX_MG_SAPS> sap;
+};
+
+// Written by the task's init and by configuration on the task's thread;
+// lmPst is fixed before any SAP can be bound.
+extern TskInit muInit;
+extern MuData_t muData;
+
+// False for an id outside the SAP table.
+inline bool muValidSap(S16 id) { return id >= 0 && id < MAX_MG_SAPS; }
+
+#define MU_MAX_MG_SEL 5 /* selectors of the lower interface tables */
+
+// A lower request can go out on pst: a post with a selector of the tables.
+inline bool muLiUsable(const Pst *pst) { return pst != nullptr && pst->selector < MU_MAX_MG_SEL; }
+
+extern "C" {
+
+S16 muInitExt(void);
+
+// Management interface.
+S16 MuMiLmuCfgReq(Pst *pst, MuMngmt *cfg);
+S16 MuMiLmuCntrlReq(Pst *pst, MuMngmt *cntrl);
+S16 muSendLmCfm(Pst *pst, U8 cfmType, Header *hdr, U16 status, U16 reason, MuSta *sta);
+S16 MuMiLmuCfgCfm(Pst *pst, MuMngmt *cfm);
+S16 MuMiLmuCntrlCfm(Pst *pst, MuMngmt *cfm);
+S16 MuMiLmuStaCfm(Pst *pst, MuMngmt *cfm);
+S16 MuMiLmuStsCfm(Pst *pst, Action action, MuMngmt *sts);
+S16 MuMiLmuTrcInd(Pst *pst, MuMngmt *trc);
+S16 MuMiLmuStaInd(Pst *pst, MuMngmt *sta);
+
+// Lower interface toward the H.248 layer.
+S16 MuLiMgtBndReq(Pst *pst, SuId suId, SpId spId);
+S16 MuLiMgtUbndReq(Pst *pst, SpId spId, Reason reason);
+S16 MuLiMgtCntrlReq(Pst *pst, SpId spId, MgMgtCntrl *cntrl);
+S16 MuLiMgtAuditReq(Pst *pst, SpId spId, MgMgtAudit *audit);
+S16 MuLiMgtMgcoTxnReq(Pst *pst, SpId spId, MgMgcoMsg *msg);
+S16 MuLiMgtMgcoCmdReq(Pst *pst, SpId spId, MgMgcoCommand *cmd);
+S16 MuLiMgtMgcoUpdCtxtReq(Pst *pst, SpId spId, MgMgcoUpdateCntxt *upd);
+S16 MuLiMgtMgcoErrReq(Pst *pst, SpId spId, MgMgcoInd *err);
+S16 MuLiMgtMgcoAxnReq(Pst *pst, SpId spId, MgMgcoCtxt *ctxt);
+
+}  // extern "C"

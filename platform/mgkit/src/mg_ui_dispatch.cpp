@@ -1,0 +1,54 @@
+// Which unpacker and handler each user primitive of the H.248 layer has.
+#include "mg_ui_dispatch.h"
+
+#include "mg_up.h"
+#include "mgkit/mgt_mgco.h"
+
+namespace mgkit {
+
+namespace {
+
+// A transaction the layer looped back to itself: hand it up as received.
+S16 loopedTxn(Pst *, SuId spId, MgMgcoMsg *msg) { return upTxn(spId, msg); }
+
+}  // namespace
+
+bool userPrimitive(Pst *pst, Buffer *mBuf) {
+  switch (pst->event) {
+    case EVTMGTBNDREQ:
+      cmUnpkMgtBndReq(MgUiMgtBndReq, pst, mBuf);
+      return true;
+    case EVTMGTUBNDREQ:
+      cmUnpkMgtUbndReq(MgUiMgtUbndReq, pst, mBuf);
+      return true;
+    case EVTMGTMGCOTXNREQ:
+      cmUnpkMgtMgcoTxnReq(MgUiMgtMgcoTxnReq, pst, mBuf);
+      return true;
+    case EVTMGTMGCOCMDREQ:
+      cmUnpkMgtMgcoCmdReq(MgUiMgtMgcoCmdReq, pst, mBuf);
+      return true;
+    case EVTMGTMGCOUPDCNTXTREQ:
+      cmUnpkMgtMgcoUpdCtxtReq(MgUiMgtMgcoUpdCtxtReq, pst, mBuf);
+      return true;
+    case EVTMGTMGCOERRREQ:
+      cmUnpkMgtMgcoErrReq(MgUiMgtMgcoErrReq, pst, mBuf);
+      return true;
+    case EVTMGTMGCOAXNREQ:
+      cmUnpkMgtMgcoAxnReq(MgUiMgtMgcoAxnReq, pst, mBuf);
+      return true;
+    case EVTMGTCNTRLREQ:
+      cmUnpkMgtCntrlReq(MgUiMgtCntrlReq, pst, mBuf);
+      return true;
+    case EVTMGTAUDREQ:
+      cmUnpkMgtAuditReq(MgUiMgtAuditReq, pst, mBuf);
+      return true;
+    case EVTMGTMGCOTXNIND:
+      if (pst->srcEnt != ENTMG) return false;
+      cmUnpkMgtMgcoTxnInd(loopedTxn, pst, mBuf, nullptr, 0);
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace mgkit

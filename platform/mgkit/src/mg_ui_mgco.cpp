@@ -1,0 +1,115 @@
+// The stand-in H.248 layer's handlers of its users' H.248 requests: it
+// takes them as a real layer would and answers control and audit requests
+// as the tests ask; transactions may be looped back to their sender.
+#include "mg_standin.h"
+#include "mg_up.h"
+#include "mgkit/mgt_mgco.h"
+#include "mgkit/ss_util.h"
+
+using mgkit::MgStandIn;
+
+namespace {
+
+// The layer serves a request on a bound SAP unless told to refuse; decided
+// before the observer sees the request.
+bool serves(SpId spId) {
+  MgStandIn &mg = MgStandIn::instance();
+  return mg.bound(spId) && mg.requestAnswer() != MGSTUB_REFUSE;
+}
+
+// Answers a control or audit request with a copy of its record, as the
+// layer was told when it took the request.
+template <typename T, typename Pack, typename Call>
+S16 answer(SpId spId, const T &rec, MgStubAnswer how, Pack pack, Call call) {
+  MgStandIn &mg = MgStandIn::instance();
+  if (!mg.bound(spId)) return RFAILED;
+  auto send = [spId, rec, pack, call](U16 status, Reason reason) {
+    auto user = MgStandIn::instance().user(spId);
+    if (!user) return;
+    T cfm = rec;
+    cfm.status = status;
+    mgkit::sendUp(user->pst, pack, call, user->suId, &cfm, reason);
+  };
+  switch (how) {
+    case MGSTUB_ACCEPT:
+      send(LCM_PRIM_OK, LCM_REASON_NOT_APPL);
+      break;
+    case MGSTUB_REFUSE:
+      send(LCM_PRIM_NOK, 1);
+      break;
+    case MGSTUB_LATE:
+      mg.hold([send] { send(LCM_PRIM_OK, LCM_REASON_NOT_APPL); });
+      break;
+    case MGSTUB_SILENT:
+      break;
+  }
+  return ROK;
+}
+
+// Queues msg to the layer's own task, which hands it up as received.
+S16 loopBack(SpId spId, MgMgcoMsg *msg) {
+  Pst self{};
+  self.dstProcId = self.srcProcId = SFndProcId();
+  self.dstEnt = self.srcEnt = ENTMG;
+  return cmPkMgtMgcoTxnInd(&self, spId, msg);
+}
+
+}  // namespace
+
+extern "C" {
+
+S16 MgUiMgtMgcoTxnReq(Pst *pst, SpId spId, MgMgcoMsg *msg) {
+  if (pst == nullptr || msg == nullptr) return RFAILED;
+  bool served = serves(spId);
+  MgStandIn::instance().seen(pst, EVTMGTMGCOTXNREQ, spId, msg);
+  if (!served) return RFAILED;
+  if (MgStandIn::instance().loopback()) return loopBack(spId, msg);
+  mgUtlDelMgMgcoMsg(msg);
+  return ROK;
+}
+
+S16 MgUiMgtMgcoErrReq(Pst *pst, SpId spId, MgMgcoInd *err) {
+  if (pst == nullptr || err == nullptr) return RFAILED;
+  bool served = serves(spId);
+  MgStandIn::instance().seen(pst, EVTMGTMGCOERRREQ, spId, err);
+  if (!served) return RFAILED;
+  mgUtlDelMgMgcoInd(err);
+  return ROK;
+}
+
+S16 MgUiMgtMgcoCmdReq(Pst *pst, SpId spId, MgMgcoCommand *cmd) {
+  if (pst == nullptr || cmd == nullptr) return RFAILED;
+  bool served = serves(spId);
+  MgStandIn::instance().seen(pst, EVTMGTMGCOCMDREQ, spId, cmd);
+  return served ? ROK : RFAILED;
+}
+
+S16 MgUiMgtMgcoUpdCtxtReq(Pst *pst, SpId spId, MgMgcoUpdateCntxt *upd) {
+  if (pst == nullptr || upd == nullptr) return RFAILED;
+  bool served = serves(spId);
+  MgStandIn::instance().seen(pst, EVTMGTMGCOUPDCNTXTREQ, spId, upd);
+  return served ? ROK : RFAILED;
+}
+
+S16 MgUiMgtMgcoAxnReq(Pst *pst, SpId spId, MgMgcoCtxt *ctxt) {
+  if (pst == nullptr || ctxt == nullptr) return RFAILED;
+  bool served = serves(spId);
+  MgStandIn::instance().seen(pst, EVTMGTMGCOAXNREQ, spId, ctxt);
+  return served ? ROK : RFAILED;
+}
+
+S16 MgUiMgtCntrlReq(Pst *pst, SpId spId, MgMgtCntrl *cntrl) {
+  if (pst == nullptr || cntrl == nullptr) return RFAILED;
+  MgStubAnswer how = MgStandIn::instance().requestAnswer();
+  MgStandIn::instance().seen(pst, EVTMGTCNTRLREQ, spId, cntrl);
+  return answer(spId, *cntrl, how, cmPkMgtCntrlCfm, MuLiMgtCntrlCfm);
+}
+
+S16 MgUiMgtAuditReq(Pst *pst, SpId spId, MgMgtAudit *audit) {
+  if (pst == nullptr || audit == nullptr) return RFAILED;
+  MgStubAnswer how = MgStandIn::instance().requestAnswer();
+  MgStandIn::instance().seen(pst, EVTMGTAUDREQ, spId, audit);
+  return answer(spId, *audit, how, cmPkMgtAuditCfm, MuLiMgtAuditCfm);
+}
+
+}  // extern "C"

@@ -1,0 +1,43 @@
+// Received traffic of the stand-in H.248 layer: injected by tests or looped
+// back, handed up to the user of the SAP.
+#include "mg_up.h"
+
+#include "mg_standin.h"
+
+using mgkit::MgStandIn;
+
+namespace {
+
+template <typename T, typename Pack, typename Call>
+S16 up(SpId spId, T *obj, Pack pack, Call call) {
+  if (obj == nullptr) return RFAILED;
+  auto user = MgStandIn::instance().user(spId);
+  if (!user) return RFAILED;
+  return mgkit::sendUp(user->pst, pack, call, user->suId, obj);
+}
+
+}  // namespace
+
+namespace mgkit {
+
+S16 upTxn(SpId spId, MgMgcoMsg *msg) { return up(spId, msg, cmPkMgtMgcoTxnInd, MuLiMgtMgcoTxnInd); }
+
+}  // namespace mgkit
+
+extern "C" {
+
+S16 mgStubInjectTxn(SpId spId, MgMgcoMsg *msg) { return mgkit::upTxn(spId, msg); }
+S16 mgStubInjectCmd(SpId spId, MgMgcoCommand *cmd) {
+  return up(spId, cmd, cmPkMgtMgcoCmdInd, MuLiMgtMgcoCmdInd);
+}
+S16 mgStubInjectUpdCtxt(SpId spId, MgMgcoUpdateCntxt *upd) {
+  return up(spId, upd, cmPkMgtMgcoUpdCtxtInd, MuLiMgtMgcoUpdCtxtInd);
+}
+S16 mgStubInjectTxnSta(SpId spId, MgMgcoInd *ind) {
+  return up(spId, ind, cmPkMgtMgcoTxnStaInd, MuLiMgtMgcoTxnStaInd);
+}
+S16 mgStubInjectSta(SpId spId, MgMgtSta *sta) {
+  return up(spId, sta, cmPkMgtStaInd, MuLiMgtStaInd);
+}
+
+}  // extern "C"

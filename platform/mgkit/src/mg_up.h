@@ -1,0 +1,13 @@
+// The stand-in H.248 layer hands received traffic up to the user bound to
+// a provider SAP.
+#pragma once
+
+#include "mgkit/mgt_mgco.h"
+
+namespace mgkit {
+
+// Taken by the user on ROK; RFAILED (still the caller's) when spId is not
+// bound or the user refuses it.
+S16 upTxn(SpId spId, MgMgcoMsg *msg);
+
+}  // namespace mgkit

@@ -1,0 +1,27 @@
+// Releases the message buffers below an H.248 structure (its memory list is
+// freed separately); touches nothing else.
+#pragma once
+
+#include <mgkit/mgco_walk.hpp>
+
+#include "msgbuf_services.h"
+
+class BufReleaseVisitor {
+ public:
+  void str(TknStrOSXL&) {}
+  void buf(TknBuf& t) {
+    if (t.pres && t.val) SPutMsg(t.val);
+    t.val = nullptr;
+    t.pres = 0;
+  }
+  template <class T>
+  bool list(TknU16& num, T**& arr) {
+    return num.pres && arr;
+  }
+  template <class T>
+  bool elem(T*& p) {
+    return p != nullptr;
+  }
+  template <class U>
+  void clear(U&) {}
+};
