@@ -13,7 +13,7 @@
 #include "log_capture.h"
 #include "module_event.h"
 #include "module_maint.h"
-#include "poll.h"
+#include "module_poll.h"
 #include "zlqtc/zlqtc_poll.h"
 
 namespace {
@@ -36,7 +36,7 @@ class Poll : public ::testing::Test {
     tOCTVOCSAMPLES_APP_CTX* ctx = nullptr;
     EXPECT_EQ(zlq_alloc_and_queue_app_ctx(&ctx), 0);
     ctx->idx = id;
-    std::snprintf(ctx->MacAddrStr, sizeof ctx->MacAddrStr, "00-1a-2b-3c-4d-%02x", static_cast<unsigned>(id));
+    std::snprintf(ctx->MacAddrStr, sizeof ctx->MacAddrStr, "00-1a-2b-3c-4d-%02x", static_cast<unsigned>(id & 0xFFu));
     ctx->host_ready = 1;
     ctx->max_cpu_threshold = high;
     events.Attach(ctx);

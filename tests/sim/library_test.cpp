@@ -47,22 +47,8 @@ class LibraryOnEmulator : public ModulesInMemory {
     return current;
   }
 
-  // What the packet API does with an execute: stamp, send, wait for the answer.
   static tOCT_UINT32 Execute(tPOCTVC1_PKT_API_SESS, tOCTVC1_PKT_API_CMD_EXECUTE_PARMS* p) {
-    LibraryOnEmulator& self = *Current();
-    const auto* cmd = static_cast<const uint8_t*>(p->pCmd);
-    Bytes msg(cmd, cmd + (octvc1::LoadBe32(cmd) & cOCTVC1_MSG_LENGTH_SEND_MASK));
-    Stamp stamp{0x00010000, self.next_tid_, self.next_tid_ == 0};
-    ++self.next_tid_;
-    std::vector<Reply> replies = self.Feed(StampedFrame(msg.data(), msg.size(), self.ModMac(0), stamp));
-    p->ulRcvRspLength = 0;
-    if (replies.size() != 1 || !replies[0].IsResponse()) return cOCTVC1_PKT_API_RC_TIMEOUT;
-    const Reply& r = replies[0];
-    p->ulRcvRspLength = static_cast<tOCT_UINT32>(r.MsgLen());
-    std::memcpy(p->pRsp, r.frame.data() + r.view.msg_offset, std::min<size_t>(r.MsgLen(), p->ulMaxRspLength));
-    p->ulRoundTripMs = 1;
-    if (r.view.msg.ulReturnCode == 0 && r.MsgLen() > p->ulMaxRspLength) return cOCTVC1_PKT_API_RC_INST_RSP_TRUNCATE;
-    return r.view.msg.ulReturnCode;
+    return Current()->ExecuteOnModule(p);
   }
 
   // A side as slot allocation leaves it.

@@ -1,8 +1,9 @@
-// The packet API itself against emulated modules over a test network: a
-// module link as the library opens it (instance, connection, session),
-// commands and their responses, a reject that the packet API re-sends, a
-// lost answer that times out, and an event received from the module.
+// The packet API against emulated modules over a test network: a module link
+// opened with the library's own open, commands and their responses, a reject
+// that the packet API re-sends, a lost answer that times out, an event
+// received from the module, and the discovery of modules with a cable out.
 #include <memory>
+#include <vector>
 
 #include "host_frames.h"
 #include "octvc1/octvc1_pkt_api.h"
@@ -103,6 +104,33 @@ TEST_F(PacketApiLink, AnInjectedEventIsReceived) {
   EXPECT_EQ(recv.pConnection, link_->cnct());
   OctVc1EvtNetToHost(&evt, sizeof evt);
   EXPECT_EQ(evt.ulProcessCpuUsagePercent, 77u);
+}
+
+TEST(PacketApiDiscovery, APortWithItsCableOutIsFoundButNotReachable) {
+  zlqtest::SimNet::Options options;
+  options.modules = 3;
+  ZLQ_REQUIRE_SIMNET(sim, options);
+  ASSERT_EQ(sim->control("set 1 cable 0 down"), "ok\n");
+  zlqtest::NetnsGuard in_host(sim->host_ns());
+  tOCTVOCSAMPLES_PKT_API_INFO info{};
+  ASSERT_EQ(InitializePktApiInst(&info, sim->host_mac().data()), 0u);
+  auto found = std::make_unique<tOCTVC1_PKT_API_INST_DISCOVER_DEV_PARMS>();
+  found->ulTimeoutMs = 500;
+  EXPECT_EQ(OctVc1PktApiInstDiscoverDev(info.pPktApiInst, found.get()), 0u);
+  EXPECT_EQ(OctVocSamplesClosePktApiSession(&info), 0u);
+
+  ASSERT_EQ(found->ulDeviceCnt, 3u);
+  std::vector<Mac> unreachable;
+  for (tOCT_UINT32 d = 0; d < found->ulDeviceCnt; ++d) {
+    ASSERT_EQ(found->aDeviceInfo[d].ulPortCnt, 2u);  // the answer from port 1 still names both
+    for (const tOCTVC1_PKT_API_DEV_PORT_INFO& port : found->aDeviceInfo[d].aPortInfo) {
+      if (port.fReachable) continue;
+      Mac mac;
+      std::memcpy(mac.data(), port.Type.Eth.abyMacAddr, 6);
+      unreachable.push_back(mac);
+    }
+  }
+  EXPECT_EQ(unreachable, std::vector<Mac>{sim->module_mac(1, 0)});
 }
 
 }  // namespace

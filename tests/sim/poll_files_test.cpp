@@ -71,24 +71,11 @@ class ModuleOnEmulator : public ModulesInMemory {
     return n;
   }
 
-  // What the packet API does with an execute: stamp, send, wait for the
-  // answer. Events the module sends meanwhile wait for the poll.
+  // Commands go to the module, their ids recorded.
   static tOCT_UINT32 Execute(tPOCTVC1_PKT_API_SESS, tOCTVC1_PKT_API_CMD_EXECUTE_PARMS* p) {
     ModuleOnEmulator& self = *Current();
-    const auto* cmd = static_cast<const uint8_t*>(p->pCmd);
-    const size_t len = octvc1::LoadBe32(cmd) & cOCTVC1_MSG_LENGTH_SEND_MASK;
-    Bytes msg(cmd, cmd + len);
-    self.cmd_ids_.push_back(octvc1::LoadBe32(cmd + 8) & cOCTVC1_MSG_ID_MASK);
-    Stamp stamp{0x00010000, self.next_tid_, self.next_tid_ == 0};
-    ++self.next_tid_;
-    std::vector<Reply> replies = self.Feed(StampedFrame(msg.data(), len, self.ModMac(0), stamp));
-    p->ulRcvRspLength = 0;
-    if (replies.size() != 1 || !replies[0].IsResponse()) return cOCTVC1_PKT_API_RC_TIMEOUT;
-    const Reply& r = replies[0];
-    p->ulRcvRspLength = static_cast<tOCT_UINT32>(r.MsgLen());
-    std::memcpy(p->pRsp, r.frame.data() + r.view.msg_offset, std::min<size_t>(r.MsgLen(), p->ulMaxRspLength));
-    p->ulRoundTripMs = 1;
-    return r.view.msg.ulReturnCode;
+    self.cmd_ids_.push_back(octvc1::LoadBe32(static_cast<const uint8_t*>(p->pCmd) + 8) & cOCTVC1_MSG_ID_MASK);
+    return self.ExecuteOnModule(p);
   }
 
   // The packet API's event delivery: the event from its header on.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "dispatcher.h"
 #include "dspsim/emulator.h"
 #include "host_frames.h"
+#include "octvc1/octvc1_pkt_api.h"
 #include "state.h"
 
 namespace simtest {
@@ -68,6 +71,25 @@ class ModulesInMemory : public ::testing::Test {
   }
 
   std::string Control(const std::string& line) { return dspsim::RunControl(state_, line); }
+
+  // What the packet API does with an execute on module 0: stamp, send, wait
+  // for the single answer (none: a timeout). For the library's execute seam.
+  tOCT_UINT32 ExecuteOnModule(tOCTVC1_PKT_API_CMD_EXECUTE_PARMS* p) {
+    const auto* cmd = static_cast<const uint8_t*>(p->pCmd);
+    const size_t len = octvc1::LoadBe32(cmd) & cOCTVC1_MSG_LENGTH_SEND_MASK;
+    Bytes msg(cmd, cmd + len);
+    Stamp stamp{0x00010000, next_tid_, next_tid_ == 0};
+    ++next_tid_;
+    std::vector<Reply> replies = Feed(StampedFrame(msg.data(), len, ModMac(0), stamp));
+    p->ulRcvRspLength = 0;
+    if (replies.size() != 1 || !replies[0].IsResponse()) return cOCTVC1_PKT_API_RC_TIMEOUT;
+    const Reply& r = replies[0];
+    p->ulRcvRspLength = static_cast<tOCT_UINT32>(r.MsgLen());
+    std::memcpy(p->pRsp, r.frame.data() + r.view.msg_offset, std::min<size_t>(r.MsgLen(), p->ulMaxRspLength));
+    p->ulRoundTripMs = 1;
+    if (r.view.msg.ulReturnCode == 0 && r.MsgLen() > p->ulMaxRspLength) return cOCTVC1_PKT_API_RC_INST_RSP_TRUNCATE;
+    return r.view.msg.ulReturnCode;
+  }
 
   dspsim::State state_;
   dspsim::MacAddress base_{{0x02, 0x5A, 0x51, 0x4D, 0x00, 0x00}};

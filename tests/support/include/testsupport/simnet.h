@@ -7,11 +7,9 @@
 #include <memory>
 #include <string>
 
-#include <vector>
-
 #include "dspsim/emulator.h"
 #include "octvc1/octvc1_msg.hpp"
-#include "octvc1/octvc1_pkt_api.h"
+#include "octvc1/octvc1_pkt_api_link.h"
 #include "testsupport/testnet.h"
 
 namespace zlqtest {
@@ -43,10 +41,9 @@ class SimNet {
   std::unique_ptr<dspsim::Emulator> emulator_;  // stopped before the network goes
 };
 
-// A packet-API link to one emulated module port, opened from the SimNet's
-// host namespace as the transcoding library opens its module links: an
-// instance with the library's parameters, a connection, a session. Closed in
-// the reverse order when it goes.
+// A module link (instance, connection, session) to one emulated module port,
+// opened from the SimNet's host namespace with the library's own open and
+// closed with its close when it goes.
 class PktApiLink {
  public:
   static std::unique_ptr<PktApiLink> open(SimNet& sim, unsigned module, unsigned port, std::string* why);
@@ -54,9 +51,9 @@ class PktApiLink {
   PktApiLink(const PktApiLink&) = delete;
   PktApiLink& operator=(const PktApiLink&) = delete;
 
-  tPOCTVC1_PKT_API_INST inst() const { return inst_; }
-  tPOCTVC1_PKT_API_CNCT cnct() const { return cnct_; }
-  tPOCTVC1_PKT_API_SESS sess() const { return sess_; }
+  tPOCTVC1_PKT_API_INST inst() const { return info_.pPktApiInst; }
+  tPOCTVC1_PKT_API_CNCT cnct() const { return info_.pPktApiCnct; }
+  tPOCTVC1_PKT_API_SESS sess() const { return info_.pPktApiSess; }
 
   // Executes a command given in host order; the response comes back in host
   // order. The packet API's result (0, a module code or a packet-API code).
@@ -68,20 +65,18 @@ class PktApiLink {
     p.pCmd = &cmd;
     p.pRsp = rsp;
     p.ulMaxRspLength = sizeof *rsp;
-    tOCT_UINT32 rc = OctVc1PktApiSessCmdExecute(sess_, &p);
+    tOCT_UINT32 rc = OctVc1PktApiSessCmdExecute(sess(), &p);
     octvc1::NetToHost(*rsp);
     return rc;
   }
 
  private:
   PktApiLink() = default;
-  std::vector<std::max_align_t> block_;
-  tPOCTVC1_PKT_API_INST inst_ = nullptr;
-  tPOCTVC1_PKT_API_CNCT cnct_ = nullptr;
-  tPOCTVC1_PKT_API_SESS sess_ = nullptr;
+  tOCTVOCSAMPLES_PKT_API_INFO info_{};
 };
 
-// Skips the current test when the emulated network cannot be made.
+// Skips the current test when the emulated network cannot be made; else
+// declares `var`, the SimNet.
 #define ZLQ_REQUIRE_SIMNET(var, options)                                      \
   ZLQ_REQUIRE_ROOT();                                                         \
   std::string var##_why;                                                      \

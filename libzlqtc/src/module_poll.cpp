@@ -1,6 +1,6 @@
 // The event poll: CPU-usage reports set and clear a module's busy flag; a
 // module that a command found fatal is reported once.
-#include "poll.h"
+#include "module_poll.h"
 
 #include <array>
 #include <atomic>
