@@ -10,8 +10,10 @@ int zlqtc_verify_init_cfg(const zlqtc_init_cfg_t* cfg) {
     ZLQTC_ERROR("%s:%d: ZLQTC: Error cfg mode value is not in range %i\n", __func__, __LINE__, cfg->operation_mode);
     return -1;
   }
-  if (cfg->operation_mode != ZLQTC_MODE_SOAP_CLIENT &&
-      (cfg->host_nic_vocallo_sz < 1 || cfg->host_nic_vocallo_sz > ZLQTC_MAX_HOST_VOCALLO_NIC)) {
+  // A client needs no interface, but no mode may name more than the block
+  // holds: detection walks that many entries.
+  if ((cfg->operation_mode != ZLQTC_MODE_SOAP_CLIENT && cfg->host_nic_vocallo_sz < 1) ||
+      cfg->host_nic_vocallo_sz > ZLQTC_MAX_HOST_VOCALLO_NIC) {
     ZLQTC_ERROR("%s:%d: ZLQTC: Error host_nic_vocallo_sz value is not in range %i\n", __func__, __LINE__,
                 static_cast<int>(cfg->host_nic_vocallo_sz));
     return -1;

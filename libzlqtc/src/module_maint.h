@@ -14,6 +14,10 @@ extern "C" {
 // Frees every API object of the module.
 int zlqtc_cleanup_resources(tOCTVOCSAMPLES_APP_CTX* AppCtx);
 
+// Closes and reopens the module's command link (PktApiInfo) between the two
+// MACs kept in the context; -1 (logged) when the reopen fails.
+int zlqtc_restore_session(tOCTVOCSAMPLES_APP_CTX* AppCtx);
+
 // Firmware versions into ModuleSwVersionRsp; verbose logs them at STATS.
 int zlqtc_get_sw_version(tOCTVOCSAMPLES_APP_CTX* AppCtx, int verbose);
 // Processor information into ModuleHwVersionRsp; verbose logs it at STATS.
@@ -50,5 +54,11 @@ int zlqtc_enable_events(tOCTVOCSAMPLES_APP_CTX* AppCtx, unsigned int mask);
 int zlqtc_read_log(tOCTVOCSAMPLES_APP_CTX* AppCtx, int max_log_entries);
 // Erases the module's log.
 int zlqtc_erase_log(tOCTVOCSAMPLES_APP_CTX* AppCtx);
+
+// Restarts the module: the command is sent (the module answers nothing) and
+// the packet API's completion of it, about 500 ms later, is collected so
+// that its packet is free again. 0 once sent; the module's flags are the
+// caller's business.
+int zlqtc_reset(tOCTVOCSAMPLES_APP_CTX* AppCtx);
 
 }  // extern "C"

@@ -37,6 +37,8 @@ TEST(VerifyInitCfg, Rules) {
        "ZLQTC: Error invalid destroy_rtp func pointer NULL\n"},
       {"33 interfaces", ZLQTC_MODE_LIBRARY, 33, kAll, -1,
        "ZLQTC: Error host_nic_vocallo_sz value is not in range 33\n"},
+      {"client with 33 interfaces", ZLQTC_MODE_SOAP_CLIENT, 33, kAll, -1,
+       "ZLQTC: Error host_nic_vocallo_sz value is not in range 33\n"},
       {"server with 0 interfaces", ZLQTC_MODE_SOAP_SERVER, 0, 0, -1,
        "ZLQTC: Error host_nic_vocallo_sz value is not in range 0\n"},
       {"mode 3", 3, 1, kAll, -1, "ZLQTC: Error cfg mode value is not in range 3\n"},

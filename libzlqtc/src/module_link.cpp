@@ -1,0 +1,19 @@
+// Opening and closing a module's command link.
+#include "module_link.h"
+
+#include "octvc1/octvc1_pkt_api_link.h"
+#include "octvc1/octvc1_rc.h"
+
+tOCT_UINT32 zlq_open_module_link(tOCTVOCSAMPLES_APP_CTX* ctx) {
+  // The open writes console choices back into its MAC arguments; both are
+  // always given here, so nothing is chosen or written.
+  return OctVocSamplesOpenPktApiSession(&ctx->PktApiInfo, ctx->abyProcessorCtrlMacAddr, ctx->abyVocalloCtrlMacAddr);
+}
+
+tOCT_UINT32 zlq_close_module_link(tOCTVOCSAMPLES_APP_CTX* ctx) {
+  const tOCT_UINT32 rc = OctVocSamplesClosePktApiSession(&ctx->PktApiInfo);
+  if (rc != cOCTVC1_RC_OK) {
+    ZLQTC_ERROR("Error: OctVocSamplesClosePktApiSession() failed, rc = 0x%08x (%s)\n", rc, octvc1_rc2string(rc));
+  }
+  return rc;
+}
