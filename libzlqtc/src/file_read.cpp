@@ -8,12 +8,12 @@
 #include "cmd_execute.h"
 #include "file_transfer.h"
 #include "module_file.h"
-#include "scoped_fd.h"
+#include "../../octvc1/src/scoped_fd.h"
 
 namespace {
 
 using zlqtc::ModuleFile;
-using zlqtc::ScopedFd;
+using octvc1::ScopedFd;
 
 constexpr const char* kReadFn = "zlqtc_read_file_from_vocallo";
 

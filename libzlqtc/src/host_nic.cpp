@@ -17,7 +17,7 @@
 #include "bounded_text.h"
 #include "init_cfg.h"
 #include "octvc1/octvc1_text.h"
-#include "scoped_fd.h"
+#include "../../octvc1/src/scoped_fd.h"
 #include "zlqtc/zlqtc_host_nic.h"
 
 namespace {
@@ -136,7 +136,7 @@ int zlqtc_detect_eth_dev(void) {
   std::optional<uint32_t> default_gateway;
   if (zlq_tc_get_gateway_ip(&route) == 0) default_gateway = route.ip;
 
-  zlqtc::ScopedFd fd(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  octvc1::ScopedFd fd(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
   if (!fd.ok()) return -1;
 
   std::array<ifreq, kListedEntries> listed{};

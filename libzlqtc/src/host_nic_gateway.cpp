@@ -11,7 +11,7 @@
 
 #include "init_cfg.h"
 #include "route_dump.h"
-#include "scoped_fd.h"
+#include "../../octvc1/src/scoped_fd.h"
 #include "zlqtc/zlqtc_host_nic.h"
 
 namespace {
@@ -63,7 +63,7 @@ DumpResult ReadDefaultGateway(int fd, uint32_t* gateway) {
 
 extern "C" int zlq_tc_get_gateway_ip(zlqtc_ip_t* gateway) {
   if (gateway == nullptr) return -1;
-  zlqtc::ScopedFd fd(socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_ROUTE));
+  octvc1::ScopedFd fd(socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_ROUTE));
   if (!fd.ok()) {
     ZLQTC_ERROR("%s: Socket Creation Error\n", __func__);
     return -1;

@@ -16,6 +16,7 @@
 #include "eth_adapters.h"
 #include "eth_filter.h"
 #include "octvc1/octtransapi_eth.h"
+#include "scoped_fd.h"
 #include "trans_eth_socket.h"
 
 namespace {
@@ -23,25 +24,7 @@ namespace {
 using Record = tTRANSAPI_ETH_SOCKET_S;
 constexpr size_t kMaxSelectHandles = 16;
 
-// Closes a descriptor unless released.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  int release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
+using octvc1::ScopedFd;
 
 Record* AsRecord(tPOCT_VOID handle) { return static_cast<Record*>(handle); }
 
@@ -52,7 +35,7 @@ extern "C" {
 tOCT_INT32 OctTransApiEthGetLocalMac(tPOCT_VOID, tOCT_UINT32 f_uiIndex,
                                      tOCTDEV_MAC_ADDRESS* f_pMacAddress) {
   if (f_pMacAddress == nullptr) return -1;
-  Fd sock(octvc1::eth::OpenQuietPacketSocket());
+  ScopedFd sock(octvc1::eth::OpenQuietPacketSocket());
   if (sock.get() < 0) return -1;
   tOCT_UINT32 seen = 0;
   int found = octvc1::eth::ScanAdapters(sock.get(), [&](int, const uint8_t* mac) {
@@ -68,7 +51,7 @@ tOCT_INT32 OctTransApiEthOpen(tPOCT_VOID, tPOCT_VOID f_pLocalContext, tPOCT_VOID
   if (parms == nullptr || f_phTransport == nullptr) return -1;
   auto record = std::unique_ptr<Record>(new (std::nothrow) Record);
   if (!record) return -1;
-  Fd sock(octvc1::eth::OpenQuietPacketSocket());
+  ScopedFd sock(octvc1::eth::OpenQuietPacketSocket());
   if (sock.get() < 0) return -1;
   int ifindex = octvc1::eth::ScanAdapters(sock.get(), [&](int, const uint8_t* mac) {
     return std::memcmp(mac, parms->MacAddress.abyMacAddress, 6) == 0;

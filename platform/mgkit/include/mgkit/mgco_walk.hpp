@@ -149,7 +149,9 @@ template <class V> void mgcoWalk(V& v, MgMgcoPropParm& x) {
 }
 template <class V> void mgcoWalk(V& v, MgMgcoPropParmLst& x) { mgcoWalkList(v, x.num, x.parms); }
 
-template <class V> void mgcoWalk(V& v, MgMgcoLocalParm& x) {
+// Local, termination-state and media parameters have an audit twin with the
+// same cases and members; one walker serves both.
+template <class V, class P> void mgcoWalkLocalParm(V& v, P& x) {
   if (x.type.pres) switch (x.type.val) {
       case 0: case 1: case 2: return;
       case 3: mgcoWalk(v, x.u.propParm); return;
@@ -157,17 +159,33 @@ template <class V> void mgcoWalk(V& v, MgMgcoLocalParm& x) {
   v.clear(x.u);
 }
 
-template <class V> void mgcoWalk(V& v, MgMgcoLclCtlDesc& x) { mgcoWalkList(v, x.num, x.parms); }
-template <class V> void mgcoWalk(V& v, MgMgcoPropGrpLst& x) { mgcoWalkList(v, x.num, x.grps); }
-template <class V> void mgcoWalk(V& v, MgMgcoLocalDesc& x) { v.str(x.sdp); mgcoWalk(v, x.addParms); }
-
-template <class V> void mgcoWalk(V& v, MgMgcoTermStateParm& x) {
+template <class V, class P> void mgcoWalkTermStateParm(V& v, P& x) {
   if (x.type.pres) switch (x.type.val) {
       case 0: case 1: return;
       case 2: mgcoWalk(v, x.u.propParm); return;
     }
   v.clear(x.u);
 }
+
+// The media cases both share; false for any other case.
+template <class V, class P> bool mgcoWalkMediaParm(V& v, P& x) {
+  switch (x.type.val) {
+    case 0: mgcoWalk(v, x.u.locCtl); return true;
+    case 1: mgcoWalk(v, x.u.local); return true;
+    case 2: mgcoWalk(v, x.u.remote); return true;
+    case 3: mgcoWalk(v, x.u.stream); return true;
+    case 4: mgcoWalk(v, x.u.termState); return true;
+  }
+  return false;
+}
+
+template <class V> void mgcoWalk(V& v, MgMgcoLocalParm& x) { mgcoWalkLocalParm(v, x); }
+
+template <class V> void mgcoWalk(V& v, MgMgcoLclCtlDesc& x) { mgcoWalkList(v, x.num, x.parms); }
+template <class V> void mgcoWalk(V& v, MgMgcoPropGrpLst& x) { mgcoWalkList(v, x.num, x.grps); }
+template <class V> void mgcoWalk(V& v, MgMgcoLocalDesc& x) { v.str(x.sdp); mgcoWalk(v, x.addParms); }
+
+template <class V> void mgcoWalk(V& v, MgMgcoTermStateParm& x) { mgcoWalkTermStateParm(v, x); }
 
 template <class V> void mgcoWalk(V& v, MgMgcoTermStateDesc& x) { mgcoWalkList(v, x.num, x.trmStPar); }
 template <class V> void mgcoWalk(V& v, MgMgcoStreamParm& x) {
@@ -176,13 +194,7 @@ template <class V> void mgcoWalk(V& v, MgMgcoStreamParm& x) {
 template <class V> void mgcoWalk(V& v, MgMgcoStreamDesc& x) { mgcoWalk(v, x.sl); }
 
 template <class V> void mgcoWalk(V& v, MgMgcoMediaPar& x) {
-  if (x.type.pres) switch (x.type.val) {
-      case 0: mgcoWalk(v, x.u.locCtl); return;
-      case 1: mgcoWalk(v, x.u.local); return;
-      case 2: mgcoWalk(v, x.u.remote); return;
-      case 3: mgcoWalk(v, x.u.stream); return;
-      case 4: mgcoWalk(v, x.u.termState); return;
-    }
+  if (x.type.pres && mgcoWalkMediaParm(v, x)) return;
   v.clear(x.u);
 }
 
@@ -235,13 +247,7 @@ template <class V> void mgcoWalk(V& v, MgMgcoIndAudPropParm& x) { mgcoWalk(v, x.
 template <class V> void mgcoWalk(V& v, MgMgcoIndAudPropParmLst& x) { mgcoWalkList(v, x.num, x.parms); }
 template <class V> void mgcoWalk(V& v, MgMgcoIndAudPropGrp& x) { mgcoWalk(v, x.lst); }
 
-template <class V> void mgcoWalk(V& v, MgMgcoIndAudLocalParm& x) {
-  if (x.type.pres) switch (x.type.val) {
-      case 0: case 1: case 2: return;
-      case 3: mgcoWalk(v, x.u.propParm); return;
-    }
-  v.clear(x.u);
-}
+template <class V> void mgcoWalk(V& v, MgMgcoIndAudLocalParm& x) { mgcoWalkLocalParm(v, x); }
 
 template <class V> void mgcoWalk(V& v, MgMgcoIndAudLclCtlDesc& x) { mgcoWalkList(v, x.num, x.parms); }
 template <class V> void mgcoWalk(V& v, MgMgcoIndAudLocalDesc& x) { v.buf(x.sdp); mgcoWalk(v, x.addParms); }
@@ -250,25 +256,15 @@ template <class V> void mgcoWalk(V& v, MgMgcoIndAudStreamParm& x) {
 }
 template <class V> void mgcoWalk(V& v, MgMgcoIndAudStreamDesc& x) { mgcoWalk(v, x.streamParm); }
 
-template <class V> void mgcoWalk(V& v, MgMgcoIndAudTermStateParm& x) {
-  if (x.type.pres) switch (x.type.val) {
-      case 0: case 1: return;
-      case 2: mgcoWalk(v, x.u.propParm); return;
-    }
-  v.clear(x.u);
-}
+template <class V> void mgcoWalk(V& v, MgMgcoIndAudTermStateParm& x) { mgcoWalkTermStateParm(v, x); }
 
 template <class V> void mgcoWalk(V& v, MgMgcoIndAudTermStateDesc& x) { mgcoWalkList(v, x.num, x.parms); }
 
 template <class V> void mgcoWalk(V& v, MgMgcoIndAudMediaParm& x) {
-  if (x.type.pres) switch (x.type.val) {
-      case 0: mgcoWalk(v, x.u.locCtl); return;
-      case 1: mgcoWalk(v, x.u.local); return;
-      case 2: mgcoWalk(v, x.u.remote); return;
-      case 3: mgcoWalk(v, x.u.stream); return;
-      case 4: mgcoWalk(v, x.u.termState); return;
-      case 5: mgcoWalk(v, x.u.stats); return;
-    }
+  if (x.type.pres) {
+    if (x.type.val == 5) return mgcoWalk(v, x.u.stats);
+    if (mgcoWalkMediaParm(v, x)) return;
+  }
   v.clear(x.u);
 }
 

@@ -1,9 +1,9 @@
-// Owner of a file descriptor: closed when the owner goes.
+// Owner of a file descriptor: closed when the owner goes, unless released.
 #pragma once
 
 #include <unistd.h>
 
-namespace zlqtc {
+namespace octvc1 {
 
 class ScopedFd {
  public:
@@ -15,9 +15,14 @@ class ScopedFd {
   ScopedFd& operator=(const ScopedFd&) = delete;
   int get() const { return fd_; }
   bool ok() const { return fd_ >= 0; }
+  int release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
 
  private:
   int fd_;
 };
 
-}  // namespace zlqtc
+}  // namespace octvc1
