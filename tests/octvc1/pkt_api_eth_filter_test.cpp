@@ -23,6 +23,7 @@
 #include "octvc1/octvc1_pkt_api.h"
 #include "pkt_api_link_parms.h"
 #include "pkt_api_records.h"
+#include "raw_peer.h"
 #include "testsupport/testnet.h"
 
 namespace {
@@ -38,43 +39,18 @@ constexpr uint8_t kBridged = 0x12;
 constexpr uint8_t kMarkerTag = 0xEE;
 constexpr size_t kTagOffset = 40;
 
-// A raw socket on the peer side that sends frames with any source MAC.
-class Injector {
+// The peer side: sends frames with any source MAC, answers discovery.
+class Injector : public rawpeer::RawPeer {
  public:
-  explicit Injector(const std::string& ifname) {
-    fd_ = socket(AF_PACKET, SOCK_RAW | SOCK_CLOEXEC, htons(0x5200));
-    link_.sll_family = AF_PACKET;
-    link_.sll_protocol = htons(0x5200);
-    link_.sll_ifindex = static_cast<int>(if_nametoindex(ifname.c_str()));
-    if (fd_ >= 0) bind(fd_, reinterpret_cast<sockaddr*>(&link_), sizeof link_);
-  }
-  ~Injector() {
-    if (fd_ >= 0) close(fd_);
-  }
-  bool ok() const { return fd_ >= 0 && link_.sll_ifindex > 0; }
-  bool Send(const Bytes& f) {
-    return sendto(fd_, f.data(), f.size(), 0, reinterpret_cast<const sockaddr*>(&link_), sizeof link_) ==
-           static_cast<ssize_t>(f.size());
-  }
+  explicit Injector(const std::string& ifname) : RawPeer(ifname, 0x5200) {}
   // Answers the first broadcast command with a short answer from `from`.
   bool AnswerBroadcast(const Mac& from) {
-    for (int i = 0; i < 100; ++i) {
-      pollfd p{fd_, POLLIN, 0};
-      if (poll(&p, 1, 5000) <= 0) return false;
-      Bytes cmd(2000);
-      ssize_t n = recv(fd_, cmd.data(), cmd.size(), 0);
-      if (n < static_cast<ssize_t>(kMsg + 24) || cmd[0] != 0xFF || cmd[5] != 0xFF) continue;
-      cmd.resize(static_cast<size_t>(n));
-      Bytes rsp = Response(cmd, 0, 60);
-      std::copy(from.begin(), from.end(), rsp.begin() + 6);
-      return Send(rsp);
-    }
-    return false;
+    Bytes cmd = Next([](const Bytes& f) { return f.size() >= kMsg + 24 && f[0] == 0xFF && f[5] == 0xFF; });
+    if (cmd.empty()) return false;
+    Bytes rsp = Response(cmd, 0, 60);
+    std::copy(from.begin(), from.end(), rsp.begin() + 6);
+    return Send(rsp);
   }
-
- private:
-  int fd_ = -1;
-  sockaddr_ll link_{};
 };
 
 Bytes Frame(const Mac& dst, const Mac& src, uint8_t byte14, uint8_t tag) {
