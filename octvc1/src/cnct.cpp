@@ -51,6 +51,7 @@ uint32_t PktApiCnctClose(tPKTAPI_CNCT_INF* cnct, bool force) {
     cnct->pCnctBridge = nullptr;
   }
   cnct->RemoteMacKey.store(0);
+  PktApiInstFollowConnections(inst);
   cnct->Stats.ClearFrom(0);
   if (cnct != &inst->DiscoverCnct) inst->Stats.Sub(inst_stat::kOpenConnection);
   return 0;
@@ -96,6 +97,7 @@ uint32_t CnctOpen(tPKTAPI_INST_INF* inst, tPKTAPI_CNCT_INF* bridge, tOCTVC1_PKT_
   inst->Stats.Add(inst_stat::kOpenConnection);
   PktApiCnctPrepare(free_slot, bridge, p->abyRemoteMac, p->pTransportRemoteContext,
                     p->pUserConnectionContext);
+  PktApiInstFollowConnections(inst);
   p->pConnection = free_slot;
   return 0;
 }

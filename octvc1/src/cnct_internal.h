@@ -26,4 +26,10 @@ void PktApiSessCloseLocked(tPKTAPI_SESS_INF* sess);
 // runs, else none. Free slots never match. Caller holds the instance lock.
 tPKTAPI_CNCT_INF* PktApiCnctFind(tPKTAPI_INST_INF* inst, const uint8_t device_mac[6]);
 
+// On the built-in raw transport, narrows the socket filter to the sources of
+// the open connections, or widens it to every source while a discovery runs
+// or no connection is open; other transports are left alone. Caller holds
+// the instance lock.
+void PktApiInstFollowConnections(tPKTAPI_INST_INF* inst);
+
 }  // namespace octvc1

@@ -122,6 +122,7 @@ void EndDiscovery(tPKTAPI_INST_INF* inst) {
   OsalLock lock;
   PktApiInstLock(inst, kWakeCnctClose, &lock, true);
   PktApiSessClose(&inst->DiscoverSess);
+  PktApiInstFollowConnections(inst);
   tPKTAPI_PKT_Q_INF* q = &inst->paPktQ[kQueueDiscover];
   for (uint32_t list : {kListReady, kListWaiting})
     while (tPKTAPI_PKT_INF* pkt = PktApiPktQueueGet(list, q)) PktApiPktQueuePut(kListFree, q, pkt);
@@ -154,6 +155,16 @@ tOCT_UINT32 OctVc1PktApiInstDiscoverDev(tPOCTVC1_PKT_API_INST f_pInstance,
     OsalLock sess_lock(inst->DiscoverSess.hMutex);
     inst->DiscoverSess.hSession.store((cOCTVC1_DISCOVERY_SESSION_INSTANCE << cOCTVC1_SESSION_ID_INSTANCE_SHIFT) |
                                       inst->DiscoverSess.byIndex);
+  }
+  {
+    // Answers come from unknown sources: widen the filter before asking.
+    OsalLock lock;
+    rc = PktApiInstLock(inst, kWakeCnctOpen, &lock);
+    if (rc == 0) PktApiInstFollowConnections(inst);
+  }
+  if (rc != 0) {
+    EndDiscovery(inst);
+    return rc;
   }
   rc = SendInfoBroadcast(inst, f_pParms->ulTimeoutMs);
   if (rc == 0) {

@@ -4,7 +4,9 @@
 #include <linux/filter.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace octvc1::eth {
 
@@ -17,5 +19,14 @@ struct SocketFilter {
 // Admits frames of `ether_type`; unless `ctrl_proto_type` is 0xFFFFFFFF,
 // only those whose OCTPKT control-protocol bits (byte 16 & 0x78) equal it.
 SocketFilter MakeOctvc1Filter(uint16_t ether_type, uint32_t ctrl_proto_type);
+
+using MacBytes = std::array<uint8_t, 6>;
+
+// The same frames, further narrowed to those sent from one of `sources` or
+// forwarded through a bridge (byte 14 is 0x12: the device is named inside).
+// `sources` must not be empty; at most kMaxFilterSources of them.
+inline constexpr std::size_t kMaxFilterSources = 48;
+std::vector<sock_filter> MakeOctvc1SourceFilter(uint16_t ether_type, uint32_t ctrl_proto_type,
+                                                const std::vector<MacBytes>& sources);
 
 }  // namespace octvc1::eth

@@ -130,6 +130,7 @@ uint32_t OpenTransports(tPKTAPI_INST_INF* inst, const tOCTVC1_PKT_API_INST_INIT_
     inst->TransportFunc = p.TransportFunc;
   } else {
     inst->TransportFunc = kEthTransport;
+    inst->fEthSourceFilter = true;
     std::memcpy(eth.MacAddress.abyMacAddress, p.abyLocalMac, 6);
     eth.usEtherType = static_cast<uint16_t>(cOCTVC1_ETHERTYPE);
     eth.pLocalContext = p.pTransportLocalContext;

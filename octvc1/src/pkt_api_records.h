@@ -84,6 +84,7 @@ struct tPKTAPI_INST_INF {
   uint32_t ulPktCnt = 0;
   tPKTAPI_PKT_INF* paPktInf = nullptr;
   tOCTVC1_PKT_API_TRANSPORT_FUNC TransportFunc{};
+  bool fEthSourceFilter = false;  // the built-in raw transport: its filter follows the connections
 
   // 1 from a successful initialisation until termination begins.
   std::atomic<uint32_t> fReady{0};

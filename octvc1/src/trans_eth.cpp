@@ -30,6 +30,24 @@ Record* AsRecord(tPOCT_VOID handle) { return static_cast<Record*>(handle); }
 
 }  // namespace
 
+namespace octvc1::eth {
+
+int FilterSources(tPOCT_VOID transport, const std::vector<MacBytes>& sources) {
+  Record* record = AsRecord(transport);
+  if (record == nullptr || record->ulType != EthTransportType::kRaw || sources.size() > kMaxFilterSources)
+    return -1;
+  const auto& raw = record->Data.Raw;
+  // The kernel swaps the old program for the new one in one step.
+  auto attach = [&](sock_fprog program) {
+    return setsockopt(raw.iSocket, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program) == 0 ? 0 : -1;
+  };
+  if (sources.empty()) return attach(MakeOctvc1Filter(raw.usEtherType, raw.ulCtrlProtoType).Program());
+  std::vector<sock_filter> code = MakeOctvc1SourceFilter(raw.usEtherType, raw.ulCtrlProtoType, sources);
+  return attach(sock_fprog{static_cast<unsigned short>(code.size()), code.data()});
+}
+
+}  // namespace octvc1::eth
+
 extern "C" {
 
 tOCT_INT32 OctTransApiEthGetLocalMac(tPOCT_VOID, tOCT_UINT32 f_uiIndex,
@@ -75,6 +93,8 @@ tOCT_INT32 OctTransApiEthOpen(tPOCT_VOID, tPOCT_VOID f_pLocalContext, tPOCT_VOID
   if (bind(sock.get(), reinterpret_cast<const sockaddr*>(&link), sizeof link) != 0) return -1;
 
   record->ulType = EthTransportType::kRaw;
+  record->Data.Raw.usEtherType = parms->usEtherType;
+  record->Data.Raw.ulCtrlProtoType = parms->ulCtrlProtoType;
   record->Data.Raw.iSocket = sock.release();
   record->Data.iSelectableSocket = record->Data.Raw.iSocket;
   *f_phTransport = record.release();

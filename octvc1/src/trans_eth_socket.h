@@ -4,6 +4,9 @@
 #include <linux/if_packet.h>
 
 #include <cstdint>
+#include <vector>
+
+#include "eth_filter.h"
 
 #include "octvc1/octtransapi_eth.h"
 
@@ -16,6 +19,8 @@ struct tTRANSAPI_ETH_SOCKET_S {
       int iSocket = -1;
       sockaddr_ll SocketLink{};  // where frames are sent; fixed after open
       sockaddr_ll LastSender{};  // link address of the last frame read
+      uint16_t usEtherType = 0;      // what the socket filter admits
+      uint32_t ulCtrlProtoType = 0;
     } Raw;
     struct {
       int iReadSocket = -1;
@@ -24,3 +29,12 @@ struct tTRANSAPI_ETH_SOCKET_S {
     int iSelectableSocket = -1;
   } Data;
 };
+
+namespace octvc1::eth {
+
+// Replaces the filter of a raw transport: only frames from `sources` (and
+// bridged frames) when not empty, else every frame the transport was opened
+// for. 0, or -1 on another transport or a refused filter.
+int FilterSources(tPOCT_VOID transport, const std::vector<MacBytes>& sources);
+
+}  // namespace octvc1::eth

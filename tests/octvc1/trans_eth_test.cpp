@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "octvc1/octtransapi_eth.h"
+#include "raw_peer.h"
 #include "testsupport/testnet.h"
 
 namespace {
@@ -44,42 +45,16 @@ Bytes Frame(const Mac& dst, const Mac& src, uint16_t ether_type, uint8_t byte16,
   return f;
 }
 
-// A raw socket on one interface of the current namespace.
-class Injector {
+// Sends as given; reads with ETH_P_ALL so that it sees every frame.
+class Injector : public rawpeer::RawPeer {
  public:
-  explicit Injector(const std::string& ifname) {
-    fd_ = socket(AF_PACKET, SOCK_RAW | SOCK_CLOEXEC, htons(ETH_P_ALL));
-    link_.sll_family = AF_PACKET;
-    link_.sll_protocol = htons(ETH_P_ALL);
-    link_.sll_ifindex = static_cast<int>(if_nametoindex(ifname.c_str()));
-    if (fd_ >= 0) bind(fd_, reinterpret_cast<sockaddr*>(&link_), sizeof link_);
-  }
-  ~Injector() {
-    if (fd_ >= 0) close(fd_);
-  }
-  bool ok() const { return fd_ >= 0 && link_.sll_ifindex > 0; }
-  bool Send(const Bytes& f) {
-    return sendto(fd_, f.data(), f.size(), 0, reinterpret_cast<const sockaddr*>(&link_), sizeof link_) ==
-           static_cast<ssize_t>(f.size());
-  }
+  explicit Injector(const std::string& ifname) : RawPeer(ifname, ETH_P_ALL) {}
   // The next frame of `ether_type`, skipping others (bounded).
   Bytes Next(uint16_t ether_type) {
-    for (int i = 0; i < 100; ++i) {
-      pollfd p{fd_, POLLIN, 0};
-      if (poll(&p, 1, 5000) <= 0) break;
-      Bytes buf(2000);
-      ssize_t n = recv(fd_, buf.data(), buf.size(), 0);
-      if (n >= 14 && buf[12] == (ether_type >> 8) && buf[13] == (ether_type & 0xFF)) {
-        buf.resize(static_cast<size_t>(n));
-        return buf;
-      }
-    }
-    return {};
+    return RawPeer::Next([&](const Bytes& f) {
+      return f.size() >= 14 && f[12] == (ether_type >> 8) && f[13] == (ether_type & 0xFF);
+    });
   }
-
- private:
-  int fd_ = -1;
-  sockaddr_ll link_{};
 };
 
 // Waits (bounded) for one frame on a transport.
