@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "zlqtc/zlqtc.h"
+#include "zlqtc/zlqtc_codec_map.h"
 
 // Indices of the five voice profiles that host set-up programs.
 enum {

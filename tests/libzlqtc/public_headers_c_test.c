@@ -5,6 +5,7 @@
 #include "octvc1/octvc1_msg_def.h"
 #include "zlqtc/zlqtc.h"
 #include "zlqtc/zlqtc_session.h"
+#include "zlqtc/zlqtc_codec_map.h"
 
 static int failures;
 

@@ -300,23 +300,6 @@ typedef struct zlqtc_rtp_stats {
   zlqtc_rtp_remote_stats_t remote_stats;
 } zlqtc_rtp_stats_t;
 
-/* One row of the codec map: how a codec runs on a module. */
-typedef struct iana_to_profile {
-  int init;              /* non-zero: used row; 0 ends the table */
-  uint32_t codec_id;     /* zlqtc_codec_definition */
-  uint32_t iana_code;    /* RTP payload type */
-  uint32_t profile;      /* module voice-profile index */
-  uint32_t vocallo_code; /* the module's packet-encoding type */
-} iana_to_profile_t;
-
-/* The codec map: 24 rows and a terminator of zeros. Change it only through
- * zlqtc_set_iana_code_based_on_codec_id(). */
-extern iana_to_profile_t iana_profile_map[];
-
-/* Sets the RTP payload type of a codec for every later session creation.
- * 0 when the codec has a row, -1 when not. */
-int zlqtc_set_iana_code_based_on_codec_id(uint32_t codec_id, uint32_t iana);
-
 /* The library's log hook; null silences it. */
 extern zlqtc_log_func_t zlqtc_log_func;
 
