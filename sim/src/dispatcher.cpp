@@ -13,6 +13,7 @@
 #include "commands.h"
 #include "frame.h"
 #include "octvc1/octvc1_main.h"
+#include "outbox.h"
 
 namespace dspsim {
 
@@ -31,7 +32,28 @@ struct Incoming {
   size_t msg_len;      // bounded by both the header and the frame
   Mac host{};
   bool broadcast = false;
+  Outbox* outbox = nullptr;  // a module thread's: answers wait there for the lock to go
 };
+
+size_t BuildFrame(uint8_t* out, size_t room, const Mac& to, const Mac& from, const uint8_t* msg, size_t len) {
+  frame::RoutingHeader routing = frame::MakeDirectRouting(to.data(), from.data());
+  return frame::BuildControlFrame(frame::MutableBytes{out, room}, routing, cOCTVC1_HOST_FIFO_ID,
+                                  frame::ByteView{msg, len});
+}
+
+// An answer to the command's sender, counted in `counter` once it is out
+// (or queued in the outbox).
+void Reply(State& state, const Incoming& in, const Mac& from, const uint8_t* msg, size_t len,
+           Outbox::Counter counter) {
+  if (in.outbox == nullptr) {
+    if (SendControlMessage(state, in.host, from, msg, len)) ++(state.stats.*counter);
+    return;
+  }
+  size_t n = BuildFrame(in.outbox->Next(), Outbox::kRoom, in.host, from, msg, len);
+  if (n == 0) return;
+  in.outbox->Commit(n, counter);
+  ++(state.stats.*counter);
+}
 
 void WriteHeader(uint8_t* msg, size_t len, uint32_t type, uint32_t cmd_id, const Incoming& in, uint32_t rc) {
   StoreBe32(msg, static_cast<uint32_t>(len));
@@ -62,7 +84,7 @@ void SendReject(State& state, Module& m, unsigned port, const Incoming& in, uint
   WriteHeader(msg.data(), msg.size(), cOCTVC1_MSG_TYPE_SUPERVISORY, cOCTVC1_CTRL_MSG_MODULE_REJECT_SPV_CID, in, 0);
   StoreBe32(msg.data() + 24, expected_tid);
   StoreBe32(msg.data() + 28, cmd_id);
-  if (SendControlMessage(state, in.host, m.mac(port), msg.data(), msg.size())) ++state.stats.rejects;
+  Reply(state, in, m.mac(port), msg.data(), msg.size(), &Stats::rejects);
   Log(state, m, port, in, Outcome::kRejected, 0);
 }
 
@@ -110,7 +132,7 @@ void Answer(State& state, Module& m, unsigned port, const Incoming& in, const st
     });
     return;
   }
-  if (SendControlMessage(state, in.host, from, rsp->data(), rsp->size())) ++state.stats.responses;
+  Reply(state, in, from, rsp->data(), rsp->size(), &Stats::responses);
   Log(state, m, port, in, outcome, rc);
 }
 
@@ -138,13 +160,11 @@ void HandleCommand(State& state, Module& m, unsigned port, const Incoming& in) {
 
 bool SendControlMessage(State& state, const Mac& to, const Mac& from, const uint8_t* msg, size_t len) {
   std::array<uint8_t, frame::kMaxFrameLen> out;
-  frame::RoutingHeader routing = frame::MakeDirectRouting(to.data(), from.data());
-  size_t n = frame::BuildControlFrame(frame::MutableBytes{out.data(), out.size()}, routing, cOCTVC1_HOST_FIFO_ID,
-                                      frame::ByteView{msg, len});
+  size_t n = BuildFrame(out.data(), out.size(), to, from, msg, len);
   return n != 0 && state.Send(out.data(), n);
 }
 
-void HandleFrame(State& state, const uint8_t* data, size_t len) {
+void HandleFrame(State& state, const uint8_t* data, size_t len, Outbox* outbox) {
   if (len < frame::kEthHeaderLen) return;  // not even an address: nobody's
   bool broadcast = std::memcmp(data, kBroadcast.data(), 6) == 0;
   Module* target = nullptr;
@@ -174,6 +194,7 @@ void HandleFrame(State& state, const uint8_t* data, size_t len) {
   in.msg_len = std::min<size_t>(view.BytesFrom(view.msg_offset), view.msg.ulLength);
   std::memcpy(in.host.data(), view.device_mac, 6);
   in.broadcast = broadcast;
+  in.outbox = outbox;
 
   if (broadcast) {
     // Only the discovery is broadcast: every module answers from each cabled port.

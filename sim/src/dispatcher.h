@@ -10,8 +10,12 @@
 
 namespace dspsim {
 
-// Never fails: a frame it cannot read is counted and ignored.
-void HandleFrame(State& state, const uint8_t* frame, size_t len);
+class Outbox;
+
+// Never fails: a frame it cannot read is counted and ignored. With an
+// outbox, the answers are queued there instead of sent (delayed answers and
+// events still go out through state.send).
+void HandleFrame(State& state, const uint8_t* frame, size_t len, Outbox* outbox = nullptr);
 
 // Sends a control message (network order, header included) from a module
 // port to a host MAC.

@@ -1,6 +1,8 @@
 // The emulator's event loop: one thread polls the packet socket, the control
 // channel and a wake-up descriptor, and runs the timers, all under one lock
-// that control requests from other threads share.
+// that control requests from other threads share. In parallel mode each
+// module also has a thread with a socket of its own: it runs its commands
+// under the same lock and sends the answers after letting go of it.
 #include "dspsim/emulator.h"
 
 #include <poll.h>
@@ -17,6 +19,7 @@
 #include "control_server.h"
 #include "dispatcher.h"
 #include "frame.h"
+#include "outbox.h"
 #include "packet_socket.h"
 #include "state.h"
 
@@ -29,19 +32,33 @@ MacAddress ModuleMac(const MacAddress& base, unsigned module, unsigned port) {
   return mac;
 }
 
+namespace {
+constexpr MacAddress kBroadcastMac{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
+constexpr size_t kWorkerBatch = 64;
+}  // namespace
+
 struct Emulator::Impl {
+  // One module's thread in parallel mode.
+  struct Worker {
+    PacketSocket socket;
+    std::thread thread;
+  };
+
   Options options;
   PacketSocket socket;
   ControlServer control;
   int wake_fd = -1;
+  int stop_fd = -1;  // readable from Stop on, never drained: wakes every worker
   std::atomic<bool> stop{false};
   std::thread thread;
+  std::vector<std::unique_ptr<Worker>> workers;
 
   std::mutex mutex;
   State state;  // guarded by mutex
 
   ~Impl() {
     if (wake_fd >= 0) close(wake_fd);
+    if (stop_fd >= 0) close(stop_fd);
   }
 
   void Wake() {
@@ -52,7 +69,50 @@ struct Emulator::Impl {
 
   void Loop();
   void DrainSocket();
+  void Serve(Worker& worker);
+  void RunAll();  // the workers' threads, then the loop on this one
 };
+
+void Emulator::Impl::Serve(Worker& worker) {
+  std::vector<std::array<uint8_t, octvc1::frame::kMaxFrameLen>> in(kWorkerBatch);
+  std::array<size_t, kWorkerBatch> lens{};
+  Outbox outbox;
+  std::vector<Outbox::Counter> refused;
+  pollfd fds[2] = {{worker.socket.fd(), POLLIN, 0}, {stop_fd, POLLIN, 0}};
+  while (!stop.load()) {
+    if (poll(fds, 2, -1) < 0) continue;  // EINTR
+    size_t n = 0;
+    for (long got; n < kWorkerBatch && (got = worker.socket.Receive(in[n].data(), in[n].size())) > 0; ++n)
+      lens[n] = static_cast<size_t>(got);
+    if (n == 0) continue;
+    bool timer_added;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      const size_t timers = state.timers.size();
+      for (size_t i = 0; i < n; ++i) HandleFrame(state, in[i].data(), lens[i], &outbox);
+      timer_added = state.timers.size() > timers;
+    }
+    if (timer_added) Wake();  // the loop's poll must learn of the new deadline
+    outbox.Flush([&worker](const uint8_t* f, size_t len) { return worker.socket.Send(f, len); }, &refused);
+    if (refused.empty()) continue;
+    std::lock_guard<std::mutex> lock(mutex);
+    for (Outbox::Counter counter : refused) {
+      --(state.stats.*counter);
+      ++state.stats.send_errors;
+    }
+    refused.clear();
+  }
+}
+
+void Emulator::Impl::RunAll() {
+  for (auto& worker : workers) {
+    Worker* w = worker.get();
+    if (!w->thread.joinable()) w->thread = std::thread([this, w] { Serve(*w); });
+  }
+  Loop();
+  for (auto& worker : workers)
+    if (worker->thread.joinable()) worker->thread.join();
+}
 
 void Emulator::Impl::DrainSocket() {
   std::array<uint8_t, octvc1::frame::kMaxFrameLen> buf;
@@ -98,10 +158,22 @@ std::unique_ptr<Emulator> Emulator::Create(const Options& options, std::string* 
   }
   auto impl = std::make_unique<Impl>();
   impl->options = options;
-  if (!impl->socket.Open(options.interface, cOCTVC1_ETHERTYPE, why)) return nullptr;
+  // In parallel mode the loop's socket keeps only the broadcasts.
+  std::vector<MacAddress> loop_admits;
+  if (options.parallel) loop_admits.push_back(kBroadcastMac);
+  if (!impl->socket.Open(options.interface, cOCTVC1_ETHERTYPE, loop_admits, why)) return nullptr;
+  if (options.parallel) {
+    for (unsigned m = 0; m < options.modules; ++m) {
+      auto worker = std::make_unique<Impl::Worker>();
+      const std::vector<MacAddress> mine{ModuleMac(options.base_mac, m, 0), ModuleMac(options.base_mac, m, 1)};
+      if (!worker->socket.Open(options.interface, cOCTVC1_ETHERTYPE, mine, why)) return nullptr;
+      impl->workers.push_back(std::move(worker));
+    }
+  }
   if (!options.control_path.empty() && !impl->control.Listen(options.control_path, why)) return nullptr;
   impl->wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (impl->wake_fd < 0) {
+  impl->stop_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (impl->wake_fd < 0 || impl->stop_fd < 0) {
     if (why) *why = "eventfd failed";
     return nullptr;
   }
@@ -120,14 +192,17 @@ Emulator::~Emulator() {
 }
 
 void Emulator::Start() {
-  if (!impl_->thread.joinable()) impl_->thread = std::thread([this] { impl_->Loop(); });
+  if (!impl_->thread.joinable()) impl_->thread = std::thread([this] { impl_->RunAll(); });
 }
 
-void Emulator::Run() { impl_->Loop(); }
+void Emulator::Run() { impl_->RunAll(); }
 
 void Emulator::Stop() {
   impl_->stop.store(true);
   impl_->Wake();
+  uint64_t one = 1;
+  ssize_t n = write(impl_->stop_fd, &one, sizeof one);
+  (void)n;
 }
 
 std::string Emulator::Control(const std::string& line) {

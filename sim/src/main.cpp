@@ -33,6 +33,8 @@ const char kUsage[] =
     "  -m, --mac-base MAC       first four bytes of every module MAC (default\n"
     "                           02:5a:51:4d); module m port p ends in m+1, p\n"
     "  -N, --netns NAME         open the interface inside network namespace NAME\n"
+    "  -P, --parallel           serve each module on a thread and socket of its\n"
+    "                           own, so modules answer in parallel\n"
     "  -l, --cpu-load PCT       send every module's CPU-usage report of PCT\n"
     "  -p, --cpu-period MS      ... every MS milliseconds (default 1000)\n"
     "  -a, --ask SOCKET         send REQUEST to a running dspsim's control socket,\n"
@@ -98,6 +100,7 @@ int main(int argc, char** argv) {
                                  {"control", required_argument, nullptr, 'c'},
                                  {"mac-base", required_argument, nullptr, 'm'},
                                  {"netns", required_argument, nullptr, 'N'},
+                                 {"parallel", no_argument, nullptr, 'P'},
                                  {"cpu-load", required_argument, nullptr, 'l'},
                                  {"cpu-period", required_argument, nullptr, 'p'},
                                  {"ask", required_argument, nullptr, 'a'},
@@ -107,7 +110,7 @@ int main(int argc, char** argv) {
   std::string netns, ask;
   unsigned long cpu_load = 0, cpu_period = 1000, value = 0;
   bool cpu_reports = false;
-  for (int c; (c = getopt_long(argc, argv, "+i:n:c:m:N:l:p:a:h", kLong, nullptr)) != -1;) {
+  for (int c; (c = getopt_long(argc, argv, "+i:n:c:m:N:Pl:p:a:h", kLong, nullptr)) != -1;) {
     switch (c) {
       case 'i': options.interface = optarg; break;
       case 'n':
@@ -119,6 +122,7 @@ int main(int argc, char** argv) {
         if (!ParseMacBase(optarg, &options.base_mac)) return Fail("--mac-base takes four bytes, e.g. 02:5a:51:4d");
         break;
       case 'N': netns = optarg; break;
+      case 'P': options.parallel = true; break;
       case 'l':
         if (!ParseUnsigned(optarg, 100, &cpu_load)) return Fail("--cpu-load takes 0 to 100");
         cpu_reports = true;
@@ -150,8 +154,9 @@ int main(int argc, char** argv) {
     std::printf("module %u %02x:%02x:%02x:%02x:%02x:%02x %02x:%02x:%02x:%02x:%02x:%02x\n", m, a[0], a[1], a[2], a[3],
                 a[4], a[5], b[0], b[1], b[2], b[3], b[4], b[5]);
   }
-  std::printf("dspsim: %u module(s) on %s%s%s\n", emulator->module_count(), options.interface.c_str(),
-              options.control_path.empty() ? "" : ", control ", options.control_path.c_str());
+  std::printf("dspsim: %u module(s) on %s%s%s%s\n", emulator->module_count(), options.interface.c_str(),
+              options.control_path.empty() ? "" : ", control ", options.control_path.c_str(),
+              options.parallel ? ", a thread per module" : "");
   std::fflush(stdout);
 
   g_emulator = emulator.get();

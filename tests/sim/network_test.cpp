@@ -1,7 +1,9 @@
 // The emulator on a real test network, seen through the packet API's own
-// raw-Ethernet transport from the host namespace.
+// raw-Ethernet transport from the host namespace; every case runs with one
+// thread for all modules and with a thread per module.
 #include <unistd.h>
 
+#include <map>
 #include <set>
 
 #include "dspsim/control_client.h"
@@ -52,12 +54,13 @@ class Host {
   Mac mac_{};
 };
 
-class OnTheWire : public ::testing::Test {
+class OnTheWire : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     ZLQ_REQUIRE_ROOT();
     zlqtest::SimNet::Options options;
     options.modules = 2;
+    options.parallel = GetParam();
     options.control_path = "/tmp/dspsim-net-test-" + std::to_string(getpid());
     control_path_ = options.control_path;
     std::string why;
@@ -80,20 +83,21 @@ class OnTheWire : public ::testing::Test {
   std::unique_ptr<Host> host_;
 };
 
-TEST_F(OnTheWire, DiscoverySeesEveryModuleOnBothPorts) {
+TEST_P(OnTheWire, DiscoverySeesEveryModuleOnBothPorts) {
   auto info = DefaultImage<tOCTVC1_MAIN_MSG_OCT1010_INFO_CMD>();
   ASSERT_TRUE(host_->Send(CommandFrame(info, kBroadcastMac, Stamp{0x52000000, 0, true}, host_->mac())));
-  std::set<Mac> ports;
+  std::multiset<Mac> ports;
   while (std::optional<Reply> r = host_->Receive(500)) {
     ASSERT_TRUE(r->IsResponse());
     EXPECT_EQ(r->MsgLen(), sizeof(tOCTVC1_MAIN_MSG_OCT1010_INFO_RSP));
     ports.insert(r->From());
   }
-  EXPECT_EQ(ports, (std::set<Mac>{sim_->module_mac(0, 0), sim_->module_mac(0, 1), sim_->module_mac(1, 0),
-                                  sim_->module_mac(1, 1)}));
+  EXPECT_EQ(ports, (std::multiset<Mac>{sim_->module_mac(0, 0), sim_->module_mac(0, 1), sim_->module_mac(1, 0),
+                                       sim_->module_mac(1, 1)}))
+      << "one answer from each port";
 }
 
-TEST_F(OnTheWire, ACommandGetsItsResponseAndAnInjectedRejectItsResend) {
+TEST_P(OnTheWire, ACommandGetsItsResponseAndAnInjectedRejectItsResend) {
   ASSERT_EQ(sim_->control("fault 1 MAIN_MSG_MODULE_GET_VERSION reject times 1"), "ok\n");
   auto version = DefaultImage<tOCTVC1_MAIN_MSG_MODULE_GET_VERSION_CMD>();
   ASSERT_TRUE(host_->Send(Command(version, 1, Stamp{0x00030100, 0, true, 0x0BADCAFE})));
@@ -110,7 +114,7 @@ TEST_F(OnTheWire, ACommandGetsItsResponseAndAnInjectedRejectItsResend) {
   EXPECT_STREQ(r->As<tOCTVC1_MAIN_MSG_MODULE_GET_VERSION_RSP>().szFirmwareVersion, "01.04.08-B7-PR");
 }
 
-TEST_F(OnTheWire, AnInjectedEventReachesTheHost) {
+TEST_P(OnTheWire, AnInjectedEventReachesTheHost) {
   ASSERT_TRUE(host_->Send(Command(DefaultImage<tOCTVC1_MAIN_MSG_REGISTER_READ_CMD>(), 0, Stamp{0x00010000, 0, true})));
   ASSERT_TRUE(host_->Receive());
   ASSERT_EQ(sim_->control("event 0 cpu 91"), "ok\n");
@@ -120,7 +124,7 @@ TEST_F(OnTheWire, AnInjectedEventReachesTheHost) {
   EXPECT_EQ(r->From(), sim_->module_mac(0));
 }
 
-TEST_F(OnTheWire, EveryCommandOfALongRunIsAnswered) {
+TEST_P(OnTheWire, EveryCommandOfALongRunIsAnswered) {
   constexpr uint32_t kCommands = 3000;
   auto cmd = DefaultImage<tOCTVC1_MAIN_MSG_REGISTER_READ_CMD>();
   uint32_t answered = 0;
@@ -135,7 +139,37 @@ TEST_F(OnTheWire, EveryCommandOfALongRunIsAnswered) {
   EXPECT_NE(stats.find("rejects 0\n"), std::string::npos) << stats;
 }
 
-TEST_F(OnTheWire, TheControlSocketAnswersScripts) {
+// Both modules busy at once: each answers every command of its own, in order,
+// and nothing is answered twice.
+TEST_P(OnTheWire, ModulesBusyAtOnceAnswerEachCommandOnce) {
+  constexpr uint32_t kPerModule = 100;  // all answers fit the host socket's buffer
+  auto cmd = DefaultImage<tOCTVC1_MAIN_MSG_REGISTER_READ_CMD>();
+  for (uint32_t tid = 0; tid < kPerModule; ++tid)
+    for (unsigned m = 0; m < 2; ++m) ASSERT_TRUE(host_->Send(Command(cmd, m, Stamp{0x00010000, tid, tid == 0})));
+  std::map<Mac, uint32_t> next_tid;
+  uint32_t answers = 0;
+  while (std::optional<Reply> r = host_->Receive(500)) {
+    ASSERT_TRUE(r->IsResponse());
+    EXPECT_EQ(r->view.msg.ulTransactionId, next_tid[r->From()]++) << "in order, once each";
+    ++answers;
+  }
+  EXPECT_EQ(answers, 2 * kPerModule);
+  EXPECT_EQ(next_tid[sim_->module_mac(0)], kPerModule);
+  std::string stats = sim_->control("stats");
+  EXPECT_NE(stats.find("\nresponses " + std::to_string(2 * kPerModule) + "\n"), std::string::npos) << stats;
+  EXPECT_NE(stats.find("\nsend-errors 0\n"), std::string::npos) << stats;
+}
+
+// A held-back answer leaves on time although nothing else happens meanwhile.
+TEST_P(OnTheWire, AnInjectedDelayIsAnsweredLater) {
+  ASSERT_EQ(sim_->control("fault 1 MAIN_MSG_REGISTER_READ delay 50 times 1"), "ok\n");
+  ASSERT_TRUE(host_->Send(Command(DefaultImage<tOCTVC1_MAIN_MSG_REGISTER_READ_CMD>(), 1, Stamp{0x00010000, 0, true})));
+  std::optional<Reply> r = host_->Receive(2000);
+  ASSERT_TRUE(r && r->IsResponse());
+  EXPECT_EQ(r->From(), sim_->module_mac(1));
+}
+
+TEST_P(OnTheWire, TheControlSocketAnswersScripts) {
   std::string reply, why;
   ASSERT_TRUE(dspsim::AskControl(control_path_, "count 1", &reply, &why)) << why;
   EXPECT_TRUE(dspsim::ReplyIsOk(reply));
@@ -145,6 +179,11 @@ TEST_F(OnTheWire, TheControlSocketAnswersScripts) {
   EXPECT_FALSE(dspsim::ReplyIsOk(reply));
   EXPECT_FALSE(dspsim::AskControl(control_path_ + ".none", "count 1", &reply, &why));
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, OnTheWire, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "ThreadPerModule" : "OneThread";
+                         });
 
 }  // namespace
 }  // namespace simtest

@@ -23,4 +23,10 @@ if bash "$root/scripts/testnet" up 1 >/dev/null 2>&1; then echo "a second up mus
 bash "$root/scripts/testnet" down
 if ip netns list | grep -qE 'zlqnet-(host|dsp)'; then echo "namespaces left behind"; exit 1; fi
 if [[ -e /run/zlq-testnet/dspsim.sock ]]; then echo "control socket left behind"; exit 1; fi
+
+if bash "$root/scripts/testnet" up 2 --bogus >/dev/null 2>&1; then echo "an unknown option must refuse"; exit 1; fi
+out=$(bash "$root/scripts/testnet" up 2 --parallel)
+grep -q '^emulator threads: *one per module' <<<"$out"
+bash "$root/scripts/testnet" ask count 1 | grep -q '^terms 0$'
+bash "$root/scripts/testnet" down >/dev/null
 echo "testnet script: passed"

@@ -15,6 +15,7 @@ std::unique_ptr<SimNet> SimNet::create(const Options& options, std::string* why)
   emu.interface = sim->net_->peer_if();
   emu.modules = options.modules;
   emu.control_path = options.control_path;
+  emu.parallel = options.parallel;
   {
     NetnsGuard in_peer(sim->net_->peer_ns());
     if (!in_peer.ok()) {

@@ -5,7 +5,8 @@
 //
 // Rules: Create opens the sockets in the calling thread's network namespace
 // (so a test enters its peer namespace first); the emulator then runs on its
-// own thread (Start) or on the caller's (Run) until Stop. Control requests
+// own thread (Start) or on the caller's (Run) until Stop, with one more
+// thread per module when parallel. Control requests
 // use the line protocol of the control channel (`help` lists it) and may come
 // from any thread. Errors come back as false / null with a reason text.
 #pragma once
@@ -25,6 +26,10 @@ struct Options {
   // Module m (from 0), port p gets base with byte 4 = m + 1 and byte 5 = p.
   MacAddress base_mac{{0x02, 0x5A, 0x51, 0x4D, 0x00, 0x00}};
   std::string control_path;  // UNIX socket of the control channel; empty: none
+  // Each module on a thread and socket of its own, admitting only frames
+  // sent to its MACs, so modules answer in parallel; the event loop keeps
+  // the broadcasts, timers and control channel.
+  bool parallel = false;
 };
 
 class Emulator {

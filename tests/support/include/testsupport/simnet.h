@@ -20,6 +20,7 @@ class SimNet {
     unsigned modules = 1;
     std::string host_ipv4_cidr = "10.77.0.1/24";
     std::string control_path;  // also serve the control socket there; empty: none
+    bool parallel = false;     // each module on an emulator thread of its own
   };
 
   // Null with the reason in *why when the network or the emulator cannot start.
