@@ -1,16 +1,22 @@
 // links: zlq-tc zlq_test_simnet
 // Transcoding sessions created and freed per second in library mode against
-// emulated modules on a test network, with 1, 2 and 4 modules and as many
-// threads, beside the bound the command round trip sets: a module runs one
-// creation or free at a time under its lock, so it can do at most
-// 1 / (commands per create+free x bare round trip) of them per second.
-// Counters: sessions_per_s (measured), bound_per_s and ratio (to that
-// bound), rtt_us (bare round trip of one command, one thread), cmds
-// (commands per create+free), cmd_road_per_s and ratio_to_road (bare
-// commands per second with every module busy at once, over cmds: what the
-// emulator and packet API carry when modules do not in fact run in parallel).
+// emulated modules on a test network, set up as library mode runs (one
+// packet-API instance per module; the emulator serves each module on a
+// thread of its own). One module and N modules are measured alternately in
+// the same run (kRounds times each, medians reported), N threads on N
+// modules, with round-robin module choice or with thread t's start module
+// pinned to module t + 1.
+// Each rate stands beside its round-trip bound: a module runs one creation
+// or free at a time, so N modules do at most N / (cmds x rtt) per second,
+// with rtt the bare round trip of one command measured alone on the same
+// set-up and cmds the commands of one create+free.
+// Counters: rate_1 / rate_n (sessions/s), bound_1 / bound_n, of_bound_1 /
+// of_bound_n (rate / bound; goal >= 0.7), efficiency = rate_n / (N x
+// rate_1) (goal >= 0.8 at N = 4), road_n (bare commands/s with all N modules
+// busy at once, over cmds: what emulator and packet API carry), rtt_us, cmds.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -25,14 +31,20 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kPairsPerThread = 250;  // create+free pairs per thread per iteration
-constexpr int kRttSamples = 5000;
+constexpr int kRounds = 3;               // alternations of 1 and N modules
+constexpr int kPairsPerThread = 400;     // create+free pairs per thread per round
+constexpr int kRttSamples = 4000;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
 // Bare round trips of one command: `threads` threads at once, thread t on
-// module t. Returns the mean round trip in seconds, and in *per_s the
-// commands per second all of them together achieved.
+// module t. Returns the mean round trip in seconds (-1 on a failure), and in
+// *per_s the commands per second all of them together achieved.
 double MeasureRoundTrip(zlqtest::EmulatedModules& emu, unsigned threads, double* per_s) {
   const auto cmd = octvc1::DefaultImage<tOCTVC1_MAIN_MSG_REGISTER_READ_CMD>();
   std::atomic<int> failures{0};
@@ -54,85 +66,111 @@ double MeasureRoundTrip(zlqtest::EmulatedModules& emu, unsigned threads, double*
   return failures != 0 ? -1 : busy_ns * 1e-9 / (static_cast<double>(threads) * kRttSamples);
 }
 
-zlqtc_codec_request_t Request(zlqtest::App& app, int thread) {
+zlqtc_codec_request_t Request(zlqtest::App& app, unsigned thread) {
   zlqtc_codec_request_t r{};
   r.usr_priv = &app;
   r.tag = 1;
   r.a = {ZLQTC_CODEC_PCMU, 20, 0, 0, 0};
   // A packet time per thread: no thread shares another's session.
-  r.b = {ZLQTC_CODEC_G729AB, 20u * static_cast<std::uint32_t>(thread + 1), 0, 0, 0};
+  r.b = {ZLQTC_CODEC_G729AB, 20u * (thread + 1), 0, 0, 0};
   return r;
 }
 
-// range(0): modules and threads; range(1): 0 lets module choice pick (round
-// robin), 1 pins thread t to module t + 1.
-void BM_SessionsCreateFree(benchmark::State& bench) {
-  const auto modules = static_cast<unsigned>(bench.range(0));
-  const bool pinned = bench.range(1) != 0;
-  auto start_module = [&](unsigned t) { return pinned ? static_cast<int>(t + 1) : 0; };
-  std::string why;
-  auto emu = zlqtest::EmulatedModules::Create(modules, &why);
-  if (!emu) return bench.SkipWithError(why.c_str());
+struct Figures {
+  double rate = 0;   // sessions created and freed per second
+  double bound = 0;  // the round-trip bound of that rate
+  double road = 0;   // bare commands/s with every module busy, over cmds
+  double rtt = 0;
+  double cmds = 0;
+};
+
+// One set-up of `modules` modules, its bound, then `modules` threads creating
+// and freeing. False with the reason in *why.
+bool Measure(unsigned modules, bool pinned, Figures* out, std::string* why) {
+  auto emu = zlqtest::EmulatedModules::Create(modules, why, /*parallel=*/true);
+  if (!emu) return false;
   zlqtest::App app;
   zlqtest::UseAppCallbacks(g_init);
 
-  double one_rate = 0;
-  double all_rate = 0;
-  const double rtt = MeasureRoundTrip(*emu, 1, &one_rate);
-  if (rtt <= 0 || MeasureRoundTrip(*emu, modules, &all_rate) <= 0) return bench.SkipWithError("a bare command failed");
+  double alone = 0, all = 0;
+  out->rtt = MeasureRoundTrip(*emu, 1, &alone);
+  if (out->rtt <= 0 || MeasureRoundTrip(*emu, modules, &all) <= 0) return *why = "a bare command failed", false;
 
   // Commands of one create+free, counted on the emulator.
   emu->ClearCommandLog();
-  {
-    zlqtc_codec_request_t request = Request(app, 0);
-    zlqtc_codec_reply_t reply{};
-    if (zlqtc_create_transcoding_session(&request, &reply, 0) != 0 || zlqtc_free_transcoding_session(&reply) != 0)
-      return bench.SkipWithError("a session failed");
-  }
-  const double cmds = static_cast<double>(emu->CommandLog().size());
+  zlqtc_codec_request_t first = Request(app, 0);
+  zlqtc_codec_reply_t first_reply{};
+  if (zlqtc_create_transcoding_session(&first, &first_reply, 0) != 0 ||
+      zlqtc_free_transcoding_session(&first_reply) != 0)
+    return *why = "a session failed", false;
+  out->cmds = static_cast<double>(emu->CommandLog().size());
   emu->ClearCommandLog();
 
   std::atomic<int> failures{0};
-  long long sessions = 0;
-  Clock::duration busy{};
-  for (auto _ : bench) {
-    std::vector<std::thread> threads;
-    const Clock::time_point start = Clock::now();
-    for (unsigned t = 0; t < modules; ++t) {
-      threads.emplace_back([&, t] {
-        for (int i = 0; i < kPairsPerThread; ++i) {
-          zlqtc_codec_request_t request = Request(app, static_cast<int>(t));
-          zlqtc_codec_reply_t reply{};
-          if (zlqtc_create_transcoding_session(&request, &reply, start_module(t)) != 0 ||
-              zlqtc_free_transcoding_session(&reply) != 0)
-            ++failures;
-        }
-      });
-    }
-    for (std::thread& th : threads) th.join();
-    busy += Clock::now() - start;
-    sessions += static_cast<long long>(modules) * kPairsPerThread;
+  std::vector<std::thread> threads;
+  const Clock::time_point start = Clock::now();
+  for (unsigned t = 0; t < modules; ++t) {
+    threads.emplace_back([&, t] {
+      const int start_module = pinned ? static_cast<int>(t + 1) : 0;
+      for (int i = 0; i < kPairsPerThread; ++i) {
+        zlqtc_codec_request_t request = Request(app, t);
+        zlqtc_codec_reply_t reply{};
+        if (zlqtc_create_transcoding_session(&request, &reply, start_module) != 0 ||
+            zlqtc_free_transcoding_session(&reply) != 0)
+          ++failures;
+      }
+    });
   }
+  for (std::thread& th : threads) th.join();
+  const double elapsed = Seconds(Clock::now() - start);
   if (failures != 0 || zlqtc_all_free_sanity_check() != 0 || emu->SessionObjectsLeft() != 0)
-    return bench.SkipWithError("a session failed or was left behind");
+    return *why = "a session failed or was left behind", false;
 
-  const double measured = static_cast<double>(sessions) / Seconds(busy);
-  const double bound = modules / (cmds * rtt);
-  bench.counters["sessions_per_s"] = measured;
-  bench.counters["bound_per_s"] = bound;
-  bench.counters["ratio"] = measured / bound;
-  // What the command road itself carries with all modules busy at once.
-  bench.counters["cmd_road_per_s"] = all_rate / cmds;
-  bench.counters["ratio_to_road"] = measured / (all_rate / cmds);
-  bench.counters["rtt_us"] = rtt * 1e6;
-  bench.counters["cmds"] = cmds;
-  bench.SetItemsProcessed(sessions);
+  out->rate = modules * kPairsPerThread / elapsed;
+  out->bound = modules / (out->cmds * out->rtt);
+  out->road = all / out->cmds;
+  return true;
 }
-BENCHMARK(BM_SessionsCreateFree)
-    ->ArgsProduct({{1, 2, 4}, {0, 1}})
+
+// range(0): N modules and threads; range(1): 0 round robin, 1 pinned.
+void BM_SessionScaling(benchmark::State& bench) {
+  const auto n = static_cast<unsigned>(bench.range(0));
+  const bool pinned = bench.range(1) != 0;
+  std::vector<double> rate_1, rate_n, of_bound_1, of_bound_n, efficiency, bound_1, bound_n, road_n, rtt, cmds;
+  for (auto _ : bench) {
+    for (int round = 0; round < kRounds; ++round) {
+      Figures one, many;
+      std::string why;
+      if (!Measure(1, pinned, &one, &why) || !Measure(n, pinned, &many, &why))
+        return bench.SkipWithError(why.c_str());
+      rate_1.push_back(one.rate);
+      rate_n.push_back(many.rate);
+      bound_1.push_back(one.bound);
+      bound_n.push_back(many.bound);
+      of_bound_1.push_back(one.rate / one.bound);
+      of_bound_n.push_back(many.rate / many.bound);
+      efficiency.push_back(many.rate / (n * one.rate));
+      road_n.push_back(many.road);
+      rtt.push_back(many.rtt * 1e6);
+      cmds.push_back(many.cmds);
+    }
+  }
+  bench.counters["rate_1"] = Median(rate_1);
+  bench.counters["rate_n"] = Median(rate_n);
+  bench.counters["bound_1"] = Median(bound_1);
+  bench.counters["bound_n"] = Median(bound_n);
+  bench.counters["of_bound_1"] = Median(of_bound_1);
+  bench.counters["of_bound_n"] = Median(of_bound_n);
+  bench.counters["efficiency"] = Median(efficiency);
+  bench.counters["road_n"] = Median(road_n);
+  bench.counters["rtt_us"] = Median(rtt);
+  bench.counters["cmds"] = Median(cmds);
+}
+BENCHMARK(BM_SessionScaling)
+    ->ArgsProduct({{2, 4}, {0, 1}})
     ->ArgNames({"modules", "pinned"})
-    ->Iterations(6)
+    ->Iterations(1)
     ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kSecond);
 
 }  // namespace

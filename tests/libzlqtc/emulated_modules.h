@@ -1,8 +1,8 @@
 // Emulated DSP modules on a private test network, driven by the library
-// through the real packet API: one instance in the host namespace, one
-// connection and one session per module, and a module context per module on
-// the module list as activation leaves it (Ethernet links open, IP host made,
-// ready). The library's configuration is set to library mode on that network;
+// through the real packet API as library mode opens it: per module one
+// instance (in the host namespace), connection and session, and a module
+// context on the module list as activation leaves it (Ethernet links open,
+// IP host made, ready). The library's configuration is set to library mode on that network;
 // callers add the application's callbacks. Needs root. No test framework
 // inside, so benchmarks use it too.
 #pragma once
@@ -18,6 +18,7 @@
 #include "app_ctx.h"
 #include "cmd_execute.h"
 #include "host_setup.h"
+#include "module_link.h"
 #include "module_maint.h"
 #include "octvc1/octvc1_pkt_api.h"
 #include "testsupport/simnet.h"
@@ -31,9 +32,10 @@ class EmulatedModules {
 
   // Null with the reason in *why when the network, the packet API or a
   // module's bring-up fails.
-  static std::unique_ptr<EmulatedModules> Create(unsigned modules, std::string* why) {
+  // parallel: the emulator serves each module on a thread of its own.
+  static std::unique_ptr<EmulatedModules> Create(unsigned modules, std::string* why, bool parallel = false) {
     std::unique_ptr<EmulatedModules> self(new EmulatedModules());
-    if (!self->Open(modules, why)) return nullptr;
+    if (!self->Open(modules, parallel, why)) return nullptr;
     return self;
   }
 
@@ -41,15 +43,8 @@ class EmulatedModules {
     for (tOCTVOCSAMPLES_APP_CTX* ctx : modules_) {
       Destroy_Host_A(ctx);
       zlqtc_close_eth_links(ctx);
-      const tOCTVC1_PKT_API_SESS_CLOSE_PARMS close_sess{0};
-      if (ctx->PktApiInfo.pPktApiSess != nullptr) OctVc1PktApiSessClose(ctx->PktApiInfo.pPktApiSess, &close_sess);
-      const tOCTVC1_PKT_API_CNCT_CLOSE_PARMS close_cnct{1};
-      if (ctx->PktApiInfo.pPktApiCnct != nullptr) OctVc1PktApiCnctClose(ctx->PktApiInfo.pPktApiCnct, &close_cnct);
+      zlq_close_module_link(ctx);
       zlq_free_and_dequeue_app_ctx(ctx);
-    }
-    if (inst_ != nullptr) {
-      const tOCTVC1_PKT_API_INST_TERM_PARMS term{1};
-      OctVc1PktApiInstTerm(inst_, &term);
     }
     g_cur_app = nullptr;
     g_init = zlqtc_init_cfg_t{};
@@ -101,31 +96,12 @@ class EmulatedModules {
  private:
   EmulatedModules() = default;
 
-  bool Open(unsigned modules, std::string* why) {
+  bool Open(unsigned modules, bool parallel, std::string* why) {
     SimNet::Options options;
     options.modules = modules;
+    options.parallel = parallel;
     sim_ = SimNet::create(options, why);
     if (!sim_) return false;
-
-    tOCTVC1_PKT_API_INST_INIT_PARMS parms{};
-    parms.ulMaxConnection = modules;
-    parms.ulMaxSession = 1;
-    parms.ulMaxSyncCmd = 64;
-    parms.ulMaxPendingRsp = parms.ulMaxPendingEvt = parms.ulMaxPendingData = 64;
-    parms.ulCmdTimeoutMs = 2000;
-    parms.ulLongCmdTimeoutMs = 300000;
-    parms.ulNoResponseCmdTimeoutMs = 500;
-    parms.ulCmdFlagsProcessingEnableFlag = 1;
-    std::memcpy(parms.abyLocalMac, sim_->host_mac().data(), 6);
-    tOCTVC1_PKT_API_INST_GET_SIZE_PARMS size{&parms, 0};
-    if (OctVc1PktApiInstGetSize(&size) != 0) return Fail(why, "instance size refused");
-    block_.resize(size.ulRequiredSize / sizeof(std::max_align_t) + 1);
-    {
-      NetnsGuard in_host(sim_->host_ns());
-      if (!in_host.ok() || OctVc1PktApiInstInit(reinterpret_cast<tPOCTVC1_PKT_API_INST>(block_.data()), &parms) != 0)
-        return Fail(why, "no packet-API instance in the host namespace");
-    }
-    inst_ = reinterpret_cast<tPOCTVC1_PKT_API_INST>(block_.data());
 
     g_init = zlqtc_init_cfg_t{};
     g_init.operation_mode = ZLQTC_MODE_LIBRARY;
@@ -154,14 +130,10 @@ class EmulatedModules {
     zlqtc_mac_addr_to_str(ctx->MacAddrStr, ctx->abyVocalloCtrlMacAddr);
     ctx->vocallo_eth_port = 0;
 
-    tOCTVC1_PKT_API_CNCT_OPEN_PARMS cnct{};
-    std::memcpy(cnct.abyRemoteMac, module_mac.data(), 6);
-    if (OctVc1PktApiCnctOpen(inst_, &cnct) != 0) return false;
-    ctx->PktApiInfo.pPktApiInst = inst_;
-    ctx->PktApiInfo.pPktApiCnct = cnct.pConnection;
-    tOCTVC1_PKT_API_SESS_OPEN_PARMS sess{};
-    if (OctVc1PktApiSessOpen(cnct.pConnection, &sess) != 0) return false;
-    ctx->PktApiInfo.pPktApiSess = sess.pSession;
+    {
+      NetnsGuard in_host(sim_->host_ns());  // the instance's socket lives there
+      if (!in_host.ok() || zlq_open_module_link(ctx) != 0) return false;
+    }
 
     if (zlqtc_open_eth_links(ctx) != 0 || Create_Host_A(ctx) != 0) return false;
     ctx->host_ready = 1;
@@ -174,8 +146,6 @@ class EmulatedModules {
   }
 
   std::unique_ptr<SimNet> sim_;
-  std::vector<std::max_align_t> block_;
-  tPOCTVC1_PKT_API_INST inst_ = nullptr;
   std::vector<tOCTVOCSAMPLES_APP_CTX*> modules_;
 };
 
