@@ -121,15 +121,15 @@ void BM_BurstOverTestNetwork(benchmark::State& bench) {
 }
 BENCHMARK(BM_BurstOverTestNetwork)->Arg(64)->UseRealTime();
 
-// Callers, each on its own module link, executing commands through the packet
-// API against one emulator with one module per caller. With several callers
-// every instance's socket also receives the other modules' answers, and an
-// idle one fills up (default receive buffer), so answers get lost on the host
-// side: raise the argument only to look at that.
+// Callers, each on its own module link (a packet-API instance each, as
+// library mode opens them), executing commands through the packet API
+// against one emulator with one module per caller; range(1) 1: the emulator
+// serves each module on a thread of its own.
 void BM_ExecuteThroughPacketApi(benchmark::State& bench) {
   const unsigned callers = static_cast<unsigned>(bench.range(0));
   zlqtest::SimNet::Options options;
   options.modules = callers;
+  options.parallel = bench.range(1) != 0;
   std::string why;
   auto sim = zlqtest::SimNet::create(options, &why);
   if (!sim) return bench.SkipWithError(why.c_str());
@@ -153,6 +153,10 @@ void BM_ExecuteThroughPacketApi(benchmark::State& bench) {
   if (failed) bench.SkipWithError("a command failed");
   bench.SetItemsProcessed(static_cast<int64_t>(bench.iterations()) * kPerCaller * callers);
 }
-BENCHMARK(BM_ExecuteThroughPacketApi)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExecuteThroughPacketApi)
+    ->ArgsProduct({{1, 4}, {0, 1}})
+    ->ArgNames({"callers", "parallel"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
