@@ -146,7 +146,8 @@ std::string StatsReply(const State& state) {
   std::snprintf(text, sizeof text,
                 "frames %" PRIu64 "\nmalformed %" PRIu64 "\nignored %" PRIu64 "\nresponses %" PRIu64
                 "\nrejects %" PRIu64 "\nevents %" PRIu64 "\nsend-errors %" PRIu64 "\ncommands %" PRIu64 "\n",
-                s.frames, s.malformed, s.ignored, s.responses, s.rejects, s.events, s.send_errors, state.log.total());
+                s.frames.load(), s.malformed.load(), s.ignored.load(), s.responses.load(), s.rejects.load(),
+                s.events.load(), s.send_errors.load(), state.log.total());
   return text;
 }
 

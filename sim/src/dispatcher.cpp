@@ -75,7 +75,7 @@ void Log(State& state, const Module& m, unsigned port, const Incoming& in, Outco
   r.broadcast = in.broadcast;
   r.outcome = outcome;
   r.rc = rc;
-  state.log.Add(r);
+  state.AddLog(r);
 }
 
 void SendReject(State& state, Module& m, unsigned port, const Incoming& in, uint32_t expected_tid) {
@@ -127,7 +127,7 @@ void Answer(State& state, Module& m, unsigned port, const Incoming& in, const st
     Log(state, m, port, in, Outcome::kDelayed, rc);
     Mac to = in.host;
     auto when = TimerQueue::Clock::now() + std::chrono::milliseconds(fault->value);
-    state.timers.At(when, [&state, to, from, rsp](TimerQueue::Clock::time_point) {
+    state.ArmTimer(when, [&state, to, from, rsp](TimerQueue::Clock::time_point) {
       if (SendControlMessage(state, to, from, rsp->data(), rsp->size())) ++state.stats.responses;
     });
     return;
@@ -149,7 +149,7 @@ void HandleCommand(State& state, Module& m, unsigned port, const Incoming& in) {
     SendReject(state, m, port, in, known->second);
     return;
   }
-  std::optional<Fault> fault = state.faults.Take(static_cast<int>(m.index()), in.view->MsgCmdId());
+  std::optional<Fault> fault = state.TakeFault(static_cast<int>(m.index()), in.view->MsgCmdId());
   // An injected reject asks for this very command again.
   bool rejected = fault && fault->kind == FaultKind::kReject;
   m.expected_tid[session] = rejected ? h.ulTransactionId : h.ulTransactionId + 1;
@@ -204,7 +204,7 @@ void HandleFrame(State& state, const uint8_t* data, size_t len, Outbox* outbox) 
     }
     for (Module& m : state.modules)
       for (unsigned p = 0; p < 2; ++p)
-        if (m.cabled[p]) Answer(state, m, p, in, state.faults.Take(static_cast<int>(m.index()), view.MsgCmdId()));
+        if (m.cabled[p]) Answer(state, m, p, in, state.TakeFault(static_cast<int>(m.index()), view.MsgCmdId()));
     return;
   }
   if (!target->cabled[port]) {

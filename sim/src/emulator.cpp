@@ -2,7 +2,9 @@
 // channel and a wake-up descriptor, and runs the timers, all under one lock
 // that control requests from other threads share. In parallel mode each
 // module also has a thread with a socket of its own: it runs its commands
-// under the same lock and sends the answers after letting go of it.
+// holding that lock shared (so module threads run side by side and the loop
+// or a control request waits for them) and sends the answers after letting
+// go of it.
 #include "dspsim/emulator.h"
 
 #include <poll.h>
@@ -12,6 +14,7 @@
 #include <array>
 #include <atomic>
 #include <mutex>
+#include <shared_mutex>
 #include <thread>
 #include <vector>
 
@@ -53,8 +56,8 @@ struct Emulator::Impl {
   std::thread thread;
   std::vector<std::unique_ptr<Worker>> workers;
 
-  std::mutex mutex;
-  State state;  // guarded by mutex
+  std::shared_mutex mutex;
+  State state;  // guarded by mutex (module threads: see state.h)
 
   ~Impl() {
     if (wake_fd >= 0) close(wake_fd);
@@ -85,17 +88,12 @@ void Emulator::Impl::Serve(Worker& worker) {
     for (long got; n < kWorkerBatch && (got = worker.socket.Receive(in[n].data(), in[n].size())) > 0; ++n)
       lens[n] = static_cast<size_t>(got);
     if (n == 0) continue;
-    bool timer_added;
     {
-      std::lock_guard<std::mutex> lock(mutex);
-      const size_t timers = state.timers.size();
+      std::shared_lock<std::shared_mutex> lock(mutex);
       for (size_t i = 0; i < n; ++i) HandleFrame(state, in[i].data(), lens[i], &outbox);
-      timer_added = state.timers.size() > timers;
     }
-    if (timer_added) Wake();  // the loop's poll must learn of the new deadline
+    if (state.timer_armed.exchange(false)) Wake();  // the loop's poll must learn of the new deadline
     outbox.Flush([&worker](const uint8_t* f, size_t len) { return worker.socket.Send(f, len); }, &refused);
-    if (refused.empty()) continue;
-    std::lock_guard<std::mutex> lock(mutex);
     for (Outbox::Counter counter : refused) {
       --(state.stats.*counter);
       ++state.stats.send_errors;
@@ -129,7 +127,7 @@ void Emulator::Impl::Loop() {
   while (!stop.load()) {
     int timeout;
     {
-      std::lock_guard<std::mutex> lock(mutex);
+      std::lock_guard<std::shared_mutex> lock(mutex);
       timeout = state.timers.MsUntilNext(TimerQueue::Clock::now());
     }
     fds.clear();
@@ -143,7 +141,7 @@ void Emulator::Impl::Loop() {
       ssize_t n = read(wake_fd, &count, sizeof count);
       (void)n;
     }
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard<std::shared_mutex> lock(mutex);
     if (fds[1].revents) DrainSocket();
     for (size_t i = 2; i < fds.size(); ++i)
       if (fds[i].revents) control.OnReadable(fds[i].fd, [this](const std::string& line) { return RunControl(state, line); });
@@ -208,7 +206,7 @@ void Emulator::Stop() {
 std::string Emulator::Control(const std::string& line) {
   std::string reply;
   {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
+    std::lock_guard<std::shared_mutex> lock(impl_->mutex);
     reply = RunControl(impl_->state, line);
   }
   impl_->Wake();  // timers may have changed

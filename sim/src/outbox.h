@@ -16,7 +16,7 @@ namespace dspsim {
 
 class Outbox {
  public:
-  using Counter = uint64_t Stats::*;
+  using Counter = Stats::Counter Stats::*;
 
   // Room for the next frame; Commit queues it.
   uint8_t* Next() {
