@@ -13,7 +13,11 @@
 // Counters: rate_1 / rate_n (sessions/s), bound_1 / bound_n, of_bound_1 /
 // of_bound_n (rate / bound; goal >= 0.7), efficiency = rate_n / (N x
 // rate_1) (goal >= 0.8 at N = 4), road_n (bare commands/s with all N modules
-// busy at once, over cmds: what emulator and packet API carry), rtt_us, cmds.
+// busy at once, over cmds: what emulator and packet API carry), rtt_us, cmds;
+// where the time goes: wait_us_1 / wait_us_n (per create+free, the time
+// beyond its own cmds round trips: waiting for a module's lock or the CPU)
+// and shared_n (the share of sessions created on a module where another
+// thread's session was live at that moment, so the two take turns on it).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -82,6 +86,8 @@ struct Figures {
   double road = 0;   // bare commands/s with every module busy, over cmds
   double rtt = 0;
   double cmds = 0;
+  double wait_us = 0;
+  double shared = 0;
 };
 
 // One set-up of `modules` modules, its bound, then `modules` threads creating
@@ -107,6 +113,8 @@ bool Measure(unsigned modules, bool pinned, Figures* out, std::string* why) {
   emu->ClearCommandLog();
 
   std::atomic<int> failures{0};
+  std::atomic<long> shared{0};
+  std::vector<std::atomic<int>> live(modules + 1);  // live sessions per module id
   std::vector<std::thread> threads;
   const Clock::time_point start = Clock::now();
   for (unsigned t = 0; t < modules; ++t) {
@@ -115,9 +123,14 @@ bool Measure(unsigned modules, bool pinned, Figures* out, std::string* why) {
       for (int i = 0; i < kPairsPerThread; ++i) {
         zlqtc_codec_request_t request = Request(app, t);
         zlqtc_codec_reply_t reply{};
-        if (zlqtc_create_transcoding_session(&request, &reply, start_module) != 0 ||
-            zlqtc_free_transcoding_session(&reply) != 0)
+        if (zlqtc_create_transcoding_session(&request, &reply, start_module) != 0) {
           ++failures;
+          continue;
+        }
+        std::atomic<int>& here = live.at(reply.codec_module_session_idx);
+        if (here++ > 0) ++shared;
+        if (zlqtc_free_transcoding_session(&reply) != 0) ++failures;
+        --here;
       }
     });
   }
@@ -129,6 +142,8 @@ bool Measure(unsigned modules, bool pinned, Figures* out, std::string* why) {
   out->rate = modules * kPairsPerThread / elapsed;
   out->bound = modules / (out->cmds * out->rtt);
   out->road = all / out->cmds;
+  out->wait_us = (elapsed / kPairsPerThread - out->cmds * out->rtt) * 1e6;
+  out->shared = static_cast<double>(shared) / (modules * kPairsPerThread);
   return true;
 }
 
@@ -136,7 +151,8 @@ bool Measure(unsigned modules, bool pinned, Figures* out, std::string* why) {
 void BM_SessionScaling(benchmark::State& bench) {
   const auto n = static_cast<unsigned>(bench.range(0));
   const bool pinned = bench.range(1) != 0;
-  std::vector<double> rate_1, rate_n, of_bound_1, of_bound_n, efficiency, bound_1, bound_n, road_n, rtt, cmds;
+  std::vector<double> rate_1, rate_n, of_bound_1, of_bound_n, efficiency, bound_1, bound_n, road_n, rtt, cmds, wait_1,
+      wait_n, shared_n;
   for (auto _ : bench) {
     for (int round = 0; round < kRounds; ++round) {
       Figures one, many;
@@ -153,6 +169,9 @@ void BM_SessionScaling(benchmark::State& bench) {
       road_n.push_back(many.road);
       rtt.push_back(many.rtt * 1e6);
       cmds.push_back(many.cmds);
+      wait_1.push_back(one.wait_us);
+      wait_n.push_back(many.wait_us);
+      shared_n.push_back(many.shared);
     }
   }
   bench.counters["rate_1"] = Median(rate_1);
@@ -165,6 +184,9 @@ void BM_SessionScaling(benchmark::State& bench) {
   bench.counters["road_n"] = Median(road_n);
   bench.counters["rtt_us"] = Median(rtt);
   bench.counters["cmds"] = Median(cmds);
+  bench.counters["wait_us_1"] = Median(wait_1);
+  bench.counters["wait_us_n"] = Median(wait_n);
+  bench.counters["shared_n"] = Median(shared_n);
 }
 BENCHMARK(BM_SessionScaling)
     ->ArgsProduct({{2, 4}, {0, 1}})
