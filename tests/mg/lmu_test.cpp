@@ -2,7 +2,6 @@
 // through a task queue and unpacked again; damaged and unknown messages.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -274,20 +273,29 @@ std::pair<U32, std::string> regionState() {
   return {avail, text.substr(0, text.find(" messages"))};
 }
 
-// A message that takes all of the region but room bytes.
-Buffer *fillRegion(U32 room) {
-  Buffer *filler = nullptr;
-  EXPECT_EQ(SGetMsg(0, 0, &filler), ROK);
-  std::vector<Data> chunk(1 << 20);
-  U32 left = regionState().first;
-  while (left > room) {
-    auto n = static_cast<MsgLen>(std::min<std::size_t>(chunk.size(), left - room));
-    if (SAddPstMsgMult(chunk.data(), n, filler) != ROK) break;
-    left -= static_cast<U32>(n);
+// Takes all of the region but room bytes: most as event memory, the last
+// few kilobytes, to the byte, as a message.
+struct RegionFill {
+  explicit RegionFill(U32 room) {
+    Mem mem{0, 0};
+    U32 left = regionState().first;
+    if (left > room + kTopUp) {
+      EXPECT_EQ(cmAllocEvnt(left - room - kTopUp, 2048, &mem, &bulk), ROK);
+    }
+    EXPECT_EQ(SGetMsg(0, 0, &topUp), ROK);
+    left = regionState().first;
+    std::vector<Data> bytes(left > room ? left - room : 0);
+    EXPECT_EQ(SAddPstMsgMult(bytes.data(), static_cast<MsgLen>(bytes.size()), topUp), ROK);
+    EXPECT_EQ(regionState().first, room);
   }
-  EXPECT_EQ(regionState().first, room);
-  return filler;
-}
+  ~RegionFill() {
+    SPutMsg(topUp);
+    cmFreeMem(bulk);
+  }
+  static constexpr U32 kTopUp = 4096;
+  Ptr bulk = nullptr;
+  Buffer *topUp = nullptr;
+};
 
 TEST_F(Lmu, PackingFailuresAreReportedAndFreeTheirMessage) {
   using Pack = S16 (*)(Pst *, MuMngmt *);
@@ -305,7 +313,7 @@ TEST_F(Lmu, PackingFailuresAreReportedAndFreeTheirMessage) {
   };
   const auto [start, messages] = regionState();
   for (U32 room : {0u, 3u}) {  // nothing fits; the fields' first bytes fit
-    Buffer *filler = fillRegion(room);
+    RegionFill fill(room);
     const auto filled = regionState();
     for (const Case &k : cases) {
       SCOPED_TRACE(std::string(k.name) + ", room " + std::to_string(room));
@@ -323,7 +331,6 @@ TEST_F(Lmu, PackingFailuresAreReportedAndFreeTheirMessage) {
           << report;
       EXPECT_EQ(regionState(), filled) << "message freed, nothing posted";
     }
-    SPutMsg(filler);
   }
   EXPECT_EQ(regionState(), std::make_pair(start, messages));
 }
