@@ -23,6 +23,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
+#include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -151,42 +154,32 @@ bool Measure(unsigned modules, bool pinned, Figures* out, std::string* why) {
 void BM_SessionScaling(benchmark::State& bench) {
   const auto n = static_cast<unsigned>(bench.range(0));
   const bool pinned = bench.range(1) != 0;
-  std::vector<double> rate_1, rate_n, of_bound_1, of_bound_n, efficiency, bound_1, bound_n, road_n, rtt, cmds, wait_1,
-      wait_n, shared_n;
+  std::map<std::string, std::vector<double>> rounds;  // counter -> its value in each round
   for (auto _ : bench) {
     for (int round = 0; round < kRounds; ++round) {
       Figures one, many;
       std::string why;
       if (!Measure(1, pinned, &one, &why) || !Measure(n, pinned, &many, &why))
         return bench.SkipWithError(why.c_str());
-      rate_1.push_back(one.rate);
-      rate_n.push_back(many.rate);
-      bound_1.push_back(one.bound);
-      bound_n.push_back(many.bound);
-      of_bound_1.push_back(one.rate / one.bound);
-      of_bound_n.push_back(many.rate / many.bound);
-      efficiency.push_back(many.rate / (n * one.rate));
-      road_n.push_back(many.road);
-      rtt.push_back(many.rtt * 1e6);
-      cmds.push_back(many.cmds);
-      wait_1.push_back(one.wait_us);
-      wait_n.push_back(many.wait_us);
-      shared_n.push_back(many.shared);
+      const std::pair<const char*, double> values[] = {
+          {"rate_1", one.rate},
+          {"rate_n", many.rate},
+          {"bound_1", one.bound},
+          {"bound_n", many.bound},
+          {"of_bound_1", one.rate / one.bound},
+          {"of_bound_n", many.rate / many.bound},
+          {"efficiency", many.rate / (n * one.rate)},
+          {"road_n", many.road},
+          {"rtt_us", many.rtt * 1e6},
+          {"cmds", many.cmds},
+          {"wait_us_1", one.wait_us},
+          {"wait_us_n", many.wait_us},
+          {"shared_n", many.shared},
+      };
+      for (const auto& [name, value] : values) rounds[name].push_back(value);
     }
   }
-  bench.counters["rate_1"] = Median(rate_1);
-  bench.counters["rate_n"] = Median(rate_n);
-  bench.counters["bound_1"] = Median(bound_1);
-  bench.counters["bound_n"] = Median(bound_n);
-  bench.counters["of_bound_1"] = Median(of_bound_1);
-  bench.counters["of_bound_n"] = Median(of_bound_n);
-  bench.counters["efficiency"] = Median(efficiency);
-  bench.counters["road_n"] = Median(road_n);
-  bench.counters["rtt_us"] = Median(rtt);
-  bench.counters["cmds"] = Median(cmds);
-  bench.counters["wait_us_1"] = Median(wait_1);
-  bench.counters["wait_us_n"] = Median(wait_n);
-  bench.counters["shared_n"] = Median(shared_n);
+  for (const auto& [name, values] : rounds) bench.counters[name] = Median(values);
 }
 BENCHMARK(BM_SessionScaling)
     ->ArgsProduct({{2, 4}, {0, 1}})
