@@ -7,82 +7,30 @@
 // no session), rss_mb_full, kb_per_session (the difference over the
 // sessions), sessions.
 #include <benchmark/benchmark.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstring>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "testsupport/testnet.h"
 #include "zlqtc/zlqtc.h"
 #include "zlqtc/zlqtc_host_nic.h"
 #include "zlqtc/zlqtc_modules.h"
 #include "zlqtc/zlqtc_session.h"
 
-extern char** environ;
-
 namespace {
 
 constexpr int kSessionsPerModule = 480;
 
-long ResidentKb() {
-  FILE* status = std::fopen("/proc/self/status", "r");
-  if (status == nullptr) return -1;
-  char line[256];
-  long kb = -1;
-  while (std::fgets(line, sizeof line, status) != nullptr)
-    if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1) break;
-  std::fclose(status);
-  return kb;
+// dspsim as a process of its own on the test network's far side, each module
+// on a thread of its own; ready once it has printed its summary line.
+bool StartEmulator(zlqbench::ChildProcess& emulator, const zlqtest::TestNet& net, unsigned modules) {
+  std::string line;
+  return emulator.Start({ZLQ_DSPSIM_PATH, "--netns", net.peer_ns(), "--interface", net.peer_if(), "--modules",
+                         std::to_string(modules), "--parallel"}) &&
+         emulator.ReadUntil("dspsim:", &line);
 }
-
-// dspsim as a process of its own on the test network's far side; stopped
-// when this goes.
-class EmulatorProcess {
- public:
-  bool Start(const zlqtest::TestNet& net, unsigned modules, std::string* why) {
-    int out[2];
-    if (pipe(out) != 0) return *why = "pipe", false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    const std::string count = std::to_string(modules);
-    std::vector<std::string> args{ZLQ_DSPSIM_PATH, "--netns", net.peer_ns(), "--interface", net.peer_if(),
-                                  "--modules",     count,     "--parallel"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (spawned != 0) {
-      close(out[0]);
-      pid_ = -1;
-      return *why = "cannot start " + args[0], false;
-    }
-    // Ready once it has printed its summary line.
-    FILE* lines = fdopen(out[0], "r");
-    char line[256];
-    bool ready = false;
-    while (!ready && std::fgets(line, sizeof line, lines) != nullptr) ready = std::strncmp(line, "dspsim:", 7) == 0;
-    std::fclose(lines);
-    if (!ready) *why = "dspsim did not start";
-    return ready;
-  }
-  ~EmulatorProcess() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-
- private:
-  pid_t pid_ = -1;
-};
 
 // The application's RTP side: port numbers only.
 int CreateRtpPort(void*, uint32_t, uint32_t* port, void** rtp_fd) {
@@ -126,8 +74,8 @@ void BM_LibraryModeResidentSize(benchmark::State& bench) {
   net_options.host_ipv4_cidr = "10.77.0.1/24";
   auto net = zlqtest::TestNet::create(net_options, &why);
   if (!net) return bench.SkipWithError(why.c_str());
-  EmulatorProcess emulator;
-  if (!emulator.Start(*net, modules, &why)) return bench.SkipWithError(why.c_str());
+  zlqbench::ChildProcess emulator;
+  if (!StartEmulator(emulator, *net, modules)) return bench.SkipWithError("dspsim did not start");
   zlqtest::NetnsGuard in_host(net->host_ns());
   static zlqtc_init_cfg_t cfg;  // large
   int detected = 0, activated = 0;
@@ -142,7 +90,7 @@ void BM_LibraryModeResidentSize(benchmark::State& bench) {
   std::vector<zlqtc_codec_reply_t> replies;
   bool full = false;
   for (auto _ : bench) {
-    active_kb = ResidentKb();
+    active_kb = zlqbench::ResidentKb();
     int tag = 1;
     zlqtc_codec_request_t request{};
     request.usr_priv = &tag;
@@ -157,7 +105,7 @@ void BM_LibraryModeResidentSize(benchmark::State& bench) {
       }
       replies.push_back(reply);
     }
-    full_kb = ResidentKb();
+    full_kb = zlqbench::ResidentKb();
   }
   int free_failures = 0;
   for (zlqtc_codec_reply_t& reply : replies) free_failures += zlqtc_free_transcoding_session(&reply) != 0;
