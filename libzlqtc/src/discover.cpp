@@ -77,14 +77,14 @@ Probe ProbePort(zlqtc_nic_vocallo_map_t& entry, const tOCTVC1_PKT_API_DEV_PORT_I
   if (read != 0) {
     ZLQTC_ERROR("ZLQTC: Nic=%s Voc=%s: Error: Failed to get vocallo information %i\n", entry.nic_mac.mac_str,
                 mod.v_mac.mac_str, read);
-    OctVocSamplesClosePktApiSession(&ctx->PktApiInfo);
+    zlq_close_link_record(&ctx->PktApiInfo);
     return Probe::kPassed;
   }
   if (ctx->ModuleStatsRegRsp.ulTdmTimestampReg == 0) {
     mod.tdm_timestamp_reg = 1;
     mod.error = 1;
   }
-  const tOCT_UINT32 closed = OctVocSamplesClosePktApiSession(&ctx->PktApiInfo);
+  const tOCT_UINT32 closed = zlq_close_link_record(&ctx->PktApiInfo);
   if (closed != cOCTVC1_RC_OK) {
     LogCloseFailure(closed);
     return Probe::kPassed;
@@ -145,7 +145,7 @@ Adapter DiscoverBehind(tOCT_UINT32 adapter, const tOCT_UINT8* mac) {
   OctVc1PktApiInstDiscoverDev(inst.pPktApiInst, &found);  // only the devices recorded count
 
   if (found.ulDeviceCnt == 0) {
-    const tOCT_UINT32 closed = OctVocSamplesClosePktApiSession(&inst);
+    const tOCT_UINT32 closed = zlq_close_link_record(&inst);
     if (closed != cOCTVC1_RC_OK) {
       LogCloseFailure(closed);
     } else {
@@ -154,7 +154,7 @@ Adapter DiscoverBehind(tOCT_UINT32 adapter, const tOCT_UINT8* mac) {
     return Adapter::kPassed;
   }
   const Probe probed = ProbeDevices(entry, found);
-  const tOCT_UINT32 closed = OctVocSamplesClosePktApiSession(&inst);
+  const tOCT_UINT32 closed = zlq_close_link_record(&inst);
   if (closed != cOCTVC1_RC_OK) {
     LogCloseFailure(closed);
     return Adapter::kFailed;
