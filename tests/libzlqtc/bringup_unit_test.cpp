@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "detect_cfg.h"
 #include "fake_module.h"
@@ -215,6 +216,52 @@ TEST_F(Accessors, DeactivationFreesReadyAndNotReady) {
   EXPECT_EQ(zlqtc_detected_vocallo_modules(), 0);
   EXPECT_EQ(fake_.SentOf<tOCTVC1_MAIN_MSG_MODULE_CLEANUP_API_RESOURCE_CMD>().size(), 3u);
   EXPECT_TRUE(fake_.SentOf<tOCTVC1_NET_MSG_ETH_LINK_CLOSE_CMD>().empty()) << "no link was open";
+}
+
+// A ready module keeps its host; one that a failed set-up left with open
+// objects gets them closed before new ones are opened, never overwritten.
+TEST_F(Accessors, HostCreationRefusesAReadyModuleAndClosesLeftoversFirst) {
+  tOCTVOCSAMPLES_APP_CTX* ctx = Ctx(1);
+  ctx->host_ready = 1;
+  fake_.ClearSent();
+  EXPECT_EQ(zlqtc_module_create_host(1), -1);
+  EXPECT_TRUE(fake_.sent().empty());
+  EXPECT_TRUE(log_.Contains(ZLQTC_LOGLEVEL_ERROR, "module 1 is ready, its host already exists"));
+
+  ctx->host_ready = 0;
+  ctx->ahEthLinks[0] = zlqtest::Handle(0x51);
+  ctx->ahEthLinks[1] = zlqtest::Handle(0x52);
+  ctx->hGateway = zlqtest::Handle(0x53);
+  ctx->hVocalloHost = zlqtest::Handle(0x54);
+  fake_.FailTo(cOCTVC1_NET_MSG_LOCAL_HOST_CLOSE_CID, cOCTVC1_GENERIC_RC_HANDLE_INVALID);
+  EXPECT_EQ(zlqtc_module_create_host(1), -1);
+  EXPECT_TRUE(fake_.SentOf<tOCTVC1_NET_MSG_ETH_LINK_OPEN_CMD>().empty()) << "nothing opened over what is left";
+  EXPECT_TRUE(zlqtest::SameHandle(ctx->hVocalloHost, zlqtest::Handle(0x54)));
+
+  fake_.ClearSent();
+  EXPECT_EQ(zlqtc_module_create_host(1), 0);
+  const std::vector<tOCT_UINT32> order = {
+      cOCTVC1_NET_MSG_LOCAL_HOST_CLOSE_CID, cOCTVC1_NET_MSG_LINK_REMOVE_GATEWAY_CID,
+      cOCTVC1_NET_MSG_ETH_LINK_CLOSE_CID,   cOCTVC1_NET_MSG_ETH_LINK_CLOSE_CID,
+      cOCTVC1_NET_MSG_ETH_LINK_OPEN_CID,    cOCTVC1_NET_MSG_ETH_LINK_OPEN_CID,
+      cOCTVC1_NET_MSG_LINK_ADD_GATEWAY_CID};
+  const std::vector<tOCT_UINT32> sent = fake_.SentIds();
+  ASSERT_GE(sent.size(), order.size());
+  EXPECT_EQ(std::vector<tOCT_UINT32>(sent.begin(), sent.begin() + order.size()), order);
+  const auto closed = fake_.SentOf<tOCTVC1_NET_MSG_ETH_LINK_CLOSE_CMD>();
+  EXPECT_TRUE(zlqtest::SameHandle(closed[0].hEthLink, zlqtest::Handle(0x51)));
+  EXPECT_TRUE(zlqtest::SameHandle(closed[1].hEthLink, zlqtest::Handle(0x52)));
+}
+
+// Ids are 16 bits wide and 0 names no module.
+TEST(Detection, ModuleIdsSkipZeroWhenTheyWrap) {
+  const int saved = g_appctx_idx;
+  g_appctx_idx = 65534;
+  EXPECT_EQ(zlq_take_module_id(), 65534);
+  EXPECT_EQ(zlq_take_module_id(), 65535);
+  EXPECT_EQ(zlq_take_module_id(), 1);
+  EXPECT_EQ(zlq_take_module_id(), 2);
+  g_appctx_idx = saved;
 }
 
 TEST(TimeHelpers, LocalTimeAndFormat) {
