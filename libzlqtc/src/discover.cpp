@@ -3,9 +3,11 @@
 #include "discover.h"
 
 #include <array>
+#include <atomic>
 #include <cstring>
 
 #include "cmd_execute.h"
+#include "discover_seam.h"
 #include "listed_ctx.h"
 #include "module_link.h"
 #include "module_maint.h"
@@ -18,6 +20,8 @@ uint32_t zlqtc_nv_map_sz = 0;
 }
 
 namespace {
+
+std::atomic<zlq_local_mac_query_fn> g_local_mac_query{&OctVc1PktApiGetLocalMacAddr};
 
 constexpr tOCT_UINT32 kDiscoverWindowMs = 3000;
 constexpr char kNullMacText[] = "00-00-00-00-00-00";
@@ -164,6 +168,10 @@ Adapter DiscoverBehind(tOCT_UINT32 adapter, const tOCT_UINT8* mac) {
 
 }  // namespace
 
+void zlq_set_local_mac_query_for_test(zlq_local_mac_query_fn fn) {
+  g_local_mac_query.store(fn != nullptr ? fn : &OctVc1PktApiGetLocalMacAddr);
+}
+
 const std::uint8_t* zlq_nv_map_peer_mac(std::size_t adapter, std::size_t module) {
   if (adapter >= g_peer_macs.size() || module >= g_peer_macs[adapter].size()) return nullptr;
   return g_peer_macs[adapter][module].data();
@@ -177,7 +185,7 @@ extern "C" int zlqtc_get_nic_vocallo_map(const zlqtc_init_cfg_t* cfg, zlqtc_nic_
     tOCTVC1_PKT_API_SYSTEM_GET_MAC_ADDR_PARMS query{};
     query.pTransportContext = nullptr;
     query.ulAdaptorIndex = adapter;
-    if (OctVc1PktApiGetLocalMacAddr(&query) != cOCTVC1_RC_OK) break;
+    if (g_local_mac_query.load()(&query) != cOCTVC1_RC_OK) break;
     if (zlqtc_nv_map_sz >= ZLQTC_MAX_HOST_VOCALLO_NIC) {
       ZLQTC_WARN("ZLQTC: Ignoring Host/Local MAC [%u]: map full (%u adapters)\n", adapter, zlqtc_nv_map_sz);
       break;

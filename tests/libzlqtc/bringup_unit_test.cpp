@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "detect_cfg.h"
+#include "discover_seam.h"
 #include "fake_module.h"
 #include "library_cfg.h"
 #include "log_capture.h"
@@ -96,6 +97,32 @@ TEST(Detection, ModuleRoomIsRefusedNotWrapped) {
     if (c.line != nullptr) EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR, c.line));
     else EXPECT_TRUE(log.lines().empty());
   }
+}
+
+// Adapter 0 reports an all-zero MAC, adapter 1 one that no interface has.
+tOCT_UINT32 ZeroThenUnknownAdapter(tOCTVC1_PKT_API_SYSTEM_GET_MAC_ADDR_PARMS* query) {
+  const tOCT_UINT8 unknown[6] = {0x02, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
+  if (query->ulAdaptorIndex > 1) return cOCTVC1_PKT_API_RC_LOCAL_MAC_INDEX_NOT_FOUND;
+  std::memset(query->abyLocalMac, 0, 6);
+  if (query->ulAdaptorIndex == 1) std::memcpy(query->abyLocalMac, unknown, 6);
+  return 0;
+}
+
+// An all-zero adapter is passed over without a word; the walk goes on.
+TEST(Discovery, AllZeroAdapterIsNeitherLoggedNorCounted) {
+  LogCapture log;
+  zlq_set_local_mac_query_for_test(&ZeroThenUnknownAdapter);
+  const zlqtc_init_cfg_t cfg = GoodCfg();
+  zlqtc_nic_vocallo_map_t* map = nullptr;
+  uint32_t count = 7;
+  EXPECT_EQ(zlqtc_get_nic_vocallo_map(&cfg, &map, &count), -1);
+  zlq_set_local_mac_query_for_test(nullptr);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(map, zlqtc_nv_map);
+  EXPECT_FALSE(log.Contains(ZLQTC_LOGLEVEL_INFO, "[0]"));
+  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_INFO, "ZLQTC: Found Host/Local MAC [1]: 02-ee-ee-ee-ee-ee\n"));
+  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR,
+                           "zlqtc_get_nic_vocallo_map(): ZLQTC: Failed to InitializePktApiInst ulResult=0x"));
 }
 
 // Contexts listed as detection leaves them, ids 1..n (n at the head).
