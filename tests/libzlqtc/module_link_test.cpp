@@ -4,14 +4,13 @@
 // give back their packets without waiting for each completion.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
+#include <cstdio>
 
-#include "fake_transport.h"
 #include "log_capture.h"
 #include "module_link.h"
 #include "module_maint.h"
 #include "module_objects.h"
+#include "scripted_link.h"
 #include "zlqtc/zlqtc_modules.h"
 #include "zlqtc/zlqtc_poll.h"
 
@@ -21,37 +20,15 @@ using zlqtest::LogCapture;
 
 constexpr std::uint16_t kModuleId = 1;
 
-// One listed module whose link runs over the fake transport; the instance's
-// memory comes from calloc, as the library's own open gives it.
+// One listed module whose link runs over the scripted transport.
 class ScriptedLink : public ::testing::Test {
  protected:
   void SetUp() override {
-    tOCTVC1_PKT_API_INST_INIT_PARMS parms = fake::LibraryParms(&wire_);
-    parms.ulNoResponseCmdTimeoutMs = 20;  // resets complete quickly
-    tOCTVC1_PKT_API_INST_GET_SIZE_PARMS size{&parms, 0};
-    ASSERT_EQ(OctVc1PktApiInstGetSize(&size), 0u);
-    auto inst = static_cast<tPOCTVC1_PKT_API_INST>(std::calloc(1, size.ulRequiredSize));
-    ASSERT_NE(inst, nullptr);
-    ASSERT_EQ(OctVc1PktApiInstInit(inst, &parms), 0u);
-
     ASSERT_EQ(zlq_alloc_and_queue_app_ctx(&ctx_), 0);
     zlq_init_app_ctx(ctx_, &cfg_, &cfg_.host_nic_vocallo_cfg[0], kModuleId, 0);
     zlq_forget_module_objects(ctx_);
     std::snprintf(ctx_->MacAddrStr, sizeof ctx_->MacAddrStr, "00-20-30-40-50-01");
-    // An adapter MAC no host has: a reopen of this link fails.
-    const tOCT_UINT8 remote[6] = {0x00, 0x20, 0x30, 0x40, 0x50, 0x01};
-    std::memcpy(ctx_->abyProcessorCtrlMacAddr, fake::kLocalMac, 6);
-    std::memcpy(ctx_->abyVocalloCtrlMacAddr, remote, 6);
-
-    tOCTVOCSAMPLES_PKT_API_INFO& link = ctx_->PktApiInfo;
-    link.pPktApiInst = inst;
-    tOCTVC1_PKT_API_CNCT_OPEN_PARMS cnct{};
-    std::memcpy(cnct.abyRemoteMac, remote, 6);
-    ASSERT_EQ(OctVc1PktApiCnctOpen(inst, &cnct), 0u);
-    link.pPktApiCnct = cnct.pConnection;
-    tOCTVC1_PKT_API_SESS_OPEN_PARMS sess{};
-    ASSERT_EQ(OctVc1PktApiSessOpen(cnct.pConnection, &sess), 0u);
-    link.pPktApiSess = sess.pSession;
+    ASSERT_TRUE(zlqtest::OpenScriptedLink(wire_, ctx_, 20));  // resets complete quickly
   }
 
   void TearDown() override {
