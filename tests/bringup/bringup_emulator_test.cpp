@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "emulator_suite.h"
 #include "library_cfg.h"
 #include "log_capture.h"
 #include "testsupport/simnet.h"
@@ -23,41 +24,23 @@ using zlqtest::LogCapture;
 
 constexpr unsigned kModules = 2;
 
-std::string MacText(const zlqtest::Mac& mac) {
-  char text[ZLQTC_MAC_STR_SZ];
-  std::snprintf(text, sizeof text, "%02x-%02x-%02x-%02x-%02x-%02x", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
-  return text;
-}
-
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
 }
 
-class BringUpOnEmulator : public ::testing::Test {
- protected:
-  static std::unique_ptr<zlqtest::SimNet>& Sim() {
-    static std::unique_ptr<zlqtest::SimNet> sim;
-    return sim;
+class BringUpOnEmulator : public zlqtest::EmulatorSuite<BringUpOnEmulator> {
+ public:
+  static zlqtest::SimNet::Options NetOptions() {
+    zlqtest::SimNet::Options options;
+    options.modules = kModules;
+    return options;
   }
-  static void TearDownTestSuite() { Sim().reset(); }
 
-  void SetUp() override {
-    ZLQ_REQUIRE_ROOT();
-    if (!Sim()) {
-      zlqtest::SimNet::Options options;
-      options.modules = kModules;
-      std::string why;
-      Sim() = zlqtest::SimNet::create(options, &why);
-      ASSERT_TRUE(Sim()) << why;
-    }
-    in_host_ = std::make_unique<zlqtest::NetnsGuard>(Sim()->host_ns());  // discovery's sockets live there
-    ASSERT_TRUE(in_host_->ok());
-  }
+ protected:
   void TearDown() override {
-    zlqtc_deactivate_modules();
+    EmulatorSuite::TearDown();
     if (Sim()) RestoreEmulator();
-    in_host_.reset();
   }
 
   // The emulator's defaults: no faults, the expected firmware, a running
@@ -72,7 +55,7 @@ class BringUpOnEmulator : public ::testing::Test {
   // One host interface: the test network's, with the listed modules (none:
   // every module).
   zlqtc_init_cfg_t Cfg(std::initializer_list<std::string> module_macs = {}) const {
-    zlqtc_init_cfg_t cfg = zlqtest::LibraryCfg(MacText(Sim()->host_mac()), 0x0A4D0000);  // 10.77.0.0/24
+    zlqtc_init_cfg_t cfg = zlqtest::LibraryCfg(zlqtest::LibraryMacText(Sim()->host_mac()), 0x0A4D0000);  // 10.77.0.0/24
     zlqtc_host_nic_vocallo_cfg_t& host = cfg.host_nic_vocallo_cfg[0];
     for (const std::string& mac : module_macs) {
       std::snprintf(host.vocallo_macs[host.vocallo_macs_sz++].mac_str, ZLQTC_MAC_STR_SZ, "%s", mac.c_str());
@@ -80,7 +63,7 @@ class BringUpOnEmulator : public ::testing::Test {
     return cfg;
   }
 
-  static std::string ModuleMac(unsigned m) { return MacText(Sim()->module_mac(m, 0)); }
+  static std::string ModuleMac(unsigned m) { return zlqtest::LibraryMacText(Sim()->module_mac(m, 0)); }
 
   // The emulator's index of a detected module.
   static unsigned EmulatorIndex(uint16_t id) {
@@ -114,7 +97,6 @@ class BringUpOnEmulator : public ::testing::Test {
     return Sim()->control("count " + std::to_string(m)).find(line + "\n") != std::string::npos;
   }
 
-  std::unique_ptr<zlqtest::NetnsGuard> in_host_;
 };
 
 TEST_F(BringUpOnEmulator, DetectionTakesTheListedModuleOnceAndTheAccessorsDescribeIt) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app_ctx.h"
+#include "emulator_suite.h"
 #include "library_cfg.h"
 #include "log_capture.h"
 #include "testsupport/simnet.h"
@@ -21,40 +22,22 @@ using zlqtest::LogCapture;
 
 constexpr unsigned kModules = 3;
 
-std::string MacText(const zlqtest::Mac& mac) {
-  char text[ZLQTC_MAC_STR_SZ];
-  std::snprintf(text, sizeof text, "%02x-%02x-%02x-%02x-%02x-%02x", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
-  return text;
-}
+class DiscoveryOnEmulator : public zlqtest::EmulatorSuite<DiscoveryOnEmulator> {
+ public:
+  static zlqtest::SimNet::Options NetOptions() {
+    zlqtest::SimNet::Options options;
+    options.modules = kModules;
+    options.second_adapter = true;
+    return options;
+  }
 
-class DiscoveryOnEmulator : public ::testing::Test {
  protected:
-  static std::unique_ptr<zlqtest::SimNet>& Sim() {
-    static std::unique_ptr<zlqtest::SimNet> sim;
-    return sim;
-  }
-  static void TearDownTestSuite() { Sim().reset(); }
-
-  void SetUp() override {
-    ZLQ_REQUIRE_ROOT();
-    if (!Sim()) {
-      zlqtest::SimNet::Options options;
-      options.modules = kModules;
-      options.second_adapter = true;
-      std::string why;
-      Sim() = zlqtest::SimNet::create(options, &why);
-      ASSERT_TRUE(Sim()) << why;
-    }
-    in_host_ = std::make_unique<zlqtest::NetnsGuard>(Sim()->host_ns());
-    ASSERT_TRUE(in_host_->ok());
-  }
   void TearDown() override {
-    zlqtc_deactivate_modules();
+    EmulatorSuite::TearDown();
     if (Sim()) {
       Sim()->control("fault-clear");
       Sim()->control("set * tdm-timestamp 12648430");
     }
-    in_host_.reset();
   }
 
   // One configured interface per adapter MAC given, each taking every module.
@@ -69,9 +52,9 @@ class DiscoveryOnEmulator : public ::testing::Test {
     }
     return cfg;
   }
-  static std::string First() { return MacText(Sim()->host_mac()); }
-  static std::string Second() { return MacText(Sim()->second_host_mac()); }
-  static std::string ModuleMac(unsigned m) { return MacText(Sim()->module_mac(m, 0)); }
+  static std::string First() { return zlqtest::LibraryMacText(Sim()->host_mac()); }
+  static std::string Second() { return zlqtest::LibraryMacText(Sim()->second_host_mac()); }
+  static std::string ModuleMac(unsigned m) { return zlqtest::LibraryMacText(Sim()->module_mac(m, 0)); }
   static bool InHost(const std::string& command) { return Sim()->net().in_host(command); }
   static bool InPeer(const std::string& command) { return Sim()->net().in_peer(command); }
 
@@ -89,7 +72,6 @@ class DiscoveryOnEmulator : public ::testing::Test {
     return nullptr;
   }
 
-  std::unique_ptr<zlqtest::NetnsGuard> in_host_;
 };
 
 // Module 0 reads a zero TDM register, module 1 fails its probe on both ports;
