@@ -32,6 +32,7 @@ class ScriptedLink : public ::testing::Test {
   }
 
   void TearDown() override {
+    if (ctx_ == nullptr) return;
     zlq_close_link_record(&ctx_->PktApiInfo);
     zlq_free_and_dequeue_app_ctx(ctx_);
   }
@@ -65,6 +66,16 @@ TEST_F(ScriptedLink, AHalfClosedLinkIsEndedByForce) {
   EXPECT_NE(zlq_close_link_record(&ctx_->PktApiInfo), 0u) << "the orderly close's failure is reported";
   EXPECT_TRUE(LinkEmpty());
   EXPECT_EQ(TransportHandlesOpen(), 0) << "socket and loopback closed with the instance";
+}
+
+TEST_F(ScriptedLink, DeactivationEndsAHalfClosedLink) {
+  LogCapture log;
+  BreakOrderlyClose();
+  EXPECT_EQ(zlqtc_deactivate_modules(), 0);
+  ctx_ = nullptr;  // freed with the module list
+  EXPECT_EQ(zlqtc_detected_vocallo_modules(), 0);
+  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR, "Error: OctVocSamplesClosePktApiSession() failed, rc = "));
+  EXPECT_EQ(TransportHandlesOpen(), 0);
 }
 
 // The restore ends what is left of the old link before it reopens, and a
