@@ -112,7 +112,9 @@ TEST_P(FailureRoadTest, GivesBackWhatItMade) {
   for (const zlqtc_rtp_session_t& slot : zlqtc_rtp_session_table) ASSERT_EQ(slot.init, 0u);
   if (skeleton) {
     EXPECT_EQ(skeleton->frees(), road.want_server_frees);
-    if (road.want_server_frees > 0) EXPECT_EQ(skeleton->freed(), std::vector<uint32_t>{0x10009u});
+    if (road.want_server_frees > 0) {
+      EXPECT_EQ(skeleton->freed(), std::vector<uint32_t>{0x10009u});
+    }
   }
 }
 
