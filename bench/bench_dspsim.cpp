@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
-#include "byte_order.h"
+#include "zlq_wire/byte_order.h"
 #include "dispatcher.h"
-#include "frame.h"
+#include "zlq_wire/frame.h"
 #include "octvc1/octtransapi_eth.h"
 #include "octvc1/octvc1_msg.hpp"
 #include "state.h"

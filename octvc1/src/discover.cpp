@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "byte_order.h"
+#include "zlq_wire/byte_order.h"
 #include "cnct_internal.h"
 #include "inst_lock.h"
 #include "octvc1/octosal.h"

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 
+#include "iface/zlq_internal.h"
 #include "mg_test_app.h"
 
 namespace {

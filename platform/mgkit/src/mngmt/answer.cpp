@@ -89,6 +89,7 @@ Pst replyPost(const Pst &req, const Header &hdr) {
 
 extern "C" {
 
+#ifdef MGKIT_TEST_HOOKS
 S16 mgkitTstSetAnswer(Ent ent, U8 mode) {
   if (!mgkit::stubLayer(ent) || mode > MGKIT_ANSWER_HOLD) return RFAILED;
   auto &a = mgkit::answers();
@@ -109,5 +110,6 @@ S16 mgkitTstReleaseHeld(Ent ent, U32 *count) {
   if (count != nullptr) *count = static_cast<U32>(sends.size());
   return ROK;
 }
+#endif  // MGKIT_TEST_HOOKS
 
 }  // extern "C"
