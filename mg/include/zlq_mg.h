@@ -222,5 +222,6 @@ void set_dest_sm_pst(Pst *pst);
 #endif
 
 #include "zlq_mg_mngmt.h"
+#include "zlq_mu.h"
 
 #endif /* ZLQ_MG_H */

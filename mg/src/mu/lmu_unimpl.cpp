@@ -5,7 +5,7 @@
 namespace {
 
 void notImplemented(const char *func) {
-  ZLQ_LOG(ZLQ_LOGLEVEL_DEBUG, " %s:%s NOT IMPLEMENTED\n", __FILE__, func);
+  ZLQ_LOG(ZLQ_LOGLEVEL_DEBUG, " %s:%s NOT IMPLEMENTED\n", __FILE_NAME__, func);
 }
 
 // Releases the message; handlers that take a block get a zeroed one.

@@ -22,7 +22,7 @@ bool usable(const Pst *pst, const void *blk, const Table &table) {
 }
 
 S16 improperSelector(const Pst *pst, ErrCode code, const char *text) {
-  SLogError(pst->dstEnt, pst->dstInst, pst->dstProcId, const_cast<Txt *>(__FILE__), __LINE__,
+  SLogError(pst->dstEnt, pst->dstInst, pst->dstProcId, const_cast<Txt *>(__FILE_NAME__), __LINE__,
             ERRCLS_DEBUG, code, 0, const_cast<Txt *>(text));
   return RFAILED;
 }

@@ -63,7 +63,7 @@ DateTime nowDateTime() {
 }
 
 S16 badManagerSelector(const Pst &post) {
-  SLogError(post.srcEnt, post.srcInst, post.srcProcId, const_cast<Txt *>(__FILE__), __LINE__,
+  SLogError(post.srcEnt, post.srcInst, post.srcProcId, const_cast<Txt *>(__FILE_NAME__), __LINE__,
             ERRCLS_INT_PAR, kBadSelector, post.selector,
             const_cast<Txt *>("no way to the manager for this selector"));
   return RFAILED;
