@@ -1,20 +1,10 @@
 /* The per-module command header compiles as C and its functions link from
  * C: with no module detected the list is empty, every member refuses a
  * missing context, and the MAC text is the library's form. */
-#include <stdio.h>
 #include <string.h>
 
+#include "testsupport/c_check.h"
 #include "zlqtc/zlqtc_module_cmd.h"
-
-static int failures;
-
-#define CHECK(cond)                                              \
-  do {                                                           \
-    if (!(cond)) {                                               \
-      fprintf(stderr, "%s:%d: %s\n", __FILE__, __LINE__, #cond); \
-      ++failures;                                                \
-    }                                                            \
-  } while (0)
 
 typedef int (*ctx_only_fn)(tOCTVOCSAMPLES_APP_CTX*);
 
@@ -49,5 +39,5 @@ int main(void) {
 
   zlqtc_mac_addr_to_str(mac_text, mac);
   CHECK(strcmp(mac_text, "00-1a-b2-03-ff-10") == 0);
-  return failures == 0 ? 0 : 1;
+  return C_CHECK_RESULT;
 }
