@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "catch_task.h"
+#include "mu/lmu_pack.h"
 #include "mg_test_app.h"
 
 namespace {

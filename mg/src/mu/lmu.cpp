@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "mu/lmu_fields.h"
+#include "mu/lmu_pack.h"
 #include "zlq_mg.h"
 
 using zlq::lmu::Packer;

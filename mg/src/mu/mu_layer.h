@@ -13,6 +13,7 @@
 #include "mu/mu_task.h"
 #include "zlq_mg.h"
 #include "zlq_mu.h"
+#include "mu/lmu_pack.h"
 
 // One user SAP, as configuration, control and bind confirms leave it.
 struct MuSapState {

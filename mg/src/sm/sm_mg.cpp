@@ -6,6 +6,14 @@
 #include "sm/sm_store.h"
 #include "sm/smmg_report.h"
 
+// Refusals of selector 2 toward the H.248 layer.
+extern "C" {
+S16 PtMiLmgCfgReq(Pst *pst, MgMngmt *cfg);
+S16 PtMiLmgStsReq(Pst *pst, Action action, MgMngmt *sts);
+S16 PtMiLmgStaReq(Pst *pst, MgMngmt *sta);
+S16 PtMiLmgCntrlReq(Pst *pst, MgMngmt *cntrl);
+}
+
 namespace {
 
 constexpr std::array<LmgCfgReq, MAXMGMI> smMiLmgCfgReqMt{cmPkLmgCfgReq, MgMiLmgCfgReq,
