@@ -14,7 +14,7 @@
 #include "zlq_wire/byte_order.h"
 #include "dispatcher.h"
 #include "zlq_wire/frame.h"
-#include "octvc1/octtransapi_eth.h"
+#include "octtransapi_eth.h"
 #include "octvc1/octvc1_msg.hpp"
 #include "state.h"
 #include "testsupport/simnet.h"

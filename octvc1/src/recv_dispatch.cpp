@@ -6,7 +6,7 @@
 
 #include "zlq_wire/byte_order.h"
 #include "cnct_internal.h"
-#include "octvc1/octosal.h"
+#include "octosal.h"
 #include "osal_lock.h"
 #include "pkt_api_internal.h"
 

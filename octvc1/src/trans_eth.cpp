@@ -15,7 +15,7 @@
 
 #include "eth_adapters.h"
 #include "eth_filter.h"
-#include "octvc1/octtransapi_eth.h"
+#include "octtransapi_eth.h"
 #include "zlq_wire/scoped_fd.h"
 #include "trans_eth_socket.h"
 

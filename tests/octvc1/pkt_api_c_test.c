@@ -3,8 +3,8 @@
 #include <string.h>
 
 #include "octvc1/oct_types.h"
-#include "octvc1/octosal.h"
-#include "octvc1/octtransapi_eth.h"
+#include "octosal.h"
+#include "octtransapi_eth.h"
 #include "octvc1/octvc1_cmd_image.h"
 #include "octvc1/octvc1_msg_hdr.h"
 #include "octvc1/octvc1_pkt_api.h"

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "zlq_wire/byte_order.h"
-#include "octvc1/octosal.h"
+#include "octosal.h"
 #include "module_frames.h"
 #include "pkt_api_fixture.h"
 
