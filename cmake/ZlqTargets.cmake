@@ -80,7 +80,7 @@ endfunction()
 function(zlq_shipped_library target)
   cmake_parse_arguments(ARG "" "VERSION;SOVERSION;EXPORTS;PKGCONFIG;DESCRIPTION" "" ${ARGN})
   set_target_properties(${target} PROPERTIES VERSION ${ARG_VERSION} SOVERSION ${ARG_SOVERSION})
-  if(NOT ZLQ_FUZZ AND NOT ZLQ_SANITIZE)
+  if(NOT ZLQ_FUZZ AND NOT ZLQ_SANITIZE AND NOT ZLQ_TSAN)
     # Sanitizer and fuzzer runtimes come with the executable, not the library.
     target_link_options(${target} PRIVATE -Wl,--no-undefined)
   endif()

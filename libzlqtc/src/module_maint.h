@@ -11,3 +11,7 @@
 #include "zlqtc/zlqtc_module_cmd.h"
 
 // The family itself is the public interface (zlqtc/zlqtc_module_cmd.h).
+
+// Takes the completions of earlier resets that are due, without waiting,
+// so that their packets are free again.
+void zlq_collect_reset_completions(tOCTVOCSAMPLES_APP_CTX* ctx);
