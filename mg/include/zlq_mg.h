@@ -9,7 +9,7 @@
  *   (LCM_PRIM_OK 0, LCM_PRIM_NOK 1, LCM_PRIM_OK_NDONE 2) or -1 when no
  *   confirm came in time.
  * - Everything the library and the kit have to say goes to zlq_log; a failed
- *   task start or stop ends the process (VRAK_EXIT).
+ *   task start or stop ends the process.
  * - Callbacks run on the stack's threads; records passed to them are owned
  *   as the H.248 user layer documents. Kit records (Pst, Header, ...) are
  *   the kit's own (mgkit/); the caller owns every record it passes in.
@@ -107,6 +107,8 @@ extern EpcTime g_currentTime;
 
 /* Hands out the next id (1 to 254, after 254 comes 1) and arms its slot. */
 S16 zlq_get_transId(void);
+
+/* A sleep of x milliseconds. */
 #define zlq_msleep(x) usleep((useconds_t)(x) * 1000u)
 
 /* ---- Reporting ---- */
