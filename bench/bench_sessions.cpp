@@ -1,4 +1,4 @@
-// links: zlq-tc zlq_test_simnet
+// links: zlq_tc_static zlq_test_simnet
 // Transcoding sessions created and freed per second in library mode against
 // emulated modules on a test network, with 1, 2 and 4 modules and as many
 // threads, beside the bound the command round trip sets: a module runs one

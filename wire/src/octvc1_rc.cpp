@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "octvc1_rc_table.h"
+#include "zlq_wire/octvc1_rc_table.h"
 
 const char* octvc1_rc2string(tOCT_UINT32 f_ulRc) {
   if (const char* name = octvc1::find_rc_name(f_ulRc)) return name;

@@ -1,8 +1,8 @@
 // Building the frames a connection sends.
 #include <cstring>
 
-#include "byte_order.h"
-#include "frame.h"
+#include "zlq_wire/byte_order.h"
+#include "zlq_wire/frame.h"
 
 namespace octvc1::frame {
 

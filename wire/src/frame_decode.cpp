@@ -2,8 +2,8 @@
 // bytes it needs are known to be there.
 #include <algorithm>
 
-#include "byte_order.h"
-#include "frame.h"
+#include "zlq_wire/byte_order.h"
+#include "zlq_wire/frame.h"
 
 namespace octvc1::frame {
 
