@@ -11,10 +11,10 @@
 #include <memory>
 #include <vector>
 
-#include "byte_order.h"
+#include "zlq_wire/byte_order.h"
 #include "dispatcher.h"
-#include "frame.h"
-#include "octvc1/octtransapi_eth.h"
+#include "zlq_wire/frame.h"
+#include "octtransapi_eth.h"
 #include "octvc1/octvc1_msg.hpp"
 #include "state.h"
 #include "testsupport/simnet.h"

@@ -1,4 +1,4 @@
-// links: zlq-tc zlq_test_support
+// links: zlq_tc_static zlq_test_support
 // What the packet API adds to a round trip: one command through
 // OctVc1PktApiSessCmdExecute over a veth pair against a peer that answers at
 // once, beside a bare frame ping-pong of the same size over the same pair
@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "byte_order.h"
+#include "zlq_wire/byte_order.h"
 #include "octvc1/octvc1_msg_hdr.h"
 #include "octvc1/octvc1_pkt_api.h"
 #include "pkt_api_link_parms.h"

@@ -63,3 +63,41 @@ function(zlq_add_gtest_dir)
     endif()
   endforeach()
 endfunction()
+
+# zlq_hidden_by_default(<target>): nothing of the target's code leaves a
+# shared library unless its declaration carries the library's export macro;
+# C++ inlines stay inside too.
+function(zlq_hidden_by_default target)
+  set_target_properties(${target} PROPERTIES C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden
+                                             VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
+
+# zlq_shipped_library(<target> VERSION <v> SOVERSION <s> EXPORTS <list file>
+#                     PKGCONFIG <name> DESCRIPTION <text>)
+# What every shipped shared library gets: its version, no undefined symbols,
+# installation with a pkg-config file, and a test that its dynamic symbols
+# are exactly the list kept in the repo.
+function(zlq_shipped_library target)
+  cmake_parse_arguments(ARG "" "VERSION;SOVERSION;EXPORTS;PKGCONFIG;DESCRIPTION" "" ${ARGN})
+  set_target_properties(${target} PROPERTIES VERSION ${ARG_VERSION} SOVERSION ${ARG_SOVERSION})
+  if(NOT ZLQ_FUZZ AND NOT ZLQ_SANITIZE AND NOT ZLQ_TSAN)
+    # Sanitizer and fuzzer runtimes come with the executable, not the library.
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
+  install(TARGETS ${target} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ${target})
+
+  # Relocatable: the prefix is found from where the .pc file lies.
+  file(RELATIVE_PATH pc_to_prefix /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
+  set(PC_NAME ${ARG_PKGCONFIG})
+  set(PC_DESCRIPTION ${ARG_DESCRIPTION})
+  set(PC_VERSION ${ARG_VERSION})
+  set(PC_LIB ${target})
+  set(PC_PREFIX "\${pcfiledir}/${pc_to_prefix}")
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/library.pc.in ${CMAKE_CURRENT_BINARY_DIR}/${ARG_PKGCONFIG}.pc @ONLY)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${ARG_PKGCONFIG}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+          COMPONENT ${target})
+
+  add_test(NAME ${target}_exports
+           COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:${target}> -DEXPECTED=${ARG_EXPORTS}
+                   -P ${CMAKE_SOURCE_DIR}/cmake/CheckExports.cmake)
+endfunction()

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "../octvc1/src/frame.h"
+#include "zlq_wire/frame.h"
 #include "../sim/src/control.h"
 #include "../sim/src/dispatcher.h"
 #include "dspsim/emulator.h"

@@ -1,4 +1,4 @@
-// links: zlq-tc
+// links: zlq_tc_static
 // Feeds arbitrary received frames (0..1502 bytes, as the receiver reads
 // them) to the frame decoder; whatever it accepts must lie inside the frame.
 #include <cstddef>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "../octvc1/src/frame.h"
+#include "zlq_wire/frame.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > octvc1::frame::kMaxFrameLen) size = octvc1::frame::kMaxFrameLen;

@@ -1,4 +1,4 @@
-// links: zlq-tc
+// links: zlq_tc_static
 // Feeds one arbitrary received frame (0..1502 bytes) to the receive path of
 // an instance with an open session, commands waiting on every command queue
 // and, on request, a discovery running. Afterwards every packet must lie on
@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "../octvc1/src/byte_order.h"
+#include "zlq_wire/byte_order.h"
 #include "../octvc1/src/inst_lock.h"
 #include "../octvc1/src/pkt_api_internal.h"
 #include "../octvc1/src/pkt_api_link_parms.h"

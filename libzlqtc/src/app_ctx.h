@@ -17,6 +17,7 @@
 #include "octvc1/octvc1_msg_list.h"
 #include "pkt_api_link.h"
 #include "zlqtc/zlqtc.h"
+#include "zlqtc/zlqtc_module_cmd.h"
 
 inline constexpr std::uint32_t kZlqMaxSessions = 480;      // slots 1..480 per module
 inline constexpr std::uint32_t kZlqUdpPortsPerModule = 2000;
@@ -106,7 +107,7 @@ struct tOCTVOCSAMPLES_APP_CTX {
 };
 
 // Global state of the library.
-extern "C" tOCTVOCSAMPLES_APP_CTX* app_ctx_head;  // newest module first
+// app_ctx_head, the list of contexts (newest module first): zlqtc_module_cmd.h.
 extern zlqtc_init_cfg_t g_init;                    // the library's copy of the configuration
 extern std::atomic<int> app_ctx_available;         // contexts in the list
 extern std::mutex g_zlqtc_lock;                    // guards g_cur_app only

@@ -13,8 +13,6 @@ namespace {
 
 constexpr tOCT_UINT32 kDefaultCmdTimeoutMs = 500;
 
-std::atomic<zlq_sess_cmd_execute_fn> g_sess_cmd_execute{&OctVc1PktApiSessCmdExecute};
-
 bool IsSessionLimitCode(tOCT_UINT32 rc) {
   return rc == cOCTVC1_VSPMP_VOC_RC_TERM_MAX_OPEN_REACHED || rc == cOCTVC1_NET_RC_RTP_SESSION_OPEN_MAX_REACHED;
 }
@@ -26,9 +24,7 @@ bool IsFatalCode(tOCT_UINT32 rc) {
 
 }  // namespace
 
-void zlq_set_sess_cmd_execute_for_test(zlq_sess_cmd_execute_fn fn) {
-  g_sess_cmd_execute.store(fn != nullptr ? fn : &OctVc1PktApiSessCmdExecute);
-}
+std::atomic<zlq_sess_cmd_execute_fn> zlq_sess_cmd_execute{&OctVc1PktApiSessCmdExecute};
 
 extern "C" tOCT_UINT32 zlqtc_octpktapi_cmd_execute(tOCTVOCSAMPLES_APP_CTX* AppCtx,
                                                    tOCTVC1_PKT_API_CMD_EXECUTE_PARMS* CmdExecuteParms) {
@@ -36,7 +32,7 @@ extern "C" tOCT_UINT32 zlqtc_octpktapi_cmd_execute(tOCTVOCSAMPLES_APP_CTX* AppCt
   tOCTVC1_PKT_API_CMD_EXECUTE_PARMS& parms = *CmdExecuteParms;
   if (parms.ulCmdTimeoutMs == 0) parms.ulCmdTimeoutMs = kDefaultCmdTimeoutMs;
 
-  const tOCT_UINT32 rc = g_sess_cmd_execute.load()(AppCtx->PktApiInfo.pPktApiSess, &parms);
+  const tOCT_UINT32 rc = zlq_sess_cmd_execute.load()(AppCtx->PktApiInfo.pPktApiSess, &parms);
 
   if (rc == cOCTVC1_RC_OK && zlq_note_exec_time(AppCtx, parms.ulRoundTripMs)) {
     ZLQTC_INFO("[%s] RoundTripMs = %i ulExtractTimeMs=%i ulCmdTimeoutMs %i\n", AppCtx->MacAddrStr,

@@ -11,23 +11,11 @@
 #pragma once
 
 #include "app_ctx.h"
+#include "zlqtc/zlqtc_module_cmd.h"
 #include "octvc1/octvc1_msg.hpp"
 #include "octvc1/octvc1_rc.h"
 #include "octvc1/octvc1_pkt_api.h"
 
-extern "C" {
-
-// Executes the network-order command in CmdExecuteParms on the module's
-// packet-API session and returns the packet API's result unchanged (0, the
-// module's return code or a packet-API code). A timeout of 0 becomes 500 ms
-// and the caller sees 500 afterwards.
-tOCT_UINT32 zlqtc_octpktapi_cmd_execute(tOCTVOCSAMPLES_APP_CTX* AppCtx, tOCTVC1_PKT_API_CMD_EXECUTE_PARMS* CmdExecuteParms);
-
-// Writes "xx-xx-xx-xx-xx-xx" (lower case, terminated) into mac_str, which
-// holds at least ZLQTC_MAC_STR_SZ (18) bytes.
-void zlqtc_mac_addr_to_str(char* mac_str, const tOCT_UINT8* mac);
-
-}  // extern "C"
 
 // zlqtc_octpktapi_cmd_execute with rsp_size bytes of response expected: a
 // success whose response is shorter is logged and turned into

@@ -19,9 +19,9 @@ zlqtc_nic_vocallo_map_t zlqtc_nv_map[ZLQTC_MAX_HOST_VOCALLO_NIC];
 uint32_t zlqtc_nv_map_sz = 0;
 }
 
-namespace {
+std::atomic<zlq_local_mac_query_fn> zlq_local_mac_query{&OctVc1PktApiGetLocalMacAddr};
 
-std::atomic<zlq_local_mac_query_fn> g_local_mac_query{&OctVc1PktApiGetLocalMacAddr};
+namespace {
 
 constexpr tOCT_UINT32 kDiscoverWindowMs = 3000;
 constexpr char kNullMacText[] = "00-00-00-00-00-00";
@@ -168,10 +168,6 @@ Adapter DiscoverBehind(tOCT_UINT32 adapter, const tOCT_UINT8* mac) {
 
 }  // namespace
 
-void zlq_set_local_mac_query_for_test(zlq_local_mac_query_fn fn) {
-  g_local_mac_query.store(fn != nullptr ? fn : &OctVc1PktApiGetLocalMacAddr);
-}
-
 const std::uint8_t* zlq_nv_map_peer_mac(std::size_t adapter, std::size_t module) {
   if (adapter >= g_peer_macs.size() || module >= g_peer_macs[adapter].size()) return nullptr;
   return g_peer_macs[adapter][module].data();
@@ -185,7 +181,7 @@ extern "C" int zlqtc_get_nic_vocallo_map(const zlqtc_init_cfg_t* cfg, zlqtc_nic_
     tOCTVC1_PKT_API_SYSTEM_GET_MAC_ADDR_PARMS query{};
     query.pTransportContext = nullptr;
     query.ulAdaptorIndex = adapter;
-    if (g_local_mac_query.load()(&query) != cOCTVC1_RC_OK) break;
+    if (zlq_local_mac_query.load()(&query) != cOCTVC1_RC_OK) break;
     if (zlqtc_nv_map_sz >= ZLQTC_MAX_HOST_VOCALLO_NIC) {
       ZLQTC_WARN("ZLQTC: Ignoring Host/Local MAC [%u]: map full (%u adapters)\n", adapter, zlqtc_nv_map_sz);
       break;

@@ -8,7 +8,7 @@
 #include "cmd_execute.h"
 #include "file_transfer.h"
 #include "module_file.h"
-#include "../../octvc1/src/scoped_fd.h"
+#include "zlq_wire/scoped_fd.h"
 
 namespace {
 

@@ -6,24 +6,8 @@
 #include <cstdint>
 
 #include "app_ctx.h"
+#include "zlqtc/zlqtc_module_cmd.h"
 
-extern "C" {
-
-// Copies module file remotefile into localfile (created or truncated). A
-// failed read leaves what was written so far.
-int zlqtc_read_file_from_vocallo(tOCTVOCSAMPLES_APP_CTX* AppCtx, const char* localfile, const char* remotefile,
-                                 int progress);
-// Copies local file localfile into module file remotefile.
-int zlqtc_write_file_to_vocallo(tOCTVOCSAMPLES_APP_CTX* AppCtx, const char* localfile, const char* remotefile,
-                                int progress);
-// Copies [bin_file, bin_file_end) into module file remotefile; bin_name only
-// names the range in messages.
-int zlqtc_write_bin_file_to_vocallo(tOCTVOCSAMPLES_APP_CTX* AppCtx, const char* bin_name, const void* bin_file,
-                                    const void* bin_file_end, const char* remotefile, int progress);
-// Deletes module file remotefile.
-int zlqtc_delete_file_from_vocallo(tOCTVOCSAMPLES_APP_CTX* AppCtx, const char* remotefile);
-
-}  // extern "C"
 
 // How the local file of a read is made.
 enum class LocalFileCreation {

@@ -17,7 +17,7 @@
 #include "bounded_text.h"
 #include "init_cfg.h"
 #include "octvc1/octvc1_text.h"
-#include "../../octvc1/src/scoped_fd.h"
+#include "zlq_wire/scoped_fd.h"
 #include "zlqtc/zlqtc_host_nic.h"
 
 namespace {

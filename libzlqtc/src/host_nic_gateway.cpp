@@ -11,7 +11,7 @@
 
 #include "init_cfg.h"
 #include "route_dump.h"
-#include "../../octvc1/src/scoped_fd.h"
+#include "zlq_wire/scoped_fd.h"
 #include "zlqtc/zlqtc_host_nic.h"
 
 namespace {

@@ -7,15 +7,7 @@
 #include "module_event.h"
 #include "octvc1/octvc1_rc.h"
 
-namespace {
-
-std::atomic<zlq_inst_recv_fn> g_inst_recv{&OctVc1PktApiInstRecv};
-
-}  // namespace
-
-void zlq_set_inst_recv_for_test(zlq_inst_recv_fn fn) {
-  g_inst_recv.store(fn != nullptr ? fn : &OctVc1PktApiInstRecv);
-}
+std::atomic<zlq_inst_recv_fn> zlq_inst_recv{&OctVc1PktApiInstRecv};
 
 int zlq_wait_for_event_bytes(tOCTVOCSAMPLES_APP_CTX* ctx, void* payload, std::uint32_t payload_size,
                              std::uint32_t* event_id, std::uint32_t* received, std::uint32_t timeout_ms) {
@@ -25,7 +17,7 @@ int zlq_wait_for_event_bytes(tOCTVOCSAMPLES_APP_CTX* ctx, void* payload, std::ui
   parms.ulTimeoutMs = timeout_ms;
   parms.pPayload = payload;
   parms.ulMaxPayloadLength = payload_size;
-  const tOCT_UINT32 rc = g_inst_recv.load()(ctx->PktApiInfo.pPktApiInst, &parms);
+  const tOCT_UINT32 rc = zlq_inst_recv.load()(ctx->PktApiInfo.pPktApiInst, &parms);
   if (rc == cOCTVC1_PKT_API_RC_TIMEOUT) return static_cast<int>(rc);
   if (rc != cOCTVC1_RC_OK) {
     ZLQTC_ERROR("Error: OctVc1PktApiInstRecv() failed, rc = 0x%08x (%s)\n", rc, octvc1_rc2string(rc));

@@ -9,7 +9,7 @@
  *   (LCM_PRIM_OK 0, LCM_PRIM_NOK 1, LCM_PRIM_OK_NDONE 2) or -1 when no
  *   confirm came in time.
  * - Everything the library and the kit have to say goes to zlq_log; a failed
- *   task start or stop ends the process (VRAK_EXIT).
+ *   task start or stop ends the process.
  * - Callbacks run on the stack's threads; records passed to them are owned
  *   as the H.248 user layer documents. Kit records (Pst, Header, ...) are
  *   the kit's own (mgkit/); the caller owns every record it passes in.
@@ -107,32 +107,11 @@ extern EpcTime g_currentTime;
 
 /* Hands out the next id (1 to 254, after 254 comes 1) and arms its slot. */
 S16 zlq_get_transId(void);
-/* What a request carries in hdr.transId for id: the id in the low byte, the
- * hand-out's generation above it. A confirm is stored only while its id's
- * slot waits for exactly this value, so a late confirm never answers a later
- * request that reuses the id. */
-U32 zlq_transId_tag(S16 id);
-/* Confirm side: stores status in the slot that waits for transId. When
- * status is LCM_PRIM_OK and the slot holds a buffer, len bytes of cfm are
- * copied into it first (cfm may be null with len 0). Anything else is
- * dropped. */
-void zlq_store_result(U32 transId, S16 status, const void *cfm, size_t len);
-/* Ends the slot's wait with ret: later confirms are dropped, obj forgotten. */
-void zlq_end_transId(S16 id, S16 ret);
-/* Gives the slot of id the buffer into which an OK confirm is copied; the
- * slot forgets it when its wait ends. */
-void zlq_set_result_buffer(S16 id, void *obj);
-/* The waits behind LIBZLQ_WAIT_FOR_CMD_RESULT and the status wait; both end
- * the slot's wait and return its ret. */
-int32_t zlq_wait_cmd_result(S16 id, const char *func, int line);
-int32_t zlq_wait_sta_result(S16 id);
 
-#define LIBZLQ_WAIT_FOR_CMD_RESULT(tid) zlq_wait_cmd_result((tid), __func__, __LINE__)
+/* A sleep of x milliseconds. */
 #define zlq_msleep(x) usleep((useconds_t)(x) * 1000u)
 
 /* ---- Reporting ---- */
-
-#define THROTTLE_INTERVAL 1000 /* ms */
 
 static inline void zlq_fmt_check(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 static inline void zlq_fmt_check(const char *fmt, ...) { (void)fmt; }
@@ -143,33 +122,6 @@ static inline void zlq_fmt_check(const char *fmt, ...) { (void)fmt; }
     if (g_zlq_event_inf.sm.zlq_log != NULL)                                            \
       g_zlq_event_inf.sm.zlq_log((uint8_t)(level), (char *)(fmt), ##__VA_ARGS__);      \
   } while (0)
-
-#define ZLQ_LOG_THROTTLE(level, fmt, ...)                                              \
-  do {                                                                                 \
-    if (SGetEpcTime(&g_currentTime) == ROK &&                                          \
-        g_currentTime - g_lastLogPrint > THROTTLE_INTERVAL) {                          \
-      ZLQ_LOG(level, fmt, ##__VA_ARGS__);                                              \
-      g_lastLogPrint = g_currentTime;                                                  \
-    }                                                                                  \
-  } while (0)
-
-/* Report and go on; report and end the process at once, without clean-up. */
-void zlq_vrak_recover(const char *func, int line);
-void zlq_vrak_exit(const char *func, int line) __attribute__((noreturn));
-#define VRAK_ASSERT zlq_vrak_recover(__func__, __LINE__)
-#define VRAK_EXIT zlq_vrak_exit(__func__, __LINE__)
-
-/* Mutex operations that report a failure and go on as if it had worked. */
-void zlq_vrak_init_lock(pthread_mutex_t *lock, const char *func, int line);
-void zlq_vrak_get_lock(pthread_mutex_t *lock, const char *func, int line);
-void zlq_vrak_put_lock(pthread_mutex_t *lock, const char *func, int line);
-#define VRAK_INIT_LOCK(lock) zlq_vrak_init_lock(&(lock), __func__, __LINE__)
-#define VRAK_GET_LOCK(lock) zlq_vrak_get_lock(&(lock), __func__, __LINE__)
-#define VRAK_PUT_LOCK(lock) zlq_vrak_put_lock(&(lock), __func__, __LINE__)
-
-/* Display name of a stack entity. */
-const char *zlq_decode_entity(Ent ent);
-#define DECODE_ENTITY(ent) zlq_decode_entity(ent)
 
 /* ---- Sizing ---- */
 
@@ -272,5 +224,6 @@ void set_dest_sm_pst(Pst *pst);
 #endif
 
 #include "zlq_mg_mngmt.h"
+#include "zlq_mu.h"
 
 #endif /* ZLQ_MG_H */

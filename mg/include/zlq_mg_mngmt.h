@@ -54,12 +54,6 @@ S16 SmMiLmuTrcInd(Pst *pst, MuMngmt *trc);
 S16 SmMiLmuStsCfm(Pst *pst, MuMngmt *cfm);
 S16 SmMiLmuStaCfm(Pst *pst, MuMngmt *cfm);
 
-/* Refusals of selector 2 toward the H.248 layer. */
-S16 PtMiLmgCfgReq(Pst *pst, MgMngmt *cfg);
-S16 PtMiLmgStsReq(Pst *pst, Action action, MgMngmt *sts);
-S16 PtMiLmgStaReq(Pst *pst, MgMngmt *sta);
-S16 PtMiLmgCntrlReq(Pst *pst, MgMngmt *cntrl);
-
 /* ---- Blocking configuration, control and status ---- */
 
 int32_t zlq_cfg_tucl(Pst *pst, HiMngmt *cfg);

@@ -1,7 +1,7 @@
 // The synchronous execute: one packet of its own queue, sent, then waited
 // for through the receive engine.
 #include "inst_lock.h"
-#include "octvc1/octosal.h"
+#include "octosal.h"
 #include "pkt_api_internal.h"
 
 using namespace octvc1;

@@ -2,9 +2,9 @@
 // shared with the re-sends that follow a module reject.
 #include <cstring>
 
-#include "byte_order.h"
+#include "zlq_wire/byte_order.h"
 #include "inst_lock.h"
-#include "octvc1/octosal.h"
+#include "octosal.h"
 #include "pkt_api_internal.h"
 
 namespace octvc1 {

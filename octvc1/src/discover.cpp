@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "byte_order.h"
+#include "zlq_wire/byte_order.h"
 #include "cnct_internal.h"
 #include "inst_lock.h"
-#include "octvc1/octosal.h"
+#include "octosal.h"
 #include "octvc1/octvc1_main.h"
 #include "octvc1/octvc1_msg.hpp"
 #include "pkt_api_internal.h"

@@ -1,7 +1,7 @@
 // Builds the classic packet filter of the raw transport.
 #include "eth_filter.h"
 
-#include "octvc1/octtransapi_eth.h"
+#include "octtransapi_eth.h"
 
 namespace octvc1::eth {
 

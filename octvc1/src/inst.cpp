@@ -5,7 +5,7 @@
 #include "cnct_internal.h"
 #include "inst_layout.h"
 #include "inst_lock.h"
-#include "octvc1/octtransapi_eth.h"
+#include "octtransapi_eth.h"
 #include "octvc1/octvc1_pkt_api.h"
 #include "pkt_api_records.h"
 

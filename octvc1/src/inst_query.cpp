@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "inst_lock.h"
-#include "octvc1/octtransapi_eth.h"
+#include "octtransapi_eth.h"
 #include "octvc1/octvc1_pkt_api.h"
 
 using namespace octvc1;

@@ -1,5 +1,5 @@
 // OS layer on POSIX: sleeps, the monotonic millisecond clock, timed mutexes.
-#include "octvc1/octosal.h"
+#include "octosal.h"
 
 #include <errno.h>
 #include <pthread.h>

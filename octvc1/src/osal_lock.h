@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "octvc1/octosal.h"
+#include "octosal.h"
 
 namespace octvc1 {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "frame.h"
+#include "zlq_wire/frame.h"
 #include "pkt_api_records.h"
 
 namespace octvc1 {

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "frame.h"
+#include "zlq_wire/frame.h"
 #include "octvc1/octvc1_pkt_api.h"
 #include "pkt_api_stats.h"
 #include "pkt_queue.h"

@@ -1,7 +1,7 @@
 // Packet queue sets: three doubly linked lists under one lock.
 #include "pkt_queue.h"
 
-#include "octvc1/octosal.h"
+#include "octosal.h"
 #include "osal_lock.h"
 
 namespace octvc1 {

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "byte_order.h"
+#include "zlq_wire/byte_order.h"
 #include "cnct_internal.h"
-#include "octvc1/octosal.h"
+#include "octosal.h"
 #include "osal_lock.h"
 #include "pkt_api_internal.h"
 

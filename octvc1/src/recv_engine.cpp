@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "inst_lock.h"
-#include "octvc1/octosal.h"
+#include "octosal.h"
 #include "pkt_api_internal.h"
 
 namespace octvc1 {

@@ -15,8 +15,8 @@
 
 #include "eth_adapters.h"
 #include "eth_filter.h"
-#include "octvc1/octtransapi_eth.h"
-#include "scoped_fd.h"
+#include "octtransapi_eth.h"
+#include "zlq_wire/scoped_fd.h"
 #include "trans_eth_socket.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "eth_filter.h"
 
-#include "octvc1/octtransapi_eth.h"
+#include "octtransapi_eth.h"
 
 enum class EthTransportType : uint32_t { kRaw = 0, kLoopback = 1 };
 

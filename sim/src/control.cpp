@@ -13,7 +13,7 @@
 
 #include "events.h"
 #include "octvc1/octvc1_msg_def.h"
-#include "octvc1_rc_table.h"
+#include "zlq_wire/octvc1_rc_table.h"
 
 namespace dspsim {
 

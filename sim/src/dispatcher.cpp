@@ -9,9 +9,9 @@
 #include <optional>
 #include <vector>
 
-#include "byte_order.h"
+#include "zlq_wire/byte_order.h"
 #include "commands.h"
-#include "frame.h"
+#include "zlq_wire/frame.h"
 #include "octvc1/octvc1_main.h"
 #include "outbox.h"
 

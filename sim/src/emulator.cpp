@@ -21,8 +21,8 @@
 #include "control.h"
 #include "control_server.h"
 #include "dispatcher.h"
-#include "frame.h"
 #include "outbox.h"
+#include "zlq_wire/frame.h"
 #include "packet_socket.h"
 #include "state.h"
 

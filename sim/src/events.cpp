@@ -5,8 +5,8 @@
 #include <chrono>
 #include <cstring>
 
-#include "byte_order.h"
-#include "frame.h"
+#include "zlq_wire/byte_order.h"
+#include "zlq_wire/frame.h"
 #include "octvc1/octvc1_msg_def.h"
 
 namespace dspsim {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "frame.h"
+#include "zlq_wire/frame.h"
 #include "state.h"
 
 namespace dspsim {

@@ -6,16 +6,8 @@
 #include "zlqtc/zlqtc.h"
 #include "zlqtc/zlqtc_session.h"
 #include "zlqtc/zlqtc_codec_map.h"
+#include "testsupport/c_check.h"
 
-static int failures;
-
-#define CHECK(cond)                                         \
-  do {                                                      \
-    if (!(cond)) {                                          \
-      fprintf(stderr, "%s:%d: %s\n", __FILE__, __LINE__, #cond); \
-      ++failures;                                           \
-    }                                                       \
-  } while (0)
 
 static int log_calls;
 static int count_log(int level, const char* format, ...) {
@@ -84,6 +76,6 @@ int main(void) {
 
   check_sessions_without_modules();
 
-  if (failures == 0) printf("public headers from C: ok\n");
-  return failures == 0 ? 0 : 1;
+  if (c_check_failures == 0) printf("public headers from C: ok\n");
+  return C_CHECK_RESULT;
 }

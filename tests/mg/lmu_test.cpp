@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "catch_task.h"
+#include "mu/lmu_pack.h"
 #include "mg_test_app.h"
 
 namespace {
@@ -214,7 +215,8 @@ TEST_F(Lmu, UnknownElementTravelsAsABareHeaderAndIsDroppedUnread) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(cmPkLmuCfgReq(&pst, &blk), ROK);
   std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_NE(out.find(":cmPkLmuCfgReq:"), std::string::npos) << out;
+  // The source file by its name, never the build machine's path.
+  EXPECT_EQ(out.rfind("lmu.cpp:cmPkLmuCfgReq:", 0), 0u) << out;
   EXPECT_NE(out.find(" NOT IMPLEMENTED\n"), std::string::npos) << out;
   mgtest::Caught c = catcher_->next();
   ASSERT_NE(c.mBuf, nullptr);
@@ -346,7 +348,7 @@ TEST_F(Lmu, StatusStatisticsAndTraceAreNotCarried) {
   auto log = mgtest::takeLog();
   ASSERT_EQ(log.size(), 6u);
   EXPECT_EQ(log[0].first, ZLQ_LOGLEVEL_DEBUG);
-  EXPECT_NE(log[0].second.find(":cmPkLmuStaReq NOT IMPLEMENTED\n"), std::string::npos);
+  EXPECT_EQ(log[0].second, " lmu_unimpl.cpp:cmPkLmuStaReq NOT IMPLEMENTED\n");
   EXPECT_EQ(catcher_->pending(), 0u);
 
   // Unpackers release what they get; three call their handler with a zeroed block.

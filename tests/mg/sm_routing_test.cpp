@@ -4,6 +4,7 @@
 #include <atomic>
 #include <functional>
 
+#include "iface/zlq_internal.h"
 #include "mngmt_blocks.h"
 #include "mgkit/mngmt_hooks.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "byte_order.h"
+#include "zlq_wire/byte_order.h"
 #include "octvc1/octvc1_msg_hdr.h"
 
 namespace modulesim {

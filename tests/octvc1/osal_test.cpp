@@ -6,7 +6,7 @@
 #include <atomic>
 #include <thread>
 
-#include "octvc1/octosal.h"
+#include "octosal.h"
 
 namespace {
 

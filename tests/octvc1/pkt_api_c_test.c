@@ -3,27 +3,20 @@
 #include <string.h>
 
 #include "octvc1/oct_types.h"
-#include "octvc1/octosal.h"
-#include "octvc1/octtransapi_eth.h"
+#include "octosal.h"
+#include "octtransapi_eth.h"
 #include "octvc1/octvc1_cmd_image.h"
 #include "octvc1/octvc1_msg_hdr.h"
 #include "octvc1/octvc1_pkt_api.h"
 #include "octvc1/octvc1_pkt_api_link.h"
 #include "octvc1/octvc1_pkt_api_rc.h"
+#include "testsupport/c_check.h"
 
 typedef struct {
   tOCTVC1_MSG_HEADER Header;
   tOCT_UINT32 ulBody;
 } tTEST_CMD;
 
-static int failures = 0;
-#define CHECK(cond)                                              \
-  do {                                                           \
-    if (!(cond)) {                                               \
-      fprintf(stderr, "%s:%d: %s\n", __FILE__, __LINE__, #cond); \
-      ++failures;                                                \
-    }                                                            \
-  } while (0)
 
 int main(void) {
   static const tTEST_CMD image = {mOCTVC1_CMD_IMAGE_HEADER(tTEST_CMD, 0x0011001D), 0};
@@ -49,6 +42,6 @@ int main(void) {
   CHECK(g_abyNullMacAddr[0] == 0 && g_abyNullMacAddr[5] == 0);
   CHECK(OctVc1PktApiInstDiscoverDev(NULL, NULL) == cOCTVC1_PKT_API_RC_BAD_PARAM);
 
-  printf("%d passed, %d failed\n", failures == 0 ? 1 : 0, failures);
-  return failures == 0 ? 0 : 1;
+  printf("%d passed, %d failed\n", c_check_failures == 0 ? 1 : 0, c_check_failures);
+  return C_CHECK_RESULT;
 }

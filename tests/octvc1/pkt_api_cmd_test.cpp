@@ -5,8 +5,8 @@
 #include <future>
 #include <thread>
 
-#include "byte_order.h"
-#include "octvc1/octosal.h"
+#include "zlq_wire/byte_order.h"
+#include "octosal.h"
 #include "module_frames.h"
 #include "pkt_api_fixture.h"
 

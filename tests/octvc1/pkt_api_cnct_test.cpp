@@ -2,7 +2,7 @@
 // data sends, over the fake transport.
 #include <cstring>
 
-#include "byte_order.h"
+#include "zlq_wire/byte_order.h"
 #include "cnct_internal.h"
 #include "pkt_api_fixture.h"
 

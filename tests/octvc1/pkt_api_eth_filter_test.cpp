@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "module_frames.h"
-#include "octvc1/octtransapi_eth.h"
+#include "octtransapi_eth.h"
 #include "octvc1/octvc1_pkt_api.h"
 #include "pkt_api_link_parms.h"
 #include "pkt_api_records.h"

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "inst_layout.h"
-#include "octvc1/octosal.h"
+#include "octosal.h"
 #include "inst_lock.h"
 #include "osal_lock.h"
 #include "pkt_api_fixture.h"

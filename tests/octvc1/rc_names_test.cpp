@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "octvc1/octvc1_rc.h"
-#include "octvc1_rc_table.h"
+#include "zlq_wire/octvc1_rc_table.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "octvc1/octtransapi_eth.h"
+#include "octtransapi_eth.h"
 #include "raw_peer.h"
 #include "testsupport/testnet.h"
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "byte_order.h"
-#include "frame.h"
+#include "zlq_wire/byte_order.h"
+#include "zlq_wire/frame.h"
 #include "octvc1/octvc1_msg.hpp"
 #include "octvc1/octvc1_rc.h"
 

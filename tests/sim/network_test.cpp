@@ -8,7 +8,7 @@
 
 #include "dspsim/control_client.h"
 #include "host_frames.h"
-#include "octvc1/octtransapi_eth.h"
+#include "octtransapi_eth.h"
 #include "testsupport/simnet.h"
 
 namespace simtest {

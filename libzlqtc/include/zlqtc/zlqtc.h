@@ -17,6 +17,8 @@
 #ifndef ZLQTC_H
 #define ZLQTC_H
 
+#include "zlqtc/zlqtc_api.h"
+
 #include <stdint.h>
 
 #include "zlqtc/zlqtc_util.h"
@@ -301,7 +303,7 @@ typedef struct zlqtc_rtp_stats {
 } zlqtc_rtp_stats_t;
 
 /* The library's log hook; null silences it. */
-extern zlqtc_log_func_t zlqtc_log_func;
+ZLQTC_API extern zlqtc_log_func_t zlqtc_log_func;
 
 #ifdef __cplusplus
 }

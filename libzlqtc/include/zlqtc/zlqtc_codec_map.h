@@ -4,6 +4,8 @@
 #ifndef ZLQTC_CODEC_MAP_H
 #define ZLQTC_CODEC_MAP_H
 
+#include "zlqtc/zlqtc_api.h"
+
 #include <stdint.h>
 
 #include "zlqtc/zlqtc.h"
@@ -23,11 +25,11 @@ typedef struct iana_to_profile {
 
 /* The codec map: 24 rows and a terminator of zeros. Change it only through
  * zlqtc_set_iana_code_based_on_codec_id(). */
-extern iana_to_profile_t iana_profile_map[];
+ZLQTC_API extern iana_to_profile_t iana_profile_map[];
 
 /* Sets the RTP payload type of a codec for every later session creation.
  * 0 when the codec has a row, -1 when not. */
-int zlqtc_set_iana_code_based_on_codec_id(uint32_t codec_id, uint32_t iana);
+ZLQTC_API int zlqtc_set_iana_code_based_on_codec_id(uint32_t codec_id, uint32_t iana);
 
 #ifdef __cplusplus
 }

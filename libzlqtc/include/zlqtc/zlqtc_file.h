@@ -11,6 +11,8 @@
 #ifndef ZLQTC_FILE_H
 #define ZLQTC_FILE_H
 
+#include "zlqtc/zlqtc_api.h"
+
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -21,16 +23,16 @@ extern "C" {
  * succeeded, deletes the dump on the module. local_file is created readable
  * by its owner only, and never through a symbolic link; an existing file is
  * reused only when it is a plain file of this user with no other link. */
-int zlqtc_module_read_sid(uint16_t module_idx, const char* local_file);
+ZLQTC_API int zlqtc_module_read_sid(uint16_t module_idx, const char* local_file);
 
 /* Copies local_file into the module file remote_file (at most 126
  * characters of its name are used). */
-int zlqtc_module_write_file(uint16_t module_idx, const char* local_file, const char* remote_file, int progress);
+ZLQTC_API int zlqtc_module_write_file(uint16_t module_idx, const char* local_file, const char* remote_file, int progress);
 
 /* Copies the bytes from bin_file up to, not including, bin_file_end into
  * the module file remote_file; an empty range makes an empty file. bin_name
  * only names the range in messages. */
-int zlqtc_module_write_bin_file(uint16_t module_idx, const char* bin_name, const void* bin_file,
+ZLQTC_API int zlqtc_module_write_bin_file(uint16_t module_idx, const char* bin_name, const void* bin_file,
                                 const void* bin_file_end, const char* remote_file, int progress);
 
 #ifdef __cplusplus

@@ -17,6 +17,8 @@
 #ifndef ZLQTC_HOST_NIC_H
 #define ZLQTC_HOST_NIC_H
 
+#include "zlqtc/zlqtc_api.h"
+
 #include <stdint.h>
 
 #include "zlqtc/zlqtc.h"
@@ -47,18 +49,18 @@ typedef struct system_eth_cfg {
  * number of records (0 when no usable interface was found), or -1 when the
  * control socket cannot be opened or the interface list cannot be read.
  * Bringing an interface up needs network-administration privilege. */
-int zlqtc_detect_eth_dev(void);
+ZLQTC_API int zlqtc_detect_eth_dev(void);
 
 /* Looks up the first record whose name equals ethname (case-insensitive) or
  * whose six MAC bytes equal mac; either may be null. *eth_cfg is set to null
  * first. Returns 0 with *eth_cfg pointing into the table, -1 when no record
  * matches. */
-int zlqtc_find_ethconf(const char* ethname, const uint8_t* mac, system_eth_cfg_t** eth_cfg);
+ZLQTC_API int zlqtc_find_ethconf(const char* ethname, const uint8_t* mac, system_eth_cfg_t** eth_cfg);
 
 /* Finds the default route of the main routing table and writes its gateway
  * (value and dotted text) into *gateway. Returns 0 when a default route was
  * found, -1 otherwise (*gateway then unchanged). */
-int zlq_tc_get_gateway_ip(zlqtc_ip_t* gateway);
+ZLQTC_API int zlq_tc_get_gateway_ip(zlqtc_ip_t* gateway);
 
 #ifdef __cplusplus
 }

@@ -21,6 +21,8 @@
 #ifndef ZLQTC_MODULES_H
 #define ZLQTC_MODULES_H
 
+#include "zlqtc/zlqtc_api.h"
+
 #include <stddef.h>
 #include <stdint.h>
 #include <time.h>
@@ -33,14 +35,14 @@ extern "C" {
 
 /* The last discovery's result: one entry per host adapter behind which
  * modules were found, in adapter order. */
-extern zlqtc_nic_vocallo_map_t zlqtc_nv_map[ZLQTC_MAX_HOST_VOCALLO_NIC];
-extern uint32_t zlqtc_nv_map_sz;
+ZLQTC_API extern zlqtc_nic_vocallo_map_t zlqtc_nv_map[ZLQTC_MAX_HOST_VOCALLO_NIC];
+ZLQTC_API extern uint32_t zlqtc_nv_map_sz;
 
 /* Discovers the modules behind every host adapter (3 s per adapter) and
  * probes each once. Only cfg->log is used. Hands out the map and its count;
  * 0 when at least one adapter has modules behind it, else -1. A device
  * reachable through both of its ports is recorded once, through the first. */
-int zlqtc_get_nic_vocallo_map(const zlqtc_init_cfg_t* cfg, zlqtc_nic_vocallo_map_t** nic_vocallo_map,
+ZLQTC_API int zlqtc_get_nic_vocallo_map(const zlqtc_init_cfg_t* cfg, zlqtc_nic_vocallo_map_t** nic_vocallo_map,
                               uint32_t* nic_voc_map_idx);
 
 /* Copies the configuration block, installs its log hook, checks it, runs
@@ -49,54 +51,54 @@ int zlqtc_get_nic_vocallo_map(const zlqtc_init_cfg_t* cfg, zlqtc_nic_vocallo_map
  * whose UDP port block would pass 65535 or whose address would leave its
  * subnet is refused with a log line; a module reached twice is detected
  * once. -1 on failure (also when no module was detected). */
-int zlqtc_detect_init_modules(const zlqtc_init_cfg_t* cfg, int* detected);
+ZLQTC_API int zlqtc_detect_init_modules(const zlqtc_init_cfg_t* cfg, int* detected);
 
 /* Checks firmware, identity, feature table and registers of every detected
  * module and builds its links and IP host. *activated receives the number of
  * modules made ready by this call. 0 when at least one was, else -1. A
  * module on the wrong firmware ends the walk with -1 (the modules readied
  * before it stay ready and are counted). cfg is not used. */
-int zlqtc_activate_modules(const zlqtc_init_cfg_t* cfg, int* activated);
+ZLQTC_API int zlqtc_activate_modules(const zlqtc_init_cfg_t* cfg, int* activated);
 
 /* Tears every detected module down (ready or not), frees its context and
  * allows a new detection. Returns 0. */
-int zlqtc_deactivate_modules(void);
+ZLQTC_API int zlqtc_deactivate_modules(void);
 
 /* Takes the module out of service (not ready, CPU and session-limit marks
  * cleared) and restarts it; activate again after the restart. */
-int zlqtc_module_reset(uint16_t module_idx);
+ZLQTC_API int zlqtc_module_reset(uint16_t module_idx);
 /* 0 when the module is ready and has reported no fatal error, else -1. */
-int zlqtc_is_module_active(uint16_t module_idx);
+ZLQTC_API int zlqtc_is_module_active(uint16_t module_idx);
 /* Opens the module's Ethernet links and builds its IP host. */
-int zlqtc_module_create_host(uint16_t module_idx);
+ZLQTC_API int zlqtc_module_create_host(uint16_t module_idx);
 /* Reopens the module's command link and frees every API object on it. */
-int zlqtc_module_restore_session(uint16_t module_idx);
+ZLQTC_API int zlqtc_module_restore_session(uint16_t module_idx);
 
 /* The number of detected modules. */
-int zlqtc_detected_vocallo_modules(void);
+ZLQTC_API int zlqtc_detected_vocallo_modules(void);
 /* The id of the module at a position of the module list, counted from 1 at
  * the most recently detected module. -1 when the position is 0 or beyond the
  * end. */
-int zlqtc_module_get_instance(uint16_t instance_idx, uint16_t* app_idx);
+ZLQTC_API int zlqtc_module_get_instance(uint16_t instance_idx, uint16_t* app_idx);
 /* Reads the module's firmware versions and copies its firmware text into
  * sw_version (always terminated, cut to fit, zero-padded). Returns the
  * read's result; the copy is made even when the read failed (last text). */
-int zlqtc_module_get_sw_version(uint16_t module_idx, char* sw_version, uint32_t sw_version_sz);
+ZLQTC_API int zlqtc_module_get_sw_version(uint16_t module_idx, char* sw_version, uint32_t sw_version_sz);
 /* Reads the module's feature table and writes the session capacity it
  * grants (at most 480) into *capacity. */
-int zlqtc_module_get_capacity(uint16_t module_idx, int* capacity);
+ZLQTC_API int zlqtc_module_get_capacity(uint16_t module_idx, int* capacity);
 /* Writes which Ethernet port (0 or 1) the module is reached through; writes
  * nothing for an unknown id. */
-void zlqtc_module_get_eth_port(uint16_t module_idx, int* eth_port);
+ZLQTC_API void zlqtc_module_get_eth_port(uint16_t module_idx, int* eth_port);
 /* The module's MAC text, or "N/A" for an unknown id. */
-const char* zlqtc_module_mac(uint16_t module_idx);
+ZLQTC_API const char* zlqtc_module_mac(uint16_t module_idx);
 
 /* localtime_r: the broken-down local time of *time in *now; now, or null on
  * failure. */
-struct tm* zlqtc_localtime_r(const time_t* time, struct tm* now);
+ZLQTC_API struct tm* zlqtc_localtime_r(const time_t* time, struct tm* now);
 /* The current local date and time as "%c" in date_buffer, at most
  * date_buffer_size bytes; all zero when the time cannot be had. */
-void zlqtc_date_and_time_format(char* date_buffer, size_t date_buffer_size);
+ZLQTC_API void zlqtc_date_and_time_format(char* date_buffer, size_t date_buffer_size);
 
 #ifdef __cplusplus
 }

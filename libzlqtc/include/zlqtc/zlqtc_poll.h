@@ -10,6 +10,8 @@
 #ifndef ZLQTC_POLL_H
 #define ZLQTC_POLL_H
 
+#include "zlqtc/zlqtc_api.h"
+
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -20,13 +22,13 @@ extern "C" {
  * CPU-usage report at or above the module's high threshold marks the module
  * busy (it takes no new sessions), one below clears that mark. A module found
  * in a fatal state is reported once. Returns 0. */
-int zlqtc_poll(void);
+ZLQTC_API int zlqtc_poll(void);
 
 /* Programs the module's CPU-usage alarm with high and low percentages
  * (0 <= low < high <= 95) and turns its CPU-usage report on. -1 for
  * thresholds out of range (nothing stored or sent), for an unknown id, or
  * when the module refuses either command. */
-int zlqtc_module_set_cpu_threshold(uint16_t module_idx, int high, int low);
+ZLQTC_API int zlqtc_module_set_cpu_threshold(uint16_t module_idx, int high, int low);
 
 #ifdef __cplusplus
 }

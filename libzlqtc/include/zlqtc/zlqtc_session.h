@@ -18,6 +18,8 @@
 #ifndef ZLQTC_SESSION_H
 #define ZLQTC_SESSION_H
 
+#include "zlqtc/zlqtc_api.h"
+
 #include <stdint.h>
 
 #include "zlqtc/zlqtc.h"
@@ -29,27 +31,27 @@ extern "C" {
 /* Creates a session on a module (start_module 0: any module; else only the
  * module with that id). Returns 0 with the reply filled and result 0, or 1
  * with the reason in reply->result (zlqtc_error_codes). */
-int zlqtc_create_transcoding_session(zlqtc_codec_request_t* request, zlqtc_codec_reply_t* reply, int start_module);
+ZLQTC_API int zlqtc_create_transcoding_session(zlqtc_codec_request_t* request, zlqtc_codec_reply_t* reply, int start_module);
 
 /* Frees the session named by reply->codec_rtp_session_idx (nothing else is
  * read). 0 when done (for a shared session's first free: the other user
  * still holds it); 1 when no live session has that identity; -1 when the
  * module failed to close part of it (the session is forgotten all the same). */
-int zlqtc_free_transcoding_session(zlqtc_codec_reply_t* reply);
+ZLQTC_API int zlqtc_free_transcoding_session(zlqtc_codec_reply_t* reply);
 
 /* Frees every session created with this owner tag, shared ones included.
  * 1 for tag 0 (nothing freed), else 0. */
-int zlqtc_free_transcoding_sessions_by_tag(uint64_t tag);
+ZLQTC_API int zlqtc_free_transcoding_sessions_by_tag(uint64_t tag);
 
 /* Reads the RTP statistics of side A (rtp_a 0) or B (any other value) of a
  * live session into *stats, which is zeroed first. 0 on success, -1 when the
  * identity names no live session, 1 when the module refused a statistics
  * command. */
-int zlqtc_rtp_get_status(uint32_t session_id, int rtp_a, zlqtc_rtp_stats_t* stats);
+ZLQTC_API int zlqtc_rtp_get_status(uint32_t session_id, int rtp_a, zlqtc_rtp_stats_t* stats);
 
 /* The number of modules that still count sessions plus the number of slots
  * still in use; 0 when everything has been freed. Each is logged. */
-int zlqtc_all_free_sanity_check(void);
+ZLQTC_API int zlqtc_all_free_sanity_check(void);
 
 #ifdef __cplusplus
 }

@@ -8,6 +8,8 @@
 #ifndef ZLQTC_UTIL_H
 #define ZLQTC_UTIL_H
 
+#include "zlqtc/zlqtc_api.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -104,7 +106,7 @@ static inline const char* zlqtc_loglevel_decode(int level) {
 #if defined(__GNUC__)
 __attribute__((format(printf, 2, 3)))
 #endif
-int zlqtc_print(int level, const char* format, ...);
+ZLQTC_API int zlqtc_print(int level, const char* format, ...);
 
 #define ZLQTC_DEBUG(...) zlqtc_print(ZLQTC_LOGLEVEL_DEBUG, __VA_ARGS__)
 #define ZLQTC_STATS(...) zlqtc_print(ZLQTC_LOGLEVEL_STATS, __VA_ARGS__)

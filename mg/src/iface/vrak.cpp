@@ -2,7 +2,7 @@
 // operations that report their failures.
 #include <cstdlib>
 
-#include "zlq_mg.h"
+#include "iface/zlq_internal.h"
 
 extern "C" {
 

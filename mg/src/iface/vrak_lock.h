@@ -1,7 +1,7 @@
 // Scoped hold of a library mutex with the reporting lock operations.
 #pragma once
 
-#include "zlq_mg.h"
+#include "iface/zlq_internal.h"
 
 namespace zlq {
 

@@ -9,7 +9,7 @@ extern "C" {
 
 S16 SDisplay(S16, Txt *buf) {
   if (buf == nullptr) {
-    SLogError(ENTNC, 0xFF, 0, const_cast<Txt *>(__FILE__), __LINE__, ERRCLS_INT_PAR, kNullText, 0,
+    SLogError(ENTNC, 0xFF, 0, const_cast<Txt *>(__FILE_NAME__), __LINE__, ERRCLS_INT_PAR, kNullText, 0,
               const_cast<Txt *>("Null pointer"));
     return RFAILED;
   }

@@ -2,7 +2,7 @@
 // kit's services and the hooks the kit calls at start.
 #include <atomic>
 
-#include "zlq_mg.h"
+#include "iface/zlq_internal.h"
 
 namespace {
 

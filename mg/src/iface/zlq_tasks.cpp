@@ -4,7 +4,7 @@
 #include "mgkit/mg_layer.h"
 #include "mu/mu_task.h"
 #include "sm/sm_task.h"
-#include "zlq_mg.h"
+#include "iface/zlq_internal.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "iface/vrak_lock.h"
-#include "zlq_mg.h"
+#include "iface/zlq_internal.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // and the initialisers of management headers and stack-manager posts.
 #include <cstring>
 
-#include "zlq_mg.h"
+#include "iface/zlq_internal.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "mu/lmu_fields.h"
+#include "mu/lmu_pack.h"
 #include "zlq_mg.h"
 
 using zlq::lmu::Packer;
@@ -11,7 +12,7 @@ namespace {
 
 using Fields = S16 (*)(MuMngmt &blk, Buffer *mBuf);
 
-Txt *fileName() { return const_cast<Txt *>(__FILE__); }
+Txt *fileName() { return const_cast<Txt *>(__FILE_NAME__); }
 
 S16 packingFailure(const Pst &pst, Buffer *mBuf, S16 ret, int line) {
   SPutMsg(mBuf);
@@ -176,7 +177,7 @@ S16 cmUnpkMuSapCfg(MuSAP_t *sap, Buffer *mBuf) {
 S16 cmPkLmuCfgReq(Pst *pst, MuMngmt *cfg) {
   Fields fields = cfg != nullptr ? cfgFields(cfg->hdr.elmId.elmnt, true) : nullptr;
   if (cfg != nullptr && fields == nullptr) {
-    std::printf("%s:%s:%d NOT IMPLEMENTED\n", __FILE__, __func__, __LINE__);
+    std::printf("%s:%s:%d NOT IMPLEMENTED\n", __FILE_NAME__, __func__, __LINE__);
     std::fflush(stdout);
     fields = packNothing;
   }

@@ -1,11 +1,12 @@
 // Status, statistics and trace messages of the user layer's management
 // interface: declared so the stack manager can name them, never carried.
+#include "mu/lmu_pack.h"
 #include "zlq_mg.h"
 
 namespace {
 
 void notImplemented(const char *func) {
-  ZLQ_LOG(ZLQ_LOGLEVEL_DEBUG, " %s:%s NOT IMPLEMENTED\n", __FILE__, func);
+  ZLQ_LOG(ZLQ_LOGLEVEL_DEBUG, " %s:%s NOT IMPLEMENTED\n", __FILE_NAME__, func);
 }
 
 // Releases the message; handlers that take a block get a zeroed one.

@@ -12,6 +12,8 @@
 #include "mgkit/mgt_mgco.h"
 #include "mu/mu_task.h"
 #include "zlq_mg.h"
+#include "zlq_mu.h"
+#include "mu/lmu_pack.h"
 
 // One user SAP, as configuration, control and bind confirms leave it.
 struct MuSapState {
@@ -57,27 +59,4 @@ inline bool muLiUsable(const Pst *pst) { return pst != nullptr && pst->selector 
 extern "C" {
 
 S16 muInitExt(void);
-
-// Management interface.
-S16 MuMiLmuCfgReq(Pst *pst, MuMngmt *cfg);
-S16 MuMiLmuCntrlReq(Pst *pst, MuMngmt *cntrl);
-S16 muSendLmCfm(Pst *pst, U8 cfmType, Header *hdr, U16 status, U16 reason, MuSta *sta);
-S16 MuMiLmuCfgCfm(Pst *pst, MuMngmt *cfm);
-S16 MuMiLmuCntrlCfm(Pst *pst, MuMngmt *cfm);
-S16 MuMiLmuStaCfm(Pst *pst, MuMngmt *cfm);
-S16 MuMiLmuStsCfm(Pst *pst, Action action, MuMngmt *sts);
-S16 MuMiLmuTrcInd(Pst *pst, MuMngmt *trc);
-S16 MuMiLmuStaInd(Pst *pst, MuMngmt *sta);
-
-// Lower interface toward the H.248 layer.
-S16 MuLiMgtBndReq(Pst *pst, SuId suId, SpId spId);
-S16 MuLiMgtUbndReq(Pst *pst, SpId spId, Reason reason);
-S16 MuLiMgtCntrlReq(Pst *pst, SpId spId, MgMgtCntrl *cntrl);
-S16 MuLiMgtAuditReq(Pst *pst, SpId spId, MgMgtAudit *audit);
-S16 MuLiMgtMgcoTxnReq(Pst *pst, SpId spId, MgMgcoMsg *msg);
-S16 MuLiMgtMgcoCmdReq(Pst *pst, SpId spId, MgMgcoCommand *cmd);
-S16 MuLiMgtMgcoUpdCtxtReq(Pst *pst, SpId spId, MgMgcoUpdateCntxt *upd);
-S16 MuLiMgtMgcoErrReq(Pst *pst, SpId spId, MgMgcoInd *err);
-S16 MuLiMgtMgcoAxnReq(Pst *pst, SpId spId, MgMgcoCtxt *ctxt);
-
 }  // extern "C"

@@ -6,6 +6,14 @@
 #include "sm/sm_store.h"
 #include "sm/smmg_report.h"
 
+// Refusals of selector 2 toward the H.248 layer.
+extern "C" {
+S16 PtMiLmgCfgReq(Pst *pst, MgMngmt *cfg);
+S16 PtMiLmgStsReq(Pst *pst, Action action, MgMngmt *sts);
+S16 PtMiLmgStaReq(Pst *pst, MgMngmt *sta);
+S16 PtMiLmgCntrlReq(Pst *pst, MgMngmt *cntrl);
+}
+
 namespace {
 
 constexpr std::array<LmgCfgReq, MAXMGMI> smMiLmgCfgReqMt{cmPkLmgCfgReq, MgMiLmgCfgReq,
@@ -22,7 +30,7 @@ bool usable(const Pst *pst, const void *blk, const Table &table) {
 }
 
 S16 improperSelector(const Pst *pst, ErrCode code, const char *text) {
-  SLogError(pst->dstEnt, pst->dstInst, pst->dstProcId, const_cast<Txt *>(__FILE__), __LINE__,
+  SLogError(pst->dstEnt, pst->dstInst, pst->dstProcId, const_cast<Txt *>(__FILE_NAME__), __LINE__,
             ERRCLS_DEBUG, code, 0, const_cast<Txt *>(text));
   return RFAILED;
 }

@@ -2,6 +2,7 @@
 // and the confirms that come back.
 #include <array>
 
+#include "mu/lmu_pack.h"
 #include "sm/sm_store.h"
 
 namespace {

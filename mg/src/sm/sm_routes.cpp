@@ -2,6 +2,7 @@
 #include "sm/sm_routes.h"
 
 #include "sm/sm_task.h"
+#include "mu/lmu_pack.h"
 
 namespace zlq {
 

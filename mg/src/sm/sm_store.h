@@ -1,7 +1,7 @@
 // A confirm's status into the result slot of its transaction.
 #pragma once
 
-#include "zlq_mg.h"
+#include "iface/zlq_internal.h"
 
 namespace zlq {
 

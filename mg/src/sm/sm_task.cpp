@@ -11,7 +11,7 @@ constexpr ErrCode kUnknownHiEvent = 6;
 constexpr ErrCode kUnknownSource = 6501;
 
 S16 logError(const Pst *pst, ErrCode code, ErrVal val, const char *text) {
-  SLogError(pst->dstEnt, pst->dstInst, pst->dstProcId, const_cast<Txt *>(__FILE__), __LINE__,
+  SLogError(pst->dstEnt, pst->dstInst, pst->dstProcId, const_cast<Txt *>(__FILE_NAME__), __LINE__,
             ERRCLS_DEBUG, code, val, const_cast<Txt *>(text));
   return RFAILED;
 }

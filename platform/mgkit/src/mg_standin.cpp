@@ -130,6 +130,7 @@ Pst reversePst(const Pst &req, Ent self) {
 
 extern "C" {
 
+#ifdef MGKIT_TEST_HOOKS
 void mgStubReset(void) { mgkit::MgStandIn::instance().reset(); }
 void mgStubAnswerBinds(MgStubAnswer how) { mgkit::MgStandIn::instance().setBindAnswer(how); }
 void mgStubAnswerRequests(MgStubAnswer how) {
@@ -139,5 +140,6 @@ int mgStubReleaseLate(void) { return mgkit::MgStandIn::instance().releaseHeld();
 void mgStubLoopback(Bool on) { mgkit::MgStandIn::instance().setLoopback(on != 0); }
 void mgStubObserve(MgStubSeen fn) { mgkit::MgStandIn::instance().setObserver(fn); }
 Bool mgStubBound(SpId spId) { return mgkit::MgStandIn::instance().bound(spId) ? TRUE : FALSE; }
+#endif  // MGKIT_TEST_HOOKS
 
 }  // extern "C"

@@ -26,6 +26,7 @@ S16 upTxn(SpId spId, MgMgcoMsg *msg) { return up(spId, msg, cmPkMgtMgcoTxnInd, M
 
 extern "C" {
 
+#ifdef MGKIT_TEST_HOOKS
 S16 mgStubInjectTxn(SpId spId, MgMgcoMsg *msg) { return mgkit::upTxn(spId, msg); }
 S16 mgStubInjectCmd(SpId spId, MgMgcoCommand *cmd) {
   return up(spId, cmd, cmPkMgtMgcoCmdInd, MuLiMgtMgcoCmdInd);
@@ -39,5 +40,6 @@ S16 mgStubInjectTxnSta(SpId spId, MgMgcoInd *ind) {
 S16 mgStubInjectSta(SpId spId, MgMgtSta *sta) {
   return up(spId, sta, cmPkMgtStaInd, MuLiMgtStaInd);
 }
+#endif  // MGKIT_TEST_HOOKS
 
 }  // extern "C"

@@ -63,7 +63,7 @@ DateTime nowDateTime() {
 }
 
 S16 badManagerSelector(const Pst &post) {
-  SLogError(post.srcEnt, post.srcInst, post.srcProcId, const_cast<Txt *>(__FILE__), __LINE__,
+  SLogError(post.srcEnt, post.srcInst, post.srcProcId, const_cast<Txt *>(__FILE_NAME__), __LINE__,
             ERRCLS_INT_PAR, kBadSelector, post.selector,
             const_cast<Txt *>("no way to the manager for this selector"));
   return RFAILED;
@@ -89,6 +89,7 @@ Pst replyPost(const Pst &req, const Header &hdr) {
 
 extern "C" {
 
+#ifdef MGKIT_TEST_HOOKS
 S16 mgkitTstSetAnswer(Ent ent, U8 mode) {
   if (!mgkit::stubLayer(ent) || mode > MGKIT_ANSWER_HOLD) return RFAILED;
   auto &a = mgkit::answers();
@@ -109,5 +110,6 @@ S16 mgkitTstReleaseHeld(Ent ent, U32 *count) {
   if (count != nullptr) *count = static_cast<U32>(sends.size());
   return ROK;
 }
+#endif  // MGKIT_TEST_HOOKS
 
 }  // extern "C"

@@ -171,6 +171,7 @@ S16 HiMiLhiStsReq(Pst *pst, Action action, HiMngmt *sts) {
       [action](HiLayer &l, HiMngmt &cfm) { return mgkit::statistics(l, action, cfm); });
 }
 
+#ifdef MGKIT_TEST_HOOKS
 S16 hiTstRaiseAlarm(HiUsta *usta) {
   auto post = mgkit::managerPostOf(mgkit::layer(), &HiLayer::usta);
   return mgkit::raiseAlarm(ENTHI, post, usta, mgkit::kStaInd);
@@ -180,5 +181,6 @@ S16 hiTstRaiseTrace(HiTrc *trc, const Data *bytes, MsgLen len) {
   auto post = mgkit::managerPostOf(mgkit::layer(), &HiLayer::trc);
   return mgkit::raiseTrace(ENTHI, post, trc, bytes, len, mgkit::kTrcInd);
 }
+#endif  // MGKIT_TEST_HOOKS
 
 }  // extern "C"

@@ -224,6 +224,7 @@ S16 MgMiLmgStsReq(Pst *pst, Action action, MgMngmt *sts) {
       [action](MgLayer &l, MgMngmt &cfm) { return mgkit::mgFillStatistics(l, action, cfm); });
 }
 
+#ifdef MGKIT_TEST_HOOKS
 S16 mgTstRaiseAlarm(MgUsta *usta) {
   auto post = mgkit::managerPostOf(mgkit::mgLayer(), &MgLayer::usta);
   return mgkit::raiseAlarm(ENTMG, post, usta, mgkit::kStaInd);
@@ -233,5 +234,6 @@ S16 mgTstRaiseTrace(MgTrc *trc, const Data *bytes, MsgLen len) {
   auto post = mgkit::managerPostOf(mgkit::mgLayer(), &MgLayer::trc);
   return mgkit::raiseTrace(ENTMG, post, trc, bytes, len, mgkit::kTrcInd);
 }
+#endif  // MGKIT_TEST_HOOKS
 
 }  // extern "C"

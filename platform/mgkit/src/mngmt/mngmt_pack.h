@@ -16,13 +16,13 @@
 namespace mgkit {
 
 inline S16 packFailure(const Pst &pst, S16 ret) {
-  SLogError(pst.srcEnt, pst.srcInst, pst.srcProcId, const_cast<Txt *>(__FILE__), __LINE__,
+  SLogError(pst.srcEnt, pst.srcInst, pst.srcProcId, const_cast<Txt *>(__FILE_NAME__), __LINE__,
             ERRCLS_ADD_RES, 0, static_cast<ErrVal>(ret), const_cast<Txt *>("Packing failure"));
   return ret;
 }
 
 inline S16 unpackFailure(const Pst &pst, S16 ret) {
-  SLogError(pst.dstEnt, pst.dstInst, pst.dstProcId, const_cast<Txt *>(__FILE__), __LINE__,
+  SLogError(pst.dstEnt, pst.dstInst, pst.dstProcId, const_cast<Txt *>(__FILE_NAME__), __LINE__,
             ERRCLS_DEBUG, 0, static_cast<ErrVal>(ret), const_cast<Txt *>("Unpacking failure"));
   return ret;
 }

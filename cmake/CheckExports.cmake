@@ -1,0 +1,48 @@
+# cmake -DLIBRARY=<lib.so> -DEXPECTED=<list> -P CheckExports.cmake
+# Fails unless the library's defined dynamic symbols are exactly the names of
+# the list (one per line; blank lines and lines starting with # ignored).
+# Symbols that sanitizer instrumentation adds are not the library's own.
+execute_process(COMMAND nm -D --defined-only ${LIBRARY} OUTPUT_VARIABLE nm_out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm -D failed on ${LIBRARY}")
+endif()
+string(REPLACE "\n" ";" nm_lines "${nm_out}")
+set(actual)
+foreach(line IN LISTS nm_lines)
+  if(line MATCHES "^[0-9a-fA-F]* +([A-Za-z]) +([^ @]+)")
+    set(name ${CMAKE_MATCH_2})
+    # Type A: a version node of the library's version script, not a symbol.
+    if(NOT CMAKE_MATCH_1 STREQUAL "A" AND NOT name MATCHES "^(__odr_asan|__asan|__ubsan|__sanitizer|__sancov)")
+      list(APPEND actual ${name})
+    endif()
+  endif()
+endforeach()
+
+file(STRINGS ${EXPECTED} expected_lines)
+set(expected)
+foreach(line IN LISTS expected_lines)
+  string(STRIP "${line}" line)
+  if(line AND NOT line MATCHES "^#")
+    list(APPEND expected ${line})
+  endif()
+endforeach()
+
+list(REMOVE_DUPLICATES actual)
+set(extra ${actual})
+list(REMOVE_ITEM extra ${expected})
+set(missing ${expected})
+list(REMOVE_ITEM missing ${actual})
+list(LENGTH actual count)
+if(extra OR missing)
+  list(JOIN extra "\n  " extra_text)
+  list(JOIN missing "\n  " missing_text)
+  if(NOT extra)
+    set(extra_text "(none)")
+  endif()
+  if(NOT missing)
+    set(missing_text "(none)")
+  endif()
+  message(FATAL_ERROR "${LIBRARY}: ${count} exports differ from ${EXPECTED}\n"
+                      "exported but not listed:\n  ${extra_text}\nlisted but not exported:\n  ${missing_text}")
+endif()
+message(STATUS "${LIBRARY}: ${count} exports, as listed")
