@@ -58,7 +58,9 @@ uint32_t PktApiCnctPktSend(tPKTAPI_CNCT_INF* cnct, tPOCT_VOID remote_context, ui
     } else {
       PktApiPktQueuePut(list, &inst->paPktQ[queue], pkt);
     }
-    if (pkt->ulTimeoutMs != kNoTimeout) PktApiInstWakeHolder(inst, kWakeCmdQueued);  // its wait must cover this timer
+    // The receiver's wait must cover this timer. A re-send comes from the
+    // receiver itself, which holds the lock and recomputes its wait anyway.
+    if (!resend && pkt->ulTimeoutMs != kNoTimeout) PktApiInstWakeHolder(inst, kWakeCmdQueued);
   }
   tOCT_INT32 sent = inst->TransportFunc.pfnTransportApiSend(inst->hTransport, remote_context,
                                                             pkt->Area.Buffer(), pkt->ulFrameLength);

@@ -23,7 +23,8 @@ inline constexpr uint32_t kNotQueued = 0xFFFFFFFFu;
 // Sends the control frame in `pkt`, first time or again after a reject;
 // queues it first on (`queue`, `list`) unless kNotQueued. On a failed send a
 // first-time packet goes back to its free list and a re-sent one is
-// completed with the transport error.
+// completed with the transport error. A re-send runs on the receiving
+// thread, which holds the instance lock: it neither seizes it nor wakes.
 uint32_t PktApiCnctPktSend(tPKTAPI_CNCT_INF* cnct, tPOCT_VOID remote_context, uint32_t list,
                            uint32_t queue, tPKTAPI_PKT_INF* pkt, bool resend);
 

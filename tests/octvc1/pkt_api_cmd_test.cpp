@@ -348,8 +348,11 @@ TEST_F(PktApiCmdTest, RejectResendsTheRefusedCommands) {
   // The module expected transaction 1 and refuses 2: commands 1 and 2 again.
   ASSERT_TRUE(wire_.Send(Reject(sent[2], 1)));
   Bytes buf(64);
-  tOCTVC1_PKT_API_INST_RECV_PARMS r = RecvParms(cOCTVC1_PKT_API_RCV_MASK_RSP, 200, &buf);
+  tOCTVC1_PKT_API_INST_RECV_PARMS r = RecvParms(cOCTVC1_PKT_API_RCV_MASK_RSP, 0, &buf);  // one round
   EXPECT_EQ(OctVc1PktApiInstRecv(inst_, &r), cOCTVC1_PKT_API_RC_TIMEOUT);
+  // The receiver re-sent them itself: it had nobody to wake, least of all itself.
+  pollfd wake{static_cast<fake::Handle*>(inst_->hTransportLoopback)->read_fd, POLLIN, 0};
+  EXPECT_EQ(poll(&wake, 1, 0), 0);
   for (uint32_t i : {1u, 2u}) {
     Bytes again = wire_.Next();
     ASSERT_EQ(again.size(), kMsg + 24);
