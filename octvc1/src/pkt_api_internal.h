@@ -44,6 +44,11 @@ void PktApiCompleteCmd(tPKTAPI_INST_INF* inst, tPKTAPI_PKT_INF* pkt);
 uint32_t PktApiInstRecv(tPKTAPI_INST_INF* inst, const uint32_t* types, uint32_t type_cnt,
                         uint32_t timer_queue, tOCTVC1_PKT_API_INST_RECV_PARMS* recv);
 
+// Reads into the queues whatever the transport holds, unless another
+// thread holds the instance lock (it is receiving); called before a command
+// goes out, so that frames nobody read cannot crowd out its response.
+void PktApiInstDrainBeforeSend(tPKTAPI_INST_INF* inst);
+
 // Dispatches one received frame; true when it was queued for a reader.
 bool PktApiInstHandleRecvPkt(tPKTAPI_INST_INF* inst, const uint8_t* frame, uint32_t length);
 

@@ -477,6 +477,36 @@ TEST_F(PktApiCmdTest, MalformedFramesAreDroppedAndCounted) {
   EXPECT_EQ(r.ulRcvPayloadLength, 24u);
 }
 
+// A custom transport that reports more bytes than the buffer it was given.
+std::atomic<bool> g_overstate{false};
+tOCT_INT32 OverstatingRecv(tPOCT_VOID h, tOCT_UINT32 t, tOCT_UINT8* buf, tOCT_UINT32 max) {
+  tOCT_INT32 n = fake::Recv(h, t, buf, max);
+  bool is_loopback = static_cast<fake::Handle*>(h)->extra_fd >= 0;
+  return n > 0 && !is_loopback && g_overstate ? static_cast<tOCT_INT32>(max + 100) : n;
+}
+
+TEST_F(PktApiCmdTest, FrameLongerThanTheBufferIsDroppedAndCounted) {
+  parms_.TransportFunc.pfnTransportApiRecv = OverstatingRecv;
+  Open();
+  Bytes cmd = Command(24, 0x00110001);
+  tOCTVC1_PKT_API_CMD_SEND_PARMS send{0, nullptr, cmd.data()};
+  ASSERT_EQ(OctVc1PktApiSessCmdSend(sess_, &send), 0u);
+  Bytes sent = wire_.Next();
+  ASSERT_FALSE(sent.empty());
+  Bytes buf(64);
+  g_overstate = true;
+  ASSERT_TRUE(wire_.Send(Response(sent, 0, 24)));
+  tOCTVC1_PKT_API_INST_RECV_PARMS r = RecvParms(cOCTVC1_PKT_API_RCV_MASK_RSP, 0, &buf);
+  EXPECT_EQ(OctVc1PktApiInstRecv(inst_, &r), cOCTVC1_PKT_API_RC_TIMEOUT);
+  EXPECT_EQ(Stats().ulTotalPktInvalidCnt, 1u);
+  EXPECT_EQ(Stats().ulTotalPktRecvCnt, 1u);
+  // The same answer, honestly reported, still completes the command.
+  g_overstate = false;
+  ASSERT_TRUE(wire_.Send(Response(sent, 0, 24)));
+  r = RecvParms(cOCTVC1_PKT_API_RCV_MASK_RSP, 1000, &buf);
+  EXPECT_EQ(OctVc1PktApiInstRecv(inst_, &r), 0u);
+}
+
 // Wake-ups that piled up while nobody received are all read by the next
 // round, so they cannot cut later waits short one by one.
 TEST_F(PktApiCmdTest, OneRoundDrainsEveryPendingWakeUp) {
