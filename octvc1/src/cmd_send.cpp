@@ -95,6 +95,7 @@ uint32_t PktApiSessCmdSend(tPKTAPI_SESS_INF* sess, uint32_t timeout_ms, tPOCT_VO
   if (length < frame::kMsgHeaderLen || cmd_id == 0 || length > frame::MaxControlMsgLen(route.routing.len))
     return cOCTVC1_PKT_API_RC_BAD_PARAM;
 
+  PktApiInstDrainBeforeSend(inst);  // before the session lock: draining may re-send for this session
   OsalLock lock(sess->hMutex);
   uint32_t session_id = sess->hSession.load();
   if (session_id == kSessFree) return cOCTVC1_PKT_API_RC_BAD_PARAM;
