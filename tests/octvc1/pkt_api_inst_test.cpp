@@ -2,6 +2,8 @@
 // racing a thread that waits inside the instance.
 #include <atomic>
 #include <cstring>
+#include <future>
+#include <set>
 #include <thread>
 
 #include "inst_layout.h"
@@ -193,6 +195,33 @@ TEST_F(PktApiTest, TerminationUnderLoad) {
   stop = true;
   for (auto& w : workers) w.join();
   EXPECT_EQ(inst->ulMagic, 0u);
+}
+
+// Two threads terminate one instance at once: one does it, the other is
+// told the instance is terminated. Repeated to give the race its chances;
+// ASan sees any read of what the winner tears down.
+TEST_F(PktApiTest, SecondTerminationIsToldTheInstanceIsTerminated) {
+  for (int round = 0; round < 50; ++round) {
+    Init();
+    OpenSess(OpenCnct(1));
+    std::atomic<int> ready{0};
+    auto terminate = [&] {
+      ++ready;
+      while (ready.load() < 2) {
+      }
+      tOCTVC1_PKT_API_INST_TERM_PARMS force{1};
+      return OctVc1PktApiInstTerm(inst_, &force);
+    };
+    auto first = std::async(std::launch::async, terminate);
+    auto second = std::async(std::launch::async, terminate);
+    std::multiset<tOCT_UINT32> results{first.get(), second.get()};
+    EXPECT_EQ(results, (std::multiset<tOCT_UINT32>{0u, cOCTVC1_PKT_API_RC_INST_TERMINATED})) << "round " << round;
+    EXPECT_EQ(inst_->ulMagic, 0u);
+    // Later calls on the terminated record are refused the same way.
+    tOCTVC1_PKT_API_INST_TERM_PARMS force{1};
+    EXPECT_EQ(OctVc1PktApiInstTerm(inst_, &force), cOCTVC1_PKT_API_RC_INST_TERMINATED);
+    EXPECT_EQ(wire_.opens.load(), CountClosed());
+  }
 }
 
 TEST_F(PktApiTest, StatisticsClearKeepsOpenCounts) {
