@@ -117,6 +117,76 @@ TEST_F(PktApiCmdTest, ExecuteStampsAndMatches) {
   EXPECT_EQ(s.ulPktRecvCnt, 3u);
 }
 
+// Two commands answered after 20 and 40 ms: the counters and round trips
+// of the instance, the connection and the session, then their clearing.
+TEST_F(PktApiCmdTest, StatisticsCountRealTrafficAndClearKeepsOpenCounts) {
+  Open();
+  Bytes rsp(64);
+  uint32_t longest_wait = 0;
+  for (uint32_t delay_ms : {20u, 40u}) {
+    std::thread module([&, delay_ms] {
+      Bytes cmd = wire_.Next();
+      OctOsalSleepMs(nullptr, delay_ms);
+      if (!cmd.empty()) wire_.Send(Response(cmd, 0, 24));
+    });
+    Bytes cmd = Command(24, 0x00110001);
+    uint32_t start = OctOsalGetTimeMs(nullptr);
+    tOCTVC1_PKT_API_CMD_EXECUTE_PARMS p{};
+    EXPECT_EQ(Execute(&cmd, &rsp, 0, &p), 0u);
+    uint32_t waited = PktApiInstCalcElapsedTimeMs(OctOsalGetTimeMs(nullptr), start);
+    module.join();
+    EXPECT_GE(p.ulRoundTripMs, delay_ms);
+    EXPECT_LE(p.ulRoundTripMs, waited);
+    longest_wait = std::max(longest_wait, waited);
+  }
+  tOCTVC1_PKT_API_INST_STATS_PARMS inst{};
+  inst.fClear = 1;
+  ASSERT_EQ(OctVc1PktApiInstStats(inst_, &inst), 0u);
+  tOCTVC1_PKT_API_CNCT_STATS_PARMS cnct{};
+  cnct.fClear = 1;
+  ASSERT_EQ(OctVc1PktApiCnctStats(cnct_, &cnct), 0u);
+  tOCTVC1_PKT_API_SESS_STATS_PARMS sess{};
+  sess.fClear = 1;
+  ASSERT_EQ(OctVc1PktApiSessStats(sess_, &sess), 0u);
+  struct Row {
+    const char* what;
+    uint32_t sent, recv, lowest, highest;
+  } rows[] = {
+      {"instance", inst.ulTotalPktSentCnt, inst.ulTotalPktRecvCnt, inst.ulLowestRoundTripMs, inst.ulHighestRoundTripMs},
+      {"connection", cnct.ulTotalPktSentCnt, cnct.ulTotalPktRecvCnt, cnct.ulLowestRoundTripMs, cnct.ulHighestRoundTripMs},
+      {"session", sess.ulPktSentCnt, sess.ulPktRecvCnt, sess.ulLowestRoundTripMs, sess.ulHighestRoundTripMs},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(r.sent, 2u) << r.what;
+    EXPECT_EQ(r.recv, 2u) << r.what;
+    EXPECT_GE(r.lowest, 20u) << r.what;
+    EXPECT_LT(r.lowest, r.highest) << r.what;
+    EXPECT_GE(r.highest, 40u) << r.what;
+    EXPECT_LE(r.highest, longest_wait) << r.what;
+  }
+  EXPECT_EQ(inst.ulOpenConnectionCnt, 1u);
+  EXPECT_EQ(inst.ulOpenSessionCnt, 1u);
+  EXPECT_EQ(cnct.ulOpenSessionCnt, 1u);
+
+  tOCTVC1_PKT_API_INST_STATS_PARMS inst_after{};
+  ASSERT_EQ(OctVc1PktApiInstStats(inst_, &inst_after), 0u);
+  EXPECT_EQ(inst_after.ulOpenConnectionCnt, 1u);
+  EXPECT_EQ(inst_after.ulOpenSessionCnt, 1u);
+  EXPECT_EQ(inst_after.ulTotalPktSentCnt, 0u);
+  EXPECT_EQ(inst_after.ulTotalPktRecvCnt, 0u);
+  EXPECT_EQ(inst_after.ulHighestRoundTripMs, 0u);
+  EXPECT_EQ(inst_after.ulHighestExtractTimeMs, 0u);
+  tOCTVC1_PKT_API_CNCT_STATS_PARMS cnct_after{};
+  ASSERT_EQ(OctVc1PktApiCnctStats(cnct_, &cnct_after), 0u);
+  EXPECT_EQ(cnct_after.ulOpenSessionCnt, 1u);
+  EXPECT_EQ(cnct_after.ulTotalPktSentCnt, 0u);
+  EXPECT_EQ(cnct_after.ulLowestRoundTripMs, 0u);
+  tOCTVC1_PKT_API_SESS_STATS_PARMS sess_after{};
+  ASSERT_EQ(OctVc1PktApiSessStats(sess_, &sess_after), 0u);
+  EXPECT_EQ(sess_after.ulPktSentCnt, 0u);
+  EXPECT_EQ(sess_after.ulLowestRoundTripMs, 0u);
+}
+
 TEST_F(PktApiCmdTest, ResponseLongerThanTheBuffer) {
   Open();
   Bytes cmd = Command(24, 0x00110001);
