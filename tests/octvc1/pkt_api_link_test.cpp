@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "module_frames.h"
 #include "octvc1/octvc1_pkt_api_link.h"
@@ -138,6 +139,68 @@ TEST(PktApiConsole, AskIndexRepeatsUntilTheAnswerFits) {
     std::string expected;
     for (int i = 0; i < c.questions; ++i) expected += "Q? ";
     EXPECT_EQ(asked, expected) << c.input;
+  }
+}
+
+// The port choice after a discovery: the texts the operator sees and the
+// MAC that is taken.
+TEST(PktApiConsole, PortChoiceAmongTheDevicesFound) {
+  const uint8_t a0[6] = {0x02, 0x5a, 0, 0, 0x0a, 0x00}, a1[6] = {0x02, 0x5a, 0, 0, 0x0a, 0x01};
+  const uint8_t b0[6] = {0x02, 0x5a, 0, 0, 0x0b, 0x00}, b1[6] = {0x02, 0x5a, 0, 0, 0x0b, 0x01};
+  auto device = [](const uint8_t* port0, bool reach0, const uint8_t* port1, bool reach1) {
+    tOCTVC1_PKT_API_DEV_INFO dev{};
+    dev.ulPortCnt = 2;
+    const uint8_t* macs[2] = {port0, port1};
+    const bool reach[2] = {reach0, reach1};
+    for (tOCT_UINT32 p = 0; p < 2; ++p) {
+      dev.aPortInfo[p].ulPortType = cOCTVC1_PKT_API_DEV_PORT_TYPE_ETH;
+      dev.aPortInfo[p].fReachable = reach[p];
+      dev.aPortInfo[p].Type.Eth.ulPortId = p;
+      std::memcpy(dev.aPortInfo[p].Type.Eth.abyMacAddr, macs[p], 6);
+    }
+    return dev;
+  };
+  const uint8_t none[6] = {};
+  struct Case {
+    const char* what;
+    std::vector<tOCTVC1_PKT_API_DEV_INFO> devices;
+    const char* input;
+    tOCT_UINT32 rc;
+    const uint8_t* chosen;
+    const char* texts;
+  } cases[] = {
+      {"no device", {}, "", cOCTVC1_PKT_API_RC_TRANSPORT_ERROR, none, "No Vocallo device found\n\n"},
+      {"both ports", {device(a0, true, a1, true)}, "1\n", 0, a1,
+       "Two reachable ports were found:\n [0]: Port 0: 02-5a-00-00-0a-00\n [1]: Port 1: 02-5a-00-00-0a-01\n"
+       "Select a port [default: 0]: \n"},
+      {"both ports, default", {device(a0, true, a1, true)}, "\n", 0, a0,
+       "Two reachable ports were found:\n [0]: Port 0: 02-5a-00-00-0a-00\n [1]: Port 1: 02-5a-00-00-0a-01\n"
+       "Select a port [default: 0]: \n"},
+      {"only port 1", {device(a0, false, a1, true)}, "", 0, a1, ""},
+      {"only port 0", {device(a0, true, a1, false)}, "", 0, a0, ""},
+      {"no reachable port", {device(a0, false, a1, false)}, "", 0, a0, ""},
+      {"two devices", {device(a0, true, a1, false), device(b0, false, b1, true)}, "1\n", 0, b1,
+       "Vocallo devices:\n [0]: Vocallo 1\n  Port 0: 02-5a-00-00-0a-00\n [1]: Vocallo 2\n"
+       "  Port 1: 02-5a-00-00-0b-01\nSelect a device [default: 0]: \n"},
+  };
+  for (const Case& c : cases) {
+    auto found = std::make_unique<tOCTVC1_PKT_API_INST_DISCOVER_DEV_PARMS>();
+    found->ulDeviceCnt = static_cast<tOCT_UINT32>(c.devices.size());
+    for (size_t d = 0; d < c.devices.size(); ++d) found->aDeviceInfo[d] = c.devices[d];
+    std::string in_text = c.input;
+    FILE* in = fmemopen(in_text.data(), in_text.size() + 1, "r");
+    char* out_buf = nullptr;
+    size_t out_len = 0;
+    FILE* out = open_memstream(&out_buf, &out_len);
+    ASSERT_NE(in, nullptr);
+    ASSERT_NE(out, nullptr);
+    uint8_t mac[6] = {};
+    EXPECT_EQ(octvc1::ChooseRemoteMacAddr(in, out, found.get(), mac), c.rc) << c.what;
+    std::fclose(out);
+    std::fclose(in);
+    EXPECT_EQ(std::string(out_buf, out_len), c.texts) << c.what;
+    std::free(out_buf);
+    EXPECT_EQ(std::memcmp(mac, c.chosen, 6), 0) << c.what;
   }
 }
 
