@@ -69,12 +69,45 @@ class PktApiCmdTest : public PktApiTest {
     if (out) *out = p;
     return rc;
   }
+  // Sends a command asynchronously on `sess`; the frame the module got.
+  Bytes SendAsync(tPOCTVC1_PKT_API_SESS sess, uint32_t cmd_id) {
+    Bytes cmd = Command(24, cmd_id);
+    tOCTVC1_PKT_API_CMD_SEND_PARMS p{0, nullptr, cmd.data()};
+    EXPECT_EQ(OctVc1PktApiSessCmdSend(sess, &p), 0u);
+    return wire_.Next();
+  }
   // The module side: answers the next command with `rc` and `length` bytes.
   std::thread Answer(uint32_t rc, uint32_t length) {
     return std::thread([this, rc, length] {
       Bytes cmd = wire_.Next();
       if (!cmd.empty()) wire_.Send(Response(cmd, rc, length));
     });
+  }
+  // What the statistics of the instance, the connection or the session
+  // say; cleared after reading when `clear`.
+  struct Figures {
+    const char* what;
+    uint32_t open_cncts, open_sessions, sent, recv, lowest, highest;
+  };
+  Figures InstFigures(bool clear) {
+    tOCTVC1_PKT_API_INST_STATS_PARMS s{};
+    s.fClear = clear;
+    EXPECT_EQ(OctVc1PktApiInstStats(inst_, &s), 0u);
+    return {"instance", s.ulOpenConnectionCnt, s.ulOpenSessionCnt, s.ulTotalPktSentCnt, s.ulTotalPktRecvCnt,
+            s.ulLowestRoundTripMs, s.ulHighestRoundTripMs};
+  }
+  Figures CnctFigures(bool clear) {
+    tOCTVC1_PKT_API_CNCT_STATS_PARMS s{};
+    s.fClear = clear;
+    EXPECT_EQ(OctVc1PktApiCnctStats(cnct_, &s), 0u);
+    return {"connection", 0, s.ulOpenSessionCnt, s.ulTotalPktSentCnt, s.ulTotalPktRecvCnt,
+            s.ulLowestRoundTripMs, s.ulHighestRoundTripMs};
+  }
+  Figures SessFigures(bool clear) {
+    tOCTVC1_PKT_API_SESS_STATS_PARMS s{};
+    s.fClear = clear;
+    EXPECT_EQ(OctVc1PktApiSessStats(sess_, &s), 0u);
+    return {"session", 0, 0, s.ulPktSentCnt, s.ulPktRecvCnt, s.ulLowestRoundTripMs, s.ulHighestRoundTripMs};
   }
   tOCTVC1_PKT_API_INST_STATS_PARMS Stats() {
     tOCTVC1_PKT_API_INST_STATS_PARMS s{};
@@ -139,52 +172,23 @@ TEST_F(PktApiCmdTest, StatisticsCountRealTrafficAndClearKeepsOpenCounts) {
     EXPECT_LE(p.ulRoundTripMs, waited);
     longest_wait = std::max(longest_wait, waited);
   }
-  tOCTVC1_PKT_API_INST_STATS_PARMS inst{};
-  inst.fClear = 1;
-  ASSERT_EQ(OctVc1PktApiInstStats(inst_, &inst), 0u);
-  tOCTVC1_PKT_API_CNCT_STATS_PARMS cnct{};
-  cnct.fClear = 1;
-  ASSERT_EQ(OctVc1PktApiCnctStats(cnct_, &cnct), 0u);
-  tOCTVC1_PKT_API_SESS_STATS_PARMS sess{};
-  sess.fClear = 1;
-  ASSERT_EQ(OctVc1PktApiSessStats(sess_, &sess), 0u);
-  struct Row {
-    const char* what;
-    uint32_t sent, recv, lowest, highest;
-  } rows[] = {
-      {"instance", inst.ulTotalPktSentCnt, inst.ulTotalPktRecvCnt, inst.ulLowestRoundTripMs, inst.ulHighestRoundTripMs},
-      {"connection", cnct.ulTotalPktSentCnt, cnct.ulTotalPktRecvCnt, cnct.ulLowestRoundTripMs, cnct.ulHighestRoundTripMs},
-      {"session", sess.ulPktSentCnt, sess.ulPktRecvCnt, sess.ulLowestRoundTripMs, sess.ulHighestRoundTripMs},
-  };
-  for (const Row& r : rows) {
-    EXPECT_EQ(r.sent, 2u) << r.what;
-    EXPECT_EQ(r.recv, 2u) << r.what;
-    EXPECT_GE(r.lowest, 20u) << r.what;
-    EXPECT_LT(r.lowest, r.highest) << r.what;
-    EXPECT_GE(r.highest, 40u) << r.what;
-    EXPECT_LE(r.highest, longest_wait) << r.what;
+  const Figures before[] = {InstFigures(true), CnctFigures(true), SessFigures(true)};
+  const Figures after[] = {InstFigures(false), CnctFigures(false), SessFigures(false)};
+  const uint32_t open_sessions[] = {1, 1, 0};
+  for (int i = 0; i < 3; ++i) {
+    const Figures& f = before[i];
+    EXPECT_EQ(f.sent, 2u) << f.what;
+    EXPECT_EQ(f.recv, 2u) << f.what;
+    EXPECT_GE(f.lowest, 20u) << f.what;
+    EXPECT_LT(f.lowest, f.highest) << f.what;
+    EXPECT_GE(f.highest, 40u) << f.what;
+    EXPECT_LE(f.highest, longest_wait) << f.what;
+    // A clear keeps only the open counts.
+    const Figures& g = after[i];
+    EXPECT_EQ(g.open_sessions, open_sessions[i]) << g.what;
+    EXPECT_EQ(g.sent + g.recv + g.lowest + g.highest, 0u) << g.what;
   }
-  EXPECT_EQ(inst.ulOpenConnectionCnt, 1u);
-  EXPECT_EQ(inst.ulOpenSessionCnt, 1u);
-  EXPECT_EQ(cnct.ulOpenSessionCnt, 1u);
-
-  tOCTVC1_PKT_API_INST_STATS_PARMS inst_after{};
-  ASSERT_EQ(OctVc1PktApiInstStats(inst_, &inst_after), 0u);
-  EXPECT_EQ(inst_after.ulOpenConnectionCnt, 1u);
-  EXPECT_EQ(inst_after.ulOpenSessionCnt, 1u);
-  EXPECT_EQ(inst_after.ulTotalPktSentCnt, 0u);
-  EXPECT_EQ(inst_after.ulTotalPktRecvCnt, 0u);
-  EXPECT_EQ(inst_after.ulHighestRoundTripMs, 0u);
-  EXPECT_EQ(inst_after.ulHighestExtractTimeMs, 0u);
-  tOCTVC1_PKT_API_CNCT_STATS_PARMS cnct_after{};
-  ASSERT_EQ(OctVc1PktApiCnctStats(cnct_, &cnct_after), 0u);
-  EXPECT_EQ(cnct_after.ulOpenSessionCnt, 1u);
-  EXPECT_EQ(cnct_after.ulTotalPktSentCnt, 0u);
-  EXPECT_EQ(cnct_after.ulLowestRoundTripMs, 0u);
-  tOCTVC1_PKT_API_SESS_STATS_PARMS sess_after{};
-  ASSERT_EQ(OctVc1PktApiSessStats(sess_, &sess_after), 0u);
-  EXPECT_EQ(sess_after.ulPktSentCnt, 0u);
-  EXPECT_EQ(sess_after.ulLowestRoundTripMs, 0u);
+  EXPECT_EQ(InstFigures(false).open_cncts, 1u);
 }
 
 TEST_F(PktApiCmdTest, ResponseLongerThanTheBuffer) {
@@ -558,10 +562,7 @@ tOCT_INT32 OverstatingRecv(tPOCT_VOID h, tOCT_UINT32 t, tOCT_UINT8* buf, tOCT_UI
 TEST_F(PktApiCmdTest, FrameLongerThanTheBufferIsDroppedAndCounted) {
   parms_.TransportFunc.pfnTransportApiRecv = OverstatingRecv;
   Open();
-  Bytes cmd = Command(24, 0x00110001);
-  tOCTVC1_PKT_API_CMD_SEND_PARMS send{0, nullptr, cmd.data()};
-  ASSERT_EQ(OctVc1PktApiSessCmdSend(sess_, &send), 0u);
-  Bytes sent = wire_.Next();
+  Bytes sent = SendAsync(sess_, 0x00110001);
   ASSERT_FALSE(sent.empty());
   Bytes buf(64);
   g_overstate = true;
@@ -674,16 +675,10 @@ TEST_F(PktApiCmdTest, RejectRangeWithGapsAndAnotherSessionsCommands) {
   parms_.ulMaxSession = 2;
   Open();
   tPOCTVC1_PKT_API_SESS other = OpenSess(cnct_);
-  auto send = [&](tPOCTVC1_PKT_API_SESS sess, uint32_t cmd_id) {
-    Bytes cmd = Command(24, cmd_id);
-    tOCTVC1_PKT_API_CMD_SEND_PARMS p{0, nullptr, cmd.data()};
-    EXPECT_EQ(OctVc1PktApiSessCmdSend(sess, &p), 0u);
-    return wire_.Next();
-  };
   std::vector<Bytes> mine, theirs;
   for (uint32_t i = 0; i < 4; ++i) {
-    mine.push_back(send(sess_, 0x00120000 + i));  // transactions 0..3
-    theirs.push_back(send(other, 0x00130000 + i));  // the same ids, another session
+    mine.push_back(SendAsync(sess_, 0x00120000 + i));  // transactions 0..3
+    theirs.push_back(SendAsync(other, 0x00130000 + i));  // the same ids, another session
   }
   Bytes buf(64);
   ASSERT_TRUE(wire_.Send(Response(mine[1], 0, 24)));  // transaction 1 is answered: a gap

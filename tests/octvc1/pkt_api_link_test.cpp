@@ -106,6 +106,26 @@ TEST(PktApiLink, InstanceOnAnUnknownAdapterIsNotCreated) {
   EXPECT_EQ(info.pPktApiInst, nullptr);
 }
 
+// Runs `talk` with `input` as the operator's answers; what it printed.
+template <class Talk>
+std::string Dialogue(const std::string& input, Talk talk) {
+  std::string in_text = input;
+  FILE* in = fmemopen(in_text.data(), in_text.size() + 1, "r");
+  char* out_buf = nullptr;
+  size_t out_len = 0;
+  FILE* out = open_memstream(&out_buf, &out_len);
+  if (in == nullptr || out == nullptr) {
+    ADD_FAILURE() << "no memory streams";
+    return {};
+  }
+  talk(in, out);
+  std::fclose(out);
+  std::fclose(in);
+  std::string printed(out_buf, out_len);
+  std::free(out_buf);
+  return printed;
+}
+
 // The answer to a console question, read from scripted input.
 TEST(PktApiConsole, AskIndexRepeatsUntilTheAnswerFits) {
   struct Case {
@@ -124,18 +144,9 @@ TEST(PktApiConsole, AskIndexRepeatsUntilTheAnswerFits) {
       {"1111111111111111111111111111111111111111111111111111111111111111111111111111111112\n1\n", 2, 1, 2},
   };
   for (const Case& c : cases) {
-    std::string in_text = c.input;
-    FILE* in = fmemopen(in_text.data(), in_text.size() + 1, "r");
-    char* out_buf = nullptr;
-    size_t out_len = 0;
-    FILE* out = open_memstream(&out_buf, &out_len);
-    ASSERT_NE(in, nullptr);
-    ASSERT_NE(out, nullptr);
-    EXPECT_EQ(octvc1::AskIndex(in, out, "Q? ", c.count), c.chosen) << c.input;
-    std::fclose(out);
-    std::fclose(in);
-    std::string asked(out_buf, out_len);
-    std::free(out_buf);
+    uint32_t chosen = 0;
+    std::string asked = Dialogue(c.input, [&](FILE* in, FILE* out) { chosen = octvc1::AskIndex(in, out, "Q? ", c.count); });
+    EXPECT_EQ(chosen, c.chosen) << c.input;
     std::string expected;
     for (int i = 0; i < c.questions; ++i) expected += "Q? ";
     EXPECT_EQ(asked, expected) << c.input;
@@ -187,19 +198,13 @@ TEST(PktApiConsole, PortChoiceAmongTheDevicesFound) {
     auto found = std::make_unique<tOCTVC1_PKT_API_INST_DISCOVER_DEV_PARMS>();
     found->ulDeviceCnt = static_cast<tOCT_UINT32>(c.devices.size());
     for (size_t d = 0; d < c.devices.size(); ++d) found->aDeviceInfo[d] = c.devices[d];
-    std::string in_text = c.input;
-    FILE* in = fmemopen(in_text.data(), in_text.size() + 1, "r");
-    char* out_buf = nullptr;
-    size_t out_len = 0;
-    FILE* out = open_memstream(&out_buf, &out_len);
-    ASSERT_NE(in, nullptr);
-    ASSERT_NE(out, nullptr);
     uint8_t mac[6] = {};
-    EXPECT_EQ(octvc1::ChooseRemoteMacAddr(in, out, found.get(), mac), c.rc) << c.what;
-    std::fclose(out);
-    std::fclose(in);
-    EXPECT_EQ(std::string(out_buf, out_len), c.texts) << c.what;
-    std::free(out_buf);
+    tOCT_UINT32 rc = 0;
+    std::string texts = Dialogue(c.input, [&](FILE* in, FILE* out) {
+      rc = octvc1::ChooseRemoteMacAddr(in, out, found.get(), mac);
+    });
+    EXPECT_EQ(rc, c.rc) << c.what;
+    EXPECT_EQ(texts, c.texts) << c.what;
     EXPECT_EQ(std::memcmp(mac, c.chosen, 6), 0) << c.what;
   }
 }
