@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "module_frames.h"
 #include "octvc1/octvc1_pkt_api_link.h"
+#include "octvc1/octvc1_text.h"
 #include "pkt_api_console.h"
 #include "testsupport/simnet.h"
 
@@ -207,6 +209,57 @@ TEST(PktApiConsole, PortChoiceAmongTheDevicesFound) {
     EXPECT_EQ(texts, c.texts) << c.what;
     EXPECT_EQ(std::memcmp(mac, c.chosen, 6), 0) << c.what;
   }
+}
+
+// The adapter choice: one adapter is taken without a word, none is
+// reported, several are listed and asked for. The peer side of the test
+// network gives its interface to the host side to make none and two.
+TEST(PktApiConsole, AdapterChoice) {
+  ZLQ_REQUIRE_ROOT();
+  std::string why;
+  auto net = zlqtest::TestNet::create(&why);
+  ASSERT_TRUE(net) << why;
+  auto mac_text = [](const uint8_t* mac) {
+    char text[20] = {};
+    OctVocSamplesMacAddr2Str(text, mac);
+    return std::string(text);
+  };
+  {
+    zlqtest::NetnsGuard in_host(net->host_ns());
+    ASSERT_TRUE(in_host.ok());
+    uint8_t mac[6] = {};
+    tOCT_UINT32 rc = 1;
+    EXPECT_EQ(Dialogue("", [&](FILE* in, FILE* out) { rc = octvc1::SelectLocalMacAddr(in, out, mac); }), "");
+    EXPECT_EQ(rc, 0u);
+    EXPECT_EQ(std::memcmp(mac, net->host_mac().data(), 6), 0);
+  }
+  ASSERT_TRUE(zlqtest::sh("ip -n " + net->peer_ns() + " link set " + net->peer_if() + " netns " + net->host_ns()));
+  {
+    zlqtest::NetnsGuard in_peer(net->peer_ns());
+    ASSERT_TRUE(in_peer.ok());
+    uint8_t mac[6] = {};
+    tOCT_UINT32 rc = 0;
+    EXPECT_EQ(Dialogue("", [&](FILE* in, FILE* out) { rc = octvc1::SelectLocalMacAddr(in, out, mac); }),
+              "No network adapters found\n\n");
+    EXPECT_EQ(rc, cOCTVC1_PKT_API_RC_LOCAL_MAC_INDEX_NOT_FOUND);
+  }
+  zlqtest::NetnsGuard in_host(net->host_ns());
+  ASSERT_TRUE(in_host.ok());
+  ASSERT_EQ(octvc1::GetNumLocalNetworkAdapters(), 2u);
+  tOCTVC1_PKT_API_SYSTEM_GET_MAC_ADDR_PARMS first{}, second{};
+  second.ulAdaptorIndex = 1;
+  ASSERT_EQ(OctVc1PktApiGetLocalMacAddr(&first), 0u);
+  ASSERT_EQ(OctVc1PktApiGetLocalMacAddr(&second), 0u);
+  std::set<std::string> both{mac_text(first.abyLocalMac), mac_text(second.abyLocalMac)};
+  EXPECT_EQ(both, (std::set<std::string>{mac_text(net->host_mac().data()), mac_text(net->peer_mac().data())}));
+  uint8_t mac[6] = {};
+  tOCT_UINT32 rc = 1;
+  std::string texts = Dialogue("2\n1\n", [&](FILE* in, FILE* out) { rc = octvc1::SelectLocalMacAddr(in, out, mac); });
+  EXPECT_EQ(rc, 0u);
+  EXPECT_EQ(texts, "Local network adapters:\n [0]: " + mac_text(first.abyLocalMac) + "\n [1]: " +
+                       mac_text(second.abyLocalMac) +
+                       "\nSelect an adapter [default: 0]: Select an adapter [default: 0]: \n");
+  EXPECT_EQ(std::memcmp(mac, second.abyLocalMac, 6), 0);
 }
 
 }  // namespace
