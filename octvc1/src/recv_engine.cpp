@@ -128,7 +128,10 @@ uint32_t ReceiveRound(tPKTAPI_INST_INF* inst, uint32_t wait) {
   bool queued = false;
   uint32_t t0 = OctOsalGetTimeMs(inst->pOsContext);
   if (f.pfnTransportApiSelect(inst->pTransportContext, wait, 2, handles, states) > 0) {
-    if (states[0]) queued = ReadFrame(inst) | DrainTransport(inst, kMaxFramesPerRound - 1);
+    if (states[0]) {
+      queued = ReadFrame(inst);
+      queued = DrainTransport(inst, kMaxFramesPerRound - 1) || queued;  // and what came with it
+    }
     if (states[1] && DrainWakeUps(inst)) rc = cOCTVC1_PKT_API_RC_INST_TERMINATED;
   }
   uint32_t spent = PktApiInstCalcElapsedTimeMs(OctOsalGetTimeMs(inst->pOsContext), t0);
