@@ -1,0 +1,15 @@
+// The SOAP listener: bind, module bring-up, then one worker per accepted
+// connection. It never returns: it ends the process.
+#pragma once
+
+struct soap;
+
+namespace zlqsrv {
+
+// A context set up as the service's: keep-alive both ways without a limit on
+// requests, address reuse on bind, no SIGPIPE on send.
+void InitServiceContext(struct soap* soap);
+
+void* zlqtc_soap_server(void* argument);
+
+}  // namespace zlqsrv
