@@ -204,7 +204,7 @@ TEST_F(ServerOnEmulator, FiftyConcurrentClientProcessesGetDistinctSessionsAndLea
       if (client.Create(PcmuPcma(port, port + 2), &reply) != 0 || reply.result != 0) _exit(2);
       (void)!write(ids[1], &reply.codec_rtp_session_idx, sizeof reply.codec_rtp_session_idx);
       char byte;
-      if (read(go[0], &byte, 1) != 1) _exit(3);
+      (void)!read(go[0], &byte, 1);  // end of file: every client is alive, free now
       int result = -1;
       _exit(client.Free(reply.codec_rtp_session_idx, &result) == 0 && result == 0 ? 0 : 4);
     }
