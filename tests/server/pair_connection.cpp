@@ -67,9 +67,12 @@ PairConnection::~PairConnection() {
 }
 
 void PairConnection::Client(std::vector<std::string> messages) {
-  for (const std::string& message : messages) {
-    if (!WriteAll(client_fd_, message) || !ReadResponse(client_fd_, output_)) break;
+  // After the last message the client closes its sending side at once, so
+  // a request cut short ends in the server's end of file, not a wait.
+  for (std::size_t i = 0; i + 1 < messages.size(); ++i) {
+    if (!WriteAll(client_fd_, messages[i]) || !ReadResponse(client_fd_, output_)) break;
   }
+  if (!messages.empty()) WriteAll(client_fd_, messages.back());
   shutdown(client_fd_, SHUT_WR);
   while (ReadSome(client_fd_, output_)) {
   }

@@ -1,7 +1,8 @@
 // A service context whose connection is one end of a local socket pair; a
 // client thread on the other end sends the given messages one after another,
 // each once the one before it has been answered (as a client waits for its
-// responses), then closes and collects what the server wrote. For driving
+// responses), closes its sending side after the last, and collects what the
+// server wrote until the server closes. For driving
 // the server's request handling without a network (tests, fuzz targets).
 #pragma once
 
