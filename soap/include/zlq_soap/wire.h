@@ -9,7 +9,13 @@
 #include <cstring>
 #include <type_traits>
 
+// The generated code and the runtime are C (Debian's libgsoap.a is the
+// runtime that a shared library can carry). From C++, make contexts with
+// soap_new*() only: a `struct soap` object would need the C++ runtime.
+#include "stdsoap2.h"
+extern "C" {
 #include "soapH.h"
+}
 #include "zlqtc/zlqtc.h"
 
 // The namespace table generated with the schema; give it to every context

@@ -1,0 +1,125 @@
+// The library's SOAP context: one kept-alive connection, numbered so that
+// sessions can tell whether the connection they were made on still stands.
+#include "soap_link.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "server_url.h"
+#include "zlq_soap/wire.h"
+
+namespace zlqtc_node {
+namespace {
+
+struct soap* g_soap = nullptr;
+connector_fn g_runtime_connect = nullptr;  // the runtime's own, saved at open
+connector_fn g_connector = nullptr;        // replacement, when set
+uint32_t g_connections = 0;                // connections opened so far
+bool g_refuse_new = false;
+bool g_refused = false;
+
+SOAP_SOCKET counted_connect(struct soap* soap, const char* endpoint, const char* host, int port) {
+  if (g_refuse_new) {
+    g_refused = true;
+    soap->error = SOAP_TCP_ERROR;
+    return SOAP_INVALID_SOCKET;
+  }
+  connector_fn connect = g_connector != nullptr ? g_connector : g_runtime_connect;
+  SOAP_SOCKET sk = connect(soap, endpoint, host, port);
+  if (soap_valid_socket(sk)) ++g_connections;
+  return sk;
+}
+
+// A kept-alive connection is idle between exchanges: readable means the
+// server closed it or sent something nobody asked for. Either way it is
+// no longer the connection our sessions live on.
+bool still_usable(int fd) {
+  struct pollfd p = {fd, POLLIN, 0};
+  int n = poll(&p, 1, 0);
+  if (n == 0) return true;
+  if (n < 0) return errno == EINTR;
+  char c;
+  ssize_t got = recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+  return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+}
+
+}  // namespace
+
+void link_open() {
+  if (g_soap != nullptr) return;
+  g_soap = soap_new2(SOAP_IO_KEEPALIVE, SOAP_IO_KEEPALIVE);
+  soap_set_namespaces(g_soap, zlq_soap_namespaces());
+  g_soap->max_keep_alive = 0;  // 0 keeps the connection for any number of requests
+  g_runtime_connect = g_soap->fopen;
+  g_soap->fopen = counted_connect;
+}
+
+void link_close() {
+  if (g_soap == nullptr) return;
+  soap_destroy(g_soap);
+  soap_end(g_soap);
+  soap_free(g_soap);  // closes the connection
+  g_soap = nullptr;
+}
+
+bool link_is_open() { return g_soap != nullptr; }
+
+uint32_t link_current() {
+  if (g_soap == nullptr || !soap_valid_socket(g_soap->socket)) return 0;
+  if (!still_usable(g_soap->socket)) {
+    soap_force_closesock(g_soap);
+    return 0;
+  }
+  return g_connections;
+}
+
+int link_create(const zlqtc_codec_request_t& request, zlqtc_codec_reply_t* reply) {
+  if (g_soap == nullptr) return SOAP_FATAL_ERROR;
+  ns1__zlqtc_codec_request wire_request;
+  zlq_soap::to_wire(request, &wire_request);
+  ns1__zlqtc_codec_reply wire_reply;
+  zlq_soap::to_wire(*reply, &wire_reply);
+  int status = soap_call_ns1__zlqtc_create_transcoding_session(g_soap, server_url_now(), "", &wire_request,
+                                                               &wire_reply);
+  if (status != SOAP_OK) return status;
+  // The runtime resets the unsent members while reading; the handles are ours.
+  void* tx = reply->tx_fd;
+  void* rx = reply->rx_fd;
+  zlq_soap::from_wire(wire_reply, reply);
+  reply->tx_fd = tx;
+  reply->rx_fd = rx;
+  return SOAP_OK;
+}
+
+int link_free(const zlqtc_codec_reply_t& reply, FreeRoute route, int* outcome, bool* refused) {
+  *outcome = -1;
+  *refused = false;
+  if (g_soap == nullptr) return SOAP_FATAL_ERROR;
+  ns1__zlqtc_codec_reply wire_reply;
+  zlq_soap::to_wire(reply, &wire_reply);
+  int result = 0;
+  g_refuse_new = route == FreeRoute::this_connection_only;
+  g_refused = false;
+  int status = soap_call_ns1__zlqtc_free_transcoding_session(g_soap, server_url_now(), "", &wire_reply, &result);
+  g_refuse_new = false;
+  *refused = g_refused;
+  if (status == SOAP_OK) *outcome = result;
+  return status;
+}
+
+void link_print_fault() {
+  if (g_soap != nullptr) soap_print_fault(g_soap, stderr);
+}
+
+void link_end_exchange() {
+  if (g_soap == nullptr) return;
+  soap_destroy(g_soap);
+  soap_end(g_soap);
+}
+
+void link_set_connector(connector_fn fn) { g_connector = fn; }
+
+}  // namespace zlqtc_node

@@ -1,0 +1,50 @@
+// A loopback HTTP peer that answers each request with scripted bytes: for
+// replies no real server would write (truncated, not XML, reset).
+#ifndef ZLQ_TEST_RAW_HTTP_SERVER_H
+#define ZLQ_TEST_RAW_HTTP_SERVER_H
+
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zlqtest {
+
+class RawHttpServer {
+ public:
+  enum class After { keep, close, reset };
+  struct Reply {
+    std::string bytes;
+    After after = After::keep;
+  };
+
+  RawHttpServer();
+  ~RawHttpServer();
+  RawHttpServer(const RawHttpServer&) = delete;
+  RawHttpServer& operator=(const RawHttpServer&) = delete;
+
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  // Queued replies, one per request; without one the connection closes.
+  void push(Reply reply);
+  // Requests received so far (headers and body).
+  std::vector<std::string> requests() const;
+
+  // An HTTP 200 response carrying `body` as the client expects it.
+  static std::string http_ok(const std::string& body);
+
+ private:
+  void run();
+  bool serve(int fd);
+
+  int listen_fd_ = -1;
+  int port_ = 0;
+  mutable std::mutex mu_;
+  std::deque<Reply> replies_;
+  std::vector<std::string> requests_;
+  std::thread thread_;
+};
+
+}  // namespace zlqtest
+
+#endif
