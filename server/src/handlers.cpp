@@ -5,7 +5,6 @@
 
 #include "connection.h"
 #include "log.h"
-#include "soapH.h"
 #include "zlq_soap/wire.h"
 #include "zlqtc/zlqtc_session.h"
 
@@ -29,7 +28,7 @@ void ForgetSession(zlqsrv::Connection* connection, std::uint32_t id) {
 
 }  // namespace
 
-int ns1__zlqtc_create_transcoding_session(struct soap* soap, struct ns1__zlqtc_codec_request* codec_req,
+extern "C" int ns1__zlqtc_create_transcoding_session(struct soap* soap, struct ns1__zlqtc_codec_request* codec_req,
                                           struct ns1__zlqtc_codec_reply* codec_reply) {
   soap->error = SOAP_OK;
   ZLQSRV_LOG(ZLQTC_LOGLEVEL_DEBUG, "Calling %s\n", "ns1__zlqtc_create_transcoding_session");
@@ -56,7 +55,7 @@ int ns1__zlqtc_create_transcoding_session(struct soap* soap, struct ns1__zlqtc_c
   return SOAP_OK;
 }
 
-int ns1__zlqtc_free_transcoding_session(struct soap* soap, struct ns1__zlqtc_codec_reply* codec_reply, int* result) {
+extern "C" int ns1__zlqtc_free_transcoding_session(struct soap* soap, struct ns1__zlqtc_codec_reply* codec_reply, int* result) {
   if (result == nullptr) return soap->error = SOAP_OK;
   *result = 0;
   if (codec_reply == nullptr) {

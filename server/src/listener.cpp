@@ -12,7 +12,7 @@
 #include "connection.h"
 #include "log.h"
 #include "settings.h"
-#include "soapH.h"
+#include "zlq_soap/wire.h"
 #include "zlq_soap/wire.h"
 
 namespace zlqsrv {
@@ -27,6 +27,15 @@ constexpr useconds_t kAcceptRetryUs = 100000;
 bool TransientAcceptError(int error) {
   return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM || error == ECONNABORTED ||
          error == EPROTO;
+}
+
+// Workers may be anywhere: the process ends without running exit handlers
+// under them.
+[[noreturn]] void EndProcess(int status) {
+  threads_running = 0;
+  ZLQSRV_LOG(ZLQTC_LOGLEVEL_ERROR, "Exiting SOAP Thread err=%i\n", status);
+  std::fflush(nullptr);
+  std::_Exit(status & 0xFF);
 }
 
 void CompleteLibraryBlock() {
@@ -80,19 +89,22 @@ int AcceptForever(struct soap& listener) {
 
 }  // namespace
 
-void InitServiceContext(struct soap* soap) {
-  soap_init2(soap, SOAP_IO_KEEPALIVE, SOAP_IO_KEEPALIVE);
+struct soap* NewServiceContext() {
+  struct soap* soap = soap_new2(SOAP_IO_KEEPALIVE, SOAP_IO_KEEPALIVE);
+  if (soap == nullptr) return nullptr;
   soap_set_namespaces(soap, zlq_soap_namespaces());
   soap->max_keep_alive = 0;  // no limit on requests per connection (gSOAP 2.8)
   soap->bind_flags = SO_REUSEADDR;
   soap->socket_flags = MSG_NOSIGNAL;
+  return soap;
 }
 
 void* zlqtc_soap_server(void*) {
   threads_running = 1;
   CompleteLibraryBlock();
-  struct soap listener;
-  InitServiceContext(&listener);
+  struct soap* context = NewServiceContext();
+  if (context == nullptr) EndProcess(-1);
+  struct soap& listener = *context;
   int status = -1;
   const SOAP_SOCKET master = soap_bind(&listener, zlqtc_server_ip_str, static_cast<int>(zlqtc_server_port), kBacklog);
   if (!soap_valid_socket(master)) {
@@ -104,11 +116,8 @@ void* zlqtc_soap_server(void*) {
   }
   soap_destroy(&listener);
   soap_end(&listener);
-  soap_done(&listener);
-  threads_running = 0;
-  ZLQSRV_LOG(ZLQTC_LOGLEVEL_ERROR, "Exiting SOAP Thread err=%i\n", status);
-  std::fflush(nullptr);
-  std::_Exit(status & 0xFF);
+  soap_free(&listener);
+  EndProcess(status);
 }
 
 }  // namespace zlqsrv

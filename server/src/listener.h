@@ -6,9 +6,10 @@ struct soap;
 
 namespace zlqsrv {
 
-// A context set up as the service's: keep-alive both ways without a limit on
-// requests, address reuse on bind, no SIGPIPE on send.
-void InitServiceContext(struct soap* soap);
+// A heap context set up as the service's: keep-alive both ways without a
+// limit on requests, address reuse on bind, no SIGPIPE on send. Null when
+// out of memory; soap_free releases it.
+struct soap* NewServiceContext();
 
 void* zlqtc_soap_server(void* argument);
 

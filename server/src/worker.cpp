@@ -4,7 +4,7 @@
 
 #include "connection.h"
 #include "log.h"
-#include "soapH.h"
+#include "zlq_soap/wire.h"
 #include "zlqtc/zlqtc_session.h"
 
 namespace zlqsrv {

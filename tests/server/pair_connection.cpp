@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "listener.h"
-#include "soapH.h"
+#include "zlq_soap/wire.h"
 
 namespace zlqtest {
 
@@ -81,8 +81,8 @@ void PairConnection::Client(std::vector<std::string> messages) {
 
 struct soap* PairConnection::context() {
   if (server_fd_ < 0) return nullptr;
-  struct soap* soap = soap_new();
-  zlqsrv::InitServiceContext(soap);
+  struct soap* soap = zlqsrv::NewServiceContext();
+  if (soap == nullptr) return nullptr;
   soap->socket = server_fd_;
   context_taken_ = true;
   return soap;

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "server_process.h"
+#include "zlqtc/zlqtc_node.h"
 #include "soap_client.h"
 #include "testsupport/simnet.h"
 
@@ -141,6 +142,59 @@ TEST_F(ServerOnEmulator, CreateAndFreeRoundRobinOverBothModules) {
   FreeOk(client, first.codec_rtp_session_idx);
   FreeOk(client, second.codec_rtp_session_idx);
   EXPECT_EQ(Terms(), 0);
+}
+
+// The application's side of the client library: ports from a counter, every
+// endpoint counted until it is destroyed.
+struct NodeApplication {
+  static inline std::uint32_t next_port = 49000;
+  static inline int endpoints = 0;
+  static int CreatePort(void*, uint32_t, uint32_t* port, void**) {
+    *port = next_port;
+    next_port += 2;
+    return 0;
+  }
+  static int CreateRtp(void*, zlqtc_codec_request_leg_t*, zlqtc_codec_reply_leg_t*, void** handle) {
+    *handle = reinterpret_cast<void*>(static_cast<std::uintptr_t>(++endpoints));
+    return 0;
+  }
+  static int DestroyRtp(void*, void*) {
+    --endpoints;
+    return 0;
+  }
+};
+
+TEST_F(ServerOnEmulator, CreateMirrorAndFreeThroughTheClientLibrary) {
+  zlqtc_init_cfg_t cfg{};
+  cfg.operation_mode = ZLQTC_MODE_SOAP_CLIENT;
+  cfg.create_rtp_port = NodeApplication::CreatePort;
+  cfg.create_rtp = NodeApplication::CreateRtp;
+  cfg.destroy_rtp = NodeApplication::DestroyRtp;
+  int detected = 0;
+  ASSERT_EQ(zlqtc_detect_init_modules(&cfg, &detected), 0);
+  int app = 1;
+  zlqtc_codec_request_t request = PcmuPcma(0, 0);
+  request.usr_priv = &app;
+  zlqtc_codec_reply_t reply{};
+  ASSERT_EQ(zlqtc_create_transcoding_session(&request, &reply, 0), 0);
+  EXPECT_EQ(reply.result, 0);
+  EXPECT_EQ(reply.a.codec_ip & 0xFFFFFF00u, 0x0A4D0000u);
+  EXPECT_EQ(Terms(), 2);
+
+  zlqtc_codec_request_t mirror = request;
+  std::swap(mirror.a, mirror.b);
+  zlqtc_codec_reply_t mirrored{};
+  ASSERT_EQ(zlqtc_create_transcoding_session(&mirror, &mirrored, 0), 0);
+  EXPECT_EQ(mirrored.codec_rtp_session_idx, reply.codec_rtp_session_idx) << "the mirror shares the session";
+  EXPECT_EQ(mirrored.a.codec_udp_port, reply.b.codec_udp_port);
+  EXPECT_EQ(Terms(), 2) << "no second session on the module";
+
+  EXPECT_EQ(zlqtc_free_transcoding_session(&mirrored), 0);
+  EXPECT_EQ(Terms(), 2) << "the first user still holds it";
+  EXPECT_EQ(zlqtc_free_transcoding_session(&reply), 0);
+  EXPECT_EQ(Terms(), 0);
+  EXPECT_EQ(NodeApplication::endpoints, 0);
+  zlqtc_deactivate_modules();
 }
 
 TEST_F(ServerOnEmulator, MoreThanAHundredRequestsOnOneConnectionKeepTheFirstSessionAlive) {

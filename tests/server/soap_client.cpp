@@ -1,7 +1,7 @@
 // Test client of the service.
 #include "soap_client.h"
 
-#include "soapH.h"
+#include "zlq_soap/wire.h"
 #include "zlq_soap/wire.h"
 
 namespace zlqtest {
