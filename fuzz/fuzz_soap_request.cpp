@@ -1,11 +1,11 @@
 // Arbitrary bytes from a client into the server's request handling, over a
-// local socket pair, with a scripted transcoding library behind it. NUL bytes
-// split the input into messages sent one after another.
+// local socket pair, with a scripted transcoding library behind it. The
+// client sends the input and closes its sending side, so a request cut short
+// ends in end of file rather than a wait.
 // links: $<LINK_LIBRARY:WHOLE_ARCHIVE,zlqtc_server_fake_tc>
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "connection.h"
 #include "fake_tc.h"
@@ -13,15 +13,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fake_tc::Reset();
-  std::vector<std::string> messages(1);
-  for (size_t i = 0; i < size; ++i) {
-    if (data[i] == 0) {
-      messages.emplace_back();
-    } else {
-      messages.back().push_back(static_cast<char>(data[i]));
-    }
-  }
-  zlqtest::PairConnection pair(std::move(messages));
+  zlqtest::PairConnection pair({std::string(reinterpret_cast<const char*>(data), size)});
   struct soap* context = pair.context();
   if (context == nullptr) return 0;
   zlqsrv::Connection connection;
