@@ -7,7 +7,7 @@
 
 #include "bringup.h"
 #include "fake_tc.h"
-#include "log_capture.h"
+#include "server_log.h"
 #include "settings.h"
 
 namespace {

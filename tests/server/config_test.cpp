@@ -11,7 +11,7 @@
 
 #include "config_file.h"
 #include "fake_tc.h"
-#include "log_capture.h"
+#include "server_log.h"
 #include "settings.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ipv4_text.h"
-#include "log_capture.h"
+#include "server_log.h"
 
 namespace {
 
