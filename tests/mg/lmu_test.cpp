@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "catch_task.h"
 #include "mg_test_app.h"
@@ -259,6 +261,78 @@ TEST_F(Lmu, TruncatedMessagesAreReportedAndReachNoHandler) {
       EXPECT_TRUE(reported);
     }
   }
+}
+
+// Bytes of the region still free, and messages alive, as the kit reports them.
+std::pair<U32, std::string> regionState() {
+  mgtest::takeLog();
+  U32 avail = 0;
+  EXPECT_EQ(SRegInfoShow(0, &avail), ROK);
+  auto log = mgtest::takeLog();
+  std::string text = log.empty() ? "" : log[0].second;
+  return {avail, text.substr(0, text.find(" messages"))};
+}
+
+// Takes all of the region but room bytes: most as event memory, the last
+// few kilobytes, to the byte, as a message.
+struct RegionFill {
+  explicit RegionFill(U32 room) {
+    Mem mem{0, 0};
+    U32 left = regionState().first;
+    if (left > room + kTopUp) {
+      EXPECT_EQ(cmAllocEvnt(left - room - kTopUp, 2048, &mem, &bulk), ROK);
+    }
+    EXPECT_EQ(SGetMsg(0, 0, &topUp), ROK);
+    left = regionState().first;
+    std::vector<Data> bytes(left > room ? left - room : 0);
+    EXPECT_EQ(SAddPstMsgMult(bytes.data(), static_cast<MsgLen>(bytes.size()), topUp), ROK);
+    EXPECT_EQ(regionState().first, room);
+  }
+  ~RegionFill() {
+    SPutMsg(topUp);
+    cmFreeMem(bulk);
+  }
+  static constexpr U32 kTopUp = 4096;
+  Ptr bulk = nullptr;
+  Buffer *topUp = nullptr;
+};
+
+TEST_F(Lmu, PackingFailuresAreReportedAndFreeTheirMessage) {
+  using Pack = S16 (*)(Pst *, MuMngmt *);
+  struct Case {
+    const char *name;
+    Pack pack;
+    S16 elmnt;
+  };
+  const Case cases[] = {
+      {"general configuration", cmPkLmuCfgReq, STGEN},
+      {"SAP configuration", cmPkLmuCfgReq, STSSAP},
+      {"control", cmPkLmuCntrlReq, STSSAP},
+      {"configuration confirm", cmPkLmuCfgCfm, STSSAP},
+      {"control confirm", cmPkLmuCntrlCfm, STSSAP},
+  };
+  const auto [start, messages] = regionState();
+  for (U32 room : {0u, 3u}) {  // nothing fits; the fields' first bytes fit
+    RegionFill fill(room);
+    const auto filled = regionState();
+    for (const Case &k : cases) {
+      SCOPED_TRACE(std::string(k.name) + ", room " + std::to_string(room));
+      MuMngmt blk{};
+      blk.hdr = fullHeader(k.elmnt);
+      Pst pst = toCatcher();
+      mgtest::takeLog();
+      EXPECT_NE(k.pack(&pst, &blk), ROK);
+      auto log = mgtest::takeLog();
+      ASSERT_FALSE(log.empty());
+      const std::string &report = log.back().second;
+      EXPECT_EQ(log.back().first, ZLQ_LOGLEVEL_ERROR);
+      EXPECT_NE(report.find("ent 0x0e inst 3 proc 17 class 1 code 0 value 1: Packing failure"),
+                std::string::npos)
+          << report;
+      EXPECT_EQ(regionState(), filled) << "message freed, nothing posted";
+    }
+  }
+  EXPECT_EQ(regionState(), std::make_pair(start, messages));
 }
 
 TEST_F(Lmu, StatusStatisticsAndTraceAreNotCarried) {

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -69,12 +70,29 @@ void onSta(Pst *, SuId suId, MgMgtSta *sta) { record({'S', suId, sta->transId.va
 std::atomic<bool> auditFromCntrlCfm{false};
 std::atomic<S16> nestedSend{-1};
 
+// While set, the control confirm's callback hands an audit on its SAP to
+// another thread and waits for that send, a bounded time.
+std::atomic<bool> auditByHelper{false};
+std::thread helper;
+std::promise<S16> helperSent;
+std::atomic<S16> helperResult{-1};
+
 void onCntrl(Pst *, SuId suId, MgMgtCntrl *c, Reason r) {
   record({'C', suId, c->transId.val, r, {}, {}});
   if (auditFromCntrlCfm.exchange(false)) {
     MgMgtAudit audit{};
     audit.count = 77;
     nestedSend = zlq_mgco_send_audit_req(suId, &audit);
+  }
+  if (auditByHelper.exchange(false)) {
+    std::future<S16> sent = helperSent.get_future();
+    helper = std::thread([suId] {
+      MgMgtAudit audit{};
+      audit.count = 78;
+      helperSent.set_value(zlq_mgco_send_audit_req(suId, &audit));
+    });
+    if (sent.wait_for(std::chrono::seconds(5)) == std::future_status::ready)
+      helperResult = sent.get();
   }
 }
 void onAudit(Pst *, SuId suId, MgMgtAudit *a, Reason r) { record({'A', suId, a->count, r, {}, {}}); }
@@ -424,6 +442,26 @@ TEST_F(MuData, ACallbackWithinASendMaySendOnTheSameSap) {
   EXPECT_EQ(calls[0].kind, 'C');
   EXPECT_EQ(calls[1].kind, 'A');
   EXPECT_EQ(calls[1].transId, 77u);
+}
+
+// The answer to a send reaches the application with no lock of the user
+// layer held: its callback may wait for another thread's send on the SAP.
+TEST_F(MuData, ACallbackMayWaitForAnotherThreadsSendOnTheSameSap) {
+  ready(2, 2, 1);
+  helperSent = std::promise<S16>();
+  helperResult = -1;
+  auditByHelper = true;
+  MgMgtCntrl cntrl{};
+  cntrl.transId = mgtest::u32(79);
+  EXPECT_EQ(zlq_mgco_send_cntrl_req(2, &cntrl), ROK);
+  ASSERT_TRUE(helper.joinable());
+  helper.join();  // ends once the send is out, also when the callback gave up
+  EXPECT_EQ(helperResult.load(), ROK) << "the helper's send did not come back while the callback waited";
+  auto calls = waitApp(2);
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].kind, 'C');
+  EXPECT_EQ(calls[1].kind, 'A');
+  EXPECT_EQ(calls[1].transId, 78u);
 }
 
 // Configuration and deletion on the user layer's thread while another

@@ -4,9 +4,19 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "mg_test_app.h"
+
+// Before a forced exit on a failed stop the library pauses 5 s; here the
+// pause is written down instead of waited out.
+extern "C" unsigned int sleep(unsigned int seconds) {
+  std::fprintf(stderr, "[pause %u s]\n", seconds);
+  return 0;
+}
 
 namespace {
 
@@ -186,6 +196,61 @@ TEST(StartDeathTest, StartingATaskTwiceEndsTheProcess) {
       ::testing::ExitedWithCode(1),
       "Failed to register TUCL Convergence! RET=1\n\nZelqora VRAK forced exit at "
       "startTask:[0-9]+\n$");
+}
+
+// A stop whose kit step fails, in a child: the step is undone behind the
+// library's back when the line before it is logged (or before the stop).
+struct StopFailure {
+  const char *name;
+  void (*setUp)();
+  const char *before;  // null: nothing to undo on the way
+  void (*undo)();
+  int32_t (*stop)();
+  const char *report;  // what the child's log ends with
+};
+
+StopFailure failing;  // the case the child runs
+
+void logAndUndo(uint8_t, char *fmt, ...) {
+  char text[512];
+  va_list ap;
+  va_start(ap, fmt);
+  std::vsnprintf(text, sizeof text, fmt, ap);
+  va_end(ap);
+  std::fputs(text, stderr);
+  if (failing.before != nullptr && std::strcmp(text, failing.before) == 0) failing.undo();
+}
+
+const StopFailure kStopFailures[] = {
+    {"detach", [] {}, nullptr, nullptr, zlq_mg_free_tucl,
+     "Failed to detached TUCL Convergence Task\n"},
+    {"deregister", [] { zlq_mg_init_mu(); }, "Successfully detached H.248 User Task\n",
+     [] { SDeregTTsk(ENTMU, 0); }, zlq_mg_free_mu, "Failed to de-registered H.248 User Task\n"},
+    {"destroy", [] { zlq_mg_init_mg(); }, "Successfully de-registered H.248  Task\n",
+     [] { SDestroySTsk(g_zlq_taskId.mg); }, zlq_mg_free_mg, "Failed to destory H.248  Task\n"},
+    {"services", [] { SDeInit(); }, nullptr, nullptr, zlq_mg_free_gen,
+     "Failed to shutdown LibZlq_SS7\n"},
+};
+
+TEST(StopDeathTest, AFailedStepEndsTheProcessAfterAPause) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const StopFailure &c : kStopFailures) {
+    SCOPED_TRACE(c.name);
+    const std::string exitAt = std::strcmp(c.name, "services") == 0 ? "zlq_mg_free_gen" : "stopTask";
+    EXPECT_EXIT(
+        {
+          failing = c;
+          zlq_mg_event_interface_t t = mgtest::table();
+          t.sm.zlq_log = logAndUndo;
+          zlq_mg_init_gen(&t);
+          c.setUp();
+          c.stop();
+          std::fputs("still running\n", stderr);
+        },
+        ::testing::ExitedWithCode(1),
+        std::string(c.report) + "\\[pause 5 s\\]\n\nZelqora VRAK forced exit at " + exitAt +
+            ":[0-9]+\n$");
+  }
 }
 
 TEST_F(Console, KitTextGoesToTheLogAtErrorLevel) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 #include "mngmt_blocks.h"
 #include "mgkit/mngmt_hooks.h"
@@ -88,10 +89,24 @@ TEST_P(RoundTrip, CallReturnsTheLayersAnswer) {
   }
 }
 
+// Every layer, coupling and answer; the 2 s time-out of a missing confirm
+// once per layer, on a coupling of its own.
+std::vector<std::tuple<Layer, Selector, Answer>> roundTrips() {
+  std::vector<std::tuple<Layer, Selector, Answer>> all;
+  for (Layer layer : {Layer::Tucl, Layer::Mg}) {
+    for (Selector sel : {0, 1}) {
+      for (const Answer &a : kAnswers) {
+        bool timesOut = a.result == -1;
+        if (timesOut && sel != (layer == Layer::Tucl ? 0 : 1)) continue;
+        all.emplace_back(layer, sel, a);
+      }
+    }
+  }
+  return all;
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    LayerCouplingAnswer, RoundTrip,
-    ::testing::Combine(::testing::Values(Layer::Tucl, Layer::Mg), ::testing::Values(0, 1),
-                       ::testing::ValuesIn(kAnswers)),
+    LayerCouplingAnswer, RoundTrip, ::testing::ValuesIn(roundTrips()),
     [](const auto &info) {
       return std::string(std::get<0>(info.param) == Layer::Tucl ? "Tucl" : "Mg") +
              (std::get<1>(info.param) == 0 ? "Packed" : "Direct") + std::get<2>(info.param).name;

@@ -3,14 +3,17 @@
 // what arrives for another is dropped, and freed when it was handed over.
 #include "mgkit/mgt_mgco.h"
 #include "mu/mu_layer.h"
+#include "mu/mu_turn.h"
 #include "zlq_mg_dump.h"
 
 namespace {
 
 unsigned long address(const void *p) { return reinterpret_cast<unsigned long>(p); }
 
-// Takes no lock: a layer coupled by direct calls may deliver within a send
-// that holds the SAP's lock, and the callback runs without one.
+// Deliveries carry copies of what the layer passed only for the call.
+Pst postOf(const Pst *post) { return post != nullptr ? *post : Pst{}; }
+
+// Takes no lock: a layer coupled by direct calls may deliver within a send.
 bool toApplication(SuId suId, const char *what) {
   if (!muValidSap(suId)) {
     ZLQ_LOG(ZLQ_LOGLEVEL_ERROR, "MU %s: invalid sap[%d]\n", what, suId);
@@ -32,13 +35,21 @@ S16 MuLiMgtMgcoTxnInd(Pst *post, SuId suId, MgMgcoMsg *msg) {
     return ROK;
   }
   muPrntMgcoMsg(msg);
-  g_zlq_event_inf.mg.zlq_mgco_txn_ind(post, suId, msg);  // the application owns msg now
+  mu::deliverUp([p = postOf(post), suId, msg]() mutable {
+    g_zlq_event_inf.mg.zlq_mgco_txn_ind(&p, suId, msg);  // the application owns msg now
+  });
   return ROK;
 }
 
 S16 MuLiMgtMgcoCmdInd(Pst *post, SuId suId, MgMgcoCommand *cmd) {
   if (cmd == nullptr) return RFAILED;
-  if (toApplication(suId, "MgcoCmdInd")) g_zlq_event_inf.mg.zlq_mgco_cmd_ind(post, suId, cmd);
+  if (toApplication(suId, "MgcoCmdInd")) {
+    // A copy: held back, the delivery outlives the layer's record; the body
+    // it points to is not the layer's to free.
+    mu::deliverUp([p = postOf(post), suId, c = *cmd]() mutable {
+      g_zlq_event_inf.mg.zlq_mgco_cmd_ind(&p, suId, &c);
+    });
+  }
   return ROK;
 }
 
@@ -56,29 +67,41 @@ S16 MuLiMgtMgcoTxnStaInd(Pst *post, SuId suId, MgMgcoInd *ind) {
     mgUtlDelMgMgcoInd(ind);
     return ROK;
   }
-  g_zlq_event_inf.mg.zlq_mgco_txn_sta_ind(post, suId, ind);  // the application owns ind now
+  mu::deliverUp([p = postOf(post), suId, ind]() mutable {
+    g_zlq_event_inf.mg.zlq_mgco_txn_sta_ind(&p, suId, ind);  // the application owns ind now
+  });
   return ROK;
 }
 
 S16 MuLiMgtStaInd(Pst *post, SuId suId, MgMgtSta *sta) {
   if (sta == nullptr) return RFAILED;
-  if (toApplication(suId, "StaInd")) g_zlq_event_inf.mg.zlq_mgco_sta_ind(post, suId, sta);
+  if (toApplication(suId, "StaInd")) {
+    mu::deliverUp([p = postOf(post), suId, s = *sta]() mutable {
+      g_zlq_event_inf.mg.zlq_mgco_sta_ind(&p, suId, &s);
+    });
+  }
   return ROK;
 }
 
 S16 MuLiMgtCntrlCfm(Pst *post, SuId suId, MgMgtCntrl *cntrl, Reason reason) {
   if (cntrl == nullptr) return RFAILED;
   ZLQ_LOG(ZLQ_LOGLEVEL_INFO, "MU MuLiMgtCntrlCfm: suId[%d] reason[%d] \n", suId, reason);
-  if (toApplication(suId, "MuLiMgtCntrlCfm"))
-    g_zlq_event_inf.mg.zlq_mgco_cntrl_cfm(post, suId, cntrl, reason);
+  if (toApplication(suId, "MuLiMgtCntrlCfm")) {
+    mu::deliverUp([p = postOf(post), suId, c = *cntrl, reason]() mutable {
+      g_zlq_event_inf.mg.zlq_mgco_cntrl_cfm(&p, suId, &c, reason);
+    });
+  }
   return ROK;
 }
 
 S16 MuLiMgtAuditCfm(Pst *post, SuId suId, MgMgtAudit *audit, Reason reason) {
   if (audit == nullptr) return RFAILED;
   ZLQ_LOG(ZLQ_LOGLEVEL_INFO, "MU MuLiMgtAuditCfm: suId[%d] reason[%d] \n", suId, reason);
-  if (toApplication(suId, "MuLiMgtAuditCfm"))
-    g_zlq_event_inf.mg.zlq_mgco_audit_cfm(post, suId, audit, reason);
+  if (toApplication(suId, "MuLiMgtAuditCfm")) {
+    mu::deliverUp([p = postOf(post), suId, a = *audit, reason]() mutable {
+      g_zlq_event_inf.mg.zlq_mgco_audit_cfm(&p, suId, &a, reason);
+    });
+  }
   return ROK;
 }
 

@@ -25,10 +25,14 @@ struct MuSapState {
 
 struct MuSapCb_t {
   MuSapState st{};  // guarded by lock
-  // Made once with the table, never re-made. Recursive: a layer coupled by
-  // direct calls may answer within a send, and the application may send
-  // again on the SAP from that callback.
-  pthread_mutex_t lock = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
+  // Made once with the table, never re-made; held only for short updates,
+  // never while a request runs below (see mu/mu_turn.h).
+  pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+  // The send turn, guarded by lock: the thread handing a send down, how
+  // deep it is in sends on this SAP, and the signal that it gave it back.
+  pthread_t turnOwner{};
+  int turnDepth = 0;
+  pthread_cond_t turnFree = PTHREAD_COND_INITIALIZER;
   // st.configured, for deliveries upward: they read it without the lock.
   std::atomic<bool> open{false};
 };

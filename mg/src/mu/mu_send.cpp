@@ -1,8 +1,9 @@
-// The application's sends: one at a time per SAP, handed to the lower
-// interface on the SAP's post. The lower layer's result is returned; on a
+// The application's sends: one at a time per SAP (its send turn), handed
+// to the lower interface on the SAP's post. The lower layer's result is returned; on a
 // failure the caller still owns what it passed.
 #include "mgkit/mgt_mgco.h"
 #include "mu/mu_layer.h"
+#include "mu/mu_turn.h"
 
 namespace {
 
@@ -17,13 +18,17 @@ S16 sendOnSap(SuId suId, T *arg, Lower lower, const char *func, const char *refu
   bool configured = false;
   S16 ret = RFAILED;
   {
-    zlq::VrakLock hold(sap.lock, func, __LINE__);
-    configured = sap.st.configured != FALSE;
-    if (configured) {
-      Pst pst = sap.st.liPst;
-      ret = lower(&pst, sap.st.spId, arg);
+    mu::SendTurn turn(sap, func);
+    Pst pst{};
+    SpId spId = 0;
+    {
+      zlq::VrakLock hold(sap.lock, func, __LINE__);
+      configured = sap.st.configured != FALSE;
+      pst = sap.st.liPst;
+      spId = sap.st.spId;
     }
-  }
+    if (configured) ret = lower(&pst, spId, arg);
+  }  // what the layer answered within the send reaches the application here
   if (!configured && refusal != nullptr) ZLQ_LOG(ZLQ_LOGLEVEL_ERROR, "%s", refusal);
   return ret;
 }

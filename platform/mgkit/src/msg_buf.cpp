@@ -8,9 +8,17 @@
 
 namespace {
 
+// Charges the region for cnt more bytes of mBuf; false when it is full.
+// What is unpacked again stays charged until the message is freed.
+bool grow(Buffer *mBuf, std::size_t cnt) {
+  if (!mgkit::reserveMessageBytes(cnt)) return false;
+  mBuf->charged += cnt;
+  return true;
+}
+
 template <typename T>
 S16 packBigEndian(T val, Buffer *mBuf) {
-  if (mBuf == nullptr) return RFAILED;
+  if (mBuf == nullptr || !grow(mBuf, sizeof(T))) return RFAILED;
   auto u = static_cast<std::make_unsigned_t<T>>(val);
   for (std::size_t i = 0; i < sizeof(T); ++i) {
     mBuf->bytes.push_front(static_cast<Data>(u & 0xFF));
@@ -50,6 +58,7 @@ S16 SGetMsg(Region region, Pool pool, Buffer **mBuf) {
 S16 SPutMsg(Buffer *mBuf) {
   if (mBuf == nullptr) return RFAILED;
   std::unique_ptr<Buffer> owned(mBuf);
+  mgkit::releaseMessageBytes(mBuf->charged);
   --mgkit::memStats().messages;
   return ROK;
 }
@@ -57,6 +66,11 @@ S16 SPutMsg(Buffer *mBuf) {
 S16 SCpyMsgMsg(Buffer *src, Region region, Pool pool, Buffer **dst) {
   if (src == nullptr || dst == nullptr) return RFAILED;
   if (SGetMsg(region, pool, dst) != ROK) return RFAILED;
+  if (!grow(*dst, src->bytes.size())) {
+    SPutMsg(*dst);
+    *dst = nullptr;
+    return RFAILED;
+  }
   (*dst)->bytes = src->bytes;
   return ROK;
 }
@@ -85,19 +99,21 @@ S16 SAddPreMsg(Data data, Buffer *mBuf) { return packBigEndian(data, mBuf); }
 S16 SRemPreMsg(Data *data, Buffer *mBuf) { return unpackBigEndian(data, mBuf); }
 
 S16 SAddPstMsg(Data data, Buffer *mBuf) {
-  if (mBuf == nullptr) return RFAILED;
+  if (mBuf == nullptr || !grow(mBuf, 1)) return RFAILED;
   mBuf->bytes.push_back(data);
   return ROK;
 }
 
 S16 SAddPreMsgMult(const Data *src, MsgLen cnt, Buffer *mBuf) {
   if (mBuf == nullptr || cnt < 0 || (src == nullptr && cnt > 0)) return RFAILED;
+  if (!grow(mBuf, static_cast<std::size_t>(cnt))) return RFAILED;
   mBuf->bytes.insert(mBuf->bytes.begin(), src, src + cnt);
   return ROK;
 }
 
 S16 SAddPstMsgMult(const Data *src, MsgLen cnt, Buffer *mBuf) {
   if (mBuf == nullptr || cnt < 0 || (src == nullptr && cnt > 0)) return RFAILED;
+  if (!grow(mBuf, static_cast<std::size_t>(cnt))) return RFAILED;
   mBuf->bytes.insert(mBuf->bytes.end(), src, src + cnt);
   return ROK;
 }

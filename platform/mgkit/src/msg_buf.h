@@ -16,6 +16,7 @@ struct Buffer {
   Region region;
   Pool pool;
   std::deque<Data> bytes;                  // front is what the next unpack reads
+  std::size_t charged = 0;                 // region bytes held, given back when freed
   std::vector<mgkit::Attached> attached;   // structures the message owns (see packOwned)
 };
 

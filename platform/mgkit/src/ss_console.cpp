@@ -60,7 +60,8 @@ S16 SRegInfoShow(Region region, U32 *avail) {
   if (region >= MGKIT_REGIONS) return RFAILED;
   const auto &stats = mgkit::memStats();
   std::size_t used = stats.eventBytes.load();
-  std::size_t left = used < mgkit::kRegionBudget ? mgkit::kRegionBudget - used : 0;
+  std::size_t all = stats.regionBytes.load();
+  std::size_t left = all < mgkit::kRegionBudget ? mgkit::kRegionBudget - all : 0;
   std::array<char, kLine> line{};
   std::snprintf(line.data(), line.size(),
                 "region %u: %zu messages, %zu bytes of event memory in use, %zu bytes available",
