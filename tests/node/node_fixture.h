@@ -21,6 +21,7 @@ struct AppCalls {
   uint32_t next_port = 20000;
   int fail_port_call = 0;  // 1-based create_rtp_port call that fails (11), 0 none
   int fail_rtp_call = 0;   // 1-based create_rtp call that fails (12), 0 none
+  bool port_writes_handle = true;
   int port_calls = 0, rtp_calls = 0;
 };
 extern AppCalls g_app;

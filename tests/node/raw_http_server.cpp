@@ -24,6 +24,8 @@ RawHttpServer::RawHttpServer() {
 
 RawHttpServer::~RawHttpServer() {
   shutdown(listen_fd_, SHUT_RDWR);
+  int fd = conn_fd_;
+  if (fd >= 0) shutdown(fd, SHUT_RDWR);  // a client may still hold it open
   thread_.join();
   close(listen_fd_);
 }
@@ -47,8 +49,10 @@ void RawHttpServer::run() {
   for (;;) {
     int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) return;  // listening socket shut down
+    conn_fd_ = fd;
     while (serve(fd)) {
     }
+    conn_fd_ = -1;
     close(fd);
   }
 }

@@ -3,6 +3,7 @@
 #ifndef ZLQ_TEST_RAW_HTTP_SERVER_H
 #define ZLQ_TEST_RAW_HTTP_SERVER_H
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -38,6 +39,7 @@ class RawHttpServer {
   bool serve(int fd);
 
   int listen_fd_ = -1;
+  std::atomic<int> conn_fd_{-1};
   int port_ = 0;
   mutable std::mutex mu_;
   std::deque<Reply> replies_;

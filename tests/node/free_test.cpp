@@ -1,0 +1,83 @@
+// Freeing: whatever the server answers, the last user's free ends the local
+// endpoints once and lets the slot go; a free naming no session sends
+// nothing.
+#include <gtest/gtest.h>
+
+#include "node_fixture.h"
+#include "raw_http_server.h"
+#include "soap_test_server.h"
+
+namespace zlqtest {
+namespace {
+
+const std::string kCreated = RawHttpServer::http_ok(
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SOAP-ENV:Envelope "
+    "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:ns1=\"http://tempuri.org/ns1.xsd\">"
+    "<SOAP-ENV:Body><ns1:zlqtc-codec-reply><codec-rtp-session-idx>65539</codec-rtp-session-idx>"
+    "</ns1:zlqtc-codec-reply></SOAP-ENV:Body></SOAP-ENV:Envelope>");
+
+std::string free_response(const std::string& inside) {
+  return RawHttpServer::http_ok(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SOAP-ENV:Envelope "
+      "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:ns1=\"http://tempuri.org/ns1.xsd\">"
+      "<SOAP-ENV:Body>" + inside + "</SOAP-ENV:Body></SOAP-ENV:Envelope>");
+}
+
+struct FreeCase {
+  const char* name;
+  RawHttpServer::Reply reply;
+  int want_rc;
+};
+
+std::ostream& operator<<(std::ostream& os, const FreeCase& c) { return os << c.name; }
+
+const FreeCase kFreeCases[] = {
+    {"freed", {free_response("<ns1:zlqtc-free-transcoding-sessionResponse><result>0</result>"
+                             "</ns1:zlqtc-free-transcoding-sessionResponse>")}, 0},
+    {"freed_without_result", {free_response("<ns1:zlqtc-free-transcoding-sessionResponse/>")}, 0},
+    {"server_refuses", {free_response("<ns1:zlqtc-free-transcoding-sessionResponse><result>7</result>"
+                                      "</ns1:zlqtc-free-transcoding-sessionResponse>")}, 7},
+    {"fault", {free_response("<SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode><faultstring>no</faultstring>"
+                             "</SOAP-ENV:Fault>")}, -1},
+    {"no_response_element", {free_response("")}, -1},
+    {"not_xml", {RawHttpServer::http_ok("garbage"), RawHttpServer::After::close}, -1},
+    {"reset", {"", RawHttpServer::After::reset}, -1},
+};
+
+class FreeRoadTest : public NodeTest, public ::testing::WithParamInterface<FreeCase> {};
+
+TEST_P(FreeRoadTest, LastUserEndsTheEndpointsOnce) {
+  RawHttpServer server;
+  server.push({kCreated});
+  server.push(GetParam().reply);
+  start(server.url());
+  zlqtc_codec_request_t req = request();
+  zlqtc_codec_reply_t reply{};
+  ASSERT_EQ(zlqtc_create_transcoding_session(&req, &reply, 0), 0);
+  g_app.log.clear();
+
+  EXPECT_EQ(zlqtc_free_transcoding_session(&reply), GetParam().want_rc);
+  EXPECT_EQ(g_app.log, (std::vector<std::string>{"destroy h1", "destroy h2"}));
+  EXPECT_EQ(server.requests().size(), 2u);
+  EXPECT_EQ(zlqtc_free_transcoding_session(&reply), -1);  // gone: nothing sent, nothing destroyed
+  EXPECT_EQ(server.requests().size(), 2u);
+  EXPECT_EQ(g_app.log.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, FreeRoadTest, ::testing::ValuesIn(kFreeCases),
+                         [](const ::testing::TestParamInfo<FreeCase>& info) { return std::string(info.param.name); });
+
+class FreeTest : public NodeTest {};
+
+TEST_F(FreeTest, UnknownSessionSendsNothing) {
+  SoapTestServer server;
+  start(server.url());
+  zlqtc_codec_reply_t nobody{};
+  nobody.codec_rtp_session_idx = 0x12345;
+  EXPECT_EQ(zlqtc_free_transcoding_session(&nobody), -1);
+  EXPECT_EQ(server.connections(), 0);
+  EXPECT_TRUE(g_app.log.empty());
+}
+
+}  // namespace
+}  // namespace zlqtest
