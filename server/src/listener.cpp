@@ -13,7 +13,6 @@
 #include "log.h"
 #include "settings.h"
 #include "zlq_soap/wire.h"
-#include "zlq_soap/wire.h"
 
 namespace zlqsrv {
 

@@ -2,7 +2,6 @@
 #include "soap_client.h"
 
 #include "zlq_soap/wire.h"
-#include "zlq_soap/wire.h"
 
 namespace zlqtest {
 
