@@ -1,0 +1,105 @@
+// links: zlqtc_node_static
+// Arbitrary bytes as the server's HTTP answer to a create and to a free: no
+// crash, no leak, and nothing half-made (every port and endpoint the
+// library asked for is given back, every slot is free again).
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "soap_link.h"
+#include "zlqtc/zlqtc_node.h"
+
+namespace {
+
+const uint8_t* g_data = nullptr;
+size_t g_size = 0;
+int g_peer = -1;
+int g_outstanding = 0;  // ports and endpoints the application still holds
+
+// A "connection" whose far end has already said everything it will say.
+int answer_from_input(struct soap*, const char*, const char*, int) {
+  int fds[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) std::abort();
+  size_t off = 0;
+  while (off < g_size) {
+    ssize_t n = write(fds[1], g_data + off, g_size - off);
+    if (n <= 0) std::abort();
+    off += static_cast<size_t>(n);
+  }
+  shutdown(fds[1], SHUT_WR);
+  if (g_peer >= 0) close(g_peer);
+  g_peer = fds[1];
+  return fds[0];
+}
+
+int port_cb(void*, uint32_t, uint32_t* port, void** fd) {
+  *port = 20000;
+  *fd = &g_outstanding;
+  ++g_outstanding;
+  return 0;
+}
+int rtp_cb(void*, zlqtc_codec_request_leg_t*, zlqtc_codec_reply_leg_t*, void**) { return 0; }
+int destroy_cb(void*, void* fd) {
+  if (fd != &g_outstanding) std::abort();
+  --g_outstanding;
+  return 0;
+}
+int release_cb(void*, uint32_t, uint32_t, void* fd) { return destroy_cb(nullptr, fd); }
+
+void init_once() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  zlqtc_init_cfg_t cfg;
+  std::memset(&cfg, 0, sizeof cfg);
+  cfg.create_rtp = rtp_cb;
+  cfg.create_rtp_port = port_cb;
+  cfg.destroy_rtp = destroy_cb;
+  cfg.release_rtp_port = release_cb;
+  int detected = 0;
+  zlqtc_detect_init_modules(&cfg, &detected);
+  zlqtc_node::link_set_connector(answer_from_input);
+}
+
+void fresh_connection() {
+  zlqtc_node::link_close();
+  zlqtc_node::link_open();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 65536) return 0;  // more than a socket buffer holds unread
+  init_once();
+  g_data = data;
+  g_size = size;
+
+  fresh_connection();
+  zlqtc_codec_request_t req;
+  std::memset(&req, 0, sizeof req);
+  req.a.codec_id = ZLQTC_CODEC_PCMU;
+  req.a.ms = 20;
+  req.b.codec_id = ZLQTC_CODEC_G729AB;
+  req.b.ms = 20;
+  zlqtc_codec_reply_t reply;
+  std::memset(&reply, 0, sizeof reply);
+  if (zlqtc_create_transcoding_session(&req, &reply, 0) == 0) zlqtc_free_transcoding_session(&reply);
+
+  fresh_connection();
+  int outcome = 0;
+  bool refused = false;
+  zlqtc_codec_reply_t to_free;
+  std::memset(&to_free, 0, sizeof to_free);
+  to_free.codec_rtp_session_idx = 0x10001;
+  const int status = zlqtc_node::link_free(to_free, zlqtc_node::FreeRoute::any_connection, &outcome, &refused);
+  if (status != 0 && outcome != -1) std::abort();  // a failed exchange reports no outcome
+  zlqtc_node::link_end_exchange();
+
+  if (g_outstanding != 0) std::abort();
+  for (const zlqtc_rtp_session_t& slot : zlqtc_rtp_session_table)
+    if (slot.init != 0) std::abort();
+  return 0;
+}
