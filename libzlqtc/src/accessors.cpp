@@ -31,11 +31,9 @@ int zlqtc_module_get_instance(uint16_t instance_idx, uint16_t* app_idx) {
 int zlqtc_module_get_sw_version(uint16_t module_idx, char* sw_version, uint32_t sw_version_sz) {
   tOCTVOCSAMPLES_APP_CTX* ctx = zlq_module_by_id(module_idx);
   if (ctx == nullptr) return -1;
-  int rc;
-  {
-    std::lock_guard<std::mutex> guard(ctx->lock);
-    rc = zlqtc_get_sw_version(ctx, 0);
-  }
+  // The text is copied under the lock: another reader may be rewriting it.
+  std::lock_guard<std::mutex> guard(ctx->lock);
+  const int rc = zlqtc_get_sw_version(ctx, 0);
   if (sw_version != nullptr && sw_version_sz != 0) {
     // Always terminated: a caller prints it with "%s".
     const std::string_view text = zlqtc::FieldText(ctx->ModuleSwVersionRsp.szFirmwareVersion);

@@ -39,6 +39,7 @@ Outcome Activate(tOCTVOCSAMPLES_APP_CTX* ctx) {
   // The clean-up removes the module's objects: a module activated again is
   // ready only if it passes again.
   ctx->host_ready = 0;
+  zlq_collect_reset_completions(ctx);  // the bring-up's reset is long complete
   if (zlqtc_cleanup_resources(ctx) != 0) return Outcome::kNotReady;
   zlq_forget_module_objects(ctx);
   const int version_read = zlqtc_get_sw_version(ctx, 1);

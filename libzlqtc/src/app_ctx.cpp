@@ -22,6 +22,13 @@ constexpr const char kHostCname[] = "host@transcoder.zlqtc";
 
 }  // namespace
 
+std::uint16_t zlq_take_module_id() {
+  // Ids are 16 bits wide and 0 names no module (a session identity needs a
+  // non-zero module part): past 65535 the count starts again at 1.
+  if (g_appctx_idx < 1 || g_appctx_idx > 0xFFFF) g_appctx_idx = 1;
+  return static_cast<std::uint16_t>(g_appctx_idx++);
+}
+
 int zlq_alloc_and_queue_app_ctx(tOCTVOCSAMPLES_APP_CTX** ctx) {
   if (ctx == nullptr) return -1;
   *ctx = nullptr;

@@ -111,7 +111,7 @@ extern zlqtc_init_cfg_t g_init;                    // the library's copy of the 
 extern std::atomic<int> app_ctx_available;         // contexts in the list
 extern std::mutex g_zlqtc_lock;                    // guards g_cur_app only
 extern tOCTVOCSAMPLES_APP_CTX* g_cur_app;          // round-robin cursor; guarded by g_zlqtc_lock
-extern int g_appctx_idx;                           // id of the next admitted module; only grows
+extern int g_appctx_idx;                           // id of the next admitted module; grows, 65535 wraps to 1
 extern int g_init_cnt;                             // 1 while a detection is in force
 
 // Server mode: no application callbacks and no sharing of reverse-direction
@@ -119,6 +119,8 @@ extern int g_init_cnt;                             // 1 while a detection is in 
 inline bool zlq_server_mode() { return g_init.operation_mode == ZLQTC_MODE_SOAP_SERVER; }
 
 // List and context set-up.
+// The id for the next admitted module: g_appctx_idx, then counted on; never 0.
+std::uint16_t zlq_take_module_id();
 int zlq_alloc_and_queue_app_ctx(tOCTVOCSAMPLES_APP_CTX** ctx);
 int zlq_free_and_dequeue_app_ctx(tOCTVOCSAMPLES_APP_CTX* ctx);
 int zlq_init_app_ctx(tOCTVOCSAMPLES_APP_CTX* ctx, zlqtc_init_cfg_t* cfg, zlqtc_host_nic_vocallo_cfg_t* host_cfg,

@@ -58,10 +58,9 @@ Admit DetectModule(const zlqtc_nic_vocallo_map_t& adapter, std::uint32_t p, zlqt
                 adapter.nic_mac.mac_str, mod.v_mac.mac_str, opened);
     return Admit::kPassed;
   }
-  zlq_init_app_ctx(ctx.get(), &g_init, host, static_cast<std::uint16_t>(g_appctx_idx), x);
+  zlq_init_app_ctx(ctx.get(), &g_init, host, zlq_take_module_id(), x);
   zlq_forget_module_objects(ctx.get());
   ctx->vocallo_eth_port = mod.v_eth_port;
-  ++g_appctx_idx;
   ctx.Keep();
   return Admit::kDetected;
 }

@@ -3,9 +3,11 @@
 #include "discover.h"
 
 #include <array>
+#include <atomic>
 #include <cstring>
 
 #include "cmd_execute.h"
+#include "discover_seam.h"
 #include "listed_ctx.h"
 #include "module_link.h"
 #include "module_maint.h"
@@ -18,6 +20,8 @@ uint32_t zlqtc_nv_map_sz = 0;
 }
 
 namespace {
+
+std::atomic<zlq_local_mac_query_fn> g_local_mac_query{&OctVc1PktApiGetLocalMacAddr};
 
 constexpr tOCT_UINT32 kDiscoverWindowMs = 3000;
 constexpr char kNullMacText[] = "00-00-00-00-00-00";
@@ -77,14 +81,14 @@ Probe ProbePort(zlqtc_nic_vocallo_map_t& entry, const tOCTVC1_PKT_API_DEV_PORT_I
   if (read != 0) {
     ZLQTC_ERROR("ZLQTC: Nic=%s Voc=%s: Error: Failed to get vocallo information %i\n", entry.nic_mac.mac_str,
                 mod.v_mac.mac_str, read);
-    OctVocSamplesClosePktApiSession(&ctx->PktApiInfo);
+    zlq_close_link_record(&ctx->PktApiInfo);
     return Probe::kPassed;
   }
   if (ctx->ModuleStatsRegRsp.ulTdmTimestampReg == 0) {
     mod.tdm_timestamp_reg = 1;
     mod.error = 1;
   }
-  const tOCT_UINT32 closed = OctVocSamplesClosePktApiSession(&ctx->PktApiInfo);
+  const tOCT_UINT32 closed = zlq_close_link_record(&ctx->PktApiInfo);
   if (closed != cOCTVC1_RC_OK) {
     LogCloseFailure(closed);
     return Probe::kPassed;
@@ -145,7 +149,7 @@ Adapter DiscoverBehind(tOCT_UINT32 adapter, const tOCT_UINT8* mac) {
   OctVc1PktApiInstDiscoverDev(inst.pPktApiInst, &found);  // only the devices recorded count
 
   if (found.ulDeviceCnt == 0) {
-    const tOCT_UINT32 closed = OctVocSamplesClosePktApiSession(&inst);
+    const tOCT_UINT32 closed = zlq_close_link_record(&inst);
     if (closed != cOCTVC1_RC_OK) {
       LogCloseFailure(closed);
     } else {
@@ -154,7 +158,7 @@ Adapter DiscoverBehind(tOCT_UINT32 adapter, const tOCT_UINT8* mac) {
     return Adapter::kPassed;
   }
   const Probe probed = ProbeDevices(entry, found);
-  const tOCT_UINT32 closed = OctVocSamplesClosePktApiSession(&inst);
+  const tOCT_UINT32 closed = zlq_close_link_record(&inst);
   if (closed != cOCTVC1_RC_OK) {
     LogCloseFailure(closed);
     return Adapter::kFailed;
@@ -163,6 +167,10 @@ Adapter DiscoverBehind(tOCT_UINT32 adapter, const tOCT_UINT8* mac) {
 }
 
 }  // namespace
+
+void zlq_set_local_mac_query_for_test(zlq_local_mac_query_fn fn) {
+  g_local_mac_query.store(fn != nullptr ? fn : &OctVc1PktApiGetLocalMacAddr);
+}
 
 const std::uint8_t* zlq_nv_map_peer_mac(std::size_t adapter, std::size_t module) {
   if (adapter >= g_peer_macs.size() || module >= g_peer_macs[adapter].size()) return nullptr;
@@ -177,7 +185,7 @@ extern "C" int zlqtc_get_nic_vocallo_map(const zlqtc_init_cfg_t* cfg, zlqtc_nic_
     tOCTVC1_PKT_API_SYSTEM_GET_MAC_ADDR_PARMS query{};
     query.pTransportContext = nullptr;
     query.ulAdaptorIndex = adapter;
-    if (OctVc1PktApiGetLocalMacAddr(&query) != cOCTVC1_RC_OK) break;
+    if (g_local_mac_query.load()(&query) != cOCTVC1_RC_OK) break;
     if (zlqtc_nv_map_sz >= ZLQTC_MAX_HOST_VOCALLO_NIC) {
       ZLQTC_WARN("ZLQTC: Ignoring Host/Local MAC [%u]: map full (%u adapters)\n", adapter, zlqtc_nv_map_sz);
       break;

@@ -1,4 +1,8 @@
-// The module restart: a command the module never answers.
+// The module restart: a command the module never answers. The reset is
+// sent and the call returns; the packet API completes it after its own
+// no-response time, and that completion is collected later (by the next
+// reset or by activation) to give its packet back. So resetting every
+// module of a bring-up costs no wait per module.
 #include "cmd_execute.h"
 #include "module_maint.h"
 
@@ -8,40 +12,53 @@ namespace {
 // leaves room for that and for a busy receive engine.
 constexpr tOCT_UINT32 kResetCompletionWaitMs = 2000;
 
-// Takes the reset's completion off the instance, so that every reset gives
-// its asynchronous packet back instead of leaving it unread for good.
-void CollectCompletion(tPOCTVC1_PKT_API_INST inst) {
+// One completion of an earlier reset, waiting up to wait_ms; false when
+// none came.
+bool CollectOne(tPOCTVC1_PKT_API_INST inst, tOCT_UINT32 wait_ms) {
   tOCTVC1_MSG_HEADER rsp{};
   tOCTVC1_PKT_API_INST_RECV_PARMS parms{};
   parms.PktRcvMask = cOCTVC1_PKT_API_RCV_MASK_RSP;
-  parms.ulTimeoutMs = kResetCompletionWaitMs;
+  parms.ulTimeoutMs = wait_ms;
   parms.pPayload = &rsp;
   parms.ulMaxPayloadLength = sizeof rsp;
   const tOCT_UINT32 rc = OctVc1PktApiInstRecv(inst, &parms);
-  if (rc != cOCTVC1_RC_OK && rc != cOCTVC1_PKT_API_RC_INST_RSP_TRUNCATE) {
-    ZLQTC_WARN("Warning: tOCTVC1_MAIN_MSG_OCT1010_RESET_CMD not completed, rc = 0x%08x (%s)\n", rc,
-               octvc1_rc2string(rc));
-  }
+  return rc == cOCTVC1_RC_OK || rc == cOCTVC1_PKT_API_RC_INST_RSP_TRUNCATE;
 }
 
-}  // namespace
-
-extern "C" int zlqtc_reset(tOCTVOCSAMPLES_APP_CTX* AppCtx) {
-  if (AppCtx == nullptr) return -1;
+tOCT_UINT32 SendReset(tPOCTVC1_PKT_API_SESS sess) {
   auto cmd = octvc1::DefaultImage<tOCTVC1_MAIN_MSG_OCT1010_RESET_CMD>();
   octvc1::HostToNet(cmd);
   tOCTVC1_PKT_API_CMD_SEND_PARMS parms{};
   parms.ulCmdTimeoutMs = 0;
   parms.pUserCmdContext = nullptr;
   parms.pCmd = &cmd;
-  const tOCT_UINT32 rc = AppCtx->PktApiInfo.pPktApiSess != nullptr
-                             ? OctVc1PktApiSessCmdSend(AppCtx->PktApiInfo.pPktApiSess, &parms)
-                             : cOCTVC1_PKT_API_RC_BAD_PARAM;
+  return OctVc1PktApiSessCmdSend(sess, &parms);
+}
+
+}  // namespace
+
+void zlq_collect_reset_completions(tOCTVOCSAMPLES_APP_CTX* ctx) {
+  if (ctx == nullptr || ctx->PktApiInfo.pPktApiInst == nullptr) return;
+  while (CollectOne(ctx->PktApiInfo.pPktApiInst, 0)) {
+  }
+}
+
+extern "C" int zlqtc_reset(tOCTVOCSAMPLES_APP_CTX* AppCtx) {
+  if (AppCtx == nullptr) return -1;
+  tOCT_UINT32 rc = cOCTVC1_PKT_API_RC_BAD_PARAM;
+  if (AppCtx->PktApiInfo.pPktApiSess != nullptr) {
+    zlq_collect_reset_completions(AppCtx);
+    rc = SendReset(AppCtx->PktApiInfo.pPktApiSess);
+    // Every asynchronous packet still carries an earlier reset: the oldest
+    // completes within the no-response time.
+    if (rc == cOCTVC1_PKT_API_RC_INST_PKT_NOMORE && CollectOne(AppCtx->PktApiInfo.pPktApiInst, kResetCompletionWaitMs)) {
+      rc = SendReset(AppCtx->PktApiInfo.pPktApiSess);
+    }
+  }
   if (rc != cOCTVC1_RC_OK) {
     ZLQTC_ERROR("Error: tOCTVC1_MAIN_MSG_OCT1010_RESET_CMD failed, rc = 0x%08x (%s)\n", rc, octvc1_rc2string(rc));
     return -1;
   }
-  CollectCompletion(AppCtx->PktApiInfo.pPktApiInst);
   ZLQTC_INFO("OK: tOCTVC1_MAIN_MSG_OCT1010_RESET_CMD\n");
   return 0;
 }

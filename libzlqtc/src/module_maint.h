@@ -55,10 +55,15 @@ int zlqtc_read_log(tOCTVOCSAMPLES_APP_CTX* AppCtx, int max_log_entries);
 // Erases the module's log.
 int zlqtc_erase_log(tOCTVOCSAMPLES_APP_CTX* AppCtx);
 
-// Restarts the module: the command is sent (the module answers nothing) and
-// the packet API's completion of it, about 500 ms later, is collected so
-// that its packet is free again. 0 once sent; the module's flags are the
-// caller's business.
+// Restarts the module: the command is sent (the module answers nothing)
+// and 0 returned at once. The packet API completes it about 500 ms later;
+// completions already due are collected first, and when every asynchronous
+// packet is still taken the call waits for the oldest. The module's flags
+// are the caller's business.
 int zlqtc_reset(tOCTVOCSAMPLES_APP_CTX* AppCtx);
 
 }  // extern "C"
+
+// Takes the completions of earlier resets that are due, without waiting,
+// so that their packets are free again.
+void zlq_collect_reset_completions(tOCTVOCSAMPLES_APP_CTX* ctx);

@@ -56,6 +56,7 @@ void PollModule(tOCTVOCSAMPLES_APP_CTX& ctx) {
   int rc;
   {
     const std::lock_guard<std::mutex> hold(ctx.lock);
+    if (ctx.host_ready == 0) return;  // a failed restore left it without a link meanwhile
     rc = zlq_wait_for_event_bytes(&ctx, payload.data(), kEventBufferSize, &event_id, &received, 0);
   }
   if (rc == static_cast<int>(cOCTVC1_PKT_API_RC_TIMEOUT)) return;

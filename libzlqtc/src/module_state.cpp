@@ -34,6 +34,15 @@ int zlqtc_module_reset(uint16_t module_idx) {
 int zlqtc_module_create_host(uint16_t module_idx) {
   tOCTVOCSAMPLES_APP_CTX* ctx = zlq_module_by_id(module_idx);
   if (ctx == nullptr) return -1;
+  if (ctx->host_ready != 0) {
+    // Its sessions run on the host it has: a second one would overwrite the
+    // handles of live objects.
+    ZLQTC_ERROR("%s: Error: module %i is ready, its host already exists\n", ctx->MacAddrStr, static_cast<int>(ctx->idx));
+    return -1;
+  }
+  // What an earlier set-up that failed half-way left open is closed first;
+  // if it cannot be, its handles are kept and nothing new is opened.
+  if (Destroy_Host_A(ctx) != 0 || zlqtc_close_eth_links(ctx) != 0) return -1;
   if (zlqtc_open_eth_links(ctx) != 0) return -1;
   return Create_Host_A(ctx) == 0 ? 0 : -1;
 }

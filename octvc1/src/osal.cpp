@@ -10,6 +10,20 @@
 #include <memory>
 #include <new>
 
+#if defined(__SANITIZE_THREAD__)
+#define ZLQ_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ZLQ_TSAN 1
+#endif
+#endif
+#ifndef ZLQ_TSAN
+#define ZLQ_TSAN 0
+#endif
+#if ZLQ_TSAN
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace {
 
 constexpr int64_t kNsPerMs = 1000000;
@@ -22,6 +36,21 @@ int64_t MonotonicNs() {
 }
 
 pthread_mutex_t* AsMutex(tPOCT_VOID handle) { return static_cast<pthread_mutex_t*>(handle); }
+
+// ThreadSanitizer does not intercept pthread_mutex_clocklock: without being
+// told, it misses what the mutex orders and reports its release as an
+// unlock of a free mutex.
+int TimedLock(pthread_mutex_t* mutex, const timespec& deadline) {
+#if ZLQ_TSAN
+  __tsan_mutex_pre_lock(mutex, __tsan_mutex_try_lock);
+  const int rc = pthread_mutex_clocklock(mutex, CLOCK_MONOTONIC, &deadline);
+  __tsan_mutex_post_lock(mutex, rc == 0 ? __tsan_mutex_try_lock : __tsan_mutex_try_lock | __tsan_mutex_try_lock_failed,
+                         0);
+  return rc;
+#else
+  return pthread_mutex_clocklock(mutex, CLOCK_MONOTONIC, &deadline);
+#endif
+}
 
 }  // namespace
 
@@ -65,7 +94,7 @@ tOCT_INT32 OctOsalMutexSeize(tPOCT_VOID f_hMutex, tOCT_UINT32 f_ulTimeoutMs) {
   if (f_ulTimeoutMs == cOCTOSAL_TIMEOUT_FOREVER) return pthread_mutex_lock(AsMutex(f_hMutex));
   int64_t deadline = MonotonicNs() + static_cast<int64_t>(f_ulTimeoutMs) * kNsPerMs;
   timespec ts{static_cast<time_t>(deadline / kNsPerSec), static_cast<long>(deadline % kNsPerSec)};
-  return pthread_mutex_clocklock(AsMutex(f_hMutex), CLOCK_MONOTONIC, &ts);
+  return TimedLock(AsMutex(f_hMutex), ts);
 }
 
 tOCT_INT32 OctOsalMutexRelease(tPOCT_VOID f_hMutex) {

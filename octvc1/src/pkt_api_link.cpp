@@ -34,6 +34,10 @@ namespace {
 
 bool IsNullMac(const tOCT_UINT8 mac[6]) { return std::memcmp(mac, g_abyNullMacAddr, 6) == 0; }
 
+bool IsEmpty(const tOCTVOCSAMPLES_PKT_API_INFO* info) {
+  return info->pPktApiInst == nullptr && info->pPktApiCnct == nullptr && info->pPktApiSess == nullptr;
+}
+
 tOCT_UINT32 OpenPktApiCnct(tOCTVOCSAMPLES_PKT_API_INFO* info, const tOCT_UINT8 remote_mac[6]) {
   tOCTVC1_PKT_API_CNCT_OPEN_PARMS p{};
   std::memcpy(p.abyRemoteMac, remote_mac, 6);
@@ -69,6 +73,7 @@ const tOCT_UINT8 g_abyNullMacAddr[6] = {0, 0, 0, 0, 0, 0};
 
 tOCT_UINT32 InitializePktApiInst(tOCTVOCSAMPLES_PKT_API_INFO* f_pPktApiInfo, const tOCT_UINT8 f_abyLocalMacAddr[6]) {
   if (f_pPktApiInfo == nullptr || f_abyLocalMacAddr == nullptr) return cOCTVC1_PKT_API_RC_BAD_PARAM;
+  if (f_pPktApiInfo->pPktApiInst != nullptr) return cOCTVC1_PKT_API_RC_BAD_PARAM;  // would lose a live instance
   tOCTVC1_PKT_API_INST_INIT_PARMS parms = octvc1::LinkInstParms(f_abyLocalMacAddr);
   tOCTVC1_PKT_API_INST_GET_SIZE_PARMS size{&parms, 0};
   tOCT_UINT32 rc = OctVc1PktApiInstGetSize(&size);
@@ -93,6 +98,9 @@ tOCT_UINT32 OctVocSamplesOpenPktApiSession(tOCTVOCSAMPLES_PKT_API_INFO* f_pPktAp
                                            tOCT_UINT8 f_abyRemoteMacAddr[6]) {
   if (f_pPktApiInfo == nullptr || f_abyLocalMacAddr == nullptr || f_abyRemoteMacAddr == nullptr)
     return cOCTVC1_PKT_API_RC_BAD_PARAM;
+  // Opening over live handles would lose them, with the instance's memory
+  // and its socket; the record is left as it is.
+  if (!IsEmpty(f_pPktApiInfo)) return cOCTVC1_PKT_API_RC_BAD_PARAM;
   tOCT_UINT32 rc = OpenSteps(f_pPktApiInfo, f_abyLocalMacAddr, f_abyRemoteMacAddr);
   if (rc != 0) OctVocSamplesClosePktApiSession(f_pPktApiInfo);  // the first failure is the one reported
   return rc;

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "detect_cfg.h"
+#include "discover_seam.h"
 #include "fake_module.h"
 #include "library_cfg.h"
 #include "log_capture.h"
@@ -95,6 +97,32 @@ TEST(Detection, ModuleRoomIsRefusedNotWrapped) {
     if (c.line != nullptr) EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR, c.line));
     else EXPECT_TRUE(log.lines().empty());
   }
+}
+
+// Adapter 0 reports an all-zero MAC, adapter 1 one that no interface has.
+tOCT_UINT32 ZeroThenUnknownAdapter(tOCTVC1_PKT_API_SYSTEM_GET_MAC_ADDR_PARMS* query) {
+  const tOCT_UINT8 unknown[6] = {0x02, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
+  if (query->ulAdaptorIndex > 1) return cOCTVC1_PKT_API_RC_LOCAL_MAC_INDEX_NOT_FOUND;
+  std::memset(query->abyLocalMac, 0, 6);
+  if (query->ulAdaptorIndex == 1) std::memcpy(query->abyLocalMac, unknown, 6);
+  return 0;
+}
+
+// An all-zero adapter is passed over without a word; the walk goes on.
+TEST(Discovery, AllZeroAdapterIsNeitherLoggedNorCounted) {
+  LogCapture log;
+  zlq_set_local_mac_query_for_test(&ZeroThenUnknownAdapter);
+  const zlqtc_init_cfg_t cfg = GoodCfg();
+  zlqtc_nic_vocallo_map_t* map = nullptr;
+  uint32_t count = 7;
+  EXPECT_EQ(zlqtc_get_nic_vocallo_map(&cfg, &map, &count), -1);
+  zlq_set_local_mac_query_for_test(nullptr);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(map, zlqtc_nv_map);
+  EXPECT_FALSE(log.Contains(ZLQTC_LOGLEVEL_INFO, "[0]"));
+  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_INFO, "ZLQTC: Found Host/Local MAC [1]: 02-ee-ee-ee-ee-ee\n"));
+  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR,
+                           "zlqtc_get_nic_vocallo_map(): ZLQTC: Failed to InitializePktApiInst ulResult=0x"));
 }
 
 // Contexts listed as detection leaves them, ids 1..n (n at the head).
@@ -215,6 +243,52 @@ TEST_F(Accessors, DeactivationFreesReadyAndNotReady) {
   EXPECT_EQ(zlqtc_detected_vocallo_modules(), 0);
   EXPECT_EQ(fake_.SentOf<tOCTVC1_MAIN_MSG_MODULE_CLEANUP_API_RESOURCE_CMD>().size(), 3u);
   EXPECT_TRUE(fake_.SentOf<tOCTVC1_NET_MSG_ETH_LINK_CLOSE_CMD>().empty()) << "no link was open";
+}
+
+// A ready module keeps its host; one that a failed set-up left with open
+// objects gets them closed before new ones are opened, never overwritten.
+TEST_F(Accessors, HostCreationRefusesAReadyModuleAndClosesLeftoversFirst) {
+  tOCTVOCSAMPLES_APP_CTX* ctx = Ctx(1);
+  ctx->host_ready = 1;
+  fake_.ClearSent();
+  EXPECT_EQ(zlqtc_module_create_host(1), -1);
+  EXPECT_TRUE(fake_.sent().empty());
+  EXPECT_TRUE(log_.Contains(ZLQTC_LOGLEVEL_ERROR, "module 1 is ready, its host already exists"));
+
+  ctx->host_ready = 0;
+  ctx->ahEthLinks[0] = zlqtest::Handle(0x51);
+  ctx->ahEthLinks[1] = zlqtest::Handle(0x52);
+  ctx->hGateway = zlqtest::Handle(0x53);
+  ctx->hVocalloHost = zlqtest::Handle(0x54);
+  fake_.FailTo(cOCTVC1_NET_MSG_LOCAL_HOST_CLOSE_CID, cOCTVC1_GENERIC_RC_HANDLE_INVALID);
+  EXPECT_EQ(zlqtc_module_create_host(1), -1);
+  EXPECT_TRUE(fake_.SentOf<tOCTVC1_NET_MSG_ETH_LINK_OPEN_CMD>().empty()) << "nothing opened over what is left";
+  EXPECT_TRUE(zlqtest::SameHandle(ctx->hVocalloHost, zlqtest::Handle(0x54)));
+
+  fake_.ClearSent();
+  EXPECT_EQ(zlqtc_module_create_host(1), 0);
+  const std::vector<tOCT_UINT32> order = {
+      cOCTVC1_NET_MSG_LOCAL_HOST_CLOSE_CID, cOCTVC1_NET_MSG_LINK_REMOVE_GATEWAY_CID,
+      cOCTVC1_NET_MSG_ETH_LINK_CLOSE_CID,   cOCTVC1_NET_MSG_ETH_LINK_CLOSE_CID,
+      cOCTVC1_NET_MSG_ETH_LINK_OPEN_CID,    cOCTVC1_NET_MSG_ETH_LINK_OPEN_CID,
+      cOCTVC1_NET_MSG_LINK_ADD_GATEWAY_CID};
+  const std::vector<tOCT_UINT32> sent = fake_.SentIds();
+  ASSERT_GE(sent.size(), order.size());
+  EXPECT_EQ(std::vector<tOCT_UINT32>(sent.begin(), sent.begin() + order.size()), order);
+  const auto closed = fake_.SentOf<tOCTVC1_NET_MSG_ETH_LINK_CLOSE_CMD>();
+  EXPECT_TRUE(zlqtest::SameHandle(closed[0].hEthLink, zlqtest::Handle(0x51)));
+  EXPECT_TRUE(zlqtest::SameHandle(closed[1].hEthLink, zlqtest::Handle(0x52)));
+}
+
+// Ids are 16 bits wide and 0 names no module.
+TEST(Detection, ModuleIdsSkipZeroWhenTheyWrap) {
+  const int saved = g_appctx_idx;
+  g_appctx_idx = 65534;
+  EXPECT_EQ(zlq_take_module_id(), 65534);
+  EXPECT_EQ(zlq_take_module_id(), 65535);
+  EXPECT_EQ(zlq_take_module_id(), 1);
+  EXPECT_EQ(zlq_take_module_id(), 2);
+  g_appctx_idx = saved;
 }
 
 TEST(TimeHelpers, LocalTimeAndFormat) {

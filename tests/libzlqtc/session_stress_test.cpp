@@ -4,12 +4,21 @@
 // under ThreadSanitizer as well.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <chrono>
 #include <random>
 #include <thread>
 #include <vector>
 
+#include "event_recv_seam.h"
+#include "module_link.h"
+#include "octvc1/octvc1_main.h"
+#include "scripted_link.h"
 #include "session_fixture.h"
+#include "zlqtc/zlqtc_modules.h"
+#include "zlqtc/zlqtc_poll.h"
 
 namespace {
 
@@ -65,6 +74,8 @@ TEST_F(SessionStress, ThreadsCreateShareAndFreeLeavingNothing) {
           zlqtc_rtp_get_status(module << 16 | slot, 0, &stats);
         }
       }
+      // Each pass logs every live slot: spinning would only grow the log.
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
   };
 
@@ -84,6 +95,102 @@ TEST_F(SessionStress, ThreadsCreateShareAndFreeLeavingNothing) {
     EXPECT_EQ(Module(id).session_limit.load(), 0);
   }
   EXPECT_FALSE(CommandModules(cOCTVC1_VSPMP_VOC_MSG_TERM_OPEN_CID).empty());
+}
+
+// Every 8th look finds a CPU report below the threshold; the others find
+// nothing.
+tOCT_UINT32 QuietModules(tPOCTVC1_PKT_API_INST, tOCTVC1_PKT_API_INST_RECV_PARMS* parms) {
+  static std::atomic<unsigned> looks{0};
+  if (++looks % 8 != 0) return cOCTVC1_PKT_API_RC_TIMEOUT;
+  tOCTVC1_MAIN_MSG_PROCESS_CPU_USAGE_REPORT_EVT evt{};
+  evt.Header.ulLength = sizeof evt;
+  evt.Header.ulEventId = cOCTVC1_MAIN_MSG_PROCESS_CPU_USAGE_REPORT_EID;
+  evt.ulProcessCpuUsagePercent = 10;
+  OctVc1EvtHostToNet(&evt, sizeof evt);
+  std::memcpy(parms->pPayload, &evt, std::min<std::size_t>(sizeof evt, parms->ulMaxPayloadLength));
+  parms->RcvPktType = cOCTVC1_PKT_API_RCV_PKT_TYPE_EVENT;
+  parms->ulRcvPayloadLength = sizeof evt;
+  parms->Info.Evt.ulEvtId = cOCTVC1_MAIN_MSG_PROCESS_CPU_USAGE_REPORT_EID;
+  return 0;
+}
+
+// The poll, resets of module 3 (made ready again after each, as activation
+// would) and every accessor run beside threads that create and free. No
+// create may fail (modules 1 and 2 stay in service) and nothing may be left.
+TEST_F(SessionStress, PollResetsAndAccessorsBesideCreatesAndFrees) {
+  constexpr int kCreators = 6;
+  constexpr int kCreatorRounds = 60;
+  constexpr int kResets = 40;
+  AddModules(3);
+  fake::Wire wire;
+  tOCTVOCSAMPLES_APP_CTX& resettable = Module(3);
+  ASSERT_TRUE(zlqtest::OpenScriptedLink(wire, &resettable, 5));
+  for (std::uint16_t id = 1; id <= 3; ++id) Module(id).max_cpu_threshold = 90;
+  zlq_set_inst_recv_for_test(&QuietModules);
+  std::atomic<int> failures{0};
+  std::atomic<int> creators_left{kCreators};
+
+  auto creator = [&](int t) {
+    std::mt19937 rng(static_cast<unsigned>(t));
+    for (int round = 0; round < kCreatorRounds; ++round) {
+      std::vector<zlqtc_codec_reply_t> held;
+      for (int i = 0, n = 1 + static_cast<int>(rng() % 3); i < n; ++i) {
+        zlqtc_codec_request_t request = PcmuToG729(200u + static_cast<std::uint64_t>(t));
+        zlqtc_codec_reply_t reply{};
+        if (zlqtc_create_transcoding_session(&request, &reply, 0) != 0) {
+          ++failures;
+          continue;
+        }
+        held.push_back(reply);
+      }
+      for (zlqtc_codec_reply_t& reply : held) {
+        if (zlqtc_free_transcoding_session(&reply) != 0) ++failures;
+      }
+    }
+    --creators_left;
+  };
+  auto poller = [&] {
+    while (creators_left > 0) {
+      zlqtc_poll();
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+  };
+  auto resetter = [&] {
+    for (int i = 0; i < kResets && creators_left > 0; ++i) {
+      if (zlqtc_module_reset(3) != 0) ++failures;
+      resettable.host_ready = 1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  };
+  auto reader = [&] {
+    while (creators_left > 0) {
+      for (std::uint16_t id = 1; id <= 3; ++id) {
+        char firmware[48];
+        int capacity = 0, port = 0;
+        if (zlqtc_module_get_sw_version(id, firmware, sizeof firmware) != 0) ++failures;
+        if (zlqtc_module_get_capacity(id, &capacity) != 0) ++failures;
+        zlqtc_is_module_active(id);
+        zlqtc_module_get_eth_port(id, &port);
+        if (zlqtc_module_mac(id)[0] == '\0') ++failures;
+      }
+    }
+  };
+
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kCreators; ++t) threads.emplace_back(creator, t);
+  threads.emplace_back(poller);
+  threads.emplace_back(resetter);
+  threads.emplace_back(reader);
+  threads.emplace_back(reader);
+  for (std::thread& th : threads) th.join();
+  zlq_set_inst_recv_for_test(nullptr);
+  zlq_close_link_record(&resettable.PktApiInfo);
+
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(fake.LiveObjects(), 0u);
+  EXPECT_EQ(app.Outstanding(), 0u);
+  EXPECT_EQ(zlqtc_all_free_sanity_check(), 0);
+  EXPECT_FALSE(wire.Next(0).empty()) << "resets went out";
 }
 
 }  // namespace

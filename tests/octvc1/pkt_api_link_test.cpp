@@ -71,6 +71,12 @@ TEST(PktApiLink, OpenExecuteAndClose) {
   ASSERT_NE(info.pPktApiSess, nullptr);
   EXPECT_EQ(OctVc1PktApiHelperSessGetCnct(info.pPktApiSess), info.pPktApiCnct);
 
+  // Opening again over the live record would lose its instance and socket.
+  const tOCTVOCSAMPLES_PKT_API_INFO live = info;
+  EXPECT_EQ(OctVocSamplesOpenPktApiSession(&info, local, remote), cOCTVC1_PKT_API_RC_BAD_PARAM);
+  EXPECT_EQ(InitializePktApiInst(&info, local), cOCTVC1_PKT_API_RC_BAD_PARAM);
+  EXPECT_EQ(std::memcmp(&info, &live, sizeof info), 0) << "the refused open leaves the record as it was";
+
   Bytes cmd = Command(24, 0x0011001D);
   Bytes rsp(1024);
   tOCTVC1_PKT_API_CMD_EXECUTE_PARMS exec{0, cmd.data(), static_cast<tOCT_UINT32>(rsp.size()), 0, rsp.data(), 0, 0};

@@ -9,10 +9,11 @@ std::unique_ptr<SimNet> SimNet::create(const Options& options, std::string* why)
   std::unique_ptr<SimNet> sim(new SimNet());
   TestNet::Options net_options;
   net_options.host_ipv4_cidr = options.host_ipv4_cidr;
+  net_options.second_pair = options.second_adapter;
   sim->net_ = TestNet::create(net_options, why);
   if (!sim->net_) return nullptr;
   dspsim::Options emu;
-  emu.interface = sim->net_->peer_if();
+  emu.interface = sim->net_->listen_if();
   emu.modules = options.modules;
   emu.control_path = options.control_path;
   {

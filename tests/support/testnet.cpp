@@ -68,11 +68,43 @@ std::unique_ptr<TestNet> TestNet::create(const Options& options, std::string* wh
   if (ok && options.host_up) ok = sh("ip -n " + h + " link set " + net->host_if_ + " up");
   if (ok && !options.host_ipv4_cidr.empty())
     ok = sh("ip -n " + h + " addr add " + options.host_ipv4_cidr + " dev " + net->host_if_);
+  if (ok && options.second_pair) ok = net->AddSecondPair();
   if (!ok) {
     if (why) *why = "could not create namespaces " + h + " and " + p + " with a veth pair";
     return nullptr;  // the destructor removes what was made
   }
   return net;
+}
+
+namespace {
+
+// Router and neighbour solicitations from the second host interface would
+// teach the bridge its MAC, which may equal the first's. Best effort.
+bool DisableIpv6(const std::string& ns, const std::string& ifname) {
+  sh("ip netns exec " + ns + " sh -c 'echo 1 > /proc/sys/net/ipv6/conf/" + ifname + "/disable_ipv6'");
+  return true;
+}
+
+}  // namespace
+
+bool TestNet::AddSecondPair() {
+  second_host_if_ = "zh1";
+  second_peer_if_ = "zp1";
+  bridge_ = "zb0";
+  second_host_mac_ = host_mac_;
+  second_host_mac_[5] = 0x03;
+  Mac second_peer_mac = host_mac_;
+  second_peer_mac[5] = 0x04;
+  const std::string& h = host_ns_;
+  const std::string& p = peer_ns_;
+  // No spanning tree: the ports forward at once.
+  return sh("ip -n " + h + " link add " + second_host_if_ + " address " + mac_text(second_host_mac_) +
+            " type veth peer name " + second_peer_if_ + " netns " + p + " address " + mac_text(second_peer_mac)) &&
+         sh("ip -n " + p + " link add " + bridge_ + " type bridge stp_state 0 forward_delay 0") &&
+         sh("ip -n " + p + " link set " + peer_if_ + " master " + bridge_) &&
+         sh("ip -n " + p + " link set " + second_peer_if_ + " master " + bridge_) &&
+         sh("ip -n " + p + " link set " + second_peer_if_ + " up") && sh("ip -n " + p + " link set " + bridge_ + " up") &&
+         DisableIpv6(h, second_host_if_) && sh("ip -n " + h + " link set " + second_host_if_ + " up");
 }
 
 TestNet::~TestNet() {

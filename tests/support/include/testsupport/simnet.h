@@ -20,6 +20,9 @@ class SimNet {
     unsigned modules = 1;
     std::string host_ipv4_cidr = "10.77.0.1/24";
     std::string control_path;  // also serve the control socket there; empty: none
+    // A second host interface that reaches the same modules (TestNet's
+    // second_pair).
+    bool second_adapter = false;
   };
 
   // Null with the reason in *why when the network or the emulator cannot start.
@@ -30,6 +33,7 @@ class SimNet {
   TestNet& net() { return *net_; }
   const std::string& host_ns() const { return net_->host_ns(); }
   const Mac& host_mac() const { return net_->host_mac(); }
+  const Mac& second_host_mac() const { return net_->second_host_mac(); }
   dspsim::Emulator& emulator() { return *emulator_; }
   Mac module_mac(unsigned module, unsigned port = 0) const { return emulator_->mac(module, port); }
   // A control request; the reply ends with "ok\n" or "err ...\n".

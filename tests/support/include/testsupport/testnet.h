@@ -42,11 +42,15 @@ class NetnsGuard {
 
 // Host namespace <-> veth pair <-> peer namespace. The host side may carry an
 // IPv4 address; the peer side is promiscuous so it sees every module MAC.
+// With second_pair a second veth pair joins the two namespaces as well, and
+// a bridge in the peer namespace joins both peer ends: a program listening
+// on listen_if() hears (and answers) both host interfaces.
 class TestNet {
  public:
   struct Options {
     std::string host_ipv4_cidr;  // e.g. "10.77.0.1/24"; empty = none
     bool host_up = true;
+    bool second_pair = false;
   };
 
   // Returns null (with the reason in *why) when the network cannot be made.
@@ -60,6 +64,12 @@ class TestNet {
   const std::string& peer_if() const { return peer_if_; }
   const Mac& host_mac() const { return host_mac_; }
   const Mac& peer_mac() const { return peer_mac_; }
+  // The second pair's host side (empty names without second_pair).
+  const std::string& second_host_if() const { return second_host_if_; }
+  const Mac& second_host_mac() const { return second_host_mac_; }
+  // Where a peer program hears every host interface: the bridge, or the
+  // peer end of the only pair.
+  const std::string& listen_if() const { return second_host_if_.empty() ? peer_if_ : bridge_; }
 
   // Runs a command inside one namespace ("ip netns exec").
   bool in_host(const std::string& command) const;
@@ -67,9 +77,12 @@ class TestNet {
 
  private:
   TestNet() = default;
+  bool AddSecondPair();
   std::string host_ns_, peer_ns_;
   std::string host_if_ = "zh0", peer_if_ = "zp0";
   Mac host_mac_{}, peer_mac_{};
+  std::string second_host_if_, second_peer_if_, bridge_;
+  Mac second_host_mac_{};
 };
 
 std::string mac_text(const Mac& mac);  // "02:00:00:00:00:01"

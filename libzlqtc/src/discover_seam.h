@@ -1,0 +1,10 @@
+// Test-only: swaps the packet API's local adapter query under discovery, so
+// that tests can present adapters no host interface can have.
+#pragma once
+
+#include "octvc1/octvc1_pkt_api.h"
+
+using zlq_local_mac_query_fn = tOCT_UINT32 (*)(tOCTVC1_PKT_API_SYSTEM_GET_MAC_ADDR_PARMS*);
+
+// nullptr puts the packet API's own function back.
+void zlq_set_local_mac_query_for_test(zlq_local_mac_query_fn fn);
