@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "app_callbacks_check.h"
+
 int zlqtc_verify_init_cfg(const zlqtc_init_cfg_t* cfg) {
   if (cfg == nullptr) return -1;
   // Read as unsigned so that a negative mode is out of range too.
@@ -19,19 +21,7 @@ int zlqtc_verify_init_cfg(const zlqtc_init_cfg_t* cfg) {
     return -1;
   }
   if (cfg->operation_mode == ZLQTC_MODE_SOAP_SERVER) return 0;  // no application callbacks there
-  if (cfg->create_rtp == nullptr) {
-    ZLQTC_ERROR("%s:%d: ZLQTC: Error invalid create_rtp func pointer NULL\n", __func__, __LINE__);
-    return -1;
-  }
-  if (cfg->create_rtp_port == nullptr) {
-    ZLQTC_ERROR("%s:%d: ZLQTC: Error invalid create_rtp_port func pointer NULL\n", __func__, __LINE__);
-    return -1;
-  }
-  if (cfg->destroy_rtp == nullptr) {
-    ZLQTC_ERROR("%s:%d: ZLQTC: Error invalid destroy_rtp func pointer NULL\n", __func__, __LINE__);
-    return -1;
-  }
-  return 0;
+  return zlqtc_check_app_callbacks(cfg, __func__);
 }
 
 int zlqtc_codec_ipv4_hex_to_str(uint32_t ip_addr, char* buf, std::size_t size) {

@@ -2,6 +2,7 @@
 // and the module calls that have nothing to do in client mode.
 #include "node_init.h"
 
+#include "app_callbacks_check.h"
 #include "node_lock.h"
 #include "soap_link.h"
 #include "zlqtc/zlqtc_node.h"
@@ -21,19 +22,7 @@ zlqtc_init_cfg_t g_init;
 
 int zlqtc_verify_init_cfg(const zlqtc_init_cfg_t* cfg) {
   if (cfg == nullptr) return -1;
-  if (cfg->create_rtp == nullptr) {
-    ZLQTC_ERROR("%s:%d: ZLQTC: Error invalid create_rtp func pointer NULL\n", __func__, __LINE__);
-    return -1;
-  }
-  if (cfg->create_rtp_port == nullptr) {
-    ZLQTC_ERROR("%s:%d: ZLQTC: Error invalid create_rtp_port func pointer NULL\n", __func__, __LINE__);
-    return -1;
-  }
-  if (cfg->destroy_rtp == nullptr) {
-    ZLQTC_ERROR("%s:%d: ZLQTC: Error invalid destroy_rtp func pointer NULL\n", __func__, __LINE__);
-    return -1;
-  }
-  return 0;
+  return zlqtc_check_app_callbacks(cfg, __func__);
 }
 
 int zlqtc_detect_init_modules(const zlqtc_init_cfg_t* cfg, int* detected) {

@@ -53,7 +53,13 @@ int create_locked(zlqtc_codec_request_t* request, zlqtc_codec_reply_t* reply) {
     b = Leg::port;
     zlqtc_codec_reply_t answer = rep;
     const int status = link_create(req, &answer);
-    if (status != 0 || answer.result != 0) {
+    const uint32_t connection = status == 0 ? link_current() : 0;
+    if (status == 0 && answer.result == 0 && connection == 0) {
+      // The server ended the connection with its answer, and with it the
+      // session it had just made.
+      ZLQTC_ERROR("Create Transcoding Session Error\n");
+      rc = -1;
+    } else if (status != 0 || answer.result != 0) {
       ZLQTC_ERROR("Create Transcoding Session Error\n");
       if (status != 0) link_print_fault();
       rc = status != 0 ? -1 : answer.result;
@@ -63,7 +69,7 @@ int create_locked(zlqtc_codec_request_t* request, zlqtc_codec_reply_t* reply) {
       rep = answer;
       slot->server_rtp_index = answer.codec_rtp_session_idx;
       slot->server_mod_index = answer.codec_module_session_idx;
-      slot_bind_connection(slot, link_current());
+      slot_bind_connection(slot, connection);
     }
   }
   if (rc != 0) {

@@ -69,6 +69,12 @@ const Road kRoads[] = {
      0, 0, 0, true, false, true, -1, {"port a", "port b", "release 20000 h1", "release 20002 h2"}, 0},
     {"not_xml", Peer::raw, {RawHttpServer::http_ok("this is not XML"), After::close}, 0, 0, 0, true, false, true, -1,
      {"port a", "port b", "release 20000 h1", "release 20002 h2"}, 0},
+    {"server_closes_with_its_answer", Peer::raw,
+     {"HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nConnection: close\r\n\r\n" + kEnvelope +
+          "<ns1:zlqtc-codec-reply><codec-rtp-session-idx>7</codec-rtp-session-idx></ns1:zlqtc-codec-reply>"
+          "</SOAP-ENV:Body></SOAP-ENV:Envelope>",
+      After::close},
+     0, 0, 0, true, false, true, -1, {"port a", "port b", "release 20000 h1", "release 20002 h2"}, 0},
     {"connection_reset", Peer::raw, {"", After::reset}, 0, 0, 0, true, false, true, -1,
      {"port a", "port b", "release 20000 h1", "release 20002 h2"}, 0},
 };
@@ -112,7 +118,9 @@ TEST_P(FailureRoadTest, GivesBackWhatItMade) {
   for (const zlqtc_rtp_session_t& slot : zlqtc_rtp_session_table) ASSERT_EQ(slot.init, 0u);
   if (skeleton) {
     EXPECT_EQ(skeleton->frees(), road.want_server_frees);
-    if (road.want_server_frees > 0) EXPECT_EQ(skeleton->freed(), std::vector<uint32_t>{0x10009u});
+    if (road.want_server_frees > 0) {
+      EXPECT_EQ(skeleton->freed(), std::vector<uint32_t>{0x10009u});
+    }
   }
 }
 

@@ -86,7 +86,9 @@ TEST_F(SharingTest, ThirdReverseRequestWhileSharedGetsItsOwnSession) {
     ASSERT_EQ(zlqtc_create_transcoding_session(&third, &own, 0), 0);
     EXPECT_NE(own.codec_rtp_session_idx, first_.codec_rtp_session_idx);
     EXPECT_EQ(server_.creates(), 2 + round);
-    if (round == 0) ASSERT_EQ(zlqtc_free_transcoding_session(&second), 0);
+    if (round == 0) {
+      ASSERT_EQ(zlqtc_free_transcoding_session(&second), 0);
+    }
   }
 }
 
