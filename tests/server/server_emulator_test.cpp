@@ -255,8 +255,15 @@ TEST_F(ServerOnEmulator, FiftyConcurrentClientProcessesGetDistinctSessionsAndLea
       SoapClient client;
       zlqtc_codec_reply_t reply{};
       const std::uint32_t port = 44000 + 8 * static_cast<std::uint32_t>(c);
-      if (client.Create(PcmuPcma(port, port + 2), &reply) != 0 || reply.result != 0) _exit(2);
-      (void)!write(ids[1], &reply.codec_rtp_session_idx, sizeof reply.codec_rtp_session_idx);
+      const int status = client.Create(PcmuPcma(port, port + 2), &reply);
+      const bool created = status == 0 && reply.result == 0;
+      if (!created) std::fprintf(stderr, "client %d: create status %d result %d\n", c, status, reply.result);
+      // One record per client, then this end closes: the parent never waits
+      // on a client that failed.
+      const std::uint32_t id = created ? reply.codec_rtp_session_idx : 0;
+      (void)!write(ids[1], &id, sizeof id);
+      close(ids[1]);
+      if (!created) _exit(2);
       char byte;
       (void)!read(go[0], &byte, 1);  // end of file: every client is alive, free now
       int result = -1;
@@ -267,10 +274,9 @@ TEST_F(ServerOnEmulator, FiftyConcurrentClientProcessesGetDistinctSessionsAndLea
   close(ids[1]);
   close(go[0]);
   std::set<std::uint32_t> seen;
-  std::uint32_t id = 0;
-  while (read(ids[0], &id, sizeof id) == sizeof id) {
-    seen.insert(id);
-    if (seen.size() == kClients) break;
+  int records = 0;
+  for (std::uint32_t id = 0; records < kClients && read(ids[0], &id, sizeof id) == sizeof id; ++records) {
+    if (id != 0) seen.insert(id);
   }
   EXPECT_EQ(seen.size(), static_cast<std::size_t>(kClients)) << "distinct identities while all are alive";
   EXPECT_EQ(Terms(), 2 * kClients);
