@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "module_frames.h"
-#include "octvc1/octosal.h"
+#include "octosal.h"
 #include "raw_peer.h"
 #include "testsupport/simnet.h"
 
