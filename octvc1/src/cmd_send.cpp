@@ -58,7 +58,9 @@ uint32_t PktApiCnctPktSend(tPKTAPI_CNCT_INF* cnct, tPOCT_VOID remote_context, ui
     } else {
       PktApiPktQueuePut(list, &inst->paPktQ[queue], pkt);
     }
-    if (pkt->ulTimeoutMs != kNoTimeout) PktApiInstWakeHolder(inst, kWakeCmdQueued);  // its wait must cover this timer
+    // The receiver's wait must cover this timer. A re-send comes from the
+    // receiver itself, which holds the lock and recomputes its wait anyway.
+    if (!resend && pkt->ulTimeoutMs != kNoTimeout) PktApiInstWakeHolder(inst, kWakeCmdQueued);
   }
   tOCT_INT32 sent = inst->TransportFunc.pfnTransportApiSend(inst->hTransport, remote_context,
                                                             pkt->Area.Buffer(), pkt->ulFrameLength);
@@ -93,6 +95,7 @@ uint32_t PktApiSessCmdSend(tPKTAPI_SESS_INF* sess, uint32_t timeout_ms, tPOCT_VO
   if (length < frame::kMsgHeaderLen || cmd_id == 0 || length > frame::MaxControlMsgLen(route.routing.len))
     return cOCTVC1_PKT_API_RC_BAD_PARAM;
 
+  PktApiInstDrainBeforeSend(inst);  // before the session lock: draining may re-send for this session
   OsalLock lock(sess->hMutex);
   uint32_t session_id = sess->hSession.load();
   if (session_id == kSessFree) return cOCTVC1_PKT_API_RC_BAD_PARAM;

@@ -1,6 +1,7 @@
 // Connection information, modification, statistics and data sends.
 #include <cstring>
 
+#include "cnct_internal.h"
 #include "inst_lock.h"
 #include "octvc1/octvc1_pkt_api.h"
 
@@ -34,14 +35,24 @@ tOCT_UINT32 OctVc1PktApiCnctModify(tPOCTVC1_PKT_API_CNCT f_pConnection,
       std::memcmp(f_pParms->abyRemoteMac, g_abyPktApiMacAddrBroadcast, 6) == 0 ||
       std::memcmp(f_pParms->abyRemoteMac, g_abyPktApiMacAddrNull, 6) == 0)
     return cOCTVC1_PKT_API_RC_BAD_PARAM;
-  InstEntry entry(f_pConnection->pInst);
+  tPKTAPI_INST_INF* inst = f_pConnection->pInst;
+  InstEntry entry(inst);
   if (!entry.ok()) return cOCTVC1_PKT_API_RC_INST_TERMINATED;
+  // The remote MAC routes received frames and narrows the socket filter:
+  // both belong to the instance lock, like an open or a close.
+  OsalLock inst_lock;
+  if (uint32_t rc = PktApiInstLock(inst, kWakeCnctOpen, &inst_lock)) return rc;
   OsalLock lock(f_pConnection->hMutex);
+  const uint64_t key = MacKey(f_pParms->abyRemoteMac);
   if (f_pConnection->RemoteMacKey.load() == 0) return cOCTVC1_PKT_API_RC_BAD_PARAM;
+  for (uint32_t c = 0; c < inst->ulCnctCnt; ++c)
+    if (&inst->paCnctInf[c] != f_pConnection && inst->paCnctInf[c].RemoteMacKey.load() == key)
+      return cOCTVC1_PKT_API_RC_CNCT_ALREADY_OPEN;  // its frames would go to the other one
   f_pConnection->pTransportRemoteContext = f_pParms->pTransportRemoteContext;
   f_pConnection->pUserContext = f_pParms->pUserConnectionContext;
-  f_pConnection->RemoteMacKey.store(MacKey(f_pParms->abyRemoteMac));
+  f_pConnection->RemoteMacKey.store(key);
   frame::SetRoutingDestination(&f_pConnection->Routing, f_pParms->abyRemoteMac);
+  PktApiInstFollowConnections(inst);
   return 0;
 }
 

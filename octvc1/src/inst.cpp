@@ -1,6 +1,8 @@
 // Instance sizing, initialisation and termination.
+#include <cstddef>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "cnct_internal.h"
 #include "inst_layout.h"
@@ -76,8 +78,17 @@ void Teardown(tPKTAPI_INST_INF* inst) {
   for (uint32_t c = 0; inst->paCnctInf && c < inst->ulCnctCnt; ++c) CloseCnctLocks(&inst->paCnctInf[c]);
   CloseCnctLocks(&inst->DiscoverCnct);
   CloseLock(&inst->hMutex);
-  inst->~tPKTAPI_INST_INF();
-  std::memset(static_cast<void*>(inst), 0, sizeof *inst);
+  // Zero all but the gate, which late callers may be reading; then the gate.
+  static_assert(std::is_trivially_destructible_v<tPKTAPI_INST_INF>);
+  constexpr size_t kGateEnd = offsetof(tPKTAPI_INST_INF, pOsContext);
+  std::memset(reinterpret_cast<uint8_t*>(inst) + kGateEnd, 0, sizeof *inst - kGateEnd);
+  inst->fReady.store(0);
+  inst->ulMagic.store(0);
+}
+
+// A record that a termination has zeroed: its gate stays closed.
+bool IsTerminated(const tPKTAPI_INST_INF* inst) {
+  return inst->ulMagic.load() == 0 && (inst->ulUsers.load() & kInstGateClosed) != 0;
 }
 
 uint32_t OpenQueuesAndPackets(tPKTAPI_INST_INF* inst, uint8_t* block, const InstLayout& layout,
@@ -163,7 +174,8 @@ uint32_t CloseAllConnections(tPKTAPI_INST_INF* inst) {
       tPKTAPI_CNCT_INF* cnct = &inst->paCnctInf[c];
       if (cnct->RemoteMacKey.load() == 0) continue;
       rc = PktApiCnctClose(cnct, true);
-      if (rc == 0) progress = true;
+      // Closed, by this call or by a termination running beside it.
+      if (rc == 0 || cnct->RemoteMacKey.load() == 0) progress = true;
       else remaining = true;
     }
     if (!remaining) return 0;
@@ -221,19 +233,28 @@ tOCT_UINT32 OctVc1PktApiInstInit(tPOCTVC1_PKT_API_INST f_pInstance,
 tOCT_UINT32 OctVc1PktApiInstTerm(tPOCTVC1_PKT_API_INST f_pInstance,
                                  const tOCTVC1_PKT_API_INST_TERM_PARMS* f_pParms) {
   tPKTAPI_INST_INF* inst = f_pInstance;
-  if (!IsInst(inst) || f_pParms == nullptr) return cOCTVC1_PKT_API_RC_BAD_PARAM;
-  if (inst->fReady.load() == 0) return cOCTVC1_PKT_API_RC_INST_TERMINATED;
-  uint32_t rc = 0;
-  if (inst->Stats.Get(inst_stat::kOpenConnection) != 0)
-    rc = f_pParms->fForce ? CloseAllConnections(inst) : cOCTVC1_PKT_API_RC_INST_CNCT_DEP;
-  if (rc == 0) rc = PktApiCnctClose(&inst->DiscoverCnct, true);
-  if (rc != 0) return rc;
-
-  uint32_t ready = 1;
-  if (!inst->fReady.compare_exchange_strong(ready, 0)) return cOCTVC1_PKT_API_RC_INST_TERMINATED;
-  // Wake every thread inside and wait until the last one has left: only
-  // then may the locks and the transport go.
-  for (uint32_t round = 0; inst->ulUsers.load() != 0; ++round) {
+  if (inst == nullptr || f_pParms == nullptr) return cOCTVC1_PKT_API_RC_BAD_PARAM;
+  if (!IsInst(inst)) return IsTerminated(inst) ? cOCTVC1_PKT_API_RC_INST_TERMINATED : cOCTVC1_PKT_API_RC_BAD_PARAM;
+  {
+    InstEntry entry(inst);
+    if (!entry.ok()) return cOCTVC1_PKT_API_RC_INST_TERMINATED;
+    uint32_t rc = 0;
+    if (inst->Stats.Get(inst_stat::kOpenConnection) != 0)
+      rc = f_pParms->fForce ? CloseAllConnections(inst) : cOCTVC1_PKT_API_RC_INST_CNCT_DEP;
+    if (rc == 0) {
+      rc = PktApiCnctClose(&inst->DiscoverCnct, true);
+      if (inst->DiscoverCnct.RemoteMacKey.load() == 0) rc = 0;  // or a termination beside this one did
+    }
+    // Another termination may have got further meanwhile.
+    if (rc != 0) return inst->fReady.load() != 0 ? rc : cOCTVC1_PKT_API_RC_INST_TERMINATED;
+    uint32_t ready = 1;
+    if (!inst->fReady.compare_exchange_strong(ready, 0)) return cOCTVC1_PKT_API_RC_INST_TERMINATED;
+  }
+  // Wake every thread inside and wait until the last one has left; closing
+  // the gate then keeps everyone out while the locks and the transport go.
+  for (uint32_t round = 0;; ++round) {
+    uint32_t idle = 0;
+    if (inst->ulUsers.compare_exchange_strong(idle, kInstGateClosed)) break;
     if (round % kDrainWakeEveryMs == 0) PktApiInstUnlock(inst, kWakeTerminate);
     OctOsalSleepMs(inst->pOsContext, 1);
   }

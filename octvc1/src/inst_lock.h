@@ -27,16 +27,23 @@ inline constexpr uint32_t kInstLockRoundMs = 50;
 class InstEntry {
  public:
   explicit InstEntry(tPKTAPI_INST_INF* inst) : inst_(inst) {
-    inst_->ulUsers.fetch_add(1);
+    uint32_t users = inst_->ulUsers.load();
+    do {
+      if (users & kInstGateClosed) return;  // being torn down: touch nothing
+    } while (!inst_->ulUsers.compare_exchange_weak(users, users + 1));
+    entered_ = true;
     ok_ = inst_->fReady.load() != 0;
   }
-  ~InstEntry() { inst_->ulUsers.fetch_sub(1); }
+  ~InstEntry() {
+    if (entered_) inst_->ulUsers.fetch_sub(1);
+  }
   InstEntry(const InstEntry&) = delete;
   InstEntry& operator=(const InstEntry&) = delete;
   bool ok() const { return ok_; }
 
  private:
   tPKTAPI_INST_INF* inst_;
+  bool entered_ = false;
   bool ok_ = false;
 };
 

@@ -2,6 +2,7 @@
 // link opened without addresses.
 #include "pkt_api_console.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -102,7 +103,12 @@ uint32_t SelectRemoteMacAddr(std::FILE* in, std::FILE* out, tPOCTVC1_PKT_API_INS
   auto found = std::make_unique<tOCTVC1_PKT_API_INST_DISCOVER_DEV_PARMS>();
   found->ulTimeoutMs = kDiscoverWindowMs;
   OctVc1PktApiInstDiscoverDev(inst, found.get());  // only the devices found count
-  const uint32_t count = found->ulDeviceCnt;
+  return ChooseRemoteMacAddr(in, out, found.get(), mac);
+}
+
+uint32_t ChooseRemoteMacAddr(std::FILE* in, std::FILE* out, const tOCTVC1_PKT_API_INST_DISCOVER_DEV_PARMS* found,
+                             uint8_t mac[6]) {
+  const uint32_t count = std::min<uint32_t>(found->ulDeviceCnt, cOCTVC1_PKT_API_DEV_MAX);
   if (count == 0) {
     std::fputs("No Vocallo device found\n\n", out);
     return cOCTVC1_PKT_API_RC_TRANSPORT_ERROR;

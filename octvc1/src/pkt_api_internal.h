@@ -23,7 +23,8 @@ inline constexpr uint32_t kNotQueued = 0xFFFFFFFFu;
 // Sends the control frame in `pkt`, first time or again after a reject;
 // queues it first on (`queue`, `list`) unless kNotQueued. On a failed send a
 // first-time packet goes back to its free list and a re-sent one is
-// completed with the transport error.
+// completed with the transport error. A re-send runs on the receiving
+// thread, which holds the instance lock: it neither seizes it nor wakes.
 uint32_t PktApiCnctPktSend(tPKTAPI_CNCT_INF* cnct, tPOCT_VOID remote_context, uint32_t list,
                            uint32_t queue, tPKTAPI_PKT_INF* pkt, bool resend);
 
@@ -42,6 +43,11 @@ void PktApiCompleteCmd(tPKTAPI_INST_INF* inst, tPKTAPI_PKT_INF* pkt);
 // of `timer_queue`. 0, TIMEOUT or INST_TERMINATED.
 uint32_t PktApiInstRecv(tPKTAPI_INST_INF* inst, const uint32_t* types, uint32_t type_cnt,
                         uint32_t timer_queue, tOCTVC1_PKT_API_INST_RECV_PARMS* recv);
+
+// Reads into the queues whatever the transport holds, unless another
+// thread holds the instance lock (it is receiving); called before a command
+// goes out, so that frames nobody read cannot crowd out its response.
+void PktApiInstDrainBeforeSend(tPKTAPI_INST_INF* inst);
 
 // Dispatches one received frame; true when it was queued for a reader.
 bool PktApiInstHandleRecvPkt(tPKTAPI_INST_INF* inst, const uint8_t* frame, uint32_t length);

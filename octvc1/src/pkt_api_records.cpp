@@ -16,7 +16,7 @@ void MacFromKey(uint64_t key, uint8_t mac[6]) {
   }
 }
 
-bool IsInst(const tPKTAPI_INST_INF* inst) { return inst != nullptr && inst->ulMagic == kInstMagic; }
+bool IsInst(const tPKTAPI_INST_INF* inst) { return inst != nullptr && inst->ulMagic.load() == kInstMagic; }
 
 bool IsCnct(const tPKTAPI_CNCT_INF* cnct) {
   return cnct != nullptr && cnct->ulMagic == kCnctMagic && IsInst(cnct->pInst);

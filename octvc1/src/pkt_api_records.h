@@ -20,6 +20,8 @@ inline constexpr uint32_t kSessFree = 0xFFFFFFFFu;
 inline constexpr uint32_t kMaxConnections = 16;
 inline constexpr uint32_t kMaxSessions = 16;
 inline constexpr uint32_t kMaxSyncCmds = 255;
+// Set in ulUsers once termination has seen the last thread leave.
+inline constexpr uint32_t kInstGateClosed = 0x80000000u;
 
 // A MAC packed into 48 bits, so that it can be read and written atomically;
 // 0 is the null address (a free slot).
@@ -64,8 +66,16 @@ struct tPKTAPI_CNCT_INF {
 };
 
 struct tPKTAPI_INST_INF {
+  // The gate: read by any caller at any time, during termination too, so
+  // only ever read and written atomically and left out of the final zeroing.
+  std::atomic<uint32_t> ulMagic{octvc1::kInstMagic};  // 0 once terminated
+  // 1 from a successful initialisation until termination begins.
+  std::atomic<uint32_t> fReady{0};
+  // Threads inside a public call; termination waits for them to leave and
+  // then closes the gate (kInstGateClosed) before it destroys anything.
+  std::atomic<uint32_t> ulUsers{0};
+
   // Constant from initialisation to termination.
-  uint32_t ulMagic = octvc1::kInstMagic;
   tPOCT_VOID pOsContext = nullptr;
   tPOCT_VOID pTransportContext = nullptr;
   uint32_t fCmdFlagsProcessing = 0;
@@ -86,11 +96,6 @@ struct tPKTAPI_INST_INF {
   tOCTVC1_PKT_API_TRANSPORT_FUNC TransportFunc{};
   bool fEthSourceFilter = false;  // the built-in raw transport: its filter follows the connections
 
-  // 1 from a successful initialisation until termination begins.
-  std::atomic<uint32_t> fReady{0};
-  // Threads inside a public call; termination waits for them to leave
-  // before it destroys anything.
-  std::atomic<uint32_t> ulUsers{0};
   // Threads blocked on the instance lock; a receiver between two rounds
   // yields only when someone waits for it.
   std::atomic<uint32_t> ulLockWaiters{0};

@@ -11,8 +11,9 @@ namespace octvc1 {
 
 namespace {
 
-// Bounds the drain should wake-ups keep coming.
+// Bound the drains should wake-ups or frames keep coming.
 constexpr uint32_t kMaxWakeUpsPerRound = 1024;
+constexpr uint32_t kMaxFramesPerRound = 4096;
 
 // Copies the first ready packet of the wanted types into `recv`.
 bool QueueRecv(tPKTAPI_INST_INF* inst, const uint32_t* types, uint32_t type_cnt,
@@ -88,6 +89,35 @@ bool DrainWakeUps(tPKTAPI_INST_INF* inst) {
   return terminate;
 }
 
+// Reads one frame from the transport and dispatches it; true when it was
+// queued for a reader.
+bool ReadFrame(tPKTAPI_INST_INF* inst) {
+  uint8_t* rx = inst->RxArea.Buffer();
+  tOCT_INT32 n = inst->TransportFunc.pfnTransportApiRecv(inst->hTransport, 0, rx, kPktBufferSize);
+  if (n > static_cast<tOCT_INT32>(kPktBufferSize)) {
+    // A transport that claims more than the buffer holds cannot be trusted with this frame.
+    inst->Stats.Add(inst_stat::kPktRecv);
+    inst->Stats.Add(inst_stat::kPktInvalid);
+    return false;
+  }
+  return n > 0 && PktApiInstHandleRecvPkt(inst, rx, static_cast<uint32_t>(n));
+}
+
+// Reads what the transport already holds, at most `max` frames: a burst
+// nobody waits for must not stay in the socket, where it would crowd out
+// the next response.
+bool DrainTransport(tPKTAPI_INST_INF* inst, uint32_t max) {
+  const tOCTVC1_PKT_API_TRANSPORT_FUNC& f = inst->TransportFunc;
+  bool queued = false;
+  for (uint32_t i = 0; i < max; ++i) {
+    tPOCT_VOID handle = inst->hTransport;
+    tOCT_UINT32 state = 0;
+    if (f.pfnTransportApiSelect(inst->pTransportContext, 0, 1, &handle, &state) <= 0 || !state) break;
+    queued = ReadFrame(inst) || queued;
+  }
+  return queued;
+}
+
 // One wait on the transport and the loopback, with the instance lock held.
 // Returns cOCTVC1_PKT_API_RC_INST_TERMINATED when woken for termination.
 uint32_t ReceiveRound(tPKTAPI_INST_INF* inst, uint32_t wait) {
@@ -99,9 +129,8 @@ uint32_t ReceiveRound(tPKTAPI_INST_INF* inst, uint32_t wait) {
   uint32_t t0 = OctOsalGetTimeMs(inst->pOsContext);
   if (f.pfnTransportApiSelect(inst->pTransportContext, wait, 2, handles, states) > 0) {
     if (states[0]) {
-      uint8_t* rx = inst->RxArea.Buffer();
-      tOCT_INT32 n = f.pfnTransportApiRecv(inst->hTransport, 0, rx, kPktBufferSize);
-      if (n > 0) queued = PktApiInstHandleRecvPkt(inst, rx, static_cast<uint32_t>(n));
+      queued = ReadFrame(inst);
+      queued = DrainTransport(inst, kMaxFramesPerRound - 1) || queued;  // and what came with it
     }
     if (states[1] && DrainWakeUps(inst)) rc = cOCTVC1_PKT_API_RC_INST_TERMINATED;
   }
@@ -141,6 +170,12 @@ uint32_t PktApiInstRecv(tPKTAPI_INST_INF* inst, const uint32_t* types, uint32_t 
   }
   if (got) return 0;
   return ready() ? rc : cOCTVC1_PKT_API_RC_INST_TERMINATED;
+}
+
+void PktApiInstDrainBeforeSend(tPKTAPI_INST_INF* inst) {
+  // A thread that holds the lock is receiving already.
+  OsalLock lock(inst->hMutex, 0);
+  if (lock.owns() && inst->fReady.load() != 0) DrainTransport(inst, kMaxFramesPerRound);
 }
 
 }  // namespace octvc1

@@ -23,6 +23,9 @@ namespace {
 
 using Record = tTRANSAPI_ETH_SOCKET_S;
 constexpr size_t kMaxSelectHandles = 16;
+// Room for a burst of a few thousand small frames that arrive while the
+// receiver is busy; the kernel charges only what is queued.
+constexpr int kRecvBufferBytes = 4 << 20;
 
 using octvc1::ScopedFd;
 
@@ -82,6 +85,10 @@ tOCT_INT32 OctTransApiEthOpen(tPOCT_VOID, tPOCT_VOID f_pLocalContext, tPOCT_VOID
   sock_fprog program = filter.Program();
   if (setsockopt(sock.get(), SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program) != 0)
     return -1;
+
+  // Past the system's ceiling when privileged enough, else up to it.
+  if (setsockopt(sock.get(), SOL_SOCKET, SO_RCVBUFFORCE, &kRecvBufferBytes, sizeof kRecvBufferBytes) != 0)
+    setsockopt(sock.get(), SOL_SOCKET, SO_RCVBUF, &kRecvBufferBytes, sizeof kRecvBufferBytes);
 
   sockaddr_ll& link = record->Data.Raw.SocketLink;
   link.sll_family = AF_PACKET;

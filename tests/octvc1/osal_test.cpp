@@ -55,9 +55,22 @@ TEST_F(OsalMutex, SeizeTimesOutWhileAnotherThreadHoldsIt) {
   EXPECT_EQ(OctOsalMutexRelease(mutex_), 0);
 }
 
+// A free mutex is taken whatever the deadline, so another thread holds it
+// first: a deadline that wrapped into the past would end the wait at once,
+// a sound one lasts until the holder lets go.
 TEST_F(OsalMutex, LongTimeoutDoesNotWrap) {
-  // A deadline far in the future must still be a valid one.
+  std::atomic<bool> held{false}, release{false};
+  std::thread holder([&] {
+    ASSERT_EQ(OctOsalMutexSeize(mutex_, cOCTOSAL_TIMEOUT_FOREVER), 0);
+    held = true;
+    while (!release) OctOsalSleepMs(nullptr, 1);
+    OctOsalSleepMs(nullptr, 20);  // the seize below is waiting by now
+    EXPECT_EQ(OctOsalMutexRelease(mutex_), 0);
+  });
+  while (!held) OctOsalSleepMs(nullptr, 1);
+  release = true;
   EXPECT_EQ(OctOsalMutexSeize(mutex_, 0xFFFFFFFEu), 0);
+  holder.join();
   EXPECT_EQ(OctOsalMutexRelease(mutex_), 0);
 }
 

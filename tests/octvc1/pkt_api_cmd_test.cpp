@@ -69,12 +69,45 @@ class PktApiCmdTest : public PktApiTest {
     if (out) *out = p;
     return rc;
   }
+  // Sends a command asynchronously on `sess`; the frame the module got.
+  Bytes SendAsync(tPOCTVC1_PKT_API_SESS sess, uint32_t cmd_id) {
+    Bytes cmd = Command(24, cmd_id);
+    tOCTVC1_PKT_API_CMD_SEND_PARMS p{0, nullptr, cmd.data()};
+    EXPECT_EQ(OctVc1PktApiSessCmdSend(sess, &p), 0u);
+    return wire_.Next();
+  }
   // The module side: answers the next command with `rc` and `length` bytes.
   std::thread Answer(uint32_t rc, uint32_t length) {
     return std::thread([this, rc, length] {
       Bytes cmd = wire_.Next();
       if (!cmd.empty()) wire_.Send(Response(cmd, rc, length));
     });
+  }
+  // What the statistics of the instance, the connection or the session
+  // say; cleared after reading when `clear`.
+  struct Figures {
+    const char* what;
+    uint32_t open_cncts, open_sessions, sent, recv, lowest, highest;
+  };
+  Figures InstFigures(bool clear) {
+    tOCTVC1_PKT_API_INST_STATS_PARMS s{};
+    s.fClear = clear;
+    EXPECT_EQ(OctVc1PktApiInstStats(inst_, &s), 0u);
+    return {"instance", s.ulOpenConnectionCnt, s.ulOpenSessionCnt, s.ulTotalPktSentCnt, s.ulTotalPktRecvCnt,
+            s.ulLowestRoundTripMs, s.ulHighestRoundTripMs};
+  }
+  Figures CnctFigures(bool clear) {
+    tOCTVC1_PKT_API_CNCT_STATS_PARMS s{};
+    s.fClear = clear;
+    EXPECT_EQ(OctVc1PktApiCnctStats(cnct_, &s), 0u);
+    return {"connection", 0, s.ulOpenSessionCnt, s.ulTotalPktSentCnt, s.ulTotalPktRecvCnt,
+            s.ulLowestRoundTripMs, s.ulHighestRoundTripMs};
+  }
+  Figures SessFigures(bool clear) {
+    tOCTVC1_PKT_API_SESS_STATS_PARMS s{};
+    s.fClear = clear;
+    EXPECT_EQ(OctVc1PktApiSessStats(sess_, &s), 0u);
+    return {"session", 0, 0, s.ulPktSentCnt, s.ulPktRecvCnt, s.ulLowestRoundTripMs, s.ulHighestRoundTripMs};
   }
   tOCTVC1_PKT_API_INST_STATS_PARMS Stats() {
     tOCTVC1_PKT_API_INST_STATS_PARMS s{};
@@ -115,6 +148,47 @@ TEST_F(PktApiCmdTest, ExecuteStampsAndMatches) {
   OctVc1PktApiSessStats(sess_, &s);
   EXPECT_EQ(s.ulPktSentCnt, 3u);
   EXPECT_EQ(s.ulPktRecvCnt, 3u);
+}
+
+// Two commands answered after 20 and 40 ms: the counters and round trips
+// of the instance, the connection and the session, then their clearing.
+TEST_F(PktApiCmdTest, StatisticsCountRealTrafficAndClearKeepsOpenCounts) {
+  Open();
+  Bytes rsp(64);
+  uint32_t longest_wait = 0;
+  for (uint32_t delay_ms : {20u, 40u}) {
+    std::thread module([&, delay_ms] {
+      Bytes cmd = wire_.Next();
+      OctOsalSleepMs(nullptr, delay_ms);
+      if (!cmd.empty()) wire_.Send(Response(cmd, 0, 24));
+    });
+    Bytes cmd = Command(24, 0x00110001);
+    uint32_t start = OctOsalGetTimeMs(nullptr);
+    tOCTVC1_PKT_API_CMD_EXECUTE_PARMS p{};
+    EXPECT_EQ(Execute(&cmd, &rsp, 0, &p), 0u);
+    uint32_t waited = PktApiInstCalcElapsedTimeMs(OctOsalGetTimeMs(nullptr), start);
+    module.join();
+    EXPECT_GE(p.ulRoundTripMs, delay_ms);
+    EXPECT_LE(p.ulRoundTripMs, waited);
+    longest_wait = std::max(longest_wait, waited);
+  }
+  const Figures before[] = {InstFigures(true), CnctFigures(true), SessFigures(true)};
+  const Figures after[] = {InstFigures(false), CnctFigures(false), SessFigures(false)};
+  const uint32_t open_sessions[] = {1, 1, 0};
+  for (int i = 0; i < 3; ++i) {
+    const Figures& f = before[i];
+    EXPECT_EQ(f.sent, 2u) << f.what;
+    EXPECT_EQ(f.recv, 2u) << f.what;
+    EXPECT_GE(f.lowest, 20u) << f.what;
+    EXPECT_LT(f.lowest, f.highest) << f.what;
+    EXPECT_GE(f.highest, 40u) << f.what;
+    EXPECT_LE(f.highest, longest_wait) << f.what;
+    // A clear keeps only the open counts.
+    const Figures& g = after[i];
+    EXPECT_EQ(g.open_sessions, open_sessions[i]) << g.what;
+    EXPECT_EQ(g.sent + g.recv + g.lowest + g.highest, 0u) << g.what;
+  }
+  EXPECT_EQ(InstFigures(false).open_cncts, 1u);
 }
 
 TEST_F(PktApiCmdTest, ResponseLongerThanTheBuffer) {
@@ -348,8 +422,11 @@ TEST_F(PktApiCmdTest, RejectResendsTheRefusedCommands) {
   // The module expected transaction 1 and refuses 2: commands 1 and 2 again.
   ASSERT_TRUE(wire_.Send(Reject(sent[2], 1)));
   Bytes buf(64);
-  tOCTVC1_PKT_API_INST_RECV_PARMS r = RecvParms(cOCTVC1_PKT_API_RCV_MASK_RSP, 200, &buf);
+  tOCTVC1_PKT_API_INST_RECV_PARMS r = RecvParms(cOCTVC1_PKT_API_RCV_MASK_RSP, 0, &buf);  // one round
   EXPECT_EQ(OctVc1PktApiInstRecv(inst_, &r), cOCTVC1_PKT_API_RC_TIMEOUT);
+  // The receiver re-sent them itself: it had nobody to wake, least of all itself.
+  pollfd wake{static_cast<fake::Handle*>(inst_->hTransportLoopback)->read_fd, POLLIN, 0};
+  EXPECT_EQ(poll(&wake, 1, 0), 0);
   for (uint32_t i : {1u, 2u}) {
     Bytes again = wire_.Next();
     ASSERT_EQ(again.size(), kMsg + 24);
@@ -472,6 +549,159 @@ TEST_F(PktApiCmdTest, MalformedFramesAreDroppedAndCounted) {
   ASSERT_EQ(OctVc1PktApiInstRecv(inst_, &r), 0u);
   EXPECT_EQ(r.Info.Rsp.ulReturnCode, 0u);
   EXPECT_EQ(r.ulRcvPayloadLength, 24u);
+}
+
+// A custom transport that reports more bytes than the buffer it was given.
+std::atomic<bool> g_overstate{false};
+tOCT_INT32 OverstatingRecv(tPOCT_VOID h, tOCT_UINT32 t, tOCT_UINT8* buf, tOCT_UINT32 max) {
+  tOCT_INT32 n = fake::Recv(h, t, buf, max);
+  bool is_loopback = static_cast<fake::Handle*>(h)->extra_fd >= 0;
+  return n > 0 && !is_loopback && g_overstate ? static_cast<tOCT_INT32>(max + 100) : n;
+}
+
+TEST_F(PktApiCmdTest, FrameLongerThanTheBufferIsDroppedAndCounted) {
+  parms_.TransportFunc.pfnTransportApiRecv = OverstatingRecv;
+  Open();
+  Bytes sent = SendAsync(sess_, 0x00110001);
+  ASSERT_FALSE(sent.empty());
+  Bytes buf(64);
+  g_overstate = true;
+  ASSERT_TRUE(wire_.Send(Response(sent, 0, 24)));
+  tOCTVC1_PKT_API_INST_RECV_PARMS r = RecvParms(cOCTVC1_PKT_API_RCV_MASK_RSP, 0, &buf);
+  EXPECT_EQ(OctVc1PktApiInstRecv(inst_, &r), cOCTVC1_PKT_API_RC_TIMEOUT);
+  EXPECT_EQ(Stats().ulTotalPktInvalidCnt, 1u);
+  EXPECT_EQ(Stats().ulTotalPktRecvCnt, 1u);
+  // The same answer, honestly reported, still completes the command.
+  g_overstate = false;
+  ASSERT_TRUE(wire_.Send(Response(sent, 0, 24)));
+  r = RecvParms(cOCTVC1_PKT_API_RCV_MASK_RSP, 1000, &buf);
+  EXPECT_EQ(OctVc1PktApiInstRecv(inst_, &r), 0u);
+}
+
+// A custom transport whose frame sends can be made to fail, by error or
+// by sending less than the whole frame; wake-ups always go through.
+enum class SendFault { kNone, kError, kShort };
+std::atomic<SendFault> g_send_fault{SendFault::kNone};
+tOCT_INT32 FaultySend(tPOCT_VOID h, tPOCT_VOID ctx, const tOCT_UINT8* buf, tOCT_UINT32 len) {
+  bool is_loopback = static_cast<fake::Handle*>(h)->extra_fd >= 0;
+  switch (is_loopback ? SendFault::kNone : g_send_fault.load()) {
+    case SendFault::kError:
+      return -1;
+    case SendFault::kShort:
+      return fake::Send(h, ctx, buf, len - 1);
+    case SendFault::kNone:
+      break;
+  }
+  return fake::Send(h, ctx, buf, len);
+}
+
+class PktApiSendFaultTest : public PktApiCmdTest {
+ protected:
+  void SetUp() override {
+    PktApiCmdTest::SetUp();
+    parms_.TransportFunc.pfnTransportApiSend = FaultySend;
+  }
+  void TearDown() override {
+    g_send_fault = SendFault::kNone;
+    PktApiCmdTest::TearDown();
+  }
+  // Every packet of the command queues is back on its free list.
+  void ExpectAllPacketsFree() {
+    EXPECT_EQ(PktApiPktQueueCountGet(kListFree, &inst_->paPktQ[kQueueAsyncCmd]), parms_.ulMaxPendingRsp);
+    for (uint32_t q = kQueueFirstSync; q < inst_->ulPktQCnt; ++q)
+      EXPECT_EQ(PktApiPktQueueCountGet(kListFree, &inst_->paPktQ[q]), 1u) << "queue " << q;
+  }
+};
+
+// A command the transport does not take whole: the transport error, its
+// packet free again, its transaction id used up, nothing counted as sent.
+TEST_F(PktApiSendFaultTest, FailedCommandSend) {
+  Open();
+  uint32_t tid = 0;
+  for (SendFault fault : {SendFault::kError, SendFault::kShort}) {
+    for (bool execute : {true, false}) {
+      g_send_fault = fault;
+      Bytes cmd = Command(24, 0x00110001), rsp(64);
+      tOCTVC1_PKT_API_CMD_SEND_PARMS send{0, nullptr, cmd.data()};
+      EXPECT_EQ(execute ? Execute(&cmd, &rsp) : OctVc1PktApiSessCmdSend(sess_, &send),
+                cOCTVC1_PKT_API_RC_TRANSPORT_ERROR);
+      ExpectAllPacketsFree();
+      ++tid;
+    }
+  }
+  wire_.Next(50);  // the short frames
+  wire_.Next(50);
+  g_send_fault = SendFault::kNone;
+  std::promise<uint32_t> sent_tid;
+  std::thread module([&] {
+    Bytes cmd = wire_.Next();
+    sent_tid.set_value(cmd.empty() ? 0xFFFFFFFFu : LoadBe32(&cmd[kMsg + kMsgHeaderTid]));
+    if (!cmd.empty()) wire_.Send(Response(cmd, 0, 24));
+  });
+  Bytes cmd = Command(24, 0x00110001), rsp(64);
+  EXPECT_EQ(Execute(&cmd, &rsp), 0u);
+  module.join();
+  EXPECT_EQ(sent_tid.get_future().get(), tid);
+  tOCTVC1_PKT_API_SESS_STATS_PARMS stats{};
+  OctVc1PktApiSessStats(sess_, &stats);
+  EXPECT_EQ(stats.ulPktSentCnt, 1u);
+  EXPECT_EQ(Stats().ulTotalPktSentCnt, 1u);
+}
+
+// A re-send after a reject that the transport refuses completes the
+// command at once with the transport error.
+TEST_F(PktApiSendFaultTest, FailedResendAfterAReject) {
+  Open();
+  auto exec = std::async(std::launch::async, [&] {
+    Bytes c = Command(24, 0x00110001), r(64);
+    return Execute(&c, &r);
+  });
+  Bytes sent = wire_.Next();
+  ASSERT_FALSE(sent.empty());
+  g_send_fault = SendFault::kError;
+  ASSERT_TRUE(wire_.Send(Reject(sent, LoadBe32(&sent[kMsg + kMsgHeaderTid]))));
+  EXPECT_EQ(exec.get(), cOCTVC1_PKT_API_RC_TRANSPORT_ERROR);
+  ExpectAllPacketsFree();
+  tOCTVC1_PKT_API_SESS_STATS_PARMS stats{};
+  OctVc1PktApiSessStats(sess_, &stats);
+  EXPECT_EQ(stats.ulPktRejectCnt, 1u);
+  EXPECT_EQ(stats.ulPktSentCnt, 1u);  // the first send only
+}
+
+// A reject names a range of transaction ids: only the commands of the
+// rejected session that still wait in it are re-sent, in order; ids
+// answered meanwhile and another session's commands are left alone.
+TEST_F(PktApiCmdTest, RejectRangeWithGapsAndAnotherSessionsCommands) {
+  parms_.ulMaxSession = 2;
+  Open();
+  tPOCTVC1_PKT_API_SESS other = OpenSess(cnct_);
+  std::vector<Bytes> mine, theirs;
+  for (uint32_t i = 0; i < 4; ++i) {
+    mine.push_back(SendAsync(sess_, 0x00120000 + i));  // transactions 0..3
+    theirs.push_back(SendAsync(other, 0x00130000 + i));  // the same ids, another session
+  }
+  Bytes buf(64);
+  ASSERT_TRUE(wire_.Send(Response(mine[1], 0, 24)));  // transaction 1 is answered: a gap
+  tOCTVC1_PKT_API_INST_RECV_PARMS r = RecvParms(cOCTVC1_PKT_API_RCV_MASK_RSP, 1000, &buf);
+  ASSERT_EQ(OctVc1PktApiInstRecv(inst_, &r), 0u);
+  ASSERT_TRUE(wire_.Send(Reject(mine[2], 0)));  // expected 0, refused 2
+  r = RecvParms(cOCTVC1_PKT_API_RCV_MASK_RSP, 0, &buf);
+  EXPECT_EQ(OctVc1PktApiInstRecv(inst_, &r), cOCTVC1_PKT_API_RC_TIMEOUT);
+  const uint32_t resent_ids[] = {0x00120000, 0x00120002};
+  for (uint32_t i = 0; i < 2; ++i) {
+    Bytes again = wire_.Next(200);
+    ASSERT_EQ(again.size(), kMsg + 24) << i;
+    EXPECT_EQ(LoadBe32(&again[kMsg + 8]) & cOCTVC1_MSG_ID_MASK, resent_ids[i]);
+    EXPECT_EQ(LoadBe32(&again[kMsg + 12]), sess_->hSession.load());
+    EXPECT_EQ(LoadBe32(&again[kMsg + kMsgHeaderTid]), 4 + i);
+  }
+  EXPECT_TRUE(wire_.Next(50).empty());
+  // The other session's commands still wait for their own answers.
+  ASSERT_TRUE(wire_.Send(Response(theirs[2], 0, 24)));
+  r = RecvParms(cOCTVC1_PKT_API_RCV_MASK_RSP, 1000, &buf);
+  ASSERT_EQ(OctVc1PktApiInstRecv(inst_, &r), 0u);
+  EXPECT_EQ(r.pSession, other);
+  EXPECT_EQ(r.Info.Rsp.ulCmdId, 0x00130002u);
 }
 
 // Wake-ups that piled up while nobody received are all read by the next

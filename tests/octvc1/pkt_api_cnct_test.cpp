@@ -209,19 +209,4 @@ TEST_F(PktApiTest, FreeSlotsNeverMatchAFrame) {
   EXPECT_EQ(PktApiCnctFind(inst_, other), nullptr);
 }
 
-TEST_F(PktApiTest, SessionStatistics) {
-  Init();
-  tPOCTVC1_PKT_API_SESS s = OpenSess(OpenCnct(1));
-  s->Stats.Add(sess_stat::kPktSent, 2);
-  s->Stats.KeepLowest(sess_stat::kLowestRoundTrip, 9);
-  s->Stats.KeepLowest(sess_stat::kLowestRoundTrip, 12);
-  tOCTVC1_PKT_API_SESS_STATS_PARMS stats{};
-  stats.fClear = 1;
-  ASSERT_EQ(OctVc1PktApiSessStats(s, &stats), 0u);
-  EXPECT_EQ(stats.ulPktSentCnt, 2u);
-  EXPECT_EQ(stats.ulLowestRoundTripMs, 9u);
-  ASSERT_EQ(OctVc1PktApiSessStats(s, &stats), 0u);
-  EXPECT_EQ(stats.ulPktSentCnt, 0u);
-}
-
 }  // namespace

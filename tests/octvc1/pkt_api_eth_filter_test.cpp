@@ -177,6 +177,23 @@ TEST_F(EthSourceFilter, EachInstanceHoldsOnlyItsOwnModulesFrames) {
   EXPECT_TRUE(to_b.empty());
 }
 
+// A connection moved to another module hears the new one, no longer the old.
+TEST_F(EthSourceFilter, ModifiedConnectionFollowsItsNewModule) {
+  tPOCTVC1_PKT_API_CNCT cnct = a_.Open(kModuleA);
+  ASSERT_NE(cnct, nullptr);
+  tOCTVC1_PKT_API_CNCT_MODIFY_PARMS modify{};
+  std::copy(kModuleA2.begin(), kModuleA2.end(), modify.abyRemoteMac);
+  ASSERT_EQ(OctVc1PktApiCnctModify(cnct, &modify), 0u);
+  std::set<uint8_t> to_a, to_b;
+  Deliver({Frame(net_->host_mac(), kModuleA, 0, 1), Frame(net_->host_mac(), kModuleA2, 0, 2)}, &to_a, &to_b);
+  EXPECT_EQ(to_a, (std::set<uint8_t>{2}));
+
+  // Another connection's module cannot be taken over: its frames would go astray.
+  ASSERT_NE(a_.Open(kModuleB), nullptr);
+  std::copy(kModuleB.begin(), kModuleB.end(), modify.abyRemoteMac);
+  EXPECT_EQ(OctVc1PktApiCnctModify(cnct, &modify), cOCTVC1_PKT_API_RC_CNCT_ALREADY_OPEN);
+}
+
 TEST_F(EthSourceFilter, DiscoveryHearsUnknownModulesThenNarrowsAgain) {
   ASSERT_NE(a_.Open(kModuleA), nullptr);
   std::promise<bool> listening;

@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "module_frames.h"
 #include "octvc1/octvc1_pkt_api_link.h"
+#include "octvc1/octvc1_text.h"
 #include "pkt_api_console.h"
 #include "testsupport/simnet.h"
 
@@ -111,6 +114,26 @@ TEST(PktApiLink, InstanceOnAnUnknownAdapterIsNotCreated) {
   EXPECT_EQ(info.pPktApiInst, nullptr);
 }
 
+// Runs `talk` with `input` as the operator's answers; what it printed.
+template <class Talk>
+std::string Dialogue(const std::string& input, Talk talk) {
+  std::string in_text = input;
+  FILE* in = fmemopen(in_text.data(), in_text.size() + 1, "r");
+  char* out_buf = nullptr;
+  size_t out_len = 0;
+  FILE* out = open_memstream(&out_buf, &out_len);
+  if (in == nullptr || out == nullptr) {
+    ADD_FAILURE() << "no memory streams";
+    return {};
+  }
+  talk(in, out);
+  std::fclose(out);
+  std::fclose(in);
+  std::string printed(out_buf, out_len);
+  std::free(out_buf);
+  return printed;
+}
+
 // The answer to a console question, read from scripted input.
 TEST(PktApiConsole, AskIndexRepeatsUntilTheAnswerFits) {
   struct Case {
@@ -129,22 +152,120 @@ TEST(PktApiConsole, AskIndexRepeatsUntilTheAnswerFits) {
       {"1111111111111111111111111111111111111111111111111111111111111111111111111111111112\n1\n", 2, 1, 2},
   };
   for (const Case& c : cases) {
-    std::string in_text = c.input;
-    FILE* in = fmemopen(in_text.data(), in_text.size() + 1, "r");
-    char* out_buf = nullptr;
-    size_t out_len = 0;
-    FILE* out = open_memstream(&out_buf, &out_len);
-    ASSERT_NE(in, nullptr);
-    ASSERT_NE(out, nullptr);
-    EXPECT_EQ(octvc1::AskIndex(in, out, "Q? ", c.count), c.chosen) << c.input;
-    std::fclose(out);
-    std::fclose(in);
-    std::string asked(out_buf, out_len);
-    std::free(out_buf);
+    uint32_t chosen = 0;
+    std::string asked = Dialogue(c.input, [&](FILE* in, FILE* out) { chosen = octvc1::AskIndex(in, out, "Q? ", c.count); });
+    EXPECT_EQ(chosen, c.chosen) << c.input;
     std::string expected;
     for (int i = 0; i < c.questions; ++i) expected += "Q? ";
     EXPECT_EQ(asked, expected) << c.input;
   }
+}
+
+// The port choice after a discovery: the texts the operator sees and the
+// MAC that is taken.
+TEST(PktApiConsole, PortChoiceAmongTheDevicesFound) {
+  const uint8_t a0[6] = {0x02, 0x5a, 0, 0, 0x0a, 0x00}, a1[6] = {0x02, 0x5a, 0, 0, 0x0a, 0x01};
+  const uint8_t b0[6] = {0x02, 0x5a, 0, 0, 0x0b, 0x00}, b1[6] = {0x02, 0x5a, 0, 0, 0x0b, 0x01};
+  auto device = [](const uint8_t* port0, bool reach0, const uint8_t* port1, bool reach1) {
+    tOCTVC1_PKT_API_DEV_INFO dev{};
+    dev.ulPortCnt = 2;
+    const uint8_t* macs[2] = {port0, port1};
+    const bool reach[2] = {reach0, reach1};
+    for (tOCT_UINT32 p = 0; p < 2; ++p) {
+      dev.aPortInfo[p].ulPortType = cOCTVC1_PKT_API_DEV_PORT_TYPE_ETH;
+      dev.aPortInfo[p].fReachable = reach[p];
+      dev.aPortInfo[p].Type.Eth.ulPortId = p;
+      std::memcpy(dev.aPortInfo[p].Type.Eth.abyMacAddr, macs[p], 6);
+    }
+    return dev;
+  };
+  const uint8_t none[6] = {};
+  struct Case {
+    const char* what;
+    std::vector<tOCTVC1_PKT_API_DEV_INFO> devices;
+    const char* input;
+    tOCT_UINT32 rc;
+    const uint8_t* chosen;
+    const char* texts;
+  } cases[] = {
+      {"no device", {}, "", cOCTVC1_PKT_API_RC_TRANSPORT_ERROR, none, "No Vocallo device found\n\n"},
+      {"both ports", {device(a0, true, a1, true)}, "1\n", 0, a1,
+       "Two reachable ports were found:\n [0]: Port 0: 02-5a-00-00-0a-00\n [1]: Port 1: 02-5a-00-00-0a-01\n"
+       "Select a port [default: 0]: \n"},
+      {"both ports, default", {device(a0, true, a1, true)}, "\n", 0, a0,
+       "Two reachable ports were found:\n [0]: Port 0: 02-5a-00-00-0a-00\n [1]: Port 1: 02-5a-00-00-0a-01\n"
+       "Select a port [default: 0]: \n"},
+      {"only port 1", {device(a0, false, a1, true)}, "", 0, a1, ""},
+      {"only port 0", {device(a0, true, a1, false)}, "", 0, a0, ""},
+      {"no reachable port", {device(a0, false, a1, false)}, "", 0, a0, ""},
+      {"two devices", {device(a0, true, a1, false), device(b0, false, b1, true)}, "1\n", 0, b1,
+       "Vocallo devices:\n [0]: Vocallo 1\n  Port 0: 02-5a-00-00-0a-00\n [1]: Vocallo 2\n"
+       "  Port 1: 02-5a-00-00-0b-01\nSelect a device [default: 0]: \n"},
+  };
+  for (const Case& c : cases) {
+    auto found = std::make_unique<tOCTVC1_PKT_API_INST_DISCOVER_DEV_PARMS>();
+    found->ulDeviceCnt = static_cast<tOCT_UINT32>(c.devices.size());
+    for (size_t d = 0; d < c.devices.size(); ++d) found->aDeviceInfo[d] = c.devices[d];
+    uint8_t mac[6] = {};
+    tOCT_UINT32 rc = 0;
+    std::string texts = Dialogue(c.input, [&](FILE* in, FILE* out) {
+      rc = octvc1::ChooseRemoteMacAddr(in, out, found.get(), mac);
+    });
+    EXPECT_EQ(rc, c.rc) << c.what;
+    EXPECT_EQ(texts, c.texts) << c.what;
+    EXPECT_EQ(std::memcmp(mac, c.chosen, 6), 0) << c.what;
+  }
+}
+
+// The adapter choice: one adapter is taken without a word, none is
+// reported, several are listed and asked for. The peer side of the test
+// network gives its interface to the host side to make none and two.
+TEST(PktApiConsole, AdapterChoice) {
+  ZLQ_REQUIRE_ROOT();
+  std::string why;
+  auto net = zlqtest::TestNet::create(&why);
+  ASSERT_TRUE(net) << why;
+  auto mac_text = [](const uint8_t* mac) {
+    char text[20] = {};
+    OctVocSamplesMacAddr2Str(text, mac);
+    return std::string(text);
+  };
+  {
+    zlqtest::NetnsGuard in_host(net->host_ns());
+    ASSERT_TRUE(in_host.ok());
+    uint8_t mac[6] = {};
+    tOCT_UINT32 rc = 1;
+    EXPECT_EQ(Dialogue("", [&](FILE* in, FILE* out) { rc = octvc1::SelectLocalMacAddr(in, out, mac); }), "");
+    EXPECT_EQ(rc, 0u);
+    EXPECT_EQ(std::memcmp(mac, net->host_mac().data(), 6), 0);
+  }
+  ASSERT_TRUE(zlqtest::sh("ip -n " + net->peer_ns() + " link set " + net->peer_if() + " netns " + net->host_ns()));
+  {
+    zlqtest::NetnsGuard in_peer(net->peer_ns());
+    ASSERT_TRUE(in_peer.ok());
+    uint8_t mac[6] = {};
+    tOCT_UINT32 rc = 0;
+    EXPECT_EQ(Dialogue("", [&](FILE* in, FILE* out) { rc = octvc1::SelectLocalMacAddr(in, out, mac); }),
+              "No network adapters found\n\n");
+    EXPECT_EQ(rc, cOCTVC1_PKT_API_RC_LOCAL_MAC_INDEX_NOT_FOUND);
+  }
+  zlqtest::NetnsGuard in_host(net->host_ns());
+  ASSERT_TRUE(in_host.ok());
+  ASSERT_EQ(octvc1::GetNumLocalNetworkAdapters(), 2u);
+  tOCTVC1_PKT_API_SYSTEM_GET_MAC_ADDR_PARMS first{}, second{};
+  second.ulAdaptorIndex = 1;
+  ASSERT_EQ(OctVc1PktApiGetLocalMacAddr(&first), 0u);
+  ASSERT_EQ(OctVc1PktApiGetLocalMacAddr(&second), 0u);
+  std::set<std::string> both{mac_text(first.abyLocalMac), mac_text(second.abyLocalMac)};
+  EXPECT_EQ(both, (std::set<std::string>{mac_text(net->host_mac().data()), mac_text(net->peer_mac().data())}));
+  uint8_t mac[6] = {};
+  tOCT_UINT32 rc = 1;
+  std::string texts = Dialogue("2\n1\n", [&](FILE* in, FILE* out) { rc = octvc1::SelectLocalMacAddr(in, out, mac); });
+  EXPECT_EQ(rc, 0u);
+  EXPECT_EQ(texts, "Local network adapters:\n [0]: " + mac_text(first.abyLocalMac) + "\n [1]: " +
+                       mac_text(second.abyLocalMac) +
+                       "\nSelect an adapter [default: 0]: Select an adapter [default: 0]: \n");
+  EXPECT_EQ(std::memcmp(mac, second.abyLocalMac, 6), 0);
 }
 
 }  // namespace

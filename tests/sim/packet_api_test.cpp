@@ -79,6 +79,20 @@ TEST_F(PacketApiLink, AnInjectedRejectIsResentByThePacketApi) {
   EXPECT_EQ(SessionStats().ulPktRejectCnt, 1u);
 }
 
+// The link moved to the module's other port: its answers come from the new
+// MAC and must get through the instance's socket filter.
+TEST_F(PacketApiLink, AConnectionMovedToTheOtherPortIsAnsweredFromThere) {
+  tOCTVC1_PKT_API_CNCT_MODIFY_PARMS modify{};
+  zlqtest::Mac port1 = sim_->module_mac(1, 1);
+  std::copy(port1.begin(), port1.end(), modify.abyRemoteMac);
+  ASSERT_EQ(OctVc1PktApiCnctModify(link_->cnct(), &modify), 0u);
+  tOCTVC1_MAIN_MSG_MODULE_GET_VERSION_RSP version{};
+  EXPECT_EQ(Execute(DefaultImage<tOCTVC1_MAIN_MSG_MODULE_GET_VERSION_CMD>(), &version, 1000), 0u);
+  tOCTVC1_PKT_API_INST_STATS_PARMS stats{};
+  ASSERT_EQ(OctVc1PktApiInstStats(link_->inst(), &stats), 0u);
+  EXPECT_EQ(stats.ulTotalPktInvalidCnt, 0u);
+}
+
 TEST_F(PacketApiLink, ALostAnswerTimesOutAndTheSessionGoesOn) {
   ASSERT_EQ(sim_->control("fault 1 MAIN_MSG_REGISTER_READ drop times 1"), "ok\n");
   tOCTVC1_MAIN_MSG_REGISTER_READ_RSP regs{};

@@ -1,0 +1,30 @@
+// One client connection as its worker serves it: the owner tag stamped on
+// every session it creates and the identities of the sessions it holds.
+// Only the worker's thread touches it.
+#pragma once
+
+#include <cstdint>
+#include <unordered_set>
+
+struct soap;
+
+namespace zlqsrv {
+
+struct Connection {
+  std::uint64_t tag = 0;                       // the worker thread's identity
+  std::unordered_multiset<std::uint32_t> sessions;  // created here, not yet freed
+};
+
+// The connection a context serves (its user pointer), or null.
+Connection* ConnectionOf(struct soap* soap);
+
+// Serves requests on the context until its connection ends, then releases
+// and frees the context and frees every session the connection still holds.
+// The context must be a heap copy whose user pointer is connection.
+void ServeConnection(struct soap* soap, Connection& connection);
+
+// The worker thread's function: a fresh Connection tagged with this thread's
+// identity around ServeConnection.
+void* process_request(void* context);
+
+}  // namespace zlqsrv

@@ -1,0 +1,48 @@
+// One worker per connection: serve until the connection ends, then free what
+// the connection still holds.
+#include <pthread.h>
+
+#include "connection.h"
+#include "log.h"
+#include "zlq_soap/wire.h"
+#include "zlqtc/zlqtc_session.h"
+
+namespace zlqsrv {
+
+namespace {
+
+// After each served request: its data is no longer needed, so a long-lived
+// connection does not accumulate every request it ever served.
+int ReleaseRequest(struct soap* soap) {
+  soap_destroy(soap);
+  soap_end(soap);
+  return SOAP_OK;
+}
+
+}  // namespace
+
+Connection* ConnectionOf(struct soap* soap) { return static_cast<Connection*>(soap->user); }
+
+void ServeConnection(struct soap* soap, Connection& connection) {
+  soap->user = &connection;
+  soap->fserveloop = ReleaseRequest;
+  while (soap_serve(soap) == SOAP_OK) {
+    ZLQSRV_LOG(ZLQTC_LOGLEVEL_DEBUG, "request served\n");
+    ReleaseRequest(soap);
+  }
+  ReleaseRequest(soap);
+  soap->user = nullptr;
+  soap_free(soap);  // closes the connection and frees the copy
+  zlqtc_free_transcoding_sessions_by_tag(connection.tag);
+  connection.sessions.clear();
+}
+
+void* process_request(void* context) {
+  Connection connection;
+  connection.tag = static_cast<std::uint64_t>(pthread_self());
+  ServeConnection(static_cast<struct soap*>(context), connection);
+  ZLQSRV_LOG(ZLQTC_LOGLEVEL_DEBUG, "Thread Ended\n");
+  return nullptr;
+}
+
+}  // namespace zlqsrv
