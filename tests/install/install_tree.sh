@@ -14,7 +14,7 @@ pcdir=$(dirname "$(find "$prefix" -name zlq-tc.pc)")
 export PKG_CONFIG_PATH=$pcdir PKG_CONFIG_LIBDIR=$pcdir
 
 # Only what is installed: nothing of the source tree on the include path.
-for pair in zlq-tc:library_mode zlq_mg:mg_gateway; do
+for pair in zlq-tc:library_mode zlq_mg:mg_gateway zlqtc_node:node_client; do
   pkg=${pair%%:*} example=${pair#*:}
   # shellcheck disable=SC2046
   "$cc" -Wall -Werror "$@" -o "$prefix/$example" "$src/examples/$example.c" \
@@ -22,7 +22,7 @@ for pair in zlq-tc:library_mode zlq_mg:mg_gateway; do
 done
 
 # Every installed header compiles on its own from the installed tree.
-cflags="$(pkg-config --cflags zlq-tc) $(pkg-config --cflags zlq_mg)"
+cflags="$(pkg-config --cflags zlq-tc zlq_mg zlqtc_node)"
 (cd "$prefix/include" && find . -name '*.h' | sed 's|^\./||') | while read -r header; do
   # shellcheck disable=SC2086
   printf '#include <%s>\n' "$header" | "$cc" -Wall -Werror "$@" $cflags -fsyntax-only -x c - ||
