@@ -73,7 +73,8 @@ struct WireBench {
     tOCTTRANSAPI_ETH_OPEN parms{};
     std::memcpy(parms.MacAddress.abyMacAddress, sim->host_mac().data(), 6);
     parms.usEtherType = cOCTVC1_ETHERTYPE;
-    if (OctTransApiEthOpen(nullptr, &parms, &transport) != 0) return bench.SkipWithError("no transport"), false;
+    if (OctTransApiEthOpen(nullptr, &parms, &transport) != 0)
+      return bench.SkipWithError("no transport"), false;
     frame = Frame(sim->module_mac(0).data(), sim->host_mac().data(), 0, true);
     return true;
   }

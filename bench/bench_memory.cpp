@@ -65,9 +65,15 @@ void BM_LibraryModeResidentSize(benchmark::State& bench) {
 
   bench.counters["rss_mb_active"] = active_kb / 1024.0;
   bench.counters["rss_mb_full"] = full_kb / 1024.0;
-  bench.counters["kb_per_session"] = static_cast<double>(full_kb - active_kb) / static_cast<double>(replies.size());
+  bench.counters["kb_per_session"] =
+      static_cast<double>(full_kb - active_kb) / static_cast<double>(replies.size());
   bench.counters["sessions"] = static_cast<double>(replies.size());
 }
-BENCHMARK(BM_LibraryModeResidentSize)->Arg(4)->ArgName("modules")->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_LibraryModeResidentSize)
+    ->Arg(4)
+    ->ArgName("modules")
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -171,7 +171,8 @@ void BM_PktApiCmdExecute(benchmark::State& bench) {
   auto start = std::chrono::steady_clock::now();
   for (auto _ : bench) {
     if (sess.pSession == nullptr) break;
-    tOCTVC1_PKT_API_CMD_EXECUTE_PARMS exec{0, cmd.data(), static_cast<tOCT_UINT32>(rsp.size()), 0, rsp.data(), 0, 0};
+    tOCTVC1_PKT_API_CMD_EXECUTE_PARMS exec{0, cmd.data(), static_cast<tOCT_UINT32>(rsp.size()), 0, rsp.data(),
+                                           0, 0};
     if (OctVc1PktApiSessCmdExecute(sess.pSession, &exec) != 0) {
       bench.SkipWithError("command failed");
       break;

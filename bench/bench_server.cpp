@@ -57,7 +57,8 @@ double LibraryModeRate(const std::string& ifname, std::string* why) {
   while (NowNs() < end) {
     zlqtc_codec_request_t request = zlqbench::Request(&tag);
     zlqtc_codec_reply_t reply{};
-    if (zlqtc_create_transcoding_session(&request, &reply, 0) != 0 || zlqtc_free_transcoding_session(&reply) != 0)
+    if (zlqtc_create_transcoding_session(&request, &reply, 0) != 0 ||
+        zlqtc_free_transcoding_session(&reply) != 0)
       ++failures;
     else
       ++pairs;
@@ -75,7 +76,8 @@ bool WriteServerConfig(const std::string& path, const std::string& ifname) {
       << "    <param name=\"bindport\" value=\"" << kPort << "\"/>\n"
       << "    <param name=\"cpuhigh\" value=\"90\"/>\n    <param name=\"cpulow\" value=\"80\"/>\n"
       << "  </settings>\n  <vocallos>\n    <vocallo name=\"" << ifname << "\">\n"
-      << "      <param name=\"baseudp\" value=\"10000\"/>\n      <param name=\"base_ip_octet\" value=\"100\"/>\n"
+      << "      <param name=\"baseudp\" value=\"10000\"/>\n      <param name=\"base_ip_octet\" "
+         "value=\"100\"/>\n"
       << "    </vocallo>\n  </vocallos>\n</zlqtc>\n";
   return static_cast<bool>(out);
 }
@@ -127,8 +129,8 @@ double ClientsRate(unsigned clients, CallTimes* calls, std::string* why) {
     long n = 0, failures = 0;
     long create_us = 0, free_us = 0;
     if (!p->ReadUntil("pairs ", &line) ||
-        std::sscanf(line.c_str(), "pairs %ld failures %ld create_us %ld free_us %ld", &n, &failures, &create_us,
-                    &free_us) != 4 ||
+        std::sscanf(line.c_str(), "pairs %ld failures %ld create_us %ld free_us %ld", &n, &failures,
+                    &create_us, &free_us) != 4 ||
         failures != 0)
       return *why = "a client failed: " + line, -1;
     pairs += n;
@@ -191,8 +193,8 @@ void BM_ServerSessions(benchmark::State& bench) {
     // Every module full, held by one client while the server's size is read.
     zlqbench::ChildProcess filler;
     std::string line;
-    if (!filler.Start({ZLQ_SERVER_CLIENT_PATH, "fill"}, /*input=*/true) || !filler.ReadUntil("sessions ", &line) ||
-        std::sscanf(line.c_str(), "sessions %ld", &full) != 1)
+    if (!filler.Start({ZLQ_SERVER_CLIENT_PATH, "fill"}, /*input=*/true) ||
+        !filler.ReadUntil("sessions ", &line) || std::sscanf(line.c_str(), "sessions %ld", &full) != 1)
       return bench.SkipWithError("the filling client failed");
     server_kb = zlqbench::ResidentKb(setup.server.pid());
     filler.CloseInput();
@@ -207,6 +209,13 @@ void BM_ServerSessions(benchmark::State& bench) {
   bench.counters["create_us"] = calls.create_us;
   bench.counters["free_us"] = calls.free_us;
 }
-BENCHMARK(BM_ServerSessions)->Arg(1)->Arg(8)->Arg(32)->ArgName("clients")->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_ServerSessions)
+    ->Arg(1)
+    ->Arg(8)
+    ->Arg(32)
+    ->ArgName("clients")
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -38,8 +38,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRounds = 3;               // alternations of 1 and N modules
-constexpr int kPairsPerThread = 400;     // create+free pairs per thread per round
+constexpr int kRounds = 3;            // alternations of 1 and N modules
+constexpr int kPairsPerThread = 400;  // create+free pairs per thread per round
 constexpr int kRttSamples = 4000;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -103,7 +103,8 @@ bool Measure(unsigned modules, bool pinned, Figures* out, std::string* why) {
 
   double alone = 0, all = 0;
   out->rtt = MeasureRoundTrip(*emu, 1, &alone);
-  if (out->rtt <= 0 || MeasureRoundTrip(*emu, modules, &all) <= 0) return *why = "a bare command failed", false;
+  if (out->rtt <= 0 || MeasureRoundTrip(*emu, modules, &all) <= 0)
+    return *why = "a bare command failed", false;
 
   // Commands of one create+free, counted on the emulator.
   emu->ClearCommandLog();

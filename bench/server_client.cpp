@@ -63,8 +63,8 @@ int main(int argc, char** argv) {
   } else if (std::strcmp(argv[1], "once") == 0) {
     zlqtc_codec_request_t request = zlqbench::Request(&tag);
     zlqtc_codec_reply_t reply{};
-    const bool ok =
-        zlqtc_create_transcoding_session(&request, &reply, 0) == 0 && zlqtc_free_transcoding_session(&reply) == 0;
+    const bool ok = zlqtc_create_transcoding_session(&request, &reply, 0) == 0 &&
+                    zlqtc_free_transcoding_session(&reply) == 0;
     zlqtc_deactivate_modules();
     return ok ? 0 : 1;
   } else if (std::strcmp(argv[1], "fill") == 0) {

@@ -40,11 +40,12 @@ static int create_rtp_port(void* usr_priv, uint32_t host_ip, uint32_t* port, voi
   return 0;
 }
 
-static int create_rtp(void* usr_priv, zlqtc_codec_request_leg_t* request_leg, zlqtc_codec_reply_leg_t* reply_leg,
-                      void** rtp_fd) {
+static int create_rtp(void* usr_priv, zlqtc_codec_request_leg_t* request_leg,
+                      zlqtc_codec_reply_leg_t* reply_leg, void** rtp_fd) {
   (void)usr_priv;
-  printf("application: RTP %u -> module " ZLQTC_NIPV4_FMT ":%u, payload type %u\n", request_leg->host_udp_port,
-         ZLQTC_NIPV4(reply_leg->codec_ip), reply_leg->codec_udp_port, reply_leg->iana_code);
+  printf("application: RTP %u -> module " ZLQTC_NIPV4_FMT ":%u, payload type %u\n",
+         request_leg->host_udp_port, ZLQTC_NIPV4(reply_leg->codec_ip), reply_leg->codec_udp_port,
+         reply_leg->iana_code);
   *rtp_fd = NULL;
   return 0;
 }
@@ -82,8 +83,8 @@ static int fill_config(zlqtc_init_cfg_t* cfg, const char* ifname) {
 }
 
 static void print_leg(const char* name, const zlqtc_codec_reply_leg_t* leg) {
-  printf("  leg %s: module " ZLQTC_NIPV4_FMT ":%u  application " ZLQTC_NIPV4_FMT ":%u  payload type %u\n", name,
-         ZLQTC_NIPV4(leg->codec_ip), leg->codec_udp_port, ZLQTC_NIPV4(leg->host_ip), leg->host_udp_port,
+  printf("  leg %s: module " ZLQTC_NIPV4_FMT ":%u  application " ZLQTC_NIPV4_FMT ":%u  payload type %u\n",
+         name, ZLQTC_NIPV4(leg->codec_ip), leg->codec_udp_port, ZLQTC_NIPV4(leg->host_ip), leg->host_udp_port,
          leg->iana_code);
 }
 

@@ -23,7 +23,7 @@ static void on_signal(int sig) {
   stopping = 1;
 }
 
-static void app_log(uint8_t level, char *fmt, ...) {
+static void app_log(uint8_t level, char* fmt, ...) {
   if (level < ZLQ_LOGLEVEL_INFO && level != ZLQ_LOGLEVEL_WARN) return;
   va_list ap;
   va_start(ap, fmt);
@@ -31,49 +31,47 @@ static void app_log(uint8_t level, char *fmt, ...) {
   va_end(ap);
 }
 
-static void on_tucl_alarm(Pst *pst, struct HiMngmt *usta) {
+static void on_tucl_alarm(Pst* pst, struct HiMngmt* usta) {
   (void)pst;
-  fprintf(stderr, "TUCL alarm: event %u cause %u\n", usta->t.usta.alarm.event,
-          usta->t.usta.alarm.cause);
+  fprintf(stderr, "TUCL alarm: event %u cause %u\n", usta->t.usta.alarm.event, usta->t.usta.alarm.cause);
 }
 
-static void on_mg_alarm(Pst *pst, struct MgMngmt *usta) {
+static void on_mg_alarm(Pst* pst, struct MgMngmt* usta) {
   (void)pst;
-  fprintf(stderr, "H.248 alarm: event %u cause %u\n", usta->t.usta.alarm.event,
-          usta->t.usta.alarm.cause);
+  fprintf(stderr, "H.248 alarm: event %u cause %u\n", usta->t.usta.alarm.event, usta->t.usta.alarm.cause);
 }
 
-static void on_txn(Pst *pst, SuId suId, struct MgMgcoMsg *msg) {
+static void on_txn(Pst* pst, SuId suId, struct MgMgcoMsg* msg) {
   (void)pst;
   printf("transaction received on SAP %d (dumped to eventprint.txt)\n", suId);
   cmFreeMem(msg); /* ours once handed over */
 }
 
-static void on_cmd(Pst *pst, SuId suId, struct MgMgcoCommand *cmd) {
+static void on_cmd(Pst* pst, SuId suId, struct MgMgcoCommand* cmd) {
   (void)pst;
   (void)cmd;
   printf("command received on SAP %d\n", suId);
 }
 
-static void on_txn_sta(Pst *pst, SuId suId, struct MgMgcoInd *ind) {
+static void on_txn_sta(Pst* pst, SuId suId, struct MgMgcoInd* ind) {
   (void)pst;
   printf("transaction status on SAP %d\n", suId);
   cmFreeMem(ind);
 }
 
-static void on_sta(Pst *pst, SuId suId, struct MgMgtSta *sta) {
+static void on_sta(Pst* pst, SuId suId, struct MgMgtSta* sta) {
   (void)pst;
   (void)sta;
   printf("status on SAP %d\n", suId);
 }
 
-static void on_cntrl_cfm(Pst *pst, SuId suId, struct MgMgtCntrl *cntrl, Reason reason) {
+static void on_cntrl_cfm(Pst* pst, SuId suId, struct MgMgtCntrl* cntrl, Reason reason) {
   (void)pst;
   (void)cntrl;
   printf("control confirm on SAP %d, reason %d\n", suId, reason);
 }
 
-static void on_audit_cfm(Pst *pst, SuId suId, struct MgMgtAudit *audit, Reason reason) {
+static void on_audit_cfm(Pst* pst, SuId suId, struct MgMgtAudit* audit, Reason reason) {
   (void)pst;
   (void)audit;
   printf("audit confirm on SAP %d, reason %d\n", suId, reason);
@@ -87,7 +85,7 @@ static Pst to_layer(Ent ent) {
   return pst;
 }
 
-static int check(const char *what, int32_t ret) {
+static int check(const char* what, int32_t ret) {
   if (ret != LCM_PRIM_OK) fprintf(stderr, "%s: %d\n", what, (int)ret);
   return ret == LCM_PRIM_OK;
 }
@@ -221,7 +219,7 @@ static void show_status(void) {
   if (zlq_sta_mg(&pst, &sta, &cfm) == LCM_PRIM_OK) smmgPrntSrvSta(&cfm.t.ssta.s.mgTptSrvSta);
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   int seconds = argc > 1 ? atoi(argv[1]) : 0; /* 0: until a signal */
   zlq_mg_event_interface_t callbacks = {
       {app_log, on_tucl_alarm, on_mg_alarm},
@@ -243,8 +241,7 @@ int main(int argc, char **argv) {
   if (ok) {
     show_status();
     printf("gateway running%s\n", seconds > 0 ? "" : "; stop with Ctrl-C");
-    for (int waited = 0; !stopping && (seconds == 0 || waited < seconds * 10); ++waited)
-      zlq_msleep(100);
+    for (int waited = 0; !stopping && (seconds == 0 || waited < seconds * 10); ++waited) zlq_msleep(100);
   }
 
   zlq_mg_free_mu();

@@ -36,7 +36,8 @@ static int create_rtp_port(void* usr_priv, uint32_t host_ip, uint32_t* port, voi
 }
 
 /* The server's endpoint is known: start the leg's RTP stream. */
-static int create_rtp(void* usr_priv, zlqtc_codec_request_leg_t* req, zlqtc_codec_reply_leg_t* rep, void** rtp_fd) {
+static int create_rtp(void* usr_priv, zlqtc_codec_request_leg_t* req, zlqtc_codec_reply_leg_t* rep,
+                      void** rtp_fd) {
   (void)usr_priv;
   printf("  stream %u -> " ZLQTC_NIPV4_FMT ":%u payload type %u (handle %lu)\n", (unsigned)req->host_udp_port,
          ZLQTC_NIPV4(rep->codec_ip), (unsigned)rep->codec_udp_port, (unsigned)rep->iana_code,
@@ -110,8 +111,10 @@ int main(int argc, char** argv) {
   zlqtc_codec_reply_t mirror_reply;
   memset(&mirror_reply, 0, sizeof mirror_reply);
   rc = zlqtc_create_transcoding_session(&mirror, &mirror_reply, 0);
-  if (rc != 0) fprintf(stderr, "mirror create failed: %d\n", rc);
-  else print_reply("mirror", &mirror_reply);
+  if (rc != 0)
+    fprintf(stderr, "mirror create failed: %d\n", rc);
+  else
+    print_reply("mirror", &mirror_reply);
 
   /* Either user may free first; the server hears of the second free only. */
   int rc_free = zlqtc_free_transcoding_session(&reply);

@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fake_tc::Get().state.interfaces.push_back(
       fake_tc::Interface("eth0", "02-00-00-00-00-01", "192.168.5.7", "255.255.255.0", "192.168.5.1"));
   zlqsrv::ResetSettings();
-  xmlDoc* document = xmlReadMemory(reinterpret_cast<const char*>(data), static_cast<int>(size), "fuzz.xml", nullptr,
-                                   XML_PARSE_NONET);
+  xmlDoc* document = xmlReadMemory(reinterpret_cast<const char*>(data), static_cast<int>(size), "fuzz.xml",
+                                   nullptr, XML_PARSE_NONET);
   if (document == nullptr) return 0;
   if (zlqsrv::ApplyConfigDocument(document, "fuzz.xml") == 0) {
     if (zlqsrv::g_init.host_nic_vocallo_sz > ZLQTC_MAX_HOST_VOCALLO_NIC) __builtin_trap();

@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr U16 kMaxCount = 4;       // elements per list
-constexpr U16 kMaxString = 48;     // bytes per string
+constexpr U16 kMaxCount = 4;    // elements per list
+constexpr U16 kMaxString = 48;  // bytes per string
 constexpr int kMaxAllocations = 3000;
 
 // Takes scalar bytes from the input (zeros once it runs out) and gives every
@@ -39,8 +39,10 @@ class Fill {
     t.len %= kMaxString + 1;
     if (t.len == 0) return;
     t.val = static_cast<U8*>(alloc(t.len));
-    if (t.val) raw(t.val, t.len);
-    else t.len = 0;
+    if (t.val)
+      raw(t.val, t.len);
+    else
+      t.len = 0;
   }
 
   void buf(TknBuf& t) { t.val = nullptr; }

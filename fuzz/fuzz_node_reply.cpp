@@ -94,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zlqtc_codec_reply_t to_free;
   std::memset(&to_free, 0, sizeof to_free);
   to_free.codec_rtp_session_idx = 0x10001;
-  const int status = zlqtc_node::link_free(to_free, zlqtc_node::FreeRoute::any_connection, &outcome, &refused);
+  const int status =
+      zlqtc_node::link_free(to_free, zlqtc_node::FreeRoute::any_connection, &outcome, &refused);
   if (status != 0 && outcome != -1) std::abort();  // a failed exchange reports no outcome
   zlqtc_node::link_end_exchange();
 

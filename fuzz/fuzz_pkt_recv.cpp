@@ -142,7 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (mode & kModeDiscovering) {
     tOCTVC1_PKT_API_SESS_OPEN_PARMS discover{};
     Check(OctVc1PktApiSessOpen(&inst->DiscoverCnct, &discover) == 0);
-    inst->DiscoverSess.hSession.store(cOCTVC1_DISCOVERY_SESSION_INSTANCE << cOCTVC1_SESSION_ID_INSTANCE_SHIFT);
+    inst->DiscoverSess.hSession.store(cOCTVC1_DISCOVERY_SESSION_INSTANCE
+                                      << cOCTVC1_SESSION_ID_INSTANCE_SHIFT);
     Queue(&inst->DiscoverSess, kQueueDiscover, cOCTVC1_MAIN_MSG_OCT1010_INFO_CID, kDiscoverPktCnt);
   }
   g_send_fails = (mode & kModeSendFails) != 0;
@@ -158,7 +159,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Read out whatever became ready, into a buffer of exactly the limit.
   std::vector<uint8_t> out(kPktBufferSize);
   tOCTVC1_PKT_API_INST_RECV_PARMS r{};
-  r.PktRcvMask = cOCTVC1_PKT_API_RCV_MASK_RSP | cOCTVC1_PKT_API_RCV_MASK_EVENT | cOCTVC1_PKT_API_RCV_MASK_DATA;
+  r.PktRcvMask =
+      cOCTVC1_PKT_API_RCV_MASK_RSP | cOCTVC1_PKT_API_RCV_MASK_EVENT | cOCTVC1_PKT_API_RCV_MASK_DATA;
   r.pPayload = out.data();
   r.ulMaxPayloadLength = static_cast<tOCT_UINT32>(out.size());
   for (int i = 0; i < 64; ++i) {

@@ -18,7 +18,7 @@ struct ns1__zlqtc_codec_request_leg {
 };
 
 struct ns1__zlqtc_codec_request {
-  void *usr_priv; // never on the wire
+  void* usr_priv;  // never on the wire
   ULONG64 tag;
   unsigned char rtcp_enable;
   struct ns1__zlqtc_codec_request_leg a;
@@ -40,14 +40,14 @@ struct ns1__zlqtc_codec_reply {
   unsigned int codec_rtp_session_idx;
   struct ns1__zlqtc_codec_reply_leg a;
   struct ns1__zlqtc_codec_reply_leg b;
-  void *tx_fd; // never on the wire
+  void* tx_fd;  // never on the wire
   unsigned int tx_iana;
-  void *rx_fd; // never on the wire
+  void* rx_fd;  // never on the wire
   unsigned int rx_iana;
   int result;
 };
 
-int ns1__zlqtc_create_transcoding_session(struct ns1__zlqtc_codec_request *codec_req,
-                                          struct ns1__zlqtc_codec_reply *codec_reply);
+int ns1__zlqtc_create_transcoding_session(struct ns1__zlqtc_codec_request* codec_req,
+                                          struct ns1__zlqtc_codec_reply* codec_reply);
 
-int ns1__zlqtc_free_transcoding_session(struct ns1__zlqtc_codec_reply *codec_reply, int *result);
+int ns1__zlqtc_free_transcoding_session(struct ns1__zlqtc_codec_reply* codec_reply, int* result);

@@ -63,8 +63,8 @@ int zlq_free_and_dequeue_app_ctx(tOCTVOCSAMPLES_APP_CTX* ctx) {
   return -1;
 }
 
-int zlq_init_app_ctx(tOCTVOCSAMPLES_APP_CTX* ctx, zlqtc_init_cfg_t* cfg, zlqtc_host_nic_vocallo_cfg_t* host_cfg,
-                     std::uint16_t app_idx, std::uint32_t group_idx) {
+int zlq_init_app_ctx(tOCTVOCSAMPLES_APP_CTX* ctx, zlqtc_init_cfg_t* cfg,
+                     zlqtc_host_nic_vocallo_cfg_t* host_cfg, std::uint16_t app_idx, std::uint32_t group_idx) {
   if (ctx == nullptr || cfg == nullptr || host_cfg == nullptr) return -1;
   zlq_set_handle_none(ctx->hVocalloHost);
   ctx->current_udp_port = 0;

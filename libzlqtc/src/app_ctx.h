@@ -19,7 +19,7 @@
 #include "zlqtc/zlqtc.h"
 #include "zlqtc/zlqtc_module_cmd.h"
 
-inline constexpr std::uint32_t kZlqMaxSessions = 480;      // slots 1..480 per module
+inline constexpr std::uint32_t kZlqMaxSessions = 480;  // slots 1..480 per module
 inline constexpr std::uint32_t kZlqUdpPortsPerModule = 2000;
 inline constexpr std::uint32_t kZlqMaxLicensingEntries = 100;
 inline constexpr std::uint32_t kZlqHandleNone = 0xFFFFFFFFu;  // first word of a handle naming no object
@@ -31,19 +31,19 @@ struct tOCTVOCSAMPLES_APP_CTX;
 
 // One side of a session.
 typedef struct zlqtc_rtp_profile {
-  tOCTVC1_HANDLE hVocTerm;    // none until opened
-  tOCTVC1_HANDLE hRtpSession; // none until opened
+  tOCTVC1_HANDLE hVocTerm;     // none until opened
+  tOCTVC1_HANDLE hRtpSession;  // none until opened
   std::uint32_t ulRtpMemberId;
-  std::uint32_t RTPMemberUdp; // module UDP port (RTCP on the next)
-  std::uint32_t Profile;      // voice-profile index
+  std::uint32_t RTPMemberUdp;  // module UDP port (RTCP on the next)
+  std::uint32_t Profile;       // voice-profile index
   std::uint32_t host_ip;
   std::uint32_t host_port;
   std::uint32_t codec_id;
   std::uint32_t ms;
   std::uint32_t sample_rate;
-  std::uint32_t vocallo_code; // packet-encoding type
-  std::uint32_t iana_code;    // RTP payload type
-  char name[100];             // "A-CodecID-%s Iana=%i"
+  std::uint32_t vocallo_code;  // packet-encoding type
+  std::uint32_t iana_code;     // RTP payload type
+  char name[100];              // "A-CodecID-%s Iana=%i"
 } zlqtc_rtp_profile_t;
 
 // Slot states.
@@ -108,12 +108,12 @@ struct tOCTVOCSAMPLES_APP_CTX {
 
 // Global state of the library.
 // app_ctx_head, the list of contexts (newest module first): zlqtc_module_cmd.h.
-extern zlqtc_init_cfg_t g_init;                    // the library's copy of the configuration
-extern std::atomic<int> app_ctx_available;         // contexts in the list
-extern std::mutex g_zlqtc_lock;                    // guards g_cur_app only
-extern tOCTVOCSAMPLES_APP_CTX* g_cur_app;          // round-robin cursor; guarded by g_zlqtc_lock
-extern int g_appctx_idx;                           // id of the next admitted module; grows, 65535 wraps to 1
-extern int g_init_cnt;                             // 1 while a detection is in force
+extern zlqtc_init_cfg_t g_init;             // the library's copy of the configuration
+extern std::atomic<int> app_ctx_available;  // contexts in the list
+extern std::mutex g_zlqtc_lock;             // guards g_cur_app only
+extern tOCTVOCSAMPLES_APP_CTX* g_cur_app;   // round-robin cursor; guarded by g_zlqtc_lock
+extern int g_appctx_idx;                    // id of the next admitted module; grows, 65535 wraps to 1
+extern int g_init_cnt;                      // 1 while a detection is in force
 
 // Server mode: no application callbacks and no sharing of reverse-direction
 // sessions.
@@ -124,14 +124,15 @@ inline bool zlq_server_mode() { return g_init.operation_mode == ZLQTC_MODE_SOAP_
 std::uint16_t zlq_take_module_id();
 int zlq_alloc_and_queue_app_ctx(tOCTVOCSAMPLES_APP_CTX** ctx);
 int zlq_free_and_dequeue_app_ctx(tOCTVOCSAMPLES_APP_CTX* ctx);
-int zlq_init_app_ctx(tOCTVOCSAMPLES_APP_CTX* ctx, zlqtc_init_cfg_t* cfg, zlqtc_host_nic_vocallo_cfg_t* host_cfg,
-                     std::uint16_t app_idx, std::uint32_t group_idx);
+int zlq_init_app_ctx(tOCTVOCSAMPLES_APP_CTX* ctx, zlqtc_init_cfg_t* cfg,
+                     zlqtc_host_nic_vocallo_cfg_t* host_cfg, std::uint16_t app_idx, std::uint32_t group_idx);
 int zlqtc_module_exist(const tOCTVOCSAMPLES_APP_CTX* ctx);
 int zlqtc_get_app_session_from_id(std::uint32_t module_id, tOCTVOCSAMPLES_APP_CTX** ctx);
 tOCTVOCSAMPLES_APP_CTX* zlq_get_next_app_dev(const tOCTVOCSAMPLES_APP_CTX* ctx);
 
 // Session identity: module id << 16 | slot number.
-std::uint32_t zlqtc_set_rtp_session_id(const tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* slot, std::uint16_t module_id);
+std::uint32_t zlqtc_set_rtp_session_id(const tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* slot,
+                                       std::uint16_t module_id);
 int zlqtc_get_rtp_session_from_id(std::uint32_t id, tOCTVOCSAMPLES_APP_CTX_RTP_SESSION** slot);
 
 // Session counting: 0 done, 1 refused.
@@ -143,5 +144,6 @@ bool zlq_note_exec_time(tOCTVOCSAMPLES_APP_CTX* ctx, std::uint32_t round_trip_ms
 
 // MAC admission. Texts are compared case-insensitively over at most 18
 // characters.
-int zlqtc_check_host_mac_list(zlqtc_init_cfg_t* cfg, zlqtc_host_nic_vocallo_cfg_t** host_cfg, const char* mac_text);
+int zlqtc_check_host_mac_list(zlqtc_init_cfg_t* cfg, zlqtc_host_nic_vocallo_cfg_t** host_cfg,
+                              const char* mac_text);
 int zlqtc_check_vocallo_mac_list(const zlqtc_host_nic_vocallo_cfg_t* host_cfg, const char* mac_text);

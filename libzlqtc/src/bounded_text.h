@@ -14,7 +14,8 @@ namespace zlqtc {
 template <std::size_t N>
 std::string_view FieldText(const char (&field)[N]) {
   const void* nul = std::memchr(field, '\0', N);
-  return std::string_view(field, nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - field) : N);
+  return std::string_view(
+      field, nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - field) : N);
 }
 
 // A terminated copy of a field, for printing with "%s".

@@ -14,7 +14,8 @@ namespace {
 constexpr tOCT_UINT32 kDefaultCmdTimeoutMs = 500;
 
 bool IsSessionLimitCode(tOCT_UINT32 rc) {
-  return rc == cOCTVC1_VSPMP_VOC_RC_TERM_MAX_OPEN_REACHED || rc == cOCTVC1_NET_RC_RTP_SESSION_OPEN_MAX_REACHED;
+  return rc == cOCTVC1_VSPMP_VOC_RC_TERM_MAX_OPEN_REACHED ||
+         rc == cOCTVC1_NET_RC_RTP_SESSION_OPEN_MAX_REACHED;
 }
 
 bool IsFatalCode(tOCT_UINT32 rc) {

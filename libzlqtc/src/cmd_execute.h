@@ -16,7 +16,6 @@
 #include "octvc1/octvc1_rc.h"
 #include "octvc1/octvc1_pkt_api.h"
 
-
 // zlqtc_octpktapi_cmd_execute with rsp_size bytes of response expected: a
 // success whose response is shorter is logged and turned into
 // cOCTVC1_PKT_API_RC_TRANSPORT_ERROR, so no sender reads past what arrived.
@@ -26,8 +25,8 @@ tOCT_UINT32 zlq_execute_checked(tOCTVOCSAMPLES_APP_CTX* ctx, void* cmd_net, void
 // Executes cmd (host order, left unchanged) and, on success, leaves the whole
 // response in rsp in host order. On failure rsp holds nothing to read.
 template <class Cmd>
-tOCT_UINT32 zlq_execute(tOCTVOCSAMPLES_APP_CTX* ctx, const Cmd& cmd, typename octvc1::MsgTraits<Cmd>::Response& rsp,
-                        tOCT_UINT32 timeout_ms = 0) {
+tOCT_UINT32 zlq_execute(tOCTVOCSAMPLES_APP_CTX* ctx, const Cmd& cmd,
+                        typename octvc1::MsgTraits<Cmd>::Response& rsp, tOCT_UINT32 timeout_ms = 0) {
   Cmd wire = cmd;
   octvc1::HostToNet(wire);
   rsp = {};

@@ -16,22 +16,25 @@
 
 namespace {
 
-bool SameMac(const std::uint8_t* a, const std::uint8_t* b) { return std::memcmp(a, b, ZLQTC_MAX_ETH_SZ) == 0; }
+bool SameMac(const std::uint8_t* a, const std::uint8_t* b) {
+  return std::memcmp(a, b, ZLQTC_MAX_ETH_SZ) == 0;
+}
 
 // True when a context already reaches this module, through either port.
 bool AlreadyDetected(const zlqtc_vocallo_map_t& mod, const std::uint8_t* peer_mac) {
   static constexpr std::uint8_t kNoMac[ZLQTC_MAX_ETH_SZ] = {};
   for (const tOCTVOCSAMPLES_APP_CTX* it = app_ctx_head; it != nullptr; it = it->next) {
     if (SameMac(it->abyVocalloCtrlMacAddr, mod.v_mac.mac)) return true;
-    if (peer_mac != nullptr && !SameMac(peer_mac, kNoMac) && SameMac(it->abyVocalloCtrlMacAddr, peer_mac)) return true;
+    if (peer_mac != nullptr && !SameMac(peer_mac, kNoMac) && SameMac(it->abyVocalloCtrlMacAddr, peer_mac))
+      return true;
   }
   return false;
 }
 
 enum class Admit { kDetected, kPassed, kOutOfMemory };
 
-Admit DetectModule(const zlqtc_nic_vocallo_map_t& adapter, std::uint32_t p, zlqtc_host_nic_vocallo_cfg_t* host,
-                   std::uint32_t x) {
+Admit DetectModule(const zlqtc_nic_vocallo_map_t& adapter, std::uint32_t p,
+                   zlqtc_host_nic_vocallo_cfg_t* host, std::uint32_t x) {
   const zlqtc_vocallo_map_t& mod = adapter.voc_map[x];
   if (zlqtc_check_vocallo_mac_list(host, mod.v_mac.mac_str) != 0) {
     ZLQTC_DEBUG("ZLQTC: Ignoring Vocallo Module: Mac=%u: %s : Not in cfg list\n", x, mod.v_mac.mac_str);
@@ -70,7 +73,8 @@ Admit DetectModule(const zlqtc_nic_vocallo_map_t& adapter, std::uint32_t p, zlqt
 extern "C" int zlqtc_detect_init_modules(const zlqtc_init_cfg_t* cfg, int* detected) {
   if (detected != nullptr) *detected = 0;
   if (g_init_cnt != 0) {
-    ZLQTC_CRIT("%s: Error detect_init already executed (init=%i)!\n", "zlqtc_detect_init_modules", g_init_cnt);
+    ZLQTC_CRIT("%s: Error detect_init already executed (init=%i)!\n", "zlqtc_detect_init_modules",
+               g_init_cnt);
     ZLQTC_CRIT("%s: Run disable before retrying detect_init!\n", "zlqtc_detect_init_modules");
     return -1;
   }
@@ -102,7 +106,8 @@ extern "C" int zlqtc_detect_init_modules(const zlqtc_init_cfg_t* cfg, int* detec
       ZLQTC_ERROR("ZLQTC: Ignoring Host/Local MAC [%u]: %s:  Duplicate MAC.\n", p, adapter.nic_mac.mac_str);
       continue;
     }
-    for (std::uint32_t x = 0; x < static_cast<std::uint32_t>(adapter.voc_mods_sz) && x < ZLQTC_MAX_MAC_RANGE; ++x) {
+    for (std::uint32_t x = 0; x < static_cast<std::uint32_t>(adapter.voc_mods_sz) && x < ZLQTC_MAX_MAC_RANGE;
+         ++x) {
       const Admit admit = DetectModule(adapter, p, host, x);
       if (admit == Admit::kOutOfMemory) return -1;
       if (admit == Admit::kDetected) ++found;

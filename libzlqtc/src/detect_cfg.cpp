@@ -39,21 +39,24 @@ int zlq_check_host_interfaces(const zlqtc_init_cfg_t& cfg) {
   return 0;
 }
 
-int zlq_check_module_room(const zlqtc_host_nic_vocallo_cfg_t& host, std::uint32_t group_idx, const char* mac_text) {
+int zlq_check_module_room(const zlqtc_host_nic_vocallo_cfg_t& host, std::uint32_t group_idx,
+                          const char* mac_text) {
   // Computed wide: a block or an address past the top must be refused, not
   // wrapped onto ports or addresses of another module.
-  const std::uint64_t first_port = host.vocallo_base_udp_port + std::uint64_t{group_idx} * kZlqUdpPortsPerModule;
+  const std::uint64_t first_port =
+      host.vocallo_base_udp_port + std::uint64_t{group_idx} * kZlqUdpPortsPerModule;
   const std::uint64_t last_port = first_port + kZlqUdpPortsPerModule - 1;
   if (last_port > kLastUdpPort) {
-    ZLQTC_ERROR("ZLQTC: Ignoring Vocallo Module: Mac=%u: %s : UDP ports %llu..%llu pass 65535\n", group_idx, mac_text,
-                static_cast<unsigned long long>(first_port), static_cast<unsigned long long>(last_port));
+    ZLQTC_ERROR("ZLQTC: Ignoring Vocallo Module: Mac=%u: %s : UDP ports %llu..%llu pass 65535\n", group_idx,
+                mac_text, static_cast<unsigned long long>(first_port),
+                static_cast<unsigned long long>(last_port));
     return -1;
   }
   const std::uint64_t ip = std::uint64_t{host.vocallo_ip} + group_idx;
   const std::uint32_t mask = host.vocallo_ip_netmask;
   if (ip > 0xFFFFFFFFu || (static_cast<std::uint32_t>(ip) & mask) != (host.vocallo_ip & mask)) {
-    ZLQTC_ERROR("ZLQTC: Ignoring Vocallo Module: Mac=%u: %s : IP base " ZLQTC_NIPV4_FMT " + %u leaves subnet/" ZLQTC_NIPV4_FMT
-                "\n",
+    ZLQTC_ERROR("ZLQTC: Ignoring Vocallo Module: Mac=%u: %s : IP base " ZLQTC_NIPV4_FMT
+                " + %u leaves subnet/" ZLQTC_NIPV4_FMT "\n",
                 group_idx, mac_text, ZLQTC_NIPV4(host.vocallo_ip), group_idx, ZLQTC_NIPV4(mask));
     return -1;
   }

@@ -14,4 +14,5 @@ int zlq_check_host_interfaces(const zlqtc_init_cfg_t& cfg);
 // 0 when the module at position group_idx of the interface gets a whole UDP
 // port block below 65536 and an address inside the interface's module
 // subnet; -1 (logged with the module's MAC text) when not.
-int zlq_check_module_room(const zlqtc_host_nic_vocallo_cfg_t& host, std::uint32_t group_idx, const char* mac_text);
+int zlq_check_module_room(const zlqtc_host_nic_vocallo_cfg_t& host, std::uint32_t group_idx,
+                          const char* mac_text);

@@ -34,7 +34,9 @@ void SetMac(zlqtc_eth_mac_t& mac, const tOCT_UINT8* bytes) {
   zlqtc_mac_addr_to_str(mac.mac_str, bytes);
 }
 
-bool IsNullMac(const zlqtc_eth_mac_t& mac) { return std::strncmp(mac.mac_str, kNullMacText, ZLQTC_MAC_STR_SZ) == 0; }
+bool IsNullMac(const zlqtc_eth_mac_t& mac) {
+  return std::strncmp(mac.mac_str, kNullMacText, ZLQTC_MAC_STR_SZ) == 0;
+}
 
 void ClearMap() {
   std::memset(zlqtc_nv_map, 0, sizeof zlqtc_nv_map);
@@ -43,21 +45,23 @@ void ClearMap() {
 }
 
 void LogCloseFailure(tOCT_UINT32 rc) {
-  ZLQTC_ERROR("Error: OctVocSamplesClosePktApiSession Failed ulResult=0x%X idx=0 (%s)\n", rc, octvc1_rc2string(rc));
+  ZLQTC_ERROR("Error: OctVocSamplesClosePktApiSession Failed ulResult=0x%X idx=0 (%s)\n", rc,
+              octvc1_rc2string(rc));
 }
 
 enum class Probe { kRecorded, kPassed, kOutOfMemory };
 
 // Opens a link to one module port, reads its registers and records it.
-Probe ProbePort(zlqtc_nic_vocallo_map_t& entry, const tOCTVC1_PKT_API_DEV_PORT_INFO& port, tOCT_UINT32 port_index,
-                const MacBytes& peer) {
+Probe ProbePort(zlqtc_nic_vocallo_map_t& entry, const tOCTVC1_PKT_API_DEV_PORT_INFO& port,
+                tOCT_UINT32 port_index, const MacBytes& peer) {
   zlqtc_vocallo_map_t& mod = entry.voc_map[entry.voc_mods_sz];
   mod = zlqtc_vocallo_map_t{};
   mod.init = 1;
   SetMac(mod.v_mac, port.Type.Eth.abyMacAddr);
   if (IsNullMac(mod.v_mac)) return Probe::kPassed;
   ZLQTC_DEBUG("ZLQTC: Found Vocallo Module: Mac=%u: %s\n", port.Type.Eth.ulPortId, mod.v_mac.mac_str);
-  ZLQTC_DEBUG("OctVocSamplesOpenPktApiSession with local=%s, remote=%s\n", entry.nic_mac.mac_str, mod.v_mac.mac_str);
+  ZLQTC_DEBUG("OctVocSamplesOpenPktApiSession with local=%s, remote=%s\n", entry.nic_mac.mac_str,
+              mod.v_mac.mac_str);
 
   ZlqListedCtx ctx;
   const int allocated = ctx.Allocate();
@@ -173,7 +177,8 @@ const std::uint8_t* zlq_nv_map_peer_mac(std::size_t adapter, std::size_t module)
   return g_peer_macs[adapter][module].data();
 }
 
-extern "C" int zlqtc_get_nic_vocallo_map(const zlqtc_init_cfg_t* cfg, zlqtc_nic_vocallo_map_t** nic_vocallo_map,
+extern "C" int zlqtc_get_nic_vocallo_map(const zlqtc_init_cfg_t* cfg,
+                                         zlqtc_nic_vocallo_map_t** nic_vocallo_map,
                                          uint32_t* nic_voc_map_idx) {
   if (cfg != nullptr) g_init.log = cfg->log;
   ClearMap();

@@ -11,7 +11,8 @@ extern "C" int zlqtc_delete_file_from_vocallo(tOCTVOCSAMPLES_APP_CTX* AppCtx, co
   tOCTVC1_MAIN_MSG_FILE_DELETE_RSP rsp;
   const std::uint32_t rc = zlq_execute(AppCtx, cmd, rsp);
   if (rc != cOCTVC1_RC_OK) {
-    ZLQTC_ERROR("Error: mOCTVC1_MAIN_MSG_FILE_DELETE_CMD_DEF failed, rc = 0x%08x (%s)\n", rc, octvc1_rc2string(rc));
+    ZLQTC_ERROR("Error: mOCTVC1_MAIN_MSG_FILE_DELETE_CMD_DEF failed, rc = 0x%08x (%s)\n", rc,
+                octvc1_rc2string(rc));
     return -1;
   }
   return 0;

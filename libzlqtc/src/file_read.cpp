@@ -12,8 +12,8 @@
 
 namespace {
 
-using zlqtc::ModuleFile;
 using octvc1::ScopedFd;
+using zlqtc::ModuleFile;
 
 constexpr const char* kReadFn = "zlqtc_read_file_from_vocallo";
 
@@ -26,7 +26,8 @@ bool IsOwnPrivateFile(int fd) {
 }
 
 int CreateLocalFile(const char* path, LocalFileCreation creation) {
-  if (creation == LocalFileCreation::kOrdinary) return open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (creation == LocalFileCreation::kOrdinary)
+    return open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   const int fd = open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return -1;
   if (!IsOwnPrivateFile(fd) || fchmod(fd, 0600) != 0 || ftruncate(fd, 0) != 0) {
@@ -72,7 +73,8 @@ bool CopyChunks(const ModuleFile& file, int local_fd, const char* remotefile, bo
     tOCTVC1_MAIN_MSG_FILE_READ_RSP rsp;
     const std::uint32_t rc = zlq_execute(file.ctx(), cmd, rsp);
     if (rc != cOCTVC1_RC_OK) {
-      ZLQTC_ERROR("Error: cOCTVC1_MAIN_MSG_FILE_READ_CID failed, rc = 0x%08x (%s)\n", rc, octvc1_rc2string(rc));
+      ZLQTC_ERROR("Error: cOCTVC1_MAIN_MSG_FILE_READ_CID failed, rc = 0x%08x (%s)\n", rc,
+                  octvc1_rc2string(rc));
       return false;
     }
     const std::uint32_t count = rsp.ulNumBytesRead;
@@ -122,8 +124,8 @@ bool ReadInto(ModuleFile& file, const char* localfile, const char* remotefile, b
 
 }  // namespace
 
-int zlq_read_module_file(tOCTVOCSAMPLES_APP_CTX* ctx, const char* localfile, const char* remotefile, bool progress,
-                         LocalFileCreation creation, std::uint64_t max_bytes) {
+int zlq_read_module_file(tOCTVOCSAMPLES_APP_CTX* ctx, const char* localfile, const char* remotefile,
+                         bool progress, LocalFileCreation creation, std::uint64_t max_bytes) {
   if (ctx == nullptr || localfile == nullptr || remotefile == nullptr) return -1;
   ZLQTC_DEBUG("Reading %s From Vocallo\n", remotefile);
   ModuleFile file(ctx);

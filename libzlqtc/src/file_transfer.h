@@ -8,7 +8,6 @@
 #include "app_ctx.h"
 #include "zlqtc/zlqtc_module_cmd.h"
 
-
 // How the local file of a read is made.
 enum class LocalFileCreation {
   kOrdinary,   // created or truncated like any output file
@@ -20,5 +19,5 @@ enum class LocalFileCreation {
 inline constexpr std::uint64_t kZlqMaxModuleFileBytes = 64ull * 1024 * 1024;
 
 // The read behind zlqtc_read_file_from_vocallo.
-int zlq_read_module_file(tOCTVOCSAMPLES_APP_CTX* ctx, const char* localfile, const char* remotefile, bool progress,
-                         LocalFileCreation creation, std::uint64_t max_bytes);
+int zlq_read_module_file(tOCTVOCSAMPLES_APP_CTX* ctx, const char* localfile, const char* remotefile,
+                         bool progress, LocalFileCreation creation, std::uint64_t max_bytes);

@@ -79,8 +79,8 @@ extern "C" int zlqtc_write_bin_file_to_vocallo(tOCTVOCSAMPLES_APP_CTX* AppCtx, c
   // A range that ends before it starts (or has one end only) would be read
   // far past its memory.
   if ((begin == nullptr) != (end == nullptr) || end < begin) {
-    ZLQTC_ERROR("Error: invalid bin file %s, start=%p end=%p\n", bin_name != nullptr ? bin_name : "", bin_file,
-                bin_file_end);
+    ZLQTC_ERROR("Error: invalid bin file %s, start=%p end=%p\n", bin_name != nullptr ? bin_name : "",
+                bin_file, bin_file_end);
     return -1;
   }
   ZLQTC_DEBUG("Writing bin file %s, start=%p end=%p len=%i \n", bin_name != nullptr ? bin_name : "", bin_file,

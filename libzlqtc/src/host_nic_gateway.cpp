@@ -49,12 +49,15 @@ DumpResult ReadDefaultGateway(int fd, uint32_t* gateway) {
     }
     int error = 0;
     switch (zlqtc::ReadRouteDatagram(buf.data(), static_cast<std::size_t>(got), gateway, &error)) {
-      case zlqtc::RouteDumpStep::kFound: return DumpResult::kFound;
-      case zlqtc::RouteDumpStep::kEnd: return DumpResult::kNotFound;
+      case zlqtc::RouteDumpStep::kFound:
+        return DumpResult::kFound;
+      case zlqtc::RouteDumpStep::kEnd:
+        return DumpResult::kNotFound;
       case zlqtc::RouteDumpStep::kBad:
         std::fprintf(stderr, "Error in recieved packet: %s\n", std::strerror(error));
         return DumpResult::kReadFailed;
-      case zlqtc::RouteDumpStep::kMore: break;
+      case zlqtc::RouteDumpStep::kMore:
+        break;
     }
   }
 }
@@ -77,8 +80,10 @@ extern "C" int zlq_tc_get_gateway_ip(zlqtc_ip_t* gateway) {
     case DumpResult::kReadFailed:
       ZLQTC_ERROR("%s: Read From Socket Failed...\n", __func__);
       return -1;
-    case DumpResult::kNotFound: return -1;
-    case DumpResult::kFound: break;
+    case DumpResult::kNotFound:
+      return -1;
+    case DumpResult::kFound:
+      break;
   }
   gateway->ip = found;
   zlqtc_codec_ipv4_hex_to_str(found, gateway->ip_str, sizeof gateway->ip_str);

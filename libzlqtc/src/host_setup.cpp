@@ -31,7 +31,8 @@ int AddGateway(tOCTVOCSAMPLES_APP_CTX* ctx, const tOCTVC1_HANDLE& link) {
   tOCTVC1_NET_MSG_LINK_ADD_GATEWAY_RSP rsp;
   const tOCT_UINT32 rc = zlq_execute(ctx, cmd, rsp);
   if (rc != cOCTVC1_RC_OK) {
-    ZLQTC_ERROR("Error: cOCTVC1_NET_MSG_LINK_ADD_GATEWAY failed rc = 0x%08x (%s)\n", rc, octvc1_rc2string(rc));
+    ZLQTC_ERROR("Error: cOCTVC1_NET_MSG_LINK_ADD_GATEWAY failed rc = 0x%08x (%s)\n", rc,
+                octvc1_rc2string(rc));
     return -1;
   }
   ctx->hGateway = rsp.hLink;
@@ -46,24 +47,29 @@ int OpenIpHost(tOCTVOCSAMPLES_APP_CTX* ctx, const tOCTVC1_HANDLE& link) {
   tOCTVC1_NET_MSG_LOCAL_HOST_OPEN_RSP rsp;
   const tOCT_UINT32 rc = zlq_execute(ctx, cmd, rsp);
   if (rc != cOCTVC1_RC_OK) {
-    ZLQTC_ERROR("Error: cOCTVC1_NET_MSG_LOCAL_HOST_OPEN_CID failed rc = 0x%08x (%s)\n", rc, octvc1_rc2string(rc));
+    ZLQTC_ERROR("Error: cOCTVC1_NET_MSG_LOCAL_HOST_OPEN_CID failed rc = 0x%08x (%s)\n", rc,
+                octvc1_rc2string(rc));
     return -1;
   }
   ctx->hVocalloHost = rsp.hLocalHost;
-  ZLQTC_DEBUG("Create HOST %i: HostA=%i EthPort=%i 0x%08X (" ZLQTC_NIPV4_FMT ") 0x%08X\n", static_cast<int>(ctx->idx),
-              static_cast<int>(ctx->hVocalloHost.aulHandle[0]), static_cast<int>(ctx->vocallo_eth_port),
-              ctx->vocallo_ip, ZLQTC_NIPV4(ctx->vocallo_ip), ctx->vocallo_ip_netmask);
+  ZLQTC_DEBUG("Create HOST %i: HostA=%i EthPort=%i 0x%08X (" ZLQTC_NIPV4_FMT ") 0x%08X\n",
+              static_cast<int>(ctx->idx), static_cast<int>(ctx->hVocalloHost.aulHandle[0]),
+              static_cast<int>(ctx->vocallo_eth_port), ctx->vocallo_ip, ZLQTC_NIPV4(ctx->vocallo_ip),
+              ctx->vocallo_ip_netmask);
   return 0;
 }
 
 int OpenForwarder(tOCTVOCSAMPLES_APP_CTX* ctx) {
   auto cmd = octvc1::DefaultImage<tOCTVC1_CPP_MSG_FORWARD_OPEN_CMD>();
-  std::memcpy(cmd.DestMacAddress.abyMacAddress, ctx->abyProcessorCtrlMacAddr, sizeof cmd.DestMacAddress.abyMacAddress);
-  std::memcpy(cmd.SrcMacAddress.abyMacAddress, ctx->abyVocalloCtrlMacAddr, sizeof cmd.SrcMacAddress.abyMacAddress);
+  std::memcpy(cmd.DestMacAddress.abyMacAddress, ctx->abyProcessorCtrlMacAddr,
+              sizeof cmd.DestMacAddress.abyMacAddress);
+  std::memcpy(cmd.SrcMacAddress.abyMacAddress, ctx->abyVocalloCtrlMacAddr,
+              sizeof cmd.SrcMacAddress.abyMacAddress);
   tOCTVC1_CPP_MSG_FORWARD_OPEN_RSP rsp;
   const tOCT_UINT32 rc = zlq_execute(ctx, cmd, rsp);
   if (rc != cOCTVC1_RC_OK) {
-    ZLQTC_ERROR("Error: cOCTVC1_CPP_MSG_FORWARD_OPEN_CID failed, rc = 0x%08x (%s)\n", rc, octvc1_rc2string(rc));
+    ZLQTC_ERROR("Error: cOCTVC1_CPP_MSG_FORWARD_OPEN_CID failed, rc = 0x%08x (%s)\n", rc,
+                octvc1_rc2string(rc));
     return -1;
   }
   ctx->hForwarder = rsp.hForward;
@@ -113,7 +119,8 @@ int Destroy_Host_A(tOCTVOCSAMPLES_APP_CTX* ctx) {
     tOCTVC1_CPP_MSG_FORWARD_CLOSE_RSP rsp;
     const tOCT_UINT32 rc = zlq_execute(ctx, cmd, rsp);
     if (rc != cOCTVC1_RC_OK) {
-      ZLQTC_ERROR("Error: cOCTVC1_CPP_MSG_FORWARD_CLOSE_CID failed, rc = 0x%08x (%s)\n", rc, octvc1_rc2string(rc));
+      ZLQTC_ERROR("Error: cOCTVC1_CPP_MSG_FORWARD_CLOSE_CID failed, rc = 0x%08x (%s)\n", rc,
+                  octvc1_rc2string(rc));
       return -1;
     }
     zlq_set_handle_none(ctx->hForwarder);
@@ -139,7 +146,8 @@ int Destroy_Host_A(tOCTVOCSAMPLES_APP_CTX* ctx) {
   tOCTVC1_NET_MSG_LINK_REMOVE_GATEWAY_RSP rsp;
   const tOCT_UINT32 rc = zlq_execute(ctx, cmd, rsp);
   if (rc != cOCTVC1_RC_OK) {
-    ZLQTC_ERROR("Error: cOCTVC1_NET_MSG_LINK_REMOVE_GATEWAY failed rc = 0x%08x (%s)\n", rc, octvc1_rc2string(rc));
+    ZLQTC_ERROR("Error: cOCTVC1_NET_MSG_LINK_REMOVE_GATEWAY failed rc = 0x%08x (%s)\n", rc,
+                octvc1_rc2string(rc));
     return -1;
   }
   zlq_set_handle_none(ctx->hGateway);

@@ -9,7 +9,8 @@ int zlqtc_verify_init_cfg(const zlqtc_init_cfg_t* cfg) {
   if (cfg == nullptr) return -1;
   // Read as unsigned so that a negative mode is out of range too.
   if (static_cast<unsigned>(cfg->operation_mode) > ZLQTC_MODE_SOAP_SERVER) {
-    ZLQTC_ERROR("%s:%d: ZLQTC: Error cfg mode value is not in range %i\n", __func__, __LINE__, cfg->operation_mode);
+    ZLQTC_ERROR("%s:%d: ZLQTC: Error cfg mode value is not in range %i\n", __func__, __LINE__,
+                cfg->operation_mode);
     return -1;
   }
   // A client needs no interface, but no mode may name more than the block

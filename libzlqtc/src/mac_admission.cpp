@@ -10,11 +10,13 @@ bool SameMacText(const char* a, const char* b) { return strncasecmp(a, b, ZLQTC_
 
 }  // namespace
 
-int zlqtc_check_host_mac_list(zlqtc_init_cfg_t* cfg, zlqtc_host_nic_vocallo_cfg_t** host_cfg, const char* mac_text) {
+int zlqtc_check_host_mac_list(zlqtc_init_cfg_t* cfg, zlqtc_host_nic_vocallo_cfg_t** host_cfg,
+                              const char* mac_text) {
   if (host_cfg != nullptr) *host_cfg = nullptr;
   if (cfg == nullptr || host_cfg == nullptr || mac_text == nullptr) return -1;
-  const std::uint32_t count = cfg->host_nic_vocallo_sz < ZLQTC_MAX_HOST_VOCALLO_NIC ? cfg->host_nic_vocallo_sz
-                                                                                     : ZLQTC_MAX_HOST_VOCALLO_NIC;
+  const std::uint32_t count = cfg->host_nic_vocallo_sz < ZLQTC_MAX_HOST_VOCALLO_NIC
+                                  ? cfg->host_nic_vocallo_sz
+                                  : ZLQTC_MAX_HOST_VOCALLO_NIC;
   for (std::uint32_t i = 0; i < count; ++i) {
     if (SameMacText(cfg->host_nic_vocallo_cfg[i].host_mac.mac_str, mac_text)) {
       *host_cfg = &cfg->host_nic_vocallo_cfg[i];

@@ -23,8 +23,8 @@ int zlqtc_open_eth_links(tOCTVOCSAMPLES_APP_CTX* AppCtx) {
     tOCTVC1_NET_MSG_ETH_LINK_OPEN_RSP rsp;
     const tOCT_UINT32 rc = zlq_execute(AppCtx, cmd, rsp);
     if (rc != cOCTVC1_RC_OK) {
-      ZLQTC_ERROR("Error: cOCTVC1_NET_MSG_ETH_LINK_OPEN_CID failed (Ethernet %u), rc = 0x%08x (%s)\n", port, rc,
-                  octvc1_rc2string(rc));
+      ZLQTC_ERROR("Error: cOCTVC1_NET_MSG_ETH_LINK_OPEN_CID failed (Ethernet %u), rc = 0x%08x (%s)\n", port,
+                  rc, octvc1_rc2string(rc));
       zlqtc_close_eth_links(AppCtx);
       return -1;
     }
@@ -43,8 +43,8 @@ int zlqtc_close_eth_links(tOCTVOCSAMPLES_APP_CTX* AppCtx) {
     tOCTVC1_NET_MSG_ETH_LINK_CLOSE_RSP rsp;
     const tOCT_UINT32 rc = zlq_execute(AppCtx, cmd, rsp);
     if (rc != cOCTVC1_RC_OK) {
-      ZLQTC_ERROR("Error: cOCTVC1_NET_MSG_ETH_LINK_CLOSE_CID failed (Ethernet %u), rc = 0x%08x (%s)\n", port, rc,
-                  octvc1_rc2string(rc));
+      ZLQTC_ERROR("Error: cOCTVC1_NET_MSG_ETH_LINK_CLOSE_CID failed (Ethernet %u), rc = 0x%08x (%s)\n", port,
+                  rc, octvc1_rc2string(rc));
       return -1;
     }
     zlq_set_handle_none(link);

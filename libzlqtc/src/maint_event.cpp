@@ -33,7 +33,8 @@ int zlq_wait_for_event_bytes(tOCTVOCSAMPLES_APP_CTX* ctx, void* payload, std::ui
   return 0;
 }
 
-extern "C" int zlqtc_wait_for_event(tOCTVOCSAMPLES_APP_CTX* AppCtx, void* abyPayload, unsigned int abyPayload_size,
-                                    unsigned int* event_id, unsigned int f_ulTimeoutMs) {
+extern "C" int zlqtc_wait_for_event(tOCTVOCSAMPLES_APP_CTX* AppCtx, void* abyPayload,
+                                    unsigned int abyPayload_size, unsigned int* event_id,
+                                    unsigned int f_ulTimeoutMs) {
   return zlq_wait_for_event_bytes(AppCtx, abyPayload, abyPayload_size, event_id, nullptr, f_ulTimeoutMs);
 }

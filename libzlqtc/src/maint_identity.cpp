@@ -12,7 +12,8 @@ int zlqtc_get_sw_version(tOCTVOCSAMPLES_APP_CTX* AppCtx, int verbose) {
   tOCTVC1_MAIN_MSG_MODULE_GET_VERSION_RSP rsp;
   const tOCT_UINT32 rc = zlq_execute(AppCtx, cmd, rsp);
   if (rc != cOCTVC1_RC_OK) {
-    ZLQTC_ERROR("Error: cOCTVC1_MAIN_MSG_MODULE_GET_VERSION_CID failed, rc = 0x%08x (%s)\n", rc, octvc1_rc2string(rc));
+    ZLQTC_ERROR("Error: cOCTVC1_MAIN_MSG_MODULE_GET_VERSION_CID failed, rc = 0x%08x (%s)\n", rc,
+                octvc1_rc2string(rc));
     return -1;
   }
   AppCtx->ModuleSwVersionRsp = rsp;
@@ -35,7 +36,8 @@ int zlqtc_get_hw_version(tOCTVOCSAMPLES_APP_CTX* AppCtx, int verbose) {
   tOCTVC1_MAIN_MSG_OCT1010_INFO_RSP rsp;
   const tOCT_UINT32 rc = zlq_execute(AppCtx, cmd, rsp);
   if (rc != cOCTVC1_RC_OK) {
-    ZLQTC_ERROR("Error: cOCTVC1_MAIN_MSG_OCT1010_INFO_CID failed, rc = 0x%08x (%s)\n", rc, octvc1_rc2string(rc));
+    ZLQTC_ERROR("Error: cOCTVC1_MAIN_MSG_OCT1010_INFO_CID failed, rc = 0x%08x (%s)\n", rc,
+                octvc1_rc2string(rc));
     return -1;
   }
   AppCtx->ModuleHwVersionRsp = rsp;
@@ -56,7 +58,8 @@ int zlqtc_get_stats_registers(tOCTVOCSAMPLES_APP_CTX* AppCtx, int verbose) {
   tOCTVC1_MAIN_MSG_REGISTER_READ_RSP rsp;
   const tOCT_UINT32 rc = zlq_execute(AppCtx, cmd, rsp);
   if (rc != cOCTVC1_RC_OK) {
-    ZLQTC_ERROR("Error: tOCTVC1_MAIN_MSG_REGISTER_READ_CMD failed, rc = 0x%08x (%s)\n", rc, octvc1_rc2string(rc));
+    ZLQTC_ERROR("Error: tOCTVC1_MAIN_MSG_REGISTER_READ_CMD failed, rc = 0x%08x (%s)\n", rc,
+                octvc1_rc2string(rc));
     return -1;
   }
   AppCtx->ModuleStatsRegRsp = rsp;

@@ -10,7 +10,8 @@ namespace {
 // The cursor keeps at most this much of a feature name.
 constexpr std::size_t kCursorNameMax = 62;
 
-void LogEntry(const tOCTVOCSAMPLES_APP_CTX* ctx, std::uint32_t number, const tOCTVC1_MAIN_MSG_LICENSING_INFO_RSP& e) {
+void LogEntry(const tOCTVOCSAMPLES_APP_CTX* ctx, std::uint32_t number,
+              const tOCTVC1_MAIN_MSG_LICENSING_INFO_RSP& e) {
   ZLQTC_STATS("| License Feature %u MAC=%s\n", number, ctx->MacAddrStr);
   ZLQTC_STATS("|  FeatureName  : %s\n", zlqtc::Terminated(e.ObjectGet.szFeatureName).data());
   ZLQTC_STATS("|  FeatureType  : %u\n", e.ulFeatureType);
@@ -46,7 +47,8 @@ extern "C" int zlqtc_get_license(tOCTVOCSAMPLES_APP_CTX* AppCtx, int verbose) {
     if (verbose != 0) LogEntry(AppCtx, count, rsp);
 
     cursor = tOCTVC1_MAIN_LICENSING_FEATURE_CURSOR{};
-    zlqtc::CopyText(cursor.szFeatureName, zlqtc::FieldText(rsp.ObjectGet.szFeatureName).substr(0, kCursorNameMax));
+    zlqtc::CopyText(cursor.szFeatureName,
+                    zlqtc::FieldText(rsp.ObjectGet.szFeatureName).substr(0, kCursorNameMax));
     cursor.ulGetMode = rsp.ObjectGet.ulGetMode;
     if (rsp.ObjectGet.ulGetMode == cOCTVC1_OBJECT_CURSOR_ENUM_DONE) return 0;
   }

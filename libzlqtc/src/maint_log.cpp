@@ -22,12 +22,13 @@ int zlqtc_read_log(tOCTVOCSAMPLES_APP_CTX* AppCtx, int max_log_entries) {
     tOCTVC1_MAIN_MSG_LOG_READ_ENTRY_RSP rsp;
     const tOCT_UINT32 rc = zlq_execute(AppCtx, cmd, rsp, kLogReadWaitMs);
     if (rc != cOCTVC1_RC_OK) {
-      ZLQTC_ERROR("%s: Error: cOCTVC1_MAIN_MSG_LOG_READ_ENTRY_CID failed, rc = 0x%08x (%s)\n", AppCtx->MacAddrStr, rc,
-                  octvc1_rc2string(rc));
+      ZLQTC_ERROR("%s: Error: cOCTVC1_MAIN_MSG_LOG_READ_ENTRY_CID failed, rc = 0x%08x (%s)\n",
+                  AppCtx->MacAddrStr, rc, octvc1_rc2string(rc));
       return -1;
     }
-    const tOCT_UINT32 entries =
-        rsp.ulNumLogEntry < cOCTVC1_MAIN_LOG_READ_MAX_ENTRY ? rsp.ulNumLogEntry : cOCTVC1_MAIN_LOG_READ_MAX_ENTRY;
+    const tOCT_UINT32 entries = rsp.ulNumLogEntry < cOCTVC1_MAIN_LOG_READ_MAX_ENTRY
+                                    ? rsp.ulNumLogEntry
+                                    : cOCTVC1_MAIN_LOG_READ_MAX_ENTRY;
     for (tOCT_UINT32 i = 0; i < entries && printed < max_log_entries; ++i, ++printed) {
       const tOCTVC1_MAIN_LOG_ENTRY& e = rsp.aLogEntry[i];
       ZLQTC_ERROR("%s: %-10u %-10u %s\n", AppCtx->MacAddrStr, e.ulLogSeqNumber, e.ulLogTimestamp,
@@ -45,8 +46,8 @@ int zlqtc_erase_log(tOCTVOCSAMPLES_APP_CTX* AppCtx) {
   tOCTVC1_MAIN_MSG_LOG_ERASE_RSP rsp;
   const tOCT_UINT32 rc = zlq_execute(AppCtx, cmd, rsp, kLogEraseWaitMs);
   if (rc != cOCTVC1_RC_OK) {
-    ZLQTC_ERROR("%s: Error: cOCTVC1_MAIN_MSG_LOG_ERASE_CID failed, rc = 0x%08x (%s)\n", AppCtx->MacAddrStr, rc,
-                octvc1_rc2string(rc));
+    ZLQTC_ERROR("%s: Error: cOCTVC1_MAIN_MSG_LOG_ERASE_CID failed, rc = 0x%08x (%s)\n", AppCtx->MacAddrStr,
+                rc, octvc1_rc2string(rc));
     return -1;
   }
   return 0;

@@ -18,7 +18,8 @@ int zlqtc_cleanup_resources(tOCTVOCSAMPLES_APP_CTX* AppCtx) {
   return 0;
 }
 
-int zlqtc_get_sheduler_usage(tOCTVOCSAMPLES_APP_CTX* AppCtx, tOCTVC1_MAIN_MSG_MODULE_STATS_SCHEDULER_RSP* sched_rsp) {
+int zlqtc_get_sheduler_usage(tOCTVOCSAMPLES_APP_CTX* AppCtx,
+                             tOCTVC1_MAIN_MSG_MODULE_STATS_SCHEDULER_RSP* sched_rsp) {
   if (AppCtx == nullptr || sched_rsp == nullptr) return -1;
   auto cmd = octvc1::DefaultImage<tOCTVC1_MAIN_MSG_MODULE_STATS_SCHEDULER_CMD>();
   cmd.hVspMgrProcess = cOCTVC1_MAIN_PROCESS_VSPMGR;
@@ -58,7 +59,8 @@ int zlqtc_enable_events(tOCTVOCSAMPLES_APP_CTX* AppCtx, unsigned int mask) {
   tOCTVC1_MAIN_MSG_MODULE_MODIFY_EVT_RSP rsp;
   const tOCT_UINT32 rc = zlq_execute(AppCtx, cmd, rsp);
   if (rc != cOCTVC1_RC_OK) {
-    ZLQTC_ERROR("Error: tOCTVC1_MAIN_MSG_MODULE_MODIFY_EVT_CMD failed rc = 0x%08x (%s)\n", rc, octvc1_rc2string(rc));
+    ZLQTC_ERROR("Error: tOCTVC1_MAIN_MSG_MODULE_MODIFY_EVT_CMD failed rc = 0x%08x (%s)\n", rc,
+                octvc1_rc2string(rc));
     return -1;
   }
   return 0;

@@ -51,12 +51,14 @@ extern "C" int zlqtc_reset(tOCTVOCSAMPLES_APP_CTX* AppCtx) {
     rc = SendReset(AppCtx->PktApiInfo.pPktApiSess);
     // Every asynchronous packet still carries an earlier reset: the oldest
     // completes within the no-response time.
-    if (rc == cOCTVC1_PKT_API_RC_INST_PKT_NOMORE && CollectOne(AppCtx->PktApiInfo.pPktApiInst, kResetCompletionWaitMs)) {
+    if (rc == cOCTVC1_PKT_API_RC_INST_PKT_NOMORE &&
+        CollectOne(AppCtx->PktApiInfo.pPktApiInst, kResetCompletionWaitMs)) {
       rc = SendReset(AppCtx->PktApiInfo.pPktApiSess);
     }
   }
   if (rc != cOCTVC1_RC_OK) {
-    ZLQTC_ERROR("Error: tOCTVC1_MAIN_MSG_OCT1010_RESET_CMD failed, rc = 0x%08x (%s)\n", rc, octvc1_rc2string(rc));
+    ZLQTC_ERROR("Error: tOCTVC1_MAIN_MSG_OCT1010_RESET_CMD failed, rc = 0x%08x (%s)\n", rc,
+                octvc1_rc2string(rc));
     return -1;
   }
   ZLQTC_INFO("OK: tOCTVC1_MAIN_MSG_OCT1010_RESET_CMD\n");

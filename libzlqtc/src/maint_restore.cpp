@@ -11,8 +11,8 @@ extern "C" int zlqtc_restore_session(tOCTVOCSAMPLES_APP_CTX* AppCtx) {
   zlq_close_link_record(&AppCtx->PktApiInfo);
   const tOCT_UINT32 rc = zlq_open_module_link(AppCtx);
   if (rc != cOCTVC1_RC_OK) {
-    ZLQTC_ERROR("MAC=%s: Error: OctVocSamplesOpenPktApiSession() failed rc = 0x%08x (%s)\n", AppCtx->MacAddrStr, rc,
-                octvc1_rc2string(rc));
+    ZLQTC_ERROR("MAC=%s: Error: OctVocSamplesOpenPktApiSession() failed rc = 0x%08x (%s)\n",
+                AppCtx->MacAddrStr, rc, octvc1_rc2string(rc));
     // Without a command link the module can neither take sessions nor be
     // polled.
     AppCtx->host_ready = 0;

@@ -29,8 +29,8 @@ bool TakesRequest(tOCTVOCSAMPLES_APP_CTX* ctx, const zlqtc_codec_request_t* requ
   }
   const std::uint32_t count = ctx->current_sessions;
   if (count < kZlqMaxSessions) return true;
-  ZLQTC_DEBUG("%s(): Error AppCtx session maxed out %i get another one\n", "zlq_get_host_ready_app_ctx_lock_check_existing",
-              static_cast<int>(count));
+  ZLQTC_DEBUG("%s(): Error AppCtx session maxed out %i get another one\n",
+              "zlq_get_host_ready_app_ctx_lock_check_existing", static_cast<int>(count));
   return false;
 }
 
@@ -64,7 +64,7 @@ int zlq_verify_codec_req(const zlqtc_codec_request_t* request) {
 }
 
 tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* zlqtc_get_existing_transcode_pair(tOCTVOCSAMPLES_APP_CTX* ctx,
-                                                                     const zlqtc_codec_request_t* request) {
+                                                                      const zlqtc_codec_request_t* request) {
   if (ctx == nullptr || request == nullptr) return nullptr;
   const int verified = zlq_verify_codec_req(request);
   if (verified != 0) {
@@ -96,8 +96,8 @@ tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* zlqtc_get_existing_transcode_pair(tOCTVOCSAM
   return nullptr;
 }
 
-int zlq_get_host_ready_app_ctx_lock_check_existing(ZlqChosenModule* chosen, const zlqtc_codec_request_t* request,
-                                                   int start_module) {
+int zlq_get_host_ready_app_ctx_lock_check_existing(ZlqChosenModule* chosen,
+                                                   const zlqtc_codec_request_t* request, int start_module) {
   if (chosen == nullptr) return ZLTC_ERROR_ALL_CHANNELS_BUSY;
   *chosen = ZlqChosenModule{};
   tOCTVOCSAMPLES_APP_CTX* start = nullptr;
@@ -114,7 +114,8 @@ int zlq_get_host_ready_app_ctx_lock_check_existing(ZlqChosenModule* chosen, cons
       tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* existing = nullptr;
       if (TakesRequest(ctx, request, &existing)) {
         SetCursor(zlq_get_next_app_dev(ctx));  // module lock first, then the cursor's
-        ZLQTC_DEBUG("%s(): AppCtx session get %i\n", __func__, static_cast<int>(ctx->current_sessions.load()));
+        ZLQTC_DEBUG("%s(): AppCtx session get %i\n", __func__,
+                    static_cast<int>(ctx->current_sessions.load()));
         chosen->ctx = ctx;
         chosen->existing = existing;
         chosen->lock = std::move(lock);

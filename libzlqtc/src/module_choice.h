@@ -14,7 +14,7 @@ int zlq_verify_codec_req(const zlqtc_codec_request_t* request);
 // shared state, or null. Outside server mode only; the caller holds ctx's
 // lock.
 tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* zlqtc_get_existing_transcode_pair(tOCTVOCSAMPLES_APP_CTX* ctx,
-                                                                     const zlqtc_codec_request_t* request);
+                                                                      const zlqtc_codec_request_t* request);
 
 // The outcome of module choice. While `lock` owns it, the chosen module's
 // lock is held; it is released when this goes out of scope.
@@ -29,5 +29,5 @@ struct ZlqChosenModule {
 // start_module when it is non-zero. Returns 0 with `chosen` filled and its
 // lock held, or ZLTC_ERROR_ALL_CHANNELS_BUSY with nothing held. Module locks
 // are taken one at a time, never two together.
-int zlq_get_host_ready_app_ctx_lock_check_existing(ZlqChosenModule* chosen, const zlqtc_codec_request_t* request,
-                                                   int start_module);
+int zlq_get_host_ready_app_ctx_lock_check_existing(ZlqChosenModule* chosen,
+                                                   const zlqtc_codec_request_t* request, int start_module);

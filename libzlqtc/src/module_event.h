@@ -7,7 +7,6 @@
 #include "app_ctx.h"
 #include "zlqtc/zlqtc_module_cmd.h"
 
-
 // The same, also giving the number of event bytes that arrived in the
 // buffer (never more than its size).
 int zlq_wait_for_event_bytes(tOCTVOCSAMPLES_APP_CTX* ctx, void* payload, std::uint32_t payload_size,

@@ -61,7 +61,8 @@ bool ChunkWriter::Send(std::uint32_t count) {
   tOCTVC1_MAIN_MSG_FILE_WRITE_RSP rsp;
   const std::uint32_t rc = zlq_execute(ctx_, cmd_, rsp, kWriteTimeoutMs);
   if (rc != cOCTVC1_RC_OK) {
-    ZLQTC_ERROR("Error: tOCTVC1_MAIN_MSG_FILE_WRITE_CMD failed, rc = 0x%08x (%s)\n", rc, octvc1_rc2string(rc));
+    ZLQTC_ERROR("Error: tOCTVC1_MAIN_MSG_FILE_WRITE_CMD failed, rc = 0x%08x (%s)\n", rc,
+                octvc1_rc2string(rc));
     return false;
   }
   if (rsp.ulNumBytesWritten != count) {

@@ -9,7 +9,8 @@
 tOCT_UINT32 zlq_open_module_link(tOCTVOCSAMPLES_APP_CTX* ctx) {
   // The open writes console choices back into its MAC arguments; both are
   // always given here, so nothing is chosen or written.
-  return OctVocSamplesOpenPktApiSession(&ctx->PktApiInfo, ctx->abyProcessorCtrlMacAddr, ctx->abyVocalloCtrlMacAddr);
+  return OctVocSamplesOpenPktApiSession(&ctx->PktApiInfo, ctx->abyProcessorCtrlMacAddr,
+                                        ctx->abyVocalloCtrlMacAddr);
 }
 
 tOCT_UINT32 zlq_close_link_record(tOCTVOCSAMPLES_PKT_API_INFO* info) {
@@ -28,7 +29,8 @@ tOCT_UINT32 zlq_close_link_record(tOCTVOCSAMPLES_PKT_API_INFO* info) {
 tOCT_UINT32 zlq_close_module_link(tOCTVOCSAMPLES_APP_CTX* ctx) {
   const tOCT_UINT32 rc = zlq_close_link_record(&ctx->PktApiInfo);
   if (rc != cOCTVC1_RC_OK) {
-    ZLQTC_ERROR("Error: OctVocSamplesClosePktApiSession() failed, rc = 0x%08x (%s)\n", rc, octvc1_rc2string(rc));
+    ZLQTC_ERROR("Error: OctVocSamplesClosePktApiSession() failed, rc = 0x%08x (%s)\n", rc,
+                octvc1_rc2string(rc));
   }
   return rc;
 }

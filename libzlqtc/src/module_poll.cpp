@@ -32,12 +32,12 @@ bool TakeFatalReport(tOCTVOCSAMPLES_APP_CTX& ctx) {
 void ApplyCpuLoad(tOCTVOCSAMPLES_APP_CTX& ctx, std::uint32_t load) {
   const int sessions = static_cast<int>(ctx.current_sessions.load());
   if (load < ctx.max_cpu_threshold.load()) {
-    ZLQTC_ERROR("Error: %s Module Clear Busy: cpu load %i sessions %i\n", ctx.MacAddrStr, static_cast<int>(load),
-                sessions);
+    ZLQTC_ERROR("Error: %s Module Clear Busy: cpu load %i sessions %i\n", ctx.MacAddrStr,
+                static_cast<int>(load), sessions);
     ctx.cpu_limit = 0;
   } else {
-    ZLQTC_ERROR("Error: %s Module Set Busy: cpu load %i sessions %i\n", ctx.MacAddrStr, static_cast<int>(load),
-                sessions);
+    ZLQTC_ERROR("Error: %s Module Set Busy: cpu load %i sessions %i\n", ctx.MacAddrStr,
+                static_cast<int>(load), sessions);
     ctx.cpu_limit = 1;
   }
   ZLQTC_DEBUG("Error: %s CPU Threshold Limit %i\n", ctx.MacAddrStr, static_cast<int>(load));

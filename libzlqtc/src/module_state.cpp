@@ -37,7 +37,8 @@ int zlqtc_module_create_host(uint16_t module_idx) {
   if (ctx->host_ready != 0) {
     // Its sessions run on the host it has: a second one would overwrite the
     // handles of live objects.
-    ZLQTC_ERROR("%s: Error: module %i is ready, its host already exists\n", ctx->MacAddrStr, static_cast<int>(ctx->idx));
+    ZLQTC_ERROR("%s: Error: module %i is ready, its host already exists\n", ctx->MacAddrStr,
+                static_cast<int>(ctx->idx));
     return -1;
   }
   // What an earlier set-up that failed half-way left open is closed first;

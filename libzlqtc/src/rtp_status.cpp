@@ -22,8 +22,8 @@ struct Counter64 {
 
 void LogSessionStats(const tOCTVC1_NET_MSG_RTP_SESSION_STATS_RSP& rsp) {
   const tOCTVC1_HANDLE& h = rsp.ObjectGet.hObject;
-  ZLQTC_STATS("+-- RTP SESSION STATISTICS (%08x-%08x-%08x) ----------------------\n", h.aulHandle[0], h.aulHandle[1],
-              h.aulHandle[2]);
+  ZLQTC_STATS("+-- RTP SESSION STATISTICS (%08x-%08x-%08x) ----------------------\n", h.aulHandle[0],
+              h.aulHandle[1], h.aulHandle[2]);
   ZLQTC_STATS("| NumMember            : %u\n", rsp.ulNumMember);
   ZLQTC_STATS("| NumSender            : %u\n", rsp.ulNumSender);
   ZLQTC_STATS("| SessionStartTime     : %u (in 10 ms)\n", rsp.ulSessionStartTime);
@@ -40,8 +40,8 @@ void LogMemberStats(const tOCTVC1_NET_MSG_RTP_SESSION_STATS_MEMBER_LOCAL_RSP& rs
   const tOCTVC1_HANDLE& h = rsp.SubObjectIdGet.hObject;
   const tOCTVC1_NET_RTCP_SENDER_STATS& tx = rsp.SenderStats;
   const tOCTVC1_NET_RTCP_RECEIVER_STATS& rx = rsp.ReceiverStats;
-  ZLQTC_STATS("+-- RTCP LOCAL MEMBER STATISTICS (%08x-%08x-%08x/%08x) -------\n", h.aulHandle[0], h.aulHandle[1],
-              h.aulHandle[2], rsp.SubObjectIdGet.ulSubObjectId);
+  ZLQTC_STATS("+-- RTCP LOCAL MEMBER STATISTICS (%08x-%08x-%08x/%08x) -------\n", h.aulHandle[0],
+              h.aulHandle[1], h.aulHandle[2], rsp.SubObjectIdGet.ulSubObjectId);
   ZLQTC_STATS("| ReceivedPktCnt             : %s\n", Counter64(rsp.aulReceivedPktCnt).text);
   ZLQTC_STATS("| ReceivedByteCnt            : %s\n", Counter64(rsp.aulReceivedByteCnt).text);
   ZLQTC_STATS("| Sender Statistics\n");
@@ -80,8 +80,8 @@ int ReadSideStats(tOCTVOCSAMPLES_APP_CTX& ctx, const zlqtc_rtp_profile_t& side, 
   tOCTVC1_NET_MSG_RTP_SESSION_STATS_RSP session_rsp;
   tOCT_UINT32 rc = zlq_execute(&ctx, session_cmd, session_rsp);
   if (rc != cOCTVC1_RC_OK) {
-    ZLQTC_ERROR("Error: tOCTVC1_NET_MSG_RTP_SESSION_STATS_CMD failed (Side %s), rc = 0x%08x (%s)\n", side.name, rc,
-                octvc1_rc2string(rc));
+    ZLQTC_ERROR("Error: tOCTVC1_NET_MSG_RTP_SESSION_STATS_CMD failed (Side %s), rc = 0x%08x (%s)\n",
+                side.name, rc, octvc1_rc2string(rc));
     return 1;
   }
   zlqtc_rtp_global_stats_t& g = stats.stats;
@@ -103,8 +103,9 @@ int ReadSideStats(tOCTVOCSAMPLES_APP_CTX& ctx, const zlqtc_rtp_profile_t& side, 
   tOCTVC1_NET_MSG_RTP_SESSION_STATS_MEMBER_LOCAL_RSP member_rsp;
   rc = zlq_execute(&ctx, member_cmd, member_rsp);
   if (rc != cOCTVC1_RC_OK) {
-    ZLQTC_ERROR("Error: tOCTVC1_NET_MSG_RTP_SESSION_STATS_MEMBER_LOCAL_CMD failed (Side %s), rc = 0x%08x (%s)\n",
-                side.name, rc, octvc1_rc2string(rc));
+    ZLQTC_ERROR(
+        "Error: tOCTVC1_NET_MSG_RTP_SESSION_STATS_MEMBER_LOCAL_CMD failed (Side %s), rc = 0x%08x (%s)\n",
+        side.name, rc, octvc1_rc2string(rc));
     return 1;
   }
   for (int i = 0; i < 2; ++i) {

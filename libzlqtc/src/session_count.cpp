@@ -10,7 +10,8 @@ int zlq_inc_app_ctx(tOCTVOCSAMPLES_APP_CTX* ctx) {
   // safety net and never the one that stops a creation.
   const std::uint32_t count = ctx->current_sessions.load();
   if (count > kZlqMaxSessions) {
-    ZLQTC_INFO("%s() AppCtx (%s) Max Session Reached %i!\n", __func__, ctx->MacAddrStr, static_cast<int>(count));
+    ZLQTC_INFO("%s() AppCtx (%s) Max Session Reached %i!\n", __func__, ctx->MacAddrStr,
+               static_cast<int>(count));
     return 1;
   }
   ctx->current_sessions.store(count + 1);

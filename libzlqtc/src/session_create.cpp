@@ -9,8 +9,8 @@
 namespace {
 
 // The reply leg that names one stored side, for the user on the other end.
-void FillSharedLeg(zlqtc_codec_reply_leg_t& out, const tOCTVOCSAMPLES_APP_CTX& ctx, const zlqtc_rtp_profile_t& side,
-                   const zlqtc_codec_request_leg_t& stored_request_leg) {
+void FillSharedLeg(zlqtc_codec_reply_leg_t& out, const tOCTVOCSAMPLES_APP_CTX& ctx,
+                   const zlqtc_rtp_profile_t& side, const zlqtc_codec_request_leg_t& stored_request_leg) {
   out.codec_ip = ctx.vocallo_ip;
   out.codec_netmask = ctx.vocallo_ip_netmask;
   out.codec_udp_port = side.RTPMemberUdp;

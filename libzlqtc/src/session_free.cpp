@@ -40,7 +40,8 @@ int __zlqtc_free_transcoding_session(tOCTVOCSAMPLES_APP_CTX* ctx, tOCTVOCSAMPLES
   return result;
 }
 
-int zlq_find_session(std::uint32_t session_id, tOCTVOCSAMPLES_APP_CTX** ctx, tOCTVOCSAMPLES_APP_CTX_RTP_SESSION** slot) {
+int zlq_find_session(std::uint32_t session_id, tOCTVOCSAMPLES_APP_CTX** ctx,
+                     tOCTVOCSAMPLES_APP_CTX_RTP_SESSION** slot) {
   if (ctx == nullptr || slot == nullptr) return -1;
   *ctx = nullptr;
   if (zlqtc_get_rtp_session_from_id(session_id, slot) != 0) return -1;

@@ -15,4 +15,5 @@ int __zlqtc_free_transcoding_session(tOCTVOCSAMPLES_APP_CTX* ctx, tOCTVOCSAMPLES
 // The module and slot a session identity names when the slot is live (read
 // without the module lock: re-check the state once it is held); -1 when
 // none.
-int zlq_find_session(std::uint32_t session_id, tOCTVOCSAMPLES_APP_CTX** ctx, tOCTVOCSAMPLES_APP_CTX_RTP_SESSION** slot);
+int zlq_find_session(std::uint32_t session_id, tOCTVOCSAMPLES_APP_CTX** ctx,
+                     tOCTVOCSAMPLES_APP_CTX_RTP_SESSION** slot);

@@ -29,8 +29,8 @@ int OpenTermination(tOCTVOCSAMPLES_APP_CTX* ctx, zlqtc_rtp_profile_t* side) {
   tOCTVC1_VSPMP_VOC_MSG_TERM_OPEN_RSP rsp;
   const tOCT_UINT32 rc = zlq_execute(ctx, cmd, rsp);
   if (rc != cOCTVC1_RC_OK) {
-    ZLQTC_ERROR("Error: cOCTVC1_VSPMP_VOC_MSG_TERM_OPEN_CID failed (%s), rc = 0x%08x  period=%i (%s)\n", side->name, rc,
-                static_cast<int>(side->ms), octvc1_rc2string(rc));
+    ZLQTC_ERROR("Error: cOCTVC1_VSPMP_VOC_MSG_TERM_OPEN_CID failed (%s), rc = 0x%08x  period=%i (%s)\n",
+                side->name, rc, static_cast<int>(side->ms), octvc1_rc2string(rc));
     return -1;
   }
   side->hVocTerm = rsp.hTerm;
@@ -72,19 +72,22 @@ int ActivateMember(tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* slot, zlqtc_rtp_profile_t
 
   const int sessions = static_cast<int>(ctx->current_sessions.load());
   const int host_word = static_cast<int>(ctx->hVocalloHost.aulHandle[0]);
-  ZLQTC_DEBUG("ACTIVE A RTP (Session=%i) Host 0x%08X/%i Vocalo Port=%i VocalloHostA=%i\n", sessions, side->host_ip,
-              static_cast<int>(side->host_port), static_cast<int>(side->RTPMemberUdp), host_word);
+  ZLQTC_DEBUG("ACTIVE A RTP (Session=%i) Host 0x%08X/%i Vocalo Port=%i VocalloHostA=%i\n", sessions,
+              side->host_ip, static_cast<int>(side->host_port), static_cast<int>(side->RTPMemberUdp),
+              host_word);
   ZLQTC_DEBUG("ACTIVE A RTP RTCP=%i IANA=%i Vocallo=%i\n", static_cast<int>(slot->cfg.rtcp_enable),
               static_cast<int>(side->iana_code), static_cast<int>(side->vocallo_code));
 
   tOCTVC1_NET_MSG_RTP_SESSION_ACTIVATE_MEMBER_RSP rsp;
   const tOCT_UINT32 rc = zlq_execute(ctx, cmd, rsp);
   if (rc != cOCTVC1_RC_OK) {
-    ZLQTC_ERROR("ACTIVE A RTP (Session=%i) Host 0x%08X/%i Vocalo Port=%i VocalloHostA=%i Iana=%i VocalloCode=%i\n",
-                sessions, side->host_ip, static_cast<int>(side->host_port), static_cast<int>(side->RTPMemberUdp),
-                host_word, static_cast<int>(side->iana_code), static_cast<int>(side->vocallo_code));
-    ZLQTC_ERROR("Error: cOCTVC1_NET_MSG_RTP_SESSION_ACTIVATE_MEMBER_CID failed (%s), rc = 0x%08x lport=%i (%s)\n",
-                side->name, rc, static_cast<int>(side->RTPMemberUdp), octvc1_rc2string(rc));
+    ZLQTC_ERROR(
+        "ACTIVE A RTP (Session=%i) Host 0x%08X/%i Vocalo Port=%i VocalloHostA=%i Iana=%i VocalloCode=%i\n",
+        sessions, side->host_ip, static_cast<int>(side->host_port), static_cast<int>(side->RTPMemberUdp),
+        host_word, static_cast<int>(side->iana_code), static_cast<int>(side->vocallo_code));
+    ZLQTC_ERROR(
+        "Error: cOCTVC1_NET_MSG_RTP_SESSION_ACTIVATE_MEMBER_CID failed (%s), rc = 0x%08x lport=%i (%s)\n",
+        side->name, rc, static_cast<int>(side->RTPMemberUdp), octvc1_rc2string(rc));
     return -1;
   }
   side->ulRtpMemberId = rsp.ulLocalMemberId;
@@ -96,7 +99,8 @@ int ActivateMember(tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* slot, zlqtc_rtp_profile_t
 int CreateRTPSessionSide(tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* slot, zlqtc_rtp_profile_t* side) {
   if (slot == nullptr || slot->ctx == nullptr || side == nullptr) return -1;
   ZLQTC_DEBUG("CreateRTPSessionSide %s\n", side->name);
-  if (OpenTermination(slot->ctx, side) != 0 || OpenRtpSession(slot, side) != 0 || ActivateMember(slot, side) != 0) {
+  if (OpenTermination(slot->ctx, side) != 0 || OpenRtpSession(slot, side) != 0 ||
+      ActivateMember(slot, side) != 0) {
     DestroySide(slot, side);
     return -1;
   }
@@ -115,8 +119,9 @@ int DestroySide(tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* slot, zlqtc_rtp_profile_t* s
     tOCT_UINT32 rc = zlq_execute(ctx, deactivate, deactivate_rsp);
     if (rc != cOCTVC1_RC_OK) {
       // Closing the RTP session removes its member anyway.
-      ZLQTC_ERROR("Error: cOCTVC1_NET_MSG_RTP_SESSION_DEACTIVATE_MEMBER_CID failed (%s), rc = 0x%08x retry=%i (%s)\n",
-                  side->name, rc, RetryFlag(rc), octvc1_rc2string(rc));
+      ZLQTC_ERROR(
+          "Error: cOCTVC1_NET_MSG_RTP_SESSION_DEACTIVATE_MEMBER_CID failed (%s), rc = 0x%08x retry=%i (%s)\n",
+          side->name, rc, RetryFlag(rc), octvc1_rc2string(rc));
     }
     auto close = octvc1::DefaultImage<tOCTVC1_NET_MSG_RTP_SESSION_CLOSE_CMD>();
     close.hRtpSession = side->hRtpSession;
@@ -125,8 +130,8 @@ int DestroySide(tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* slot, zlqtc_rtp_profile_t* s
     if (rc == cOCTVC1_RC_OK) {
       zlq_set_handle_none(side->hRtpSession);
     } else {
-      ZLQTC_ERROR("Error: cOCTVC1_NET_MSG_RTP_SESSION_CLOSE_CID failed (%s), rc = 0x%08x, retry=%i (%s)\n", side->name,
-                  rc, RetryFlag(rc), octvc1_rc2string(rc));
+      ZLQTC_ERROR("Error: cOCTVC1_NET_MSG_RTP_SESSION_CLOSE_CID failed (%s), rc = 0x%08x, retry=%i (%s)\n",
+                  side->name, rc, RetryFlag(rc), octvc1_rc2string(rc));
       result = -1;  // the termination is still closed below
     }
   }
@@ -138,15 +143,16 @@ int DestroySide(tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* slot, zlqtc_rtp_profile_t* s
     if (rc == cOCTVC1_RC_OK) {
       zlq_set_handle_none(side->hVocTerm);
     } else {
-      ZLQTC_ERROR("Error: cOCTVC1_VSPMP_VOC_MSG_TERM_CLOSE_CID failed (%s), rc = 0x%08x retry=%i (%s)\n", side->name, rc,
-                  RetryFlag(rc), octvc1_rc2string(rc));
+      ZLQTC_ERROR("Error: cOCTVC1_VSPMP_VOC_MSG_TERM_CLOSE_CID failed (%s), rc = 0x%08x retry=%i (%s)\n",
+                  side->name, rc, RetryFlag(rc), octvc1_rc2string(rc));
       result = -1;
     }
   }
   return result;
 }
 
-int ConnectTerms(tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* slot, zlqtc_rtp_profile_t* side_a, zlqtc_rtp_profile_t* side_b) {
+int ConnectTerms(tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* slot, zlqtc_rtp_profile_t* side_a,
+                 zlqtc_rtp_profile_t* side_b) {
   if (slot == nullptr || slot->ctx == nullptr || side_a == nullptr || side_b == nullptr) return -1;
   auto cmd = octvc1::DefaultImage<tOCTVC1_VSPMP_VOC_MSG_TERM_CONNECT_CMD>();
   cmd.hTermFirst = side_a->hVocTerm;
@@ -154,7 +160,8 @@ int ConnectTerms(tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* slot, zlqtc_rtp_profile_t* 
   tOCTVC1_VSPMP_VOC_MSG_TERM_CONNECT_RSP rsp;
   const tOCT_UINT32 rc = zlq_execute(slot->ctx, cmd, rsp);
   if (rc != cOCTVC1_RC_OK) {
-    ZLQTC_ERROR("Error: cOCTVC1_VSPMP_VOC_MSG_TERM_CONNECT_CID failed, rc = 0x%08x (%s)\n", rc, octvc1_rc2string(rc));
+    ZLQTC_ERROR("Error: cOCTVC1_VSPMP_VOC_MSG_TERM_CONNECT_CID failed, rc = 0x%08x (%s)\n", rc,
+                octvc1_rc2string(rc));
     return -1;
   }
   return 0;
@@ -168,7 +175,8 @@ int DisconnectTerms(tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* slot, zlqtc_rtp_profile_
   tOCTVC1_VSPMP_VOC_MSG_TERM_DISCONNECT_RSP rsp;
   const tOCT_UINT32 rc = zlq_execute(slot->ctx, cmd, rsp);
   if (rc != cOCTVC1_RC_OK) {
-    ZLQTC_ERROR("Error: cOCTVC1_VSPMP_VOC_MSG_TERM_DISCONNECT_CID failed, rc = 0x%08x (%s)\n", rc, octvc1_rc2string(rc));
+    ZLQTC_ERROR("Error: cOCTVC1_VSPMP_VOC_MSG_TERM_DISCONNECT_CID failed, rc = 0x%08x (%s)\n", rc,
+                octvc1_rc2string(rc));
     return -1;
   }
   return 0;

@@ -19,7 +19,8 @@ int CreateRTPSessionSide(tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* slot, zlqtc_rtp_pro
 int DestroySide(tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* slot, zlqtc_rtp_profile_t* side);
 
 // Joins the two sides' terminations.
-int ConnectTerms(tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* slot, zlqtc_rtp_profile_t* side_a, zlqtc_rtp_profile_t* side_b);
+int ConnectTerms(tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* slot, zlqtc_rtp_profile_t* side_a,
+                 zlqtc_rtp_profile_t* side_b);
 
 // Parts the side's termination from its peer; 0 when it has none.
 int DisconnectTerms(tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* slot, zlqtc_rtp_profile_t* side);

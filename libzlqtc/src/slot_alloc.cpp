@@ -46,7 +46,8 @@ tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* TakeFreeSlot(tOCTVOCSAMPLES_APP_CTX& ctx) {
 int OpenLeg(tOCTVOCSAMPLES_APP_CTX& ctx, void* usr_priv, int profile, Leg& leg) {
   std::uint32_t iana = 0;
   std::uint32_t vocallo_code = 0;
-  if (zlq_map_codecid_to_iana(leg.request.codec_id, &iana, &vocallo_code) != 0) return ZLTC_ERROR_INVALID_CODEC_ID_TO_IANA;
+  if (zlq_map_codecid_to_iana(leg.request.codec_id, &iana, &vocallo_code) != 0)
+    return ZLTC_ERROR_INVALID_CODEC_ID_TO_IANA;
   const int port = zlq_get_next_vocallo_port(&ctx);
   if (port < 0) return ZLTC_ERROR_ALL_CHANNELS_BUSY;
   leg.progress.module_port = true;
@@ -70,7 +71,8 @@ int OpenLeg(tOCTVOCSAMPLES_APP_CTX& ctx, void* usr_priv, int profile, Leg& leg) 
   if (leg.request.host_netmask == 0) leg.request.host_netmask = ctx.host_cfg->host_ip_netmask;
   leg.reply.host_ip = leg.request.host_ip;
   leg.reply.host_netmask = leg.request.host_netmask;
-  ZLQTC_DEBUG("%s(): AppCtx create rtp on host 0x%08X\n", "zlq_get_available_rtp_session_ctx", ctx.host_cfg->host_ip);
+  ZLQTC_DEBUG("%s(): AppCtx create rtp on host 0x%08X\n", "zlq_get_available_rtp_session_ctx",
+              ctx.host_cfg->host_ip);
 
   if (!zlq_server_mode()) {
     if (g_init.create_rtp_port == nullptr ||
@@ -82,15 +84,16 @@ int OpenLeg(tOCTVOCSAMPLES_APP_CTX& ctx, void* usr_priv, int profile, Leg& leg) 
   // In server mode the port came with the request; the reply carries it back.
   leg.reply.host_udp_port = leg.request.host_udp_port;
   if (!zlq_server_mode()) {
-    if (g_init.create_rtp == nullptr || g_init.create_rtp(usr_priv, &leg.request, &leg.reply, &leg.rtp_fd) != 0) {
+    if (g_init.create_rtp == nullptr ||
+        g_init.create_rtp(usr_priv, &leg.request, &leg.reply, &leg.rtp_fd) != 0) {
       return ZLTC_ERROR_CREATE_RTP;
     }
     leg.progress.endpoint = true;
   }
   side.host_ip = leg.request.host_ip;
   side.host_port = leg.request.host_udp_port;
-  std::snprintf(side.name, sizeof side.name, "%c-CodecID-%s Iana=%i", leg.label, ZLQTC_CODEC_ID_DECODE(side.codec_id),
-                static_cast<int>(iana));
+  std::snprintf(side.name, sizeof side.name, "%c-CodecID-%s Iana=%i", leg.label,
+                ZLQTC_CODEC_ID_DECODE(side.codec_id), static_cast<int>(iana));
   return 0;
 }
 
@@ -114,8 +117,9 @@ void GiveBack(tOCTVOCSAMPLES_APP_CTX& ctx, tOCTVOCSAMPLES_APP_CTX_RTP_SESSION& s
 }  // namespace
 
 tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* zlq_get_available_rtp_session_ctx(tOCTVOCSAMPLES_APP_CTX* ctx,
-                                                                     zlqtc_codec_request_t* request,
-                                                                     zlqtc_codec_reply_t* reply, int* reason) {
+                                                                      zlqtc_codec_request_t* request,
+                                                                      zlqtc_codec_reply_t* reply,
+                                                                      int* reason) {
   int why = ZLTC_ERROR_INVALID_CODEC_REQ;
   tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* slot = nullptr;
   int profile_a = -1;

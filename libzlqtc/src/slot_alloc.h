@@ -14,8 +14,9 @@
 // create_rtp_port 11, create_rtp 12, no free slot or port 3); the slot, its
 // module ports and whatever the application's callbacks made are given back.
 tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* zlq_get_available_rtp_session_ctx(tOCTVOCSAMPLES_APP_CTX* ctx,
-                                                                     zlqtc_codec_request_t* request,
-                                                                     zlqtc_codec_reply_t* reply, int* reason);
+                                                                      zlqtc_codec_request_t* request,
+                                                                      zlqtc_codec_reply_t* reply,
+                                                                      int* reason);
 
 // Gives back both sides' module ports and marks the slot free.
 void zlq_reset_rtp_session_ctx(tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* slot);

@@ -18,7 +18,7 @@ void zlqtc_date_and_time_format(char* date_buffer, size_t date_buffer_size) {
   if (t == static_cast<time_t>(-1)) return;
   struct tm now {};
   if (zlqtc_localtime_r(&t, &now) == nullptr) return;
-  // The locale's own representation is wanted, two-digit years included.
+    // The locale's own representation is wanted, two-digit years included.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-y2k"
   const std::size_t written = std::strftime(date_buffer, date_buffer_size, "%c", &now);

@@ -23,12 +23,12 @@ extern "C" {
 
 /* Event codes. */
 #define EVTLMUCFGREQ 0x3c
-#define EVTLMUSTAREQ 0x40   /* not sent */
-#define EVTLMUSTACFM 0x41   /* not sent */
-#define EVTLMUSTAIND 0x42   /* not sent */
-#define EVTLMUSTSREQ 0x44   /* not sent */
-#define EVTLMUSTSCFM 0x45   /* not sent */
-#define EVTLMUTRCIND 0x48   /* not sent */
+#define EVTLMUSTAREQ 0x40 /* not sent */
+#define EVTLMUSTACFM 0x41 /* not sent */
+#define EVTLMUSTAIND 0x42 /* not sent */
+#define EVTLMUSTSREQ 0x44 /* not sent */
+#define EVTLMUSTSCFM 0x45 /* not sent */
+#define EVTLMUTRCIND 0x48 /* not sent */
 #define EVTLMUCNTRLREQ 0x4c
 #define EVTLMUCFGCFM 0x4d
 #define EVTLMUCNTRLCFM 0x4e
@@ -90,16 +90,16 @@ typedef struct muMngmt {
   } t;
 } MuMngmt;
 
-typedef S16 (*LmuCfgReq)(Pst *pst, MuMngmt *cfg);
-typedef S16 (*LmuStaReq)(Pst *pst, MuMngmt *sta);
-typedef S16 (*LmuStsReq)(Pst *pst, Action action, MuMngmt *sts);
-typedef S16 (*LmuCntrlReq)(Pst *pst, MuMngmt *cntrl);
-typedef S16 (*LmuCfgCfm)(Pst *pst, MuMngmt *cfm);
-typedef S16 (*LmuCntrlCfm)(Pst *pst, MuMngmt *cfm);
-typedef S16 (*LmuStaInd)(Pst *pst, MuMngmt *usta);
-typedef S16 (*LmuStaCfm)(Pst *pst, MuMngmt *cfm);
-typedef S16 (*LmuStsCfm)(Pst *pst, MuMngmt *cfm);
-typedef S16 (*LmuTrcInd)(Pst *pst, MuMngmt *trc);
+typedef S16 (*LmuCfgReq)(Pst* pst, MuMngmt* cfg);
+typedef S16 (*LmuStaReq)(Pst* pst, MuMngmt* sta);
+typedef S16 (*LmuStsReq)(Pst* pst, Action action, MuMngmt* sts);
+typedef S16 (*LmuCntrlReq)(Pst* pst, MuMngmt* cntrl);
+typedef S16 (*LmuCfgCfm)(Pst* pst, MuMngmt* cfm);
+typedef S16 (*LmuCntrlCfm)(Pst* pst, MuMngmt* cfm);
+typedef S16 (*LmuStaInd)(Pst* pst, MuMngmt* usta);
+typedef S16 (*LmuStaCfm)(Pst* pst, MuMngmt* cfm);
+typedef S16 (*LmuStsCfm)(Pst* pst, MuMngmt* cfm);
+typedef S16 (*LmuTrcInd)(Pst* pst, MuMngmt* trc);
 
 #ifdef __cplusplus
 }

@@ -57,17 +57,17 @@ enum {
  * keep a copy (mgUtlCpy...) of what is needed later. */
 typedef struct zlq_mg_event_interface {
   struct zlq_sm_events {
-    void (*zlq_log)(uint8_t level, char *fmt, ...);
-    void (*zlq_tucl_alarm)(Pst *pst, struct HiMngmt *usta);
-    void (*zlq_mg_alarm)(Pst *pst, struct MgMngmt *usta);
+    void (*zlq_log)(uint8_t level, char* fmt, ...);
+    void (*zlq_tucl_alarm)(Pst* pst, struct HiMngmt* usta);
+    void (*zlq_mg_alarm)(Pst* pst, struct MgMngmt* usta);
   } sm;
   struct zlq_mg_events {
-    void (*zlq_mgco_txn_ind)(Pst *pst, SuId suId, struct MgMgcoMsg *msg);
-    void (*zlq_mgco_cmd_ind)(Pst *pst, SuId suId, struct MgMgcoCommand *cmd);
-    void (*zlq_mgco_txn_sta_ind)(Pst *pst, SuId suId, struct MgMgcoInd *ind);
-    void (*zlq_mgco_sta_ind)(Pst *pst, SuId suId, struct MgMgtSta *sta);
-    void (*zlq_mgco_cntrl_cfm)(Pst *pst, SuId suId, struct MgMgtCntrl *cntrl, Reason reason);
-    void (*zlq_mgco_audit_cfm)(Pst *pst, SuId suId, struct MgMgtAudit *audit, Reason reason);
+    void (*zlq_mgco_txn_ind)(Pst* pst, SuId suId, struct MgMgcoMsg* msg);
+    void (*zlq_mgco_cmd_ind)(Pst* pst, SuId suId, struct MgMgcoCommand* cmd);
+    void (*zlq_mgco_txn_sta_ind)(Pst* pst, SuId suId, struct MgMgcoInd* ind);
+    void (*zlq_mgco_sta_ind)(Pst* pst, SuId suId, struct MgMgtSta* sta);
+    void (*zlq_mgco_cntrl_cfm)(Pst* pst, SuId suId, struct MgMgtCntrl* cntrl, Reason reason);
+    void (*zlq_mgco_audit_cfm)(Pst* pst, SuId suId, struct MgMgtAudit* audit, Reason reason);
   } mg;
 } zlq_mg_event_interface_t;
 
@@ -80,9 +80,9 @@ typedef struct zlq_mg_event_interface {
 
 /* One result slot, indexed by transaction id (1 to 254). */
 typedef struct cfg_state {
-  S16 ret;   /* ZLQ_INVALID_TRANSID, the confirm's status, -1 (time-out) or 1 */
+  S16 ret; /* ZLQ_INVALID_TRANSID, the confirm's status, -1 (time-out) or 1 */
   U8 type;
-  void *obj; /* caller's buffer for a status confirm */
+  void* obj; /* caller's buffer for a status confirm */
 } cfg_state_t;
 
 typedef struct zlq_transId {
@@ -109,18 +109,18 @@ extern EpcTime g_currentTime;
 S16 zlq_get_transId(void);
 
 /* A sleep of x milliseconds. */
-#define zlq_msleep(x) usleep((useconds_t)(x) * 1000u)
+#define zlq_msleep(x) usleep((useconds_t)(x)*1000u)
 
 /* ---- Reporting ---- */
 
-static inline void zlq_fmt_check(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-static inline void zlq_fmt_check(const char *fmt, ...) { (void)fmt; }
+static inline void zlq_fmt_check(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+static inline void zlq_fmt_check(const char* fmt, ...) { (void)fmt; }
 
-#define ZLQ_LOG(level, fmt, ...)                                                       \
-  do {                                                                                 \
-    if (0) zlq_fmt_check(fmt, ##__VA_ARGS__);                                          \
-    if (g_zlq_event_inf.sm.zlq_log != NULL)                                            \
-      g_zlq_event_inf.sm.zlq_log((uint8_t)(level), (char *)(fmt), ##__VA_ARGS__);      \
+#define ZLQ_LOG(level, fmt, ...)                                                 \
+  do {                                                                           \
+    if (0) zlq_fmt_check(fmt, ##__VA_ARGS__);                                    \
+    if (g_zlq_event_inf.sm.zlq_log != NULL)                                      \
+      g_zlq_event_inf.sm.zlq_log((uint8_t)(level), (char*)(fmt), ##__VA_ARGS__); \
   } while (0)
 
 /* ---- Sizing ---- */
@@ -182,7 +182,7 @@ static inline void zlq_fmt_check(const char *fmt, ...) { (void)fmt; }
 /* Copies the table, then starts the kit's services. -1 for a null table or
  * one with an unset callback other than zlq_log; the kit's result (1) when
  * the services run already or do not start. */
-int32_t zlq_mg_init_gen(zlq_mg_event_interface_t *u_zlq_event_inf);
+int32_t zlq_mg_init_gen(zlq_mg_event_interface_t* u_zlq_event_inf);
 int32_t zlq_mg_init_sm(void);
 int32_t zlq_mg_init_tucl(void);
 int32_t zlq_mg_init_mg(void);
@@ -202,22 +202,22 @@ int32_t zlq_mg_free_gen(void);
  * (ind) handed down with ROK belongs to the stack: allocate it as an event
  * (cmAllocEvnt) and do not touch it afterwards. The other records stay the
  * caller's. */
-S16 zlq_mgco_send_msg(SuId suId, struct MgMgcoMsg *msg);
-S16 zlq_mgco_send_cmd(SuId suId, struct MgMgcoCommand *cmd);
-S16 zlq_mgco_send_err(SuId suId, struct MgMgcoInd *ind);
-S16 zlq_mgco_send_axn_req(SuId suId, struct MgMgcoCtxt *ctxt);
-S16 zlq_mgco_send_cntrl_req(SuId suId, struct MgMgtCntrl *cntrl);
-S16 zlq_mgco_send_audit_req(SuId suId, struct MgMgtAudit *audit);
+S16 zlq_mgco_send_msg(SuId suId, struct MgMgcoMsg* msg);
+S16 zlq_mgco_send_cmd(SuId suId, struct MgMgcoCommand* cmd);
+S16 zlq_mgco_send_err(SuId suId, struct MgMgcoInd* ind);
+S16 zlq_mgco_send_axn_req(SuId suId, struct MgMgcoCtxt* ctxt);
+S16 zlq_mgco_send_cntrl_req(SuId suId, struct MgMgtCntrl* cntrl);
+S16 zlq_mgco_send_audit_req(SuId suId, struct MgMgtAudit* audit);
 
 /* ---- Helpers ---- */
 
 int32_t zlq_set_procId(uint16_t procId);
 int32_t zlq_get_procId(void);
-int32_t zlq_mg_version(uint32_t *major, uint32_t *minor, uint32_t *build);
+int32_t zlq_mg_version(uint32_t* major, uint32_t* minor, uint32_t* build);
 int32_t zlq_mg_reg_info_show(void);
-void smHdrInit(Header *hdr);
-void smPstInit(Pst *pst);
-void set_dest_sm_pst(Pst *pst);
+void smHdrInit(Header* hdr);
+void smPstInit(Pst* pst);
+void set_dest_sm_pst(Pst* pst);
 
 #ifdef __cplusplus
 }

@@ -29,40 +29,40 @@ extern "C" {
 #define MAXHIMI 2 /* selectors toward the TUCL layer: packed, direct */
 #define MAXMGMI 3 /* toward the H.248 layer: packed, direct, refusal */
 
-S16 SmMiLhiCfgReq(Pst *pst, HiMngmt *cfg);
-S16 SmMiLhiStsReq(Pst *pst, Action action, HiMngmt *sts);
-S16 SmMiLhiCntrlReq(Pst *pst, HiMngmt *cntrl);
-S16 SmMiLhiStaReq(Pst *pst, HiMngmt *sta);
-S16 SmMiLmgCfgReq(Pst *pst, MgMngmt *cfg);
-S16 SmMiLmgStsReq(Pst *pst, Action action, MgMngmt *sts);
-S16 SmMiLmgStaReq(Pst *pst, MgMngmt *sta);
-S16 SmMiLmgCntrlReq(Pst *pst, MgMngmt *cntrl);
+S16 SmMiLhiCfgReq(Pst* pst, HiMngmt* cfg);
+S16 SmMiLhiStsReq(Pst* pst, Action action, HiMngmt* sts);
+S16 SmMiLhiCntrlReq(Pst* pst, HiMngmt* cntrl);
+S16 SmMiLhiStaReq(Pst* pst, HiMngmt* sta);
+S16 SmMiLmgCfgReq(Pst* pst, MgMngmt* cfg);
+S16 SmMiLmgStsReq(Pst* pst, Action action, MgMngmt* sts);
+S16 SmMiLmgStaReq(Pst* pst, MgMngmt* sta);
+S16 SmMiLmgCntrlReq(Pst* pst, MgMngmt* cntrl);
 
 /* Toward the user layer only by message (selector 0); any other selector
  * and a null post or block are refused with an ERROR log line. Status and
  * statistics requests post nothing and get no confirm. */
-S16 SmMiLmuCfgReq(Pst *pst, MuMngmt *cfg);
-S16 SmMiLmuStsReq(Pst *pst, Action action, MuMngmt *sts);
-S16 SmMiLmuStaReq(Pst *pst, MuMngmt *sta);
-S16 SmMiLmuCntrlReq(Pst *pst, MuMngmt *cntrl);
+S16 SmMiLmuCfgReq(Pst* pst, MuMngmt* cfg);
+S16 SmMiLmuStsReq(Pst* pst, Action action, MuMngmt* sts);
+S16 SmMiLmuStaReq(Pst* pst, MuMngmt* sta);
+S16 SmMiLmuCntrlReq(Pst* pst, MuMngmt* cntrl);
 
 /* Receivers of the user layer's confirms and reports. */
-S16 SmMiLmuCfgCfm(Pst *pst, MuMngmt *cfm);
-S16 SmMiLmuCntrlCfm(Pst *pst, MuMngmt *cfm);
-S16 SmMiLmuStaInd(Pst *pst, MuMngmt *usta);
-S16 SmMiLmuTrcInd(Pst *pst, MuMngmt *trc);
-S16 SmMiLmuStsCfm(Pst *pst, MuMngmt *cfm);
-S16 SmMiLmuStaCfm(Pst *pst, MuMngmt *cfm);
+S16 SmMiLmuCfgCfm(Pst* pst, MuMngmt* cfm);
+S16 SmMiLmuCntrlCfm(Pst* pst, MuMngmt* cfm);
+S16 SmMiLmuStaInd(Pst* pst, MuMngmt* usta);
+S16 SmMiLmuTrcInd(Pst* pst, MuMngmt* trc);
+S16 SmMiLmuStsCfm(Pst* pst, MuMngmt* cfm);
+S16 SmMiLmuStaCfm(Pst* pst, MuMngmt* cfm);
 
 /* ---- Blocking configuration, control and status ---- */
 
-int32_t zlq_cfg_tucl(Pst *pst, HiMngmt *cfg);
-int32_t zlq_cfg_mg(Pst *pst, MgMngmt *cfg);
-int32_t zlq_cfg_mu(Pst *pst, MuMngmt *cfg);
-int32_t __zlq_cntrl_tucl(Pst *pst, HiMngmt *cntrl, uint8_t wait);
-int32_t __zlq_cntrl_mg(Pst *pst, MgMngmt *cntrl, uint8_t wait);
-int32_t __zlq_cntrl_mu(Pst *pst, MuMngmt *cntrl, uint8_t wait);
-int32_t zlq_sta_mg(Pst *pst, MgMngmt *sta, MgMngmt *cfm);
+int32_t zlq_cfg_tucl(Pst* pst, HiMngmt* cfg);
+int32_t zlq_cfg_mg(Pst* pst, MgMngmt* cfg);
+int32_t zlq_cfg_mu(Pst* pst, MuMngmt* cfg);
+int32_t __zlq_cntrl_tucl(Pst* pst, HiMngmt* cntrl, uint8_t wait);
+int32_t __zlq_cntrl_mg(Pst* pst, MgMngmt* cntrl, uint8_t wait);
+int32_t __zlq_cntrl_mu(Pst* pst, MuMngmt* cntrl, uint8_t wait);
+int32_t zlq_sta_mg(Pst* pst, MgMngmt* sta, MgMngmt* cfm);
 
 #define zlq_cntrl_tucl(pst, cntrl) __zlq_cntrl_tucl((pst), (cntrl), 1)
 #define zlq_cntrl_mg(pst, cntrl) __zlq_cntrl_mg((pst), (cntrl), 1)
@@ -73,14 +73,14 @@ int32_t zlq_sta_mg(Pst *pst, MgMngmt *sta, MgMngmt *cfm);
 
 /* ---- Report texts of the H.248 layer's records, to zlq_log at INFO ---- */
 
-void smmgPrntCfm(MgMngmt *cfm);
-void smmgPrntDateTime(DateTime *dt);
-void smmgPrntPeerInfo(MgPeerInfo *peerInfo);
-void smmgPrntSrvSta(MgTptSrvSta *srvSta);
-void smmgPrntPeerSta(MgPeerSta *peerSta);
-void smmgPrntSsapSta(MgSSAPSta *ssapSta);
+void smmgPrntCfm(MgMngmt* cfm);
+void smmgPrntDateTime(DateTime* dt);
+void smmgPrntPeerInfo(MgPeerInfo* peerInfo);
+void smmgPrntSrvSta(MgTptSrvSta* srvSta);
+void smmgPrntPeerSta(MgPeerSta* peerSta);
+void smmgPrntSsapSta(MgSSAPSta* ssapSta);
 /* Which member of the alarm's information is valid: SMMG_UNKNOWNFIELD ... */
-U16 smmgGetAlarmInfoField(MgUsta *usta);
+U16 smmgGetAlarmInfoField(MgUsta* usta);
 
 #ifdef __cplusplus
 }

@@ -6,6 +6,6 @@ namespace zlqtc_node {
 // True between an initialisation whose configuration passed the check and
 // the shutdown; sessions are refused otherwise.
 bool ready_to_create();
-}
+}  // namespace zlqtc_node
 
 #endif

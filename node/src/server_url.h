@@ -5,6 +5,6 @@
 namespace zlqtc_node {
 // The URL the next exchange goes to; the caller holds the library lock.
 const char* server_url_now();
-}
+}  // namespace zlqtc_node
 
 #endif

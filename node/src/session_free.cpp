@@ -34,8 +34,8 @@ int free_on_server(const zlqtc_rtp_session_t& slot, const zlqtc_codec_reply_t& r
     ZLQTC_WARN("%s: session RTP ID = 0x%08X was freed with its lost connection\n", self,
                reply.codec_rtp_session_idx);
   } else if (status != 0 || outcome != 0) {
-    ZLQTC_ERROR("%s: Error freeing session RTP ID = 0x%08X Soap=%i Result=%i\n", self, reply.codec_rtp_session_idx,
-                status, outcome);
+    ZLQTC_ERROR("%s: Error freeing session RTP ID = 0x%08X Soap=%i Result=%i\n", self,
+                reply.codec_rtp_session_idx, status, outcome);
     if (status != 0) link_print_fault();
     result = status != 0 ? -1 : outcome;
   } else {
@@ -54,7 +54,8 @@ int __zlqtc_free_transcoding_session(zlqtc_codec_reply_t* reply) {
   zlqtc_rtp_session_t* slot = nullptr;
   if (reply == nullptr || zlqtc_find_rtp_session(reply, &slot) != 0) return -1;
   int result = 0;
-  if (slot->init == 1 || slot->init == 3) result = free_on_server(*slot, *reply, Leg::endpoint, Leg::endpoint);
+  if (slot->init == 1 || slot->init == 3)
+    result = free_on_server(*slot, *reply, Leg::endpoint, Leg::endpoint);
   zlqtc_release_rtp_session(slot);
   link_end_exchange();
   return result;

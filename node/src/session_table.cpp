@@ -70,7 +70,8 @@ int zlqtc_get_existing_rtp_session(zlqtc_codec_request_t* codec_req, zlqtc_rtp_s
   if (connection == 0) return -1;  // every held session died with its connection
   for (uint32_t i = 0; i <= MAX_ZLQTC_SESSIONS; ++i) {
     zlqtc_rtp_session_t* slot = &zlqtc_rtp_session_table[i];
-    if (slot->init != 1 || g_slot_connection[i] != connection || !zlqtc_node::mirrors(slot->codec_req, *codec_req))
+    if (slot->init != 1 || g_slot_connection[i] != connection ||
+        !zlqtc_node::mirrors(slot->codec_req, *codec_req))
       continue;
     ZLQTC_DEBUG("GOT EXISING SESSION !\n");
     slot->init = 2;
@@ -103,9 +104,13 @@ int zlqtc_find_rtp_session(zlqtc_codec_reply_t* codec_reply, zlqtc_rtp_session_t
 int zlqtc_release_rtp_session(zlqtc_rtp_session_t* session) {
   ZLQTC_DEBUG("%s\n", __func__);
   switch (session->init) {
-    case 2: session->init = 3; return 0;
+    case 2:
+      session->init = 3;
+      return 0;
     case 1:
-    case 0: session->init = 0; return 0;
+    case 0:
+      session->init = 0;
+      return 0;
     case 3:
       ZLQTC_DEBUG("Done with rtp session 0x%08X\n", session->server_rtp_index);
       session->init = 0;

@@ -57,19 +57,23 @@ int fail_without_response(struct soap* soap) {
 }
 
 int begin_response(struct soap* soap) {
-  return soap_begin_recv(soap) || soap_envelope_begin_in(soap) || soap_recv_header(soap) || soap_body_begin_in(soap);
+  return soap_begin_recv(soap) || soap_envelope_begin_in(soap) || soap_recv_header(soap) ||
+         soap_body_begin_in(soap);
 }
 
 int end_response(struct soap* soap) {
-  if (soap_body_end_in(soap) || soap_envelope_end_in(soap) || soap_end_recv(soap)) return soap_closesock(soap);
+  if (soap_body_end_in(soap) || soap_envelope_end_in(soap) || soap_end_recv(soap))
+    return soap_closesock(soap);
   return soap_closesock(soap);
 }
 
 int call_create(struct soap* soap, ns1__zlqtc_codec_request* request, ns1__zlqtc_codec_reply* reply) {
-  if (soap_send_ns1__zlqtc_create_transcoding_session(soap, server_url_now(), "", request)) return soap->error;
+  if (soap_send_ns1__zlqtc_create_transcoding_session(soap, server_url_now(), "", request))
+    return soap->error;
   soap_default_ns1__zlqtc_codec_reply(soap, reply);
   if (begin_response(soap)) return soap_closesock(soap);
-  if (soap_get_ns1__zlqtc_codec_reply(soap, reply, "ns1:zlqtc-codec-reply", nullptr) == nullptr || soap->error)
+  if (soap_get_ns1__zlqtc_codec_reply(soap, reply, "ns1:zlqtc-codec-reply", nullptr) == nullptr ||
+      soap->error)
     return fail_without_response(soap);
   return end_response(soap);
 }
@@ -78,8 +82,9 @@ int call_free(struct soap* soap, ns1__zlqtc_codec_reply* reply, int* result) {
   if (soap_send_ns1__zlqtc_free_transcoding_session(soap, server_url_now(), "", reply)) return soap->error;
   *result = 0;  // a response without a result counts as freed
   if (begin_response(soap)) return soap_closesock(soap);
-  ns1__zlqtc_free_transcoding_sessionResponse* response = soap_get_ns1__zlqtc_free_transcoding_sessionResponse(
-      soap, nullptr, "ns1:zlqtc-free-transcoding-sessionResponse", nullptr);
+  ns1__zlqtc_free_transcoding_sessionResponse* response =
+      soap_get_ns1__zlqtc_free_transcoding_sessionResponse(
+          soap, nullptr, "ns1:zlqtc-free-transcoding-sessionResponse", nullptr);
   if (response == nullptr || soap->error) return fail_without_response(soap);
   const int status = end_response(soap);
   if (status == SOAP_OK && response->result != nullptr) *result = *response->result;

@@ -33,12 +33,13 @@ tOCT_UINT32 OctVc1PktApiSessCmdExecute(tPOCTVC1_PKT_API_SESS f_pSession,
   tPKTAPI_PKT_INF* pkt = TakeSyncPacket(inst, &queue);
   if (pkt == nullptr) return cOCTVC1_PKT_API_RC_INST_SYNC_TOOMANY;
   tPKTAPI_PKT_Q_INF* q = &inst->paPktQ[queue];
-  uint32_t rc = PktApiSessCmdSend(f_pSession, f_pParms->ulCmdTimeoutMs, nullptr, f_pParms->pCmd,
-                                  kListWaiting, 1, pkt);
+  uint32_t rc =
+      PktApiSessCmdSend(f_pSession, f_pParms->ulCmdTimeoutMs, nullptr, f_pParms->pCmd, kListWaiting, 1, pkt);
   if (rc != 0) {
     if (rc == cOCTVC1_PKT_API_RC_BAD_PARAM) {
       PktApiPktQueuePut(kListFree, q, pkt);
-    } else if (tPKTAPI_PKT_INF* done = PktApiPktQueueExtract(kListReady, q, pkt->ulSessionId, pkt->ulTransactionId)) {
+    } else if (tPKTAPI_PKT_INF* done =
+                   PktApiPktQueueExtract(kListReady, q, pkt->ulSessionId, pkt->ulTransactionId)) {
       PktApiPktQueuePut(kListFree, q, done);  // the timer completed it before the send failed
     }
     return rc;
@@ -61,12 +62,14 @@ tOCT_UINT32 OctVc1PktApiSessCmdExecute(tPOCTVC1_PKT_API_SESS f_pSession,
   f_pParms->ulRoundTripMs = recv.Info.Rsp.ulRoundTripMs;
   f_pParms->ulExtractTimeMs = 0;
   if (recv.Info.Rsp.ulExtractTimeMs != 0) {
-    uint32_t extract = PktApiInstCalcElapsedTimeMs(OctOsalGetTimeMs(inst->pOsContext), recv.Info.Rsp.ulExtractTimeMs);
+    uint32_t extract =
+        PktApiInstCalcElapsedTimeMs(OctOsalGetTimeMs(inst->pOsContext), recv.Info.Rsp.ulExtractTimeMs);
     f_pParms->ulExtractTimeMs = extract;
     if (extract != 0) inst->Stats.KeepLowest(inst_stat::kLowestExtract, extract);
     inst->Stats.KeepHighest(inst_stat::kHighestExtract, extract);
   }
-  if (rc == 0 && f_pParms->ulRcvRspLength > f_pParms->ulMaxRspLength) rc = cOCTVC1_PKT_API_RC_INST_RSP_TRUNCATE;
+  if (rc == 0 && f_pParms->ulRcvRspLength > f_pParms->ulMaxRspLength)
+    rc = cOCTVC1_PKT_API_RC_INST_RSP_TRUNCATE;
   return rc;
 }
 

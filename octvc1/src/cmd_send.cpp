@@ -36,8 +36,8 @@ void PktApiCompleteCmd(tPKTAPI_INST_INF* inst, tPKTAPI_PKT_INF* pkt) {
   PktApiPktQueuePut(kListReady, &inst->paPktQ[queue], pkt);
 }
 
-uint32_t PktApiCnctPktSend(tPKTAPI_CNCT_INF* cnct, tPOCT_VOID remote_context, uint32_t list,
-                           uint32_t queue, tPKTAPI_PKT_INF* pkt, bool resend) {
+uint32_t PktApiCnctPktSend(tPKTAPI_CNCT_INF* cnct, tPOCT_VOID remote_context, uint32_t list, uint32_t queue,
+                           tPKTAPI_PKT_INF* pkt, bool resend) {
   tPKTAPI_INST_INF* inst = cnct->pInst;
   uint8_t* msg = pkt->Area.Buffer() + pkt->ulMsgOffset;
   StoreBe32(msg + kMsgTidOffset, pkt->ulTransactionId);

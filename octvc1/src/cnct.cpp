@@ -114,15 +114,13 @@ tOCT_UINT32 OctVc1PktApiCnctOpen(tPOCTVC1_PKT_API_INST f_pInstance,
 
 tOCT_UINT32 OctVc1PktApiCnctBridgedOpen(tPOCTVC1_PKT_API_CNCT f_pBridge,
                                         tOCTVC1_PKT_API_CNCT_OPEN_PARMS* f_pParms) {
-  if (!IsCnct(f_pBridge) || f_pBridge == &f_pBridge->pInst->DiscoverCnct)
-    return cOCTVC1_PKT_API_RC_BAD_PARAM;
+  if (!IsCnct(f_pBridge) || f_pBridge == &f_pBridge->pInst->DiscoverCnct) return cOCTVC1_PKT_API_RC_BAD_PARAM;
   return CnctOpen(f_pBridge->pInst, f_pBridge, f_pParms);
 }
 
 tOCT_UINT32 OctVc1PktApiCnctClose(tPOCTVC1_PKT_API_CNCT f_pConnection,
                                   const tOCTVC1_PKT_API_CNCT_CLOSE_PARMS* f_pParms) {
-  if (!IsCnct(f_pConnection) || f_pParms == nullptr ||
-      f_pConnection == &f_pConnection->pInst->DiscoverCnct)
+  if (!IsCnct(f_pConnection) || f_pParms == nullptr || f_pConnection == &f_pConnection->pInst->DiscoverCnct)
     return cOCTVC1_PKT_API_RC_BAD_PARAM;
   return PktApiCnctClose(f_pConnection, f_pParms->fForce != 0);
 }

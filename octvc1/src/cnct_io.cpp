@@ -9,9 +9,7 @@ using namespace octvc1;
 
 namespace {
 
-bool IsOpenCnct(const tPKTAPI_CNCT_INF* cnct) {
-  return IsCnct(cnct) && cnct != &cnct->pInst->DiscoverCnct;
-}
+bool IsOpenCnct(const tPKTAPI_CNCT_INF* cnct) { return IsCnct(cnct) && cnct != &cnct->pInst->DiscoverCnct; }
 
 }  // namespace
 

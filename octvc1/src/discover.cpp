@@ -55,7 +55,8 @@ void SetPort(tOCTVC1_PKT_API_DEV_PORT_INFO* port, uint32_t id, const uint8_t* ma
 // Records a device that answered from `answer` (length bytes received,
 // module result `rc`). A full, successful answer names both ports; any
 // other names only the port it came from.
-void RecordAnswer(tOCTVC1_PKT_API_INST_DISCOVER_DEV_PARMS* p, InfoAnswer* answer, uint32_t length, uint32_t rc) {
+void RecordAnswer(tOCTVC1_PKT_API_INST_DISCOVER_DEV_PARMS* p, InfoAnswer* answer, uint32_t length,
+                  uint32_t rc) {
   const uint8_t* from = answer->abyRemoteMacAddr;
   const bool valid = rc == 0 && length == sizeof(InfoAnswer);
   if (valid) NetToHost(answer->GetInfoResp);
@@ -85,7 +86,8 @@ uint32_t SendInfoBroadcast(tPKTAPI_INST_INF* inst, uint32_t window_ms) {
   // The command's timer must outlast the window, or answers still inside
   // it would count as late.
   uint32_t timeout = std::max(window_ms, inst->ulCmdTimeoutMs);
-  uint32_t rc = PktApiSessCmdSend(&inst->DiscoverSess, timeout, nullptr, cmd, kListWaiting, kDiscoverPktCnt, pkt);
+  uint32_t rc =
+      PktApiSessCmdSend(&inst->DiscoverSess, timeout, nullptr, cmd, kListWaiting, kDiscoverPktCnt, pkt);
   if (rc == cOCTVC1_PKT_API_RC_BAD_PARAM) PktApiPktQueuePut(kListFree, &inst->paPktQ[kQueueDiscover], pkt);
   return rc;
 }
@@ -153,8 +155,9 @@ tOCT_UINT32 OctVc1PktApiInstDiscoverDev(tPOCTVC1_PKT_API_INST f_pInstance,
   if (rc != 0) return rc;
   {
     OsalLock sess_lock(inst->DiscoverSess.hMutex);
-    inst->DiscoverSess.hSession.store((cOCTVC1_DISCOVERY_SESSION_INSTANCE << cOCTVC1_SESSION_ID_INSTANCE_SHIFT) |
-                                      inst->DiscoverSess.byIndex);
+    inst->DiscoverSess.hSession.store(
+        (cOCTVC1_DISCOVERY_SESSION_INSTANCE << cOCTVC1_SESSION_ID_INSTANCE_SHIFT) |
+        inst->DiscoverSess.byIndex);
   }
   {
     // Answers come from unknown sources: widen the filter before asking.

@@ -29,8 +29,8 @@ bool InBounds(const tOCTVC1_PKT_API_INST_INIT_PARMS& p) {
 }
 
 bool HasAllFunctions(const tOCTVC1_PKT_API_TRANSPORT_FUNC& f) {
-  return f.pfnTransportApiOpen && f.pfnTransportApiClose && f.pfnTransportApiSend &&
-         f.pfnTransportApiRecv && f.pfnTransportApiSelect && f.pfnTransportApiOpenLoopBack;
+  return f.pfnTransportApiOpen && f.pfnTransportApiClose && f.pfnTransportApiSend && f.pfnTransportApiRecv &&
+         f.pfnTransportApiSelect && f.pfnTransportApiOpenLoopBack;
 }
 
 constexpr tOCTVC1_PKT_API_TRANSPORT_FUNC kEthTransport = {
@@ -40,8 +40,8 @@ constexpr tOCTVC1_PKT_API_TRANSPORT_FUNC kEthTransport = {
 
 // Builds a connection record with its sessions; false when a lock cannot
 // be made (the slot would be unusable, so initialisation fails instead).
-bool InitCnct(tPKTAPI_INST_INF* inst, tPKTAPI_CNCT_INF* cnct, uint8_t index,
-              tPKTAPI_SESS_INF* sessions, uint32_t sess_cnt, uint16_t sess_instance) {
+bool InitCnct(tPKTAPI_INST_INF* inst, tPKTAPI_CNCT_INF* cnct, uint8_t index, tPKTAPI_SESS_INF* sessions,
+              uint32_t sess_cnt, uint16_t sess_instance) {
   cnct->byIndex = index;
   cnct->pInst = inst;
   cnct->ulSessCnt = sess_cnt;
@@ -126,7 +126,8 @@ uint32_t BuildConnections(tPKTAPI_INST_INF* inst, uint8_t* block, const InstLayo
     tPKTAPI_SESS_INF* own = &sessions[c * layout.sess_per_cnct];
     for (uint32_t s = 0; s < layout.sess_per_cnct; ++s) new (&own[s]) tPKTAPI_SESS_INF{};
     inst->ulCnctCnt = c + 1;
-    ok = InitCnct(inst, cnct, static_cast<uint8_t>(c), own, layout.sess_per_cnct, p.usSessionInstanceStart) && ok;
+    ok = InitCnct(inst, cnct, static_cast<uint8_t>(c), own, layout.sess_per_cnct, p.usSessionInstanceStart) &&
+         ok;
   }
   ok = InitCnct(inst, &inst->DiscoverCnct, 0, &inst->DiscoverSess, 1, 0) && ok;
   if (!ok) return cOCTVC1_PKT_API_RC_OS_ERROR;
@@ -175,8 +176,10 @@ uint32_t CloseAllConnections(tPKTAPI_INST_INF* inst) {
       if (cnct->RemoteMacKey.load() == 0) continue;
       rc = PktApiCnctClose(cnct, true);
       // Closed, by this call or by a termination running beside it.
-      if (rc == 0 || cnct->RemoteMacKey.load() == 0) progress = true;
-      else remaining = true;
+      if (rc == 0 || cnct->RemoteMacKey.load() == 0)
+        progress = true;
+      else
+        remaining = true;
     }
     if (!remaining) return 0;
     if (!progress) return rc;
@@ -234,7 +237,8 @@ tOCT_UINT32 OctVc1PktApiInstTerm(tPOCTVC1_PKT_API_INST f_pInstance,
                                  const tOCTVC1_PKT_API_INST_TERM_PARMS* f_pParms) {
   tPKTAPI_INST_INF* inst = f_pInstance;
   if (inst == nullptr || f_pParms == nullptr) return cOCTVC1_PKT_API_RC_BAD_PARAM;
-  if (!IsInst(inst)) return IsTerminated(inst) ? cOCTVC1_PKT_API_RC_INST_TERMINATED : cOCTVC1_PKT_API_RC_BAD_PARAM;
+  if (!IsInst(inst))
+    return IsTerminated(inst) ? cOCTVC1_PKT_API_RC_INST_TERMINATED : cOCTVC1_PKT_API_RC_BAD_PARAM;
   {
     InstEntry entry(inst);
     if (!entry.ok()) return cOCTVC1_PKT_API_RC_INST_TERMINATED;

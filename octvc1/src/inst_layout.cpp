@@ -18,8 +18,8 @@ bool ComputeInstLayout(const tOCTVC1_PKT_API_INST_INIT_PARMS& p, InstLayout* lay
   auto usable = [](uint32_t n) { return n != 0 && (n & 0xFF) != 0xFF; };
   if (!usable(p.ulMaxConnection) || !usable(p.ulMaxSession)) return false;
   uint64_t queues = uint64_t{p.ulMaxSyncCmd} + kQueueFixedCnt;
-  uint64_t pkts = uint64_t{p.ulMaxPendingEvt} + p.ulMaxPendingData + kDiscoverPktCnt +
-                  p.ulMaxPendingRsp + p.ulMaxSyncCmd;
+  uint64_t pkts =
+      uint64_t{p.ulMaxPendingEvt} + p.ulMaxPendingData + kDiscoverPktCnt + p.ulMaxPendingRsp + p.ulMaxSyncCmd;
   uint64_t sessions = uint64_t{p.ulMaxConnection} * p.ulMaxSession;
   uint64_t queues_off = sizeof(tPKTAPI_INST_INF);
   uint64_t pkts_off = queues_off + queues * sizeof(tPKTAPI_PKT_Q_INF);

@@ -24,8 +24,7 @@ void PktApiInstWakeHolder(tPKTAPI_INST_INF* inst, uint32_t reason) {
   if (!probe.owns()) PktApiInstUnlock(inst, reason);
 }
 
-uint32_t PktApiInstLock(tPKTAPI_INST_INF* inst, uint32_t reason, OsalLock* lock,
-                        bool while_terminating) {
+uint32_t PktApiInstLock(tPKTAPI_INST_INF* inst, uint32_t reason, OsalLock* lock, bool while_terminating) {
   for (;;) {
     if (!while_terminating && inst->fReady.load() == 0) return cOCTVC1_PKT_API_RC_INST_TERMINATED;
     OsalLock attempt = PktApiInstSeize(inst, kInstLockRoundMs);

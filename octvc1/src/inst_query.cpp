@@ -64,8 +64,8 @@ tOCT_UINT32 OctVc1PktApiGetLocalMacAddr(tOCTVC1_PKT_API_SYSTEM_GET_MAC_ADDR_PARM
 tOCT_UINT32 OctVc1PktApiGetVersion(tPOCTVC1_PKT_API_GET_VERSION_PARMS f_pParms) {
   if (f_pParms == nullptr) return cOCTVC1_PKT_API_RC_BAD_PARAM;
   f_pParms->ulApiVersionId = kApiVersionId;
-  std::snprintf(f_pParms->szApiVersion, sizeof f_pParms->szApiVersion, "%02d.%02d.%02d.%02d",
-                kApiVersion[0], kApiVersion[1], kApiVersion[2], kApiVersion[3]);
+  std::snprintf(f_pParms->szApiVersion, sizeof f_pParms->szApiVersion, "%02d.%02d.%02d.%02d", kApiVersion[0],
+                kApiVersion[1], kApiVersion[2], kApiVersion[3]);
   return 0;
 }
 

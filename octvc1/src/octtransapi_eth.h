@@ -43,8 +43,8 @@ tOCT_INT32 OctTransApiEthSend(tPOCT_VOID f_hTransport, tPOCT_VOID f_pRemoteConte
                               const tOCT_UINT8* f_pBuffer, tOCT_UINT32 f_ulBufferLength);
 /* Reads one frame (a longer one is cut); bytes read or -1. Blocks: call it
  * for a transport that the select reported readable. */
-tOCT_INT32 OctTransApiEthRecv(tPOCT_VOID f_hTransport, tOCT_UINT32 f_ulTimeoutMs,
-                              tOCT_UINT8* f_pBuffer, tOCT_UINT32 f_ulMaxBufferLength);
+tOCT_INT32 OctTransApiEthRecv(tPOCT_VOID f_hTransport, tOCT_UINT32 f_ulTimeoutMs, tOCT_UINT8* f_pBuffer,
+                              tOCT_UINT32 f_ulMaxBufferLength);
 /* Waits until a transport is readable or f_ulTimeoutMs passes (0xFFFFFFFF:
  * no limit). > 0 when something is readable, 0 on time-out, -1 on error;
  * f_aulState[i] is 1 when handle i is readable. At most 16 handles. */

@@ -44,8 +44,8 @@ int TimedLock(pthread_mutex_t* mutex, const timespec& deadline) {
 #if ZLQ_TSAN
   __tsan_mutex_pre_lock(mutex, __tsan_mutex_try_lock);
   const int rc = pthread_mutex_clocklock(mutex, CLOCK_MONOTONIC, &deadline);
-  __tsan_mutex_post_lock(mutex, rc == 0 ? __tsan_mutex_try_lock : __tsan_mutex_try_lock | __tsan_mutex_try_lock_failed,
-                         0);
+  __tsan_mutex_post_lock(
+      mutex, rc == 0 ? __tsan_mutex_try_lock : __tsan_mutex_try_lock | __tsan_mutex_try_lock_failed, 0);
   return rc;
 #else
   return pthread_mutex_clocklock(mutex, CLOCK_MONOTONIC, &deadline);
@@ -62,16 +62,13 @@ tOCT_INT32 OctOsalSleepMs(tPOCT_VOID, tOCT_UINT32 f_ulSleepMs) {
     return 0;
   }
   // 64-bit arithmetic: long sleeps must not wrap into short ones.
-  timespec ts{static_cast<time_t>(f_ulSleepMs / 1000),
-              static_cast<long>(f_ulSleepMs % 1000) * kNsPerMs};
+  timespec ts{static_cast<time_t>(f_ulSleepMs / 1000), static_cast<long>(f_ulSleepMs % 1000) * kNsPerMs};
   while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
   }
   return 0;
 }
 
-tOCT_UINT32 OctOsalGetTimeMs(tPOCT_VOID) {
-  return static_cast<tOCT_UINT32>(MonotonicNs() / kNsPerMs);
-}
+tOCT_UINT32 OctOsalGetTimeMs(tPOCT_VOID) { return static_cast<tOCT_UINT32>(MonotonicNs() / kNsPerMs); }
 
 tOCT_INT32 OctOsalMutexOpen(tPOCT_VOID, tPOCT_VOID* f_phMutex) {
   if (f_phMutex == nullptr) return EINVAL;

@@ -11,8 +11,7 @@ namespace octvc1 {
 class OsalLock {
  public:
   OsalLock() = default;
-  explicit OsalLock(tPOCT_VOID mutex, tOCT_UINT32 timeout_ms = cOCTOSAL_TIMEOUT_FOREVER)
-      : mutex_(mutex) {
+  explicit OsalLock(tPOCT_VOID mutex, tOCT_UINT32 timeout_ms = cOCTOSAL_TIMEOUT_FOREVER) : mutex_(mutex) {
     owned_ = mutex_ != nullptr && OctOsalMutexSeize(mutex_, timeout_ms) == 0;
   }
   ~OsalLock() { Release(); }

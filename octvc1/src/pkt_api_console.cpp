@@ -106,8 +106,8 @@ uint32_t SelectRemoteMacAddr(std::FILE* in, std::FILE* out, tPOCTVC1_PKT_API_INS
   return ChooseRemoteMacAddr(in, out, found.get(), mac);
 }
 
-uint32_t ChooseRemoteMacAddr(std::FILE* in, std::FILE* out, const tOCTVC1_PKT_API_INST_DISCOVER_DEV_PARMS* found,
-                             uint8_t mac[6]) {
+uint32_t ChooseRemoteMacAddr(std::FILE* in, std::FILE* out,
+                             const tOCTVC1_PKT_API_INST_DISCOVER_DEV_PARMS* found, uint8_t mac[6]) {
   const uint32_t count = std::min<uint32_t>(found->ulDeviceCnt, cOCTVC1_PKT_API_DEV_MAX);
   if (count == 0) {
     std::fputs("No Vocallo device found\n\n", out);
@@ -122,7 +122,8 @@ uint32_t ChooseRemoteMacAddr(std::FILE* in, std::FILE* out, const tOCTVC1_PKT_AP
       for (uint32_t i = 0; i < dev.ulPortCnt && i < cOCTVC1_PKT_API_DEV_PORT_MAX; ++i) {
         const tOCTVC1_PKT_API_DEV_PORT_INFO& port = dev.aPortInfo[i];
         if (port.ulPortType == cOCTVC1_PKT_API_DEV_PORT_TYPE_ETH && port.fReachable)
-          std::fprintf(out, "  Port %u: %s\n", port.Type.Eth.ulPortId, MacText(port.Type.Eth.abyMacAddr).c_str());
+          std::fprintf(out, "  Port %u: %s\n", port.Type.Eth.ulPortId,
+                       MacText(port.Type.Eth.abyMacAddr).c_str());
       }
     }
     device = AskIndex(in, out, "Select a device [default: 0]: ", count);

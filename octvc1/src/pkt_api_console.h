@@ -25,7 +25,7 @@ uint32_t SelectLocalMacAddr(std::FILE* in, std::FILE* out, uint8_t mac[6]);
 uint32_t SelectRemoteMacAddr(std::FILE* in, std::FILE* out, tPOCTVC1_PKT_API_INST inst, uint8_t mac[6]);
 
 // The choice itself, among the devices a discovery found.
-uint32_t ChooseRemoteMacAddr(std::FILE* in, std::FILE* out, const tOCTVC1_PKT_API_INST_DISCOVER_DEV_PARMS* found,
-                             uint8_t mac[6]);
+uint32_t ChooseRemoteMacAddr(std::FILE* in, std::FILE* out,
+                             const tOCTVC1_PKT_API_INST_DISCOVER_DEV_PARMS* found, uint8_t mac[6]);
 
 }  // namespace octvc1

@@ -25,8 +25,8 @@ inline constexpr uint32_t kNotQueued = 0xFFFFFFFFu;
 // first-time packet goes back to its free list and a re-sent one is
 // completed with the transport error. A re-send runs on the receiving
 // thread, which holds the instance lock: it neither seizes it nor wakes.
-uint32_t PktApiCnctPktSend(tPKTAPI_CNCT_INF* cnct, tPOCT_VOID remote_context, uint32_t list,
-                           uint32_t queue, tPKTAPI_PKT_INF* pkt, bool resend);
+uint32_t PktApiCnctPktSend(tPKTAPI_CNCT_INF* cnct, tPOCT_VOID remote_context, uint32_t list, uint32_t queue,
+                           tPKTAPI_PKT_INF* pkt, bool resend);
 
 // Stamps a command (network order, header first) into `pkt` and sends it
 // on `list` of the packet's owner queue.

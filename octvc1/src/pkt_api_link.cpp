@@ -71,9 +71,11 @@ extern "C" {
 
 const tOCT_UINT8 g_abyNullMacAddr[6] = {0, 0, 0, 0, 0, 0};
 
-tOCT_UINT32 InitializePktApiInst(tOCTVOCSAMPLES_PKT_API_INFO* f_pPktApiInfo, const tOCT_UINT8 f_abyLocalMacAddr[6]) {
+tOCT_UINT32 InitializePktApiInst(tOCTVOCSAMPLES_PKT_API_INFO* f_pPktApiInfo,
+                                 const tOCT_UINT8 f_abyLocalMacAddr[6]) {
   if (f_pPktApiInfo == nullptr || f_abyLocalMacAddr == nullptr) return cOCTVC1_PKT_API_RC_BAD_PARAM;
-  if (f_pPktApiInfo->pPktApiInst != nullptr) return cOCTVC1_PKT_API_RC_BAD_PARAM;  // would lose a live instance
+  if (f_pPktApiInfo->pPktApiInst != nullptr)
+    return cOCTVC1_PKT_API_RC_BAD_PARAM;  // would lose a live instance
   tOCTVC1_PKT_API_INST_INIT_PARMS parms = octvc1::LinkInstParms(f_abyLocalMacAddr);
   tOCTVC1_PKT_API_INST_GET_SIZE_PARMS size{&parms, 0};
   tOCT_UINT32 rc = OctVc1PktApiInstGetSize(&size);

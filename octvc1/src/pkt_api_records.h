@@ -35,8 +35,8 @@ struct tPKTAPI_SESS_INF {
   uint8_t byIndex = 0;
   // Written under the connection lock, read by the receiver without it.
   std::atomic<uint32_t> hSession{octvc1::kSessFree};
-  uint32_t fResynch = 0;           // session lock
-  uint16_t usInstance = 0;         // connection lock
+  uint32_t fResynch = 0;    // session lock
+  uint16_t usInstance = 0;  // connection lock
   tPKTAPI_CNCT_INF* pCnct = nullptr;
   tPOCT_VOID pUserContext = nullptr;  // connection lock (open)
   uint32_t ulProcessFifoId = 0;       // connection lock (open)

@@ -10,9 +10,25 @@ namespace octvc1 {
 // The first counters of each set survive a clear (open connections/sessions).
 namespace inst_stat {
 enum : size_t {
-  kOpenConnection, kOpenSession, kPktSent, kPktRecv, kPktRecvEvent, kPktRecvData, kPktReject,
-  kPktTimeout, kPktInvalid, kPktDrop, kPktDropEvent, kPktDropData, kPktLateRsp, kLowestRoundTrip,
-  kHighestRoundTrip, kLowestExtract, kHighestExtract, kHighestTransportRx, kHighestTransportNoRx,
+  kOpenConnection,
+  kOpenSession,
+  kPktSent,
+  kPktRecv,
+  kPktRecvEvent,
+  kPktRecvData,
+  kPktReject,
+  kPktTimeout,
+  kPktInvalid,
+  kPktDrop,
+  kPktDropEvent,
+  kPktDropData,
+  kPktLateRsp,
+  kLowestRoundTrip,
+  kHighestRoundTrip,
+  kLowestExtract,
+  kHighestExtract,
+  kHighestTransportRx,
+  kHighestTransportNoRx,
   kCount,
   kFirstCleared = kPktSent
 };
@@ -20,17 +36,36 @@ enum : size_t {
 
 namespace cnct_stat {
 enum : size_t {
-  kOpenSession, kPktSent, kPktRecv, kPktRecvEvent, kPktRecvData, kPktReject, kPktTimeout,
-  kPktInvalid, kPktDrop, kPktDropEvent, kPktDropData, kPktLateRsp, kLowestRoundTrip,
-  kHighestRoundTrip, kCount,
+  kOpenSession,
+  kPktSent,
+  kPktRecv,
+  kPktRecvEvent,
+  kPktRecvData,
+  kPktReject,
+  kPktTimeout,
+  kPktInvalid,
+  kPktDrop,
+  kPktDropEvent,
+  kPktDropData,
+  kPktLateRsp,
+  kLowestRoundTrip,
+  kHighestRoundTrip,
+  kCount,
   kFirstCleared = kPktSent
 };
 }  // namespace cnct_stat
 
 namespace sess_stat {
 enum : size_t {
-  kPktSent, kPktRecv, kPktReject, kPktTimeout, kPktLateRsp, kPktInvalid, kLowestRoundTrip,
-  kHighestRoundTrip, kCount
+  kPktSent,
+  kPktRecv,
+  kPktReject,
+  kPktTimeout,
+  kPktLateRsp,
+  kPktInvalid,
+  kLowestRoundTrip,
+  kHighestRoundTrip,
+  kCount
 };
 }  // namespace sess_stat
 

@@ -18,7 +18,7 @@ namespace octvc1 {
 // Queue numbers; 0..2 are also the receive types callers ask for, and the
 // number is the tag a command carries in its user-info word.
 enum QueueNumber : uint32_t {
-  kQueueAsyncRsp = 0,   // responses to asynchronous commands, ready to read
+  kQueueAsyncRsp = 0,  // responses to asynchronous commands, ready to read
   kQueueEvent = 1,
   kQueueData = 2,
   kQueueDiscover = 3,
@@ -51,12 +51,12 @@ struct tPKTAPI_PKT_INF {
   uint32_t ulStartTimeMs = 0;
   uint32_t ulTimeoutMs = octvc1::kNoTimeout;
   tOCTVC1_PKT_API_INST_RECV_PARMS RecvParms{};  // pPayload: this packet's buffer
-  uint32_t ulDependencyCnt = 0;  // responses still expected
+  uint32_t ulDependencyCnt = 0;                 // responses still expected
   uint32_t ulSessionId = 0;
-  uint32_t ulUserInfo = 0;       // the caller's word, held back while the tag travels
+  uint32_t ulUserInfo = 0;  // the caller's word, held back while the tag travels
   uint32_t ulTransactionId = 0;
-  uint32_t ulFrameLength = 0;    // bytes of the frame in the buffer
-  uint32_t ulMsgOffset = 0;      // where the message header lies in the frame
+  uint32_t ulFrameLength = 0;  // bytes of the frame in the buffer
+  uint32_t ulMsgOffset = 0;    // where the message header lies in the frame
   octvc1::PktBufferArea Area;
 };
 

@@ -140,7 +140,8 @@ void HandleReject(tPKTAPI_INST_INF* inst, tPKTAPI_CNCT_INF* cnct, const frame::V
 }
 
 // Events and data: into a free packet of their queue, or counted as dropped.
-bool HandleEventOrData(tPKTAPI_INST_INF* inst, tPKTAPI_CNCT_INF* cnct, const frame::View& v, const uint8_t* f) {
+bool HandleEventOrData(tPKTAPI_INST_INF* inst, tPKTAPI_CNCT_INF* cnct, const frame::View& v,
+                       const uint8_t* f) {
   const bool event = v.kind == frame::Kind::kEvent;
   cnct->Stats.Add(cnct_stat::kPktRecv);
   tPKTAPI_PKT_Q_INF* q = &inst->paPktQ[event ? kQueueEvent : kQueueData];

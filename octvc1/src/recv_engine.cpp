@@ -84,7 +84,8 @@ bool DrainWakeUps(tPKTAPI_INST_INF* inst) {
     if (n == sizeof reason && reason == kWakeTerminate) terminate = true;
     tPOCT_VOID handle = inst->hTransportLoopback;
     tOCT_UINT32 state = 0;
-    if (n <= 0 || f.pfnTransportApiSelect(inst->pTransportContext, 0, 1, &handle, &state) <= 0 || !state) break;
+    if (n <= 0 || f.pfnTransportApiSelect(inst->pTransportContext, 0, 1, &handle, &state) <= 0 || !state)
+      break;
   }
   return terminate;
 }
@@ -155,7 +156,8 @@ uint32_t PktApiInstRecv(tPKTAPI_INST_INF* inst, const uint32_t* types, uint32_t 
     if ((got = QueueRecv(inst, types, type_cnt, recv))) break;
     if (elapsed != 0 && timeout == 0) break;  // a zero timeout looks once
     {
-      OsalLock lock = PktApiInstSeize(inst, RemainingWait(timeout, elapsed) == 0 ? 1 : RemainingWait(timeout, elapsed));
+      OsalLock lock =
+          PktApiInstSeize(inst, RemainingWait(timeout, elapsed) == 0 ? 1 : RemainingWait(timeout, elapsed));
       if (!lock.owns()) break;
       if (!ready()) break;
       got = QueueRecv(inst, types, type_cnt, recv);
@@ -205,7 +207,8 @@ tOCT_UINT32 OctVc1PktApiInstRecv(tPOCTVC1_PKT_API_INST f_pInstance,
     if (extract != 0) f_pInstance->Stats.KeepLowest(inst_stat::kLowestExtract, extract);
     f_pInstance->Stats.KeepHighest(inst_stat::kHighestExtract, extract);
   }
-  if (f_pParms->ulRcvPayloadLength > f_pParms->ulMaxPayloadLength) return cOCTVC1_PKT_API_RC_INST_RSP_TRUNCATE;
+  if (f_pParms->ulRcvPayloadLength > f_pParms->ulMaxPayloadLength)
+    return cOCTVC1_PKT_API_RC_INST_RSP_TRUNCATE;
   return 0;
 }
 

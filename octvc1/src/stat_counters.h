@@ -21,8 +21,12 @@ class StatCounters {
   uint32_t Get(size_t i) const { return c_[i].load(std::memory_order_relaxed); }
 
   // A lowest/highest value is replaced when it is 0 or beaten.
-  void KeepLowest(size_t i, uint32_t v) { Keep(i, v, [](uint32_t cur, uint32_t nv) { return nv < cur; }); }
-  void KeepHighest(size_t i, uint32_t v) { Keep(i, v, [](uint32_t cur, uint32_t nv) { return nv > cur; }); }
+  void KeepLowest(size_t i, uint32_t v) {
+    Keep(i, v, [](uint32_t cur, uint32_t nv) { return nv < cur; });
+  }
+  void KeepHighest(size_t i, uint32_t v) {
+    Keep(i, v, [](uint32_t cur, uint32_t nv) { return nv > cur; });
+  }
 
   void CopyTo(Out* out, const std::array<Field, N>& fields) const {
     for (size_t i = 0; i < N; ++i) out->*fields[i] = Get(i);
@@ -36,8 +40,7 @@ class StatCounters {
   template <typename Better>
   void Keep(size_t i, uint32_t v, Better better) {
     uint32_t cur = c_[i].load(std::memory_order_relaxed);
-    while ((cur == 0 || better(cur, v)) &&
-           !c_[i].compare_exchange_weak(cur, v, std::memory_order_relaxed)) {
+    while ((cur == 0 || better(cur, v)) && !c_[i].compare_exchange_weak(cur, v, std::memory_order_relaxed)) {
     }
   }
 

@@ -53,8 +53,7 @@ int FilterSources(tPOCT_VOID transport, const std::vector<MacBytes>& sources) {
 
 extern "C" {
 
-tOCT_INT32 OctTransApiEthGetLocalMac(tPOCT_VOID, tOCT_UINT32 f_uiIndex,
-                                     tOCTDEV_MAC_ADDRESS* f_pMacAddress) {
+tOCT_INT32 OctTransApiEthGetLocalMac(tPOCT_VOID, tOCT_UINT32 f_uiIndex, tOCTDEV_MAC_ADDRESS* f_pMacAddress) {
   if (f_pMacAddress == nullptr) return -1;
   ScopedFd sock(octvc1::eth::OpenQuietPacketSocket());
   if (sock.get() < 0) return -1;
@@ -81,10 +80,10 @@ tOCT_INT32 OctTransApiEthOpen(tPOCT_VOID, tPOCT_VOID f_pLocalContext, tPOCT_VOID
 
   // Filter first, bind with the protocol after: the socket never holds a
   // frame the filter would have refused.
-  octvc1::eth::SocketFilter filter = octvc1::eth::MakeOctvc1Filter(parms->usEtherType, parms->ulCtrlProtoType);
+  octvc1::eth::SocketFilter filter =
+      octvc1::eth::MakeOctvc1Filter(parms->usEtherType, parms->ulCtrlProtoType);
   sock_fprog program = filter.Program();
-  if (setsockopt(sock.get(), SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program) != 0)
-    return -1;
+  if (setsockopt(sock.get(), SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program) != 0) return -1;
 
   // Past the system's ceiling when privileged enough, else up to it.
   if (setsockopt(sock.get(), SOL_SOCKET, SO_RCVBUFFORCE, &kRecvBufferBytes, sizeof kRecvBufferBytes) != 0)
@@ -174,8 +173,7 @@ tOCT_INT32 OctTransApiEthRecv(tPOCT_VOID f_hTransport, tOCT_UINT32, tOCT_UINT8* 
 
 tOCT_INT32 OctTransApiEthSelect(tPOCT_VOID, tOCT_UINT32 f_ulTimeoutMs, tOCT_UINT32 f_ulTransportCnt,
                                 tPOCT_VOID* f_ahTransport, tOCT_UINT32* f_aulState) {
-  if (f_ahTransport == nullptr || f_aulState == nullptr || f_ulTransportCnt > kMaxSelectHandles)
-    return -1;
+  if (f_ahTransport == nullptr || f_aulState == nullptr || f_ulTransportCnt > kMaxSelectHandles) return -1;
   // poll, not select: descriptors above FD_SETSIZE are fine here.
   std::array<pollfd, kMaxSelectHandles> fds{};
   for (tOCT_UINT32 i = 0; i < f_ulTransportCnt; ++i) {
@@ -184,7 +182,7 @@ tOCT_INT32 OctTransApiEthSelect(tPOCT_VOID, tOCT_UINT32 f_ulTimeoutMs, tOCT_UINT
     fds[i].fd = record->Data.iSelectableSocket;
     fds[i].events = POLLIN;
   }
-  int timeout = f_ulTimeoutMs == 0xFFFFFFFFu ? -1
+  int timeout = f_ulTimeoutMs == 0xFFFFFFFFu                        ? -1
                 : f_ulTimeoutMs > static_cast<tOCT_UINT32>(INT_MAX) ? INT_MAX
                                                                     : static_cast<int>(f_ulTimeoutMs);
   int ready = poll(fds.data(), f_ulTransportCnt, timeout);

@@ -19,7 +19,7 @@ struct tTRANSAPI_ETH_SOCKET_S {
       int iSocket = -1;
       sockaddr_ll SocketLink{};  // where frames are sent; fixed after open
       sockaddr_ll LastSender{};  // link address of the last frame read
-      uint16_t usEtherType = 0;      // what the socket filter admits
+      uint16_t usEtherType = 0;  // what the socket filter admits
       uint32_t ulCtrlProtoType = 0;
     } Raw;
     struct {

@@ -35,7 +35,8 @@ void ForEachModule(int detected, Visit visit) {
 void ResetModules(int detected) {
   ForEachModule(detected, [](std::uint16_t id) {
     if (zlqtc_module_reset(id) != 0) {
-      ZLQSRV_LOG(ZLQTC_LOGLEVEL_ERROR, "%s: Error: Zelqora Transcoding Module failed to reset\n", zlqtc_module_mac(id));
+      ZLQSRV_LOG(ZLQTC_LOGLEVEL_ERROR, "%s: Error: Zelqora Transcoding Module failed to reset\n",
+                 zlqtc_module_mac(id));
     } else {
       ZLQSRV_LOG(ZLQTC_LOGLEVEL_INFO, "%s: Reset Complete\n", zlqtc_module_mac(id));
     }
@@ -47,7 +48,8 @@ void ReadDumps(int detected) {
     char path[64];
     std::snprintf(path, sizeof path, "/tmp/zlqtc-%s-ssi.bin", zlqtc_module_mac(id));
     if (zlqtc_module_read_sid(id, path) == 0) {
-      ZLQSRV_LOG(ZLQTC_LOGLEVEL_ERROR, "%s: Zelqora Trancode retreived dump file: %s\n", zlqtc_module_mac(id), path);
+      ZLQSRV_LOG(ZLQTC_LOGLEVEL_ERROR, "%s: Zelqora Trancode retreived dump file: %s\n", zlqtc_module_mac(id),
+                 path);
     }
   });
 }
@@ -55,13 +57,15 @@ void ReadDumps(int detected) {
 void CheckModules(int detected) {
   ForEachModule(detected, [](std::uint16_t id) {
     if (zlqtc_is_module_active(id) != 0) {
-      ZLQSRV_LOG(ZLQTC_LOGLEVEL_ERROR, "%s: Error: Zelqora Transcoding Module is Faulty!\n", zlqtc_module_mac(id));
+      ZLQSRV_LOG(ZLQTC_LOGLEVEL_ERROR, "%s: Error: Zelqora Transcoding Module is Faulty!\n",
+                 zlqtc_module_mac(id));
       return;
     }
     const int high = static_cast<int>(zlqtc_cpu_high);
     const int low = static_cast<int>(zlqtc_cpu_low);
     if (zlqtc_module_set_cpu_threshold(id, high, low) == 0) {
-      ZLQSRV_LOG(ZLQTC_LOGLEVEL_INFO, "%s: Setting cpu threshold Hi=%d/Lo=%d\n", zlqtc_module_mac(id), high, low);
+      ZLQSRV_LOG(ZLQTC_LOGLEVEL_INFO, "%s: Setting cpu threshold Hi=%d/Lo=%d\n", zlqtc_module_mac(id), high,
+                 low);
     }
   });
 }

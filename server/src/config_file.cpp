@@ -50,7 +50,8 @@ bool ReadNumber(const char* where, const char* name, const char* value, std::uin
 
 // Logs the refusal; -1.
 int OutOfRange(const char* where, const char* name, const char* value, const char* range) {
-  ZLQSRV_LOG(ZLQTC_LOGLEVEL_ERROR, "Error: %s param %s: [%s] is out of range (%s)\n", where, name, value, range);
+  ZLQSRV_LOG(ZLQTC_LOGLEVEL_ERROR, "Error: %s param %s: [%s] is out of range (%s)\n", where, name, value,
+             range);
   return -1;
 }
 
@@ -84,7 +85,8 @@ int parse_settings(xmlNode* settings) {
       if (number > kMaxCpuThreshold) return OutOfRange("settings", name, value, "0..95");
       const bool high = Is(name, "cpuhigh");
       (high ? zlqtc_cpu_high : zlqtc_cpu_low) = number;
-      ZLQSRV_LOG(ZLQTC_LOGLEVEL_INFO, high ? "Found CPU high threshold = %d\n" : "Found CPU low threshold = %d\n",
+      ZLQSRV_LOG(ZLQTC_LOGLEVEL_INFO,
+                 high ? "Found CPU high threshold = %d\n" : "Found CPU low threshold = %d\n",
                  static_cast<int>(number));
     }
   }
@@ -138,7 +140,8 @@ int ApplyVocalloParam(zlqtc_host_nic_vocallo_cfg_t& entry, const char* name, con
     if (!ReadNumber("vocallo", name, value, &number)) return -1;
     if (number > 255) return OutOfRange("vocallo", name, value, "0..255");
     if (number > 0) {
-      ZLQSRV_LOG(ZLQTC_LOGLEVEL_INFO, "Vocallo [%i]:  silence_suppression %i\n", index, static_cast<int>(number));
+      ZLQSRV_LOG(ZLQTC_LOGLEVEL_INFO, "Vocallo [%i]:  silence_suppression %i\n", index,
+                 static_cast<int>(number));
       entry.silence_suppression = static_cast<std::uint8_t>(number);
     }
   }

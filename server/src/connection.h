@@ -11,7 +11,7 @@ struct soap;
 namespace zlqsrv {
 
 struct Connection {
-  std::uint64_t tag = 0;                       // the worker thread's identity
+  std::uint64_t tag = 0;                            // the worker thread's identity
   std::unordered_multiset<std::uint32_t> sessions;  // created here, not yet freed
 };
 

@@ -28,8 +28,9 @@ void ForgetSession(zlqsrv::Connection* connection, std::uint32_t id) {
 
 }  // namespace
 
-extern "C" int ns1__zlqtc_create_transcoding_session(struct soap* soap, struct ns1__zlqtc_codec_request* codec_req,
-                                          struct ns1__zlqtc_codec_reply* codec_reply) {
+extern "C" int ns1__zlqtc_create_transcoding_session(struct soap* soap,
+                                                     struct ns1__zlqtc_codec_request* codec_req,
+                                                     struct ns1__zlqtc_codec_reply* codec_reply) {
   soap->error = SOAP_OK;
   ZLQSRV_LOG(ZLQTC_LOGLEVEL_DEBUG, "Calling %s\n", "ns1__zlqtc_create_transcoding_session");
   zlqtc_codec_reply_t reply;
@@ -50,12 +51,14 @@ extern "C" int ns1__zlqtc_create_transcoding_session(struct soap* soap, struct n
   } else if (connection != nullptr) {
     connection->sessions.insert(reply.codec_rtp_session_idx);
   }
-  ZLQSRV_LOG(ZLQTC_LOGLEVEL_DEBUG, "zlq_create_transcoding_session session 0x%08X\n", reply.codec_rtp_session_idx);
+  ZLQSRV_LOG(ZLQTC_LOGLEVEL_DEBUG, "zlq_create_transcoding_session session 0x%08X\n",
+             reply.codec_rtp_session_idx);
   zlq_soap::to_wire(reply, codec_reply);
   return SOAP_OK;
 }
 
-extern "C" int ns1__zlqtc_free_transcoding_session(struct soap* soap, struct ns1__zlqtc_codec_reply* codec_reply, int* result) {
+extern "C" int ns1__zlqtc_free_transcoding_session(struct soap* soap,
+                                                   struct ns1__zlqtc_codec_reply* codec_reply, int* result) {
   if (result == nullptr) return soap->error = SOAP_OK;
   *result = 0;
   if (codec_reply == nullptr) {
@@ -67,8 +70,8 @@ extern "C" int ns1__zlqtc_free_transcoding_session(struct soap* soap, struct ns1
   ZLQSRV_LOG(ZLQTC_LOGLEVEL_DEBUG, "Calling %s id=0x%08X \n", "ns1__zlqtc_free_transcoding_session", id);
   zlqsrv::Connection* connection = zlqsrv::ConnectionOf(soap);
   if (!HoldsSession(connection, id)) {
-    ZLQSRV_LOG(ZLQTC_LOGLEVEL_ERROR, "zlq_free_transcoding_session refused: session 0x%08X is not this connection's\n",
-               id);
+    ZLQSRV_LOG(ZLQTC_LOGLEVEL_ERROR,
+               "zlq_free_transcoding_session refused: session 0x%08X is not this connection's\n", id);
     *result = ZLTC_ERROR;
     return soap->error = SOAP_OK;
   }

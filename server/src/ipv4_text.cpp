@@ -38,8 +38,9 @@ int zlqtc_codec_ipv4_str_hex(const char* text, std::uint32_t* result) {
   }
   if (missing == 0 && part == nullptr) return 0;
   if (part != nullptr) missing = -1;  // a fifth part
-  ZLQSRV_LOG(ZLQTC_LOGLEVEL_ERROR, "libzelqora_codec_ipv4_str_hex(): CNT ERROR IP=%s = IP=0x%08X cnt=%i p=%s tip=%s\n",
-             text, *result, missing, part != nullptr ? part : "(null)", copy);
+  ZLQSRV_LOG(ZLQTC_LOGLEVEL_ERROR,
+             "libzelqora_codec_ipv4_str_hex(): CNT ERROR IP=%s = IP=0x%08X cnt=%i p=%s tip=%s\n", text,
+             *result, missing, part != nullptr ? part : "(null)", copy);
   return 1;
 }
 

@@ -60,7 +60,7 @@ bool StartWorker(struct soap& listener) {
 
 // The accept loop; returns the status the process ends with.
 int AcceptForever(struct soap& listener) {
-  for (unsigned connections = 0;; ) {
+  for (unsigned connections = 0;;) {
     const SOAP_SOCKET socket = soap_accept(&listener);
     if (!soap_valid_socket(socket)) {
       if (listener.errnum == 0) {
@@ -80,7 +80,8 @@ int AcceptForever(struct soap& listener) {
     const unsigned long ip = listener.ip;
     ZLQSRV_LOG(ZLQTC_LOGLEVEL_DEBUG, "Thread %d accepts socket %d connection from IP %d.%d.%d.%d\n",
                static_cast<int>(connections), static_cast<int>(socket), static_cast<int>((ip >> 24) & 0xFF),
-               static_cast<int>((ip >> 16) & 0xFF), static_cast<int>((ip >> 8) & 0xFF), static_cast<int>(ip & 0xFF));
+               static_cast<int>((ip >> 16) & 0xFF), static_cast<int>((ip >> 8) & 0xFF),
+               static_cast<int>(ip & 0xFF));
     ++connections;
     if (!StartWorker(listener)) return -1;
   }
@@ -105,12 +106,14 @@ void* zlqtc_soap_server(void*) {
   if (context == nullptr) EndProcess(-1);
   struct soap& listener = *context;
   int status = -1;
-  const SOAP_SOCKET master = soap_bind(&listener, zlqtc_server_ip_str, static_cast<int>(zlqtc_server_port), kBacklog);
+  const SOAP_SOCKET master =
+      soap_bind(&listener, zlqtc_server_ip_str, static_cast<int>(zlqtc_server_port), kBacklog);
   if (!soap_valid_socket(master)) {
     soap_print_fault(&listener, stderr);
   } else if (vocallo_init() == 0) {
     ZLQSRV_LOG(ZLQTC_LOGLEVEL_INFO, "Zelqora Transcoding Server Ready\n");
-    ZLQSRV_LOG(ZLQTC_LOGLEVEL_DEBUG, "Socket connection successful: master socket = %d\n", static_cast<int>(master));
+    ZLQSRV_LOG(ZLQTC_LOGLEVEL_DEBUG, "Socket connection successful: master socket = %d\n",
+               static_cast<int>(master));
     status = AcceptForever(listener);
   }
   soap_destroy(&listener);

@@ -14,7 +14,7 @@ int launch_thread(pthread_t* thread, void* argument, void* (*start)(void*));
 }
 
 // Every log call of the server goes through the library's hook.
-#define ZLQSRV_LOG(level, ...)                                   \
-  do {                                                           \
+#define ZLQSRV_LOG(level, ...)                                         \
+  do {                                                                 \
     if (zlqtc_log_func != nullptr) zlqtc_log_func(level, __VA_ARGS__); \
   } while (0)

@@ -21,13 +21,20 @@ constexpr int kMaxMessageSize = 1024;
 
 const char* FrameworkLevelName(int level) {
   switch (level) {
-    case LOG_LEVEL_FATAL: return "LOG_LEVEL_FATAL";
-    case LOG_LEVEL_ERROR: return "LOG_LEVEL_ERROR";
-    case LOG_LEVEL_WARN: return "LOG_LEVEL_WARN";
-    case LOG_LEVEL_INFO: return "LOG_LEVEL_INFO";
-    case LOG_LEVEL_DEBUG: return "LOG_LEVEL_DEBUG";
-    case LOG_LEVEL_TRACE: return "LOG_LEVEL_TRACE";
-    default: return "LOG_LEVEL_UNKNOWN";
+    case LOG_LEVEL_FATAL:
+      return "LOG_LEVEL_FATAL";
+    case LOG_LEVEL_ERROR:
+      return "LOG_LEVEL_ERROR";
+    case LOG_LEVEL_WARN:
+      return "LOG_LEVEL_WARN";
+    case LOG_LEVEL_INFO:
+      return "LOG_LEVEL_INFO";
+    case LOG_LEVEL_DEBUG:
+      return "LOG_LEVEL_DEBUG";
+    case LOG_LEVEL_TRACE:
+      return "LOG_LEVEL_TRACE";
+    default:
+      return "LOG_LEVEL_UNKNOWN";
   }
 }
 

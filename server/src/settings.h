@@ -15,11 +15,11 @@ constexpr std::size_t kCfgFileSize = 100;
 constexpr std::size_t kServerIpSize = 50;
 constexpr const char* kDefaultCfgFile = "/etc/zlqtc/zlqtc_server.conf.xml";
 
-extern int zlqloglevel;            // log threshold (-loglevel)
-extern char cfg_file[kCfgFileSize];  // configuration path (-conf)
-extern int logLevel;               // the framework's level: always LOG_LEVEL_FATAL
+extern int zlqloglevel;                   // log threshold (-loglevel)
+extern char cfg_file[kCfgFileSize];       // configuration path (-conf)
+extern int logLevel;                      // the framework's level: always LOG_LEVEL_FATAL
 extern std::atomic<int> threads_running;  // 1 while the listener thread runs
-extern zlqtc_init_cfg_t g_init;    // the library's configuration block
+extern zlqtc_init_cfg_t g_init;           // the library's configuration block
 
 // From the configuration file.
 extern char zlqtc_server_ip_str[kServerIpSize];

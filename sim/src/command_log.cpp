@@ -10,12 +10,18 @@ namespace dspsim {
 
 const char* OutcomeName(Outcome outcome) {
   switch (outcome) {
-    case Outcome::kAnswered: return "answered";
-    case Outcome::kRejected: return "rejected";
-    case Outcome::kDropped: return "dropped";
-    case Outcome::kDelayed: return "delayed";
-    case Outcome::kShort: return "short";
-    case Outcome::kNoResponse: return "no-response";
+    case Outcome::kAnswered:
+      return "answered";
+    case Outcome::kRejected:
+      return "rejected";
+    case Outcome::kDropped:
+      return "dropped";
+    case Outcome::kDelayed:
+      return "delayed";
+    case Outcome::kShort:
+      return "short";
+    case Outcome::kNoResponse:
+      return "no-response";
   }
   return "?";
 }
@@ -33,11 +39,11 @@ std::string CommandLog::Tail(size_t n) const {
     const LogRecord& r = records_[i];
     const tOCTVC1_MSG_INFO* info = OctVc1MsgInfoFind(r.cmd_id);
     char line[256];
-    std::snprintf(line, sizeof line,
-                  "%" PRIu64 " module=%d port=%u cmd=0x%08x name=%s session=0x%08x tid=%u r=%d%s %s rc=0x%08x\n",
-                  r.seq, r.module, r.port, r.cmd_id, info ? info->pszName : "?", r.session_id,
-                  r.transaction_id, r.resync ? 1 : 0, r.broadcast ? " broadcast" : "",
-                  OutcomeName(r.outcome), r.rc);
+    std::snprintf(
+        line, sizeof line,
+        "%" PRIu64 " module=%d port=%u cmd=0x%08x name=%s session=0x%08x tid=%u r=%d%s %s rc=0x%08x\n", r.seq,
+        r.module, r.port, r.cmd_id, info ? info->pszName : "?", r.session_id, r.transaction_id,
+        r.resync ? 1 : 0, r.broadcast ? " broadcast" : "", OutcomeName(r.outcome), r.rc);
     out += line;
   }
   return out;

@@ -19,9 +19,9 @@ struct CommandContext {
 inline constexpr size_t kMaxMsgLen = cOCTVC1_MAX_MSG_SIZE_DIRECT;
 
 struct CommandResult {
-  bool known = false;      // false: the module does not know the command id
-  uint32_t rc = 0;         // the module's return code
-  size_t rsp_len = 0;      // bytes of response message written (network order), header included
+  bool known = false;  // false: the module does not know the command id
+  uint32_t rc = 0;     // the module's return code
+  size_t rsp_len = 0;  // bytes of response message written (network order), header included
 };
 
 // Runs the command `msg` (network order, `len` bytes from its header on) and

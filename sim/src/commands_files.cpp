@@ -12,11 +12,13 @@ bool IsOpen(const Module& m, const std::string& name) {
                      [&](const auto& entry) { return entry.second.name == name; });
 }
 
-uint32_t Open(CommandContext& ctx, const tOCTVC1_MAIN_MSG_FILE_OPEN_CMD& cmd, tOCTVC1_MAIN_MSG_FILE_OPEN_RSP& rsp) {
+uint32_t Open(CommandContext& ctx, const tOCTVC1_MAIN_MSG_FILE_OPEN_CMD& cmd,
+              tOCTVC1_MAIN_MSG_FILE_OPEN_RSP& rsp) {
   Module& m = ctx.module;
   std::string name = TextOf(cmd.szFileName, sizeof cmd.szFileName);
   if (name.empty()) return cOCTVC1_MAIN_RC_FILE_NOT_FOUND;
-  if (cmd.ulAccessMode != cOCTVC1_MAIN_FILE_ACCESS_MODE_READ && cmd.ulAccessMode != cOCTVC1_MAIN_FILE_ACCESS_MODE_WRITE)
+  if (cmd.ulAccessMode != cOCTVC1_MAIN_FILE_ACCESS_MODE_READ &&
+      cmd.ulAccessMode != cOCTVC1_MAIN_FILE_ACCESS_MODE_WRITE)
     return cOCTVC1_MAIN_RC_FILE_INVALID_ACCESS_RIGHTS;
   if (IsOpen(m, name)) return cOCTVC1_MAIN_RC_FILE_ALREADY_OPENED;
   if (cmd.ulAccessMode == cOCTVC1_MAIN_FILE_ACCESS_MODE_READ && m.files.count(name) == 0)
@@ -28,7 +30,8 @@ uint32_t Open(CommandContext& ctx, const tOCTVC1_MAIN_MSG_FILE_OPEN_CMD& cmd, tO
   return 0;
 }
 
-uint32_t Read(CommandContext& ctx, const tOCTVC1_MAIN_MSG_FILE_READ_CMD& cmd, tOCTVC1_MAIN_MSG_FILE_READ_RSP& rsp) {
+uint32_t Read(CommandContext& ctx, const tOCTVC1_MAIN_MSG_FILE_READ_CMD& cmd,
+              tOCTVC1_MAIN_MSG_FILE_READ_RSP& rsp) {
   Module& m = ctx.module;
   auto it = m.open_files.find(cmd.hFile);
   if (it == m.open_files.end()) return cOCTVC1_MAIN_RC_FILE_NOT_OPEN;
@@ -43,23 +46,28 @@ uint32_t Read(CommandContext& ctx, const tOCTVC1_MAIN_MSG_FILE_READ_CMD& cmd, tO
   return 0;
 }
 
-uint32_t Write(CommandContext& ctx, const tOCTVC1_MAIN_MSG_FILE_WRITE_CMD& cmd, tOCTVC1_MAIN_MSG_FILE_WRITE_RSP& rsp) {
+uint32_t Write(CommandContext& ctx, const tOCTVC1_MAIN_MSG_FILE_WRITE_CMD& cmd,
+               tOCTVC1_MAIN_MSG_FILE_WRITE_RSP& rsp) {
   Module& m = ctx.module;
   auto it = m.open_files.find(cmd.hFile);
   if (it == m.open_files.end()) return cOCTVC1_MAIN_RC_FILE_NOT_OPEN;
-  if (it->second.mode != cOCTVC1_MAIN_FILE_ACCESS_MODE_WRITE) return cOCTVC1_MAIN_RC_FILE_INVALID_ACCESS_RIGHTS;
-  if (cmd.ulNumBytesToWrite == 0 || cmd.ulNumBytesToWrite > sizeof cmd.abyData) return cOCTVC1_GENERIC_RC_ENTRY_INVALID;
+  if (it->second.mode != cOCTVC1_MAIN_FILE_ACCESS_MODE_WRITE)
+    return cOCTVC1_MAIN_RC_FILE_INVALID_ACCESS_RIGHTS;
+  if (cmd.ulNumBytesToWrite == 0 || cmd.ulNumBytesToWrite > sizeof cmd.abyData)
+    return cOCTVC1_GENERIC_RC_ENTRY_INVALID;
   std::vector<uint8_t>& data = m.files[it->second.name];
   data.insert(data.end(), cmd.abyData, cmd.abyData + cmd.ulNumBytesToWrite);
   rsp.ulNumBytesWritten = cmd.ulNumBytesToWrite;
   return 0;
 }
 
-uint32_t Close(CommandContext& ctx, const tOCTVC1_MAIN_MSG_FILE_CLOSE_CMD& cmd, tOCTVC1_MAIN_MSG_FILE_CLOSE_RSP&) {
+uint32_t Close(CommandContext& ctx, const tOCTVC1_MAIN_MSG_FILE_CLOSE_CMD& cmd,
+               tOCTVC1_MAIN_MSG_FILE_CLOSE_RSP&) {
   return ctx.module.open_files.erase(cmd.hFile) == 1 ? 0 : cOCTVC1_MAIN_RC_FILE_ALREADY_CLOSED;
 }
 
-uint32_t Delete(CommandContext& ctx, const tOCTVC1_MAIN_MSG_FILE_DELETE_CMD& cmd, tOCTVC1_MAIN_MSG_FILE_DELETE_RSP& rsp) {
+uint32_t Delete(CommandContext& ctx, const tOCTVC1_MAIN_MSG_FILE_DELETE_CMD& cmd,
+                tOCTVC1_MAIN_MSG_FILE_DELETE_RSP& rsp) {
   Module& m = ctx.module;
   std::string name = TextOf(cmd.szFileName, sizeof cmd.szFileName);
   if (m.files.count(name) == 0) return cOCTVC1_MAIN_RC_FILE_NOT_FOUND;
@@ -73,8 +81,8 @@ uint32_t Delete(CommandContext& ctx, const tOCTVC1_MAIN_MSG_FILE_DELETE_CMD& cmd
 
 std::vector<CommandEntry> FileCommands() {
   return {
-      Bind<tOCTVC1_MAIN_MSG_FILE_OPEN_CMD, Open>(),   Bind<tOCTVC1_MAIN_MSG_FILE_READ_CMD, Read>(),
-      Bind<tOCTVC1_MAIN_MSG_FILE_WRITE_CMD, Write>(), Bind<tOCTVC1_MAIN_MSG_FILE_CLOSE_CMD, Close>(),
+      Bind<tOCTVC1_MAIN_MSG_FILE_OPEN_CMD, Open>(),     Bind<tOCTVC1_MAIN_MSG_FILE_READ_CMD, Read>(),
+      Bind<tOCTVC1_MAIN_MSG_FILE_WRITE_CMD, Write>(),   Bind<tOCTVC1_MAIN_MSG_FILE_CLOSE_CMD, Close>(),
       Bind<tOCTVC1_MAIN_MSG_FILE_DELETE_CMD, Delete>(),
   };
 }

@@ -82,7 +82,9 @@ uint32_t Licensing(CommandContext& ctx, const tOCTVC1_MAIN_MSG_LICENSING_INFO_CM
   unsigned long named = 0;
   bool has_index = std::sscanf(name.c_str(), "FEATURE_%lu", &named) == 1;
   switch (cmd.ObjectGet.ulGetMode) {
-    case cOCTVC1_OBJECT_CURSOR_ENUM_FIRST: index = 0; break;
+    case cOCTVC1_OBJECT_CURSOR_ENUM_FIRST:
+      index = 0;
+      break;
     case cOCTVC1_OBJECT_CURSOR_ENUM_SPECIFIC:
       if (!has_index) return cOCTVC1_GENERIC_RC_NO_MORE_OBJECT;
       index = static_cast<uint32_t>(named);
@@ -91,7 +93,8 @@ uint32_t Licensing(CommandContext& ctx, const tOCTVC1_MAIN_MSG_LICENSING_INFO_CM
       if (!has_index) return cOCTVC1_GENERIC_RC_NO_MORE_OBJECT;
       index = static_cast<uint32_t>(named) + 1;
       break;
-    default: return cOCTVC1_GENERIC_RC_GET_MODE_INVALID;
+    default:
+      return cOCTVC1_GENERIC_RC_GET_MODE_INVALID;
   }
   bool endless = m.licence_entries == kEndlessLicence;
   if (!endless && index >= m.licence_entries) return cOCTVC1_GENERIC_RC_NO_MORE_OBJECT;
@@ -108,8 +111,8 @@ uint32_t Licensing(CommandContext& ctx, const tOCTVC1_MAIN_MSG_LICENSING_INFO_CM
 uint32_t RegisterRead(CommandContext& ctx, const tOCTVC1_MAIN_MSG_REGISTER_READ_CMD&,
                       tOCTVC1_MAIN_MSG_REGISTER_READ_RSP& rsp) {
   rsp.ulTdmTimestampReg = ctx.module.tdm_timestamp;
-  rsp.ulNanoSecondCounterReg = static_cast<uint32_t>(
-      std::chrono::steady_clock::now().time_since_epoch() / std::chrono::nanoseconds(1));
+  rsp.ulNanoSecondCounterReg = static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch() /
+                                                     std::chrono::nanoseconds(1));
   return 0;
 }
 
@@ -127,7 +130,8 @@ uint32_t Scheduler(CommandContext& ctx, const tOCTVC1_MAIN_MSG_MODULE_STATS_SCHE
 uint32_t MonitorCpu(CommandContext& ctx, const tOCTVC1_MAIN_MSG_PROCESS_MONITOR_CPU_USAGE_CMD& cmd,
                     tOCTVC1_MAIN_MSG_PROCESS_MONITOR_CPU_USAGE_RSP& rsp) {
   if (cmd.hProcess != cOCTVC1_MAIN_PROCESS_VSPMGR) return cOCTVC1_MAIN_RC_CPU_USAGE_HANDLE_INVALID;
-  if (cmd.ulAlarmThresholdHighPercent > 100 || cmd.ulAlarmThresholdLowPercent > cmd.ulAlarmThresholdHighPercent)
+  if (cmd.ulAlarmThresholdHighPercent > 100 ||
+      cmd.ulAlarmThresholdLowPercent > cmd.ulAlarmThresholdHighPercent)
     return cOCTVC1_MAIN_RC_CPU_USAGE_THRESHOLD_INVALID;
   ctx.module.cpu_high = cmd.ulAlarmThresholdHighPercent;
   ctx.module.cpu_low = cmd.ulAlarmThresholdLowPercent;
@@ -164,7 +168,8 @@ uint32_t LogRead(CommandContext& ctx, const tOCTVC1_MAIN_MSG_LOG_READ_ENTRY_CMD&
   return 0;
 }
 
-uint32_t LogErase(CommandContext& ctx, const tOCTVC1_MAIN_MSG_LOG_ERASE_CMD&, tOCTVC1_MAIN_MSG_LOG_ERASE_RSP&) {
+uint32_t LogErase(CommandContext& ctx, const tOCTVC1_MAIN_MSG_LOG_ERASE_CMD&,
+                  tOCTVC1_MAIN_MSG_LOG_ERASE_RSP&) {
   ctx.module.log.clear();
   ctx.module.log_cursor = 0;
   return 0;

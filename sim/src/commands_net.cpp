@@ -39,9 +39,11 @@ uint32_t GatewayAdd(CommandContext& ctx, const tOCTVC1_NET_MSG_LINK_ADD_GATEWAY_
                     tOCTVC1_NET_MSG_LINK_ADD_GATEWAY_RSP& rsp) {
   Module& m = ctx.module;
   if (!m.links.Find(cmd.hLink)) return kHandleInvalid;
-  if (cmd.IpAddress.ulIpVersion != cOCTDEV_IP_VERSION_ENUM_4) return cOCTVC1_NET_RC_GATEWAY_IP_VERSION_INVALID;
+  if (cmd.IpAddress.ulIpVersion != cOCTDEV_IP_VERSION_ENUM_4)
+    return cOCTVC1_NET_RC_GATEWAY_IP_VERSION_INVALID;
   tOCTVC1_HANDLE existing{};
-  if (FindGateway(m, cmd.hLink, cmd.IpAddress.aulIpAddress[0], &existing)) return cOCTVC1_NET_RC_GATEWAY_ALREADY_ADDED;
+  if (FindGateway(m, cmd.hLink, cmd.IpAddress.aulIpAddress[0], &existing))
+    return cOCTVC1_NET_RC_GATEWAY_ALREADY_ADDED;
   m.gateways.Add(Gateway{cmd.hLink, cmd.IpAddress.aulIpAddress[0]});
   rsp.hLink = cmd.hLink;
   return 0;
@@ -52,7 +54,8 @@ uint32_t GatewayRemove(CommandContext& ctx, const tOCTVC1_NET_MSG_LINK_REMOVE_GA
   Module& m = ctx.module;
   if (!m.links.Find(cmd.hLink)) return kHandleInvalid;
   tOCTVC1_HANDLE handle{};
-  if (!FindGateway(m, cmd.hLink, cmd.IpAddress.aulIpAddress[0], &handle)) return cOCTVC1_NET_RC_GATEWAY_NOT_FOUND;
+  if (!FindGateway(m, cmd.hLink, cmd.IpAddress.aulIpAddress[0], &handle))
+    return cOCTVC1_NET_RC_GATEWAY_NOT_FOUND;
   m.gateways.Remove(handle);
   rsp.hLink = cmd.hLink;
   return 0;
@@ -62,8 +65,10 @@ uint32_t HostOpen(CommandContext& ctx, const tOCTVC1_NET_MSG_LOCAL_HOST_OPEN_CMD
                   tOCTVC1_NET_MSG_LOCAL_HOST_OPEN_RSP& rsp) {
   Module& m = ctx.module;
   if (!m.links.Find(cmd.hLink)) return kHandleInvalid;
-  if (cmd.IpAddress.ulIpVersion != cOCTDEV_IP_VERSION_ENUM_4) return cOCTVC1_NET_RC_LOCAL_HOST_IP_VERSION_INVALID;
-  rsp.hLocalHost = m.hosts.Add(LocalHost{cmd.hLink, cmd.IpAddress.aulIpAddress[0], cmd.NetworkMask.aulIpAddress[0]});
+  if (cmd.IpAddress.ulIpVersion != cOCTDEV_IP_VERSION_ENUM_4)
+    return cOCTVC1_NET_RC_LOCAL_HOST_IP_VERSION_INVALID;
+  rsp.hLocalHost =
+      m.hosts.Add(LocalHost{cmd.hLink, cmd.IpAddress.aulIpAddress[0], cmd.NetworkMask.aulIpAddress[0]});
   return 0;
 }
 
@@ -72,7 +77,8 @@ uint32_t HostClose(CommandContext& ctx, const tOCTVC1_NET_MSG_LOCAL_HOST_CLOSE_C
   Module& m = ctx.module;
   if (!m.hosts.Find(cmd.hLocalHost)) return cOCTVC1_NET_RC_LOCAL_HOST_NOT_FOUND;
   bool in_use = false;
-  m.rtp_sessions.ForEach([&](const tOCTVC1_HANDLE&, const RtpSession& s) { in_use |= SameHandle(s.host, cmd.hLocalHost); });
+  m.rtp_sessions.ForEach(
+      [&](const tOCTVC1_HANDLE&, const RtpSession& s) { in_use |= SameHandle(s.host, cmd.hLocalHost); });
   if (in_use) return cOCTVC1_NET_RC_LOCAL_HOST_ACTIVE_DEPENDENCIES;
   m.hosts.Remove(cmd.hLocalHost);
   rsp.hLocalHost = cmd.hLocalHost;
@@ -103,8 +109,10 @@ uint32_t MemberActivate(CommandContext& ctx, const tOCTVC1_NET_MSG_RTP_SESSION_A
   if (!session) return kHandleInvalid;
   if (!m.terms.Find(cmd.hTerm)) return cOCTVC1_NET_RC_RTP_MEMBER_INVALID_DSP_TERM;
   if (m.TermInMember(cmd.hTerm)) return cOCTVC1_NET_RC_RTP_MEMBER_DSP_TERM_IN_USE;
-  if (cmd.ulLocalUdpPortRtp == cmd.ulLocalUdpPortRtcp) return cOCTVC1_NET_RC_RTP_MEMBER_LOCAL_UDP_PORT_RTP_RTCP_EQUAL;
-  if (cmd.ulLocalCnameLength > sizeof cmd.achLocalCname || cmd.ulRemoteCnameLength > sizeof cmd.achRemoteCname)
+  if (cmd.ulLocalUdpPortRtp == cmd.ulLocalUdpPortRtcp)
+    return cOCTVC1_NET_RC_RTP_MEMBER_LOCAL_UDP_PORT_RTP_RTCP_EQUAL;
+  if (cmd.ulLocalCnameLength > sizeof cmd.achLocalCname ||
+      cmd.ulRemoteCnameLength > sizeof cmd.achRemoteCname)
     return cOCTVC1_NET_RC_RTP_MEMBER_ACTIVATE_CNAME_LENGTH;
   if (cmd.RemoteUdpAddressRtp.IpAddress.ulIpVersion != cOCTDEV_IP_VERSION_ENUM_4)
     return cOCTVC1_NET_RC_RTP_MEMBER_REMOTE_RTP_IP_VERSION;
@@ -136,7 +144,8 @@ uint32_t MemberStats(CommandContext& ctx, const tOCTVC1_NET_MSG_RTP_SESSION_STAT
                      tOCTVC1_NET_MSG_RTP_SESSION_STATS_MEMBER_LOCAL_RSP& rsp) {
   RtpSession* session = ctx.module.rtp_sessions.Find(cmd.SubObjectIdGet.hObject);
   if (!session) return kHandleInvalid;
-  if (session->members.count(cmd.SubObjectIdGet.ulSubObjectId) == 0) return cOCTVC1_NET_RC_RTP_SESSION_MEMBER_ID;
+  if (session->members.count(cmd.SubObjectIdGet.ulSubObjectId) == 0)
+    return cOCTVC1_NET_RC_RTP_SESSION_MEMBER_ID;
   rsp.SubObjectIdGet = cmd.SubObjectIdGet;
   return 0;
 }

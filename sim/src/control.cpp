@@ -71,7 +71,8 @@ uint32_t Number(const std::string& text, const char* what) {
   char* end = nullptr;
   errno = 0;
   unsigned long long v = std::strtoull(text.c_str(), &end, 0);
-  if (text.empty() || *end != '\0' || errno != 0 || v > 0xFFFFFFFFull) throw Error{std::string("bad ") + what + ": " + text};
+  if (text.empty() || *end != '\0' || errno != 0 || v > 0xFFFFFFFFull)
+    throw Error{std::string("bad ") + what + ": " + text};
   return static_cast<uint32_t>(v);
 }
 
@@ -116,9 +117,9 @@ std::string ModulesReply(State& state) {
     const Mac& a = m.mac(0);
     const Mac& b = m.mac(1);
     std::snprintf(line, sizeof line,
-                  "module %u %02x:%02x:%02x:%02x:%02x:%02x %02x:%02x:%02x:%02x:%02x:%02x cabled %d %d\n", m.index(),
-                  a[0], a[1], a[2], a[3], a[4], a[5], b[0], b[1], b[2], b[3], b[4], b[5], m.cabled[0] ? 1 : 0,
-                  m.cabled[1] ? 1 : 0);
+                  "module %u %02x:%02x:%02x:%02x:%02x:%02x %02x:%02x:%02x:%02x:%02x:%02x cabled %d %d\n",
+                  m.index(), a[0], a[1], a[2], a[3], a[4], a[5], b[0], b[1], b[2], b[3], b[4], b[5],
+                  m.cabled[0] ? 1 : 0, m.cabled[1] ? 1 : 0);
     out += line;
   }
   return out;
@@ -187,8 +188,7 @@ std::string FaultRequest(State& state, const std::vector<std::string>& w) {
 std::string FaultClearRequest(State& state, const std::vector<std::string>& w) {
   std::optional<int> module;
   std::optional<uint32_t> cmd;
-  if (w.size() > 1)
-    module = w[1] == "*" ? kAnyModule : static_cast<int>(OneModule(state, w[1]).index());
+  if (w.size() > 1) module = w[1] == "*" ? kAnyModule : static_cast<int>(OneModule(state, w[1]).index());
   if (w.size() > 2) cmd = CommandId(w[2]);
   state.faults.Clear(module, cmd);
   return "";

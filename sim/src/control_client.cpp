@@ -26,10 +26,12 @@ bool ReplyIsOk(const std::string& reply) {
   return reply == "ok\n" || (reply.size() > 3 && reply.compare(reply.size() - 4, 4, "\nok\n") == 0);
 }
 
-bool AskControl(const std::string& socket_path, const std::string& request, std::string* reply, std::string* why) {
+bool AskControl(const std::string& socket_path, const std::string& request, std::string* reply,
+                std::string* why) {
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
-  if (socket_path.empty() || socket_path.size() >= sizeof addr.sun_path || request.find('\n') != std::string::npos) {
+  if (socket_path.empty() || socket_path.size() >= sizeof addr.sun_path ||
+      request.find('\n') != std::string::npos) {
     if (why) *why = "bad socket path or request";
     return false;
   }
@@ -47,8 +49,10 @@ bool AskControl(const std::string& socket_path, const std::string& request, std:
   while (ok && !Complete(*reply)) {
     ssize_t n = recv(fd, buf, sizeof buf, 0);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else reply->append(buf, static_cast<size_t>(n));
+    if (n <= 0)
+      ok = false;
+    else
+      reply->append(buf, static_cast<size_t>(n));
   }
   close(fd);
   if (!ok && why) *why = "the emulator closed the control socket";

@@ -81,7 +81,8 @@ void Log(State& state, const Module& m, unsigned port, const Incoming& in, Outco
 void SendReject(State& state, Module& m, unsigned port, const Incoming& in, uint32_t expected_tid) {
   std::array<uint8_t, frame::kRejectLen> msg{};
   uint32_t cmd_id = in.view->MsgCmdId();
-  WriteHeader(msg.data(), msg.size(), cOCTVC1_MSG_TYPE_SUPERVISORY, cOCTVC1_CTRL_MSG_MODULE_REJECT_SPV_CID, in, 0);
+  WriteHeader(msg.data(), msg.size(), cOCTVC1_MSG_TYPE_SUPERVISORY, cOCTVC1_CTRL_MSG_MODULE_REJECT_SPV_CID,
+              in, 0);
   StoreBe32(msg.data() + 24, expected_tid);
   StoreBe32(msg.data() + 28, cmd_id);
   Reply(state, in, m.mac(port), msg.data(), msg.size(), &Stats::rejects);
@@ -204,7 +205,8 @@ void HandleFrame(State& state, const uint8_t* data, size_t len, Outbox* outbox) 
     }
     for (Module& m : state.modules)
       for (unsigned p = 0; p < 2; ++p)
-        if (m.cabled[p]) Answer(state, m, p, in, state.TakeFault(static_cast<int>(m.index()), view.MsgCmdId()));
+        if (m.cabled[p])
+          Answer(state, m, p, in, state.TakeFault(static_cast<int>(m.index()), view.MsgCmdId()));
     return;
   }
   if (!target->cabled[port]) {

@@ -144,7 +144,8 @@ void Emulator::Impl::Loop() {
     std::lock_guard<std::shared_mutex> lock(mutex);
     if (fds[1].revents) DrainSocket();
     for (size_t i = 2; i < fds.size(); ++i)
-      if (fds[i].revents) control.OnReadable(fds[i].fd, [this](const std::string& line) { return RunControl(state, line); });
+      if (fds[i].revents)
+        control.OnReadable(fds[i].fd, [this](const std::string& line) { return RunControl(state, line); });
     state.timers.RunDue(TimerQueue::Clock::now());
   }
 }
@@ -163,7 +164,8 @@ std::unique_ptr<Emulator> Emulator::Create(const Options& options, std::string* 
   if (options.parallel) {
     for (unsigned m = 0; m < options.modules; ++m) {
       auto worker = std::make_unique<Impl::Worker>();
-      const std::vector<MacAddress> mine{ModuleMac(options.base_mac, m, 0), ModuleMac(options.base_mac, m, 1)};
+      const std::vector<MacAddress> mine{ModuleMac(options.base_mac, m, 0),
+                                         ModuleMac(options.base_mac, m, 1)};
       if (!worker->socket.Open(options.interface, cOCTVC1_ETHERTYPE, mine, why)) return nullptr;
       impl->workers.push_back(std::move(worker));
     }

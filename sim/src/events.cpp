@@ -31,7 +31,8 @@ bool FindRoute(Module& m, Route* route) {
 }
 
 uint32_t NowMs() {
-  return static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch() / std::chrono::milliseconds(1));
+  return static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch() /
+                               std::chrono::milliseconds(1));
 }
 
 }  // namespace

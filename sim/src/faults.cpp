@@ -8,11 +8,16 @@ namespace dspsim {
 
 const char* FaultKindName(FaultKind kind) {
   switch (kind) {
-    case FaultKind::kReturnCode: return "rc";
-    case FaultKind::kNoAnswer: return "drop";
-    case FaultKind::kDelay: return "delay";
-    case FaultKind::kReject: return "reject";
-    case FaultKind::kShort: return "short";
+    case FaultKind::kReturnCode:
+      return "rc";
+    case FaultKind::kNoAnswer:
+      return "drop";
+    case FaultKind::kDelay:
+      return "delay";
+    case FaultKind::kReject:
+      return "reject";
+    case FaultKind::kShort:
+      return "short";
   }
   return "?";
 }
@@ -25,10 +30,8 @@ void FaultRegistry::Clear(std::optional<int> module, std::optional<uint32_t> cmd
 }
 
 std::optional<Fault> FaultRegistry::Take(int module, uint32_t cmd_id) {
-  const std::array<std::pair<int, uint32_t>, 4> keys{{{module, cmd_id},
-                                                       {module, kAnyCommand},
-                                                       {kAnyModule, cmd_id},
-                                                       {kAnyModule, kAnyCommand}}};
+  const std::array<std::pair<int, uint32_t>, 4> keys{
+      {{module, cmd_id}, {module, kAnyCommand}, {kAnyModule, cmd_id}, {kAnyModule, kAnyCommand}}};
   for (const auto& key : keys) {
     auto it = faults_.find(key);
     if (it == faults_.end()) continue;

@@ -112,27 +112,43 @@ int main(int argc, char** argv) {
   bool cpu_reports = false;
   for (int c; (c = getopt_long(argc, argv, "+i:n:c:m:N:Pl:p:a:h", kLong, nullptr)) != -1;) {
     switch (c) {
-      case 'i': options.interface = optarg; break;
+      case 'i':
+        options.interface = optarg;
+        break;
       case 'n':
         if (!ParseUnsigned(optarg, 254, &value) || value == 0) return Fail("--modules takes 1 to 254");
         options.modules = static_cast<unsigned>(value);
         break;
-      case 'c': options.control_path = optarg; break;
-      case 'm':
-        if (!ParseMacBase(optarg, &options.base_mac)) return Fail("--mac-base takes four bytes, e.g. 02:5a:51:4d");
+      case 'c':
+        options.control_path = optarg;
         break;
-      case 'N': netns = optarg; break;
-      case 'P': options.parallel = true; break;
+      case 'm':
+        if (!ParseMacBase(optarg, &options.base_mac))
+          return Fail("--mac-base takes four bytes, e.g. 02:5a:51:4d");
+        break;
+      case 'N':
+        netns = optarg;
+        break;
+      case 'P':
+        options.parallel = true;
+        break;
       case 'l':
         if (!ParseUnsigned(optarg, 100, &cpu_load)) return Fail("--cpu-load takes 0 to 100");
         cpu_reports = true;
         break;
       case 'p':
-        if (!ParseUnsigned(optarg, 3600000, &cpu_period) || cpu_period == 0) return Fail("--cpu-period takes 1 to 3600000 ms");
+        if (!ParseUnsigned(optarg, 3600000, &cpu_period) || cpu_period == 0)
+          return Fail("--cpu-period takes 1 to 3600000 ms");
         break;
-      case 'a': ask = optarg; break;
-      case 'h': std::fputs(kUsage, stdout); return 0;
-      default: std::fputs(kUsage, stderr); return 2;
+      case 'a':
+        ask = optarg;
+        break;
+      case 'h':
+        std::fputs(kUsage, stdout);
+        return 0;
+      default:
+        std::fputs(kUsage, stderr);
+        return 2;
     }
   }
   if (!ask.empty()) return Ask(ask, argc, argv);
@@ -146,13 +162,14 @@ int main(int argc, char** argv) {
   std::unique_ptr<dspsim::Emulator> emulator = dspsim::Emulator::Create(options, &why);
   if (!emulator) return Fail(why);
   if (cpu_reports) {
-    std::string reply = emulator->Control("schedule * cpu " + std::to_string(cpu_load) + " " + std::to_string(cpu_period));
+    std::string reply =
+        emulator->Control("schedule * cpu " + std::to_string(cpu_load) + " " + std::to_string(cpu_period));
     if (reply.rfind("ok", 0) != 0) return Fail(reply);
   }
   for (unsigned m = 0; m < emulator->module_count(); ++m) {
     dspsim::MacAddress a = emulator->mac(m, 0), b = emulator->mac(m, 1);
-    std::printf("module %u %02x:%02x:%02x:%02x:%02x:%02x %02x:%02x:%02x:%02x:%02x:%02x\n", m, a[0], a[1], a[2], a[3],
-                a[4], a[5], b[0], b[1], b[2], b[3], b[4], b[5]);
+    std::printf("module %u %02x:%02x:%02x:%02x:%02x:%02x %02x:%02x:%02x:%02x:%02x:%02x\n", m, a[0], a[1],
+                a[2], a[3], a[4], a[5], b[0], b[1], b[2], b[3], b[4], b[5]);
   }
   std::printf("dspsim: %u module(s) on %s%s%s%s\n", emulator->module_count(), options.interface.c_str(),
               options.control_path.empty() ? "" : ", control ", options.control_path.c_str(),
@@ -160,7 +177,7 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   g_emulator = emulator.get();
-  struct sigaction sa{};
+  struct sigaction sa {};
   sa.sa_handler = OnSignal;
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);

@@ -87,11 +87,11 @@ class Module {
   uint32_t licence_entries = 8;  // kEndlessLicence: every answer says "more"
   size_t max_terms = 1024;       // beyond: the capacity code
   size_t max_rtp_sessions = 1024;
-  uint32_t cpu_percent = 10;     // the load it reports
+  uint32_t cpu_percent = 10;  // the load it reports
 
   // Seen from the wire.
-  Mac last_host{};            // the last host MAC that sent a command
-  unsigned last_port = 0;     // the port it came in on
+  Mac last_host{};         // the last host MAC that sent a command
+  unsigned last_port = 0;  // the port it came in on
   // The next transaction id of each session, by host and session id: two
   // hosts may well number their sessions alike.
   std::map<std::pair<Mac, uint32_t>, uint32_t> expected_tid;

@@ -63,8 +63,7 @@ class ObjectTable {
 
  private:
   bool Ours(const tOCTVC1_HANDLE& h) const {
-    return h.aulHandle[1] == (kHandleKindTag | static_cast<uint32_t>(kind_)) &&
-           h.aulHandle[2] == module_tag_;
+    return h.aulHandle[1] == (kHandleKindTag | static_cast<uint32_t>(kind_)) && h.aulHandle[2] == module_tag_;
   }
 
   ObjectKind kind_;

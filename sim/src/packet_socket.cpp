@@ -26,7 +26,8 @@ std::vector<sock_filter> DestinationFilter(const std::vector<std::array<uint8_t,
     code.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, 0));
     code.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, high, 0, 2));
     code.push_back(BPF_STMT(BPF_LD | BPF_H | BPF_ABS, 4));
-    code.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, low, static_cast<uint8_t>(accept_at - code.size() - 1), 0));
+    code.push_back(
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, low, static_cast<uint8_t>(accept_at - code.size() - 1), 0));
   }
   code.push_back(BPF_STMT(BPF_RET | BPF_K, 0));
   code.push_back(BPF_STMT(BPF_RET | BPF_K, 0xFFFFFFFFu));

@@ -25,8 +25,8 @@ class PacketSocket {
   }
   // Admits only frames whose destination is one of `destinations` (all
   // when empty); the filter is in place before the first frame can arrive.
-  bool Open(const std::string& interface, uint16_t ethertype, const std::vector<std::array<uint8_t, 6>>& destinations,
-            std::string* why);
+  bool Open(const std::string& interface, uint16_t ethertype,
+            const std::vector<std::array<uint8_t, 6>>& destinations, std::string* why);
   int fd() const { return fd_; }
 
   // One received frame (not our own outgoing ones): its length, 0 when none

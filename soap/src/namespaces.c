@@ -2,4 +2,6 @@
  * refers to the global name; every context is also given it explicitly. */
 #include "zlqtc.nsmap"
 
-struct Namespace* zlq_soap_namespace_table(void) { return namespaces; }
+struct Namespace* zlq_soap_namespace_table(void) {
+  return namespaces;
+}

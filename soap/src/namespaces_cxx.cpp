@@ -3,4 +3,6 @@
 
 extern "C" struct Namespace* zlq_soap_namespace_table(void);
 
-struct Namespace* zlq_soap_namespaces() { return zlq_soap_namespace_table(); }
+struct Namespace* zlq_soap_namespaces() {
+  return zlq_soap_namespace_table();
+}

@@ -55,7 +55,8 @@ class BringUpOnEmulator : public zlqtest::EmulatorSuite<BringUpOnEmulator> {
   // One host interface: the test network's, with the listed modules (none:
   // every module).
   zlqtc_init_cfg_t Cfg(std::initializer_list<std::string> module_macs = {}) const {
-    zlqtc_init_cfg_t cfg = zlqtest::LibraryCfg(zlqtest::LibraryMacText(Sim()->host_mac()), 0x0A4D0000);  // 10.77.0.0/24
+    zlqtc_init_cfg_t cfg =
+        zlqtest::LibraryCfg(zlqtest::LibraryMacText(Sim()->host_mac()), 0x0A4D0000);  // 10.77.0.0/24
     zlqtc_host_nic_vocallo_cfg_t& host = cfg.host_nic_vocallo_cfg[0];
     for (const std::string& mac : module_macs) {
       std::snprintf(host.vocallo_macs[host.vocallo_macs_sz++].mac_str, ZLQTC_MAC_STR_SZ, "%s", mac.c_str());
@@ -96,7 +97,6 @@ class BringUpOnEmulator : public zlqtest::EmulatorSuite<BringUpOnEmulator> {
   static bool Holds(unsigned m, const std::string& line) {
     return Sim()->control("count " + std::to_string(m)).find(line + "\n") != std::string::npos;
   }
-
 };
 
 TEST_F(BringUpOnEmulator, DetectionTakesTheListedModuleOnceAndTheAccessorsDescribeIt) {
@@ -163,7 +163,8 @@ TEST_F(BringUpOnEmulator, ActivateResetRestoreDeactivateAndDetectAgain) {
   EXPECT_EQ(zlqtc_module_restore_session(head), 0);
   EXPECT_TRUE(Holds(EmulatorIndex(head), "links 0")) << "restore frees the module's objects";
   char firmware[64];
-  EXPECT_EQ(zlqtc_module_get_sw_version(head, firmware, sizeof firmware), 0) << "the new link carries commands";
+  EXPECT_EQ(zlqtc_module_get_sw_version(head, firmware, sizeof firmware), 0)
+      << "the new link carries commands";
   EXPECT_EQ(zlqtc_module_restore_session(999), -1);
 
   EXPECT_EQ(zlqtc_deactivate_modules(), 0);
@@ -183,14 +184,14 @@ TEST_F(BringUpOnEmulator, ActivateResetRestoreDeactivateAndDetectAgain) {
 
 struct ActivationCase {
   const char* name;
-  bool on_head;          // the module walked first (detected last), else the other
-  const char* verb;      // control request for that module: verb, its index, what
+  bool on_head;      // the module walked first (detected last), else the other
+  const char* verb;  // control request for that module: verb, its index, what
   const char* what;
   int result;
   int activated;
   bool head_active;
   bool tail_active;
-  const char* line;      // ERROR line expected
+  const char* line;  // ERROR line expected
 };
 
 // A module that fails a step is left out; the other is still activated,
@@ -202,8 +203,8 @@ TEST_F(BringUpOnEmulator, ActivationOutcomes) {
        "Invalid Vocallo Firmware Configuration (TDMTimeStamp=0)\n"},
       {"feature table at its limit", true, "set", "licence endless", 0, 1, false, true,
        "Error: Failed to obtain vocallo licnese max license modules reached 100\n"},
-      {"failure mid-chain", true, "fault", "MAIN_MSG_OCT1010_INFO rc cOCTVC1_GENERIC_RC_HANDLE_INVALID", 0, 1, false,
-       true, "Error: cOCTVC1_MAIN_MSG_OCT1010_INFO_CID failed, rc = 0x0a000005"},
+      {"failure mid-chain", true, "fault", "MAIN_MSG_OCT1010_INFO rc cOCTVC1_GENERIC_RC_HANDLE_INVALID", 0, 1,
+       false, true, "Error: cOCTVC1_MAIN_MSG_OCT1010_INFO_CID failed, rc = 0x0a000005"},
       {"wrong firmware after a ready module", false, "set", "firmware 01.03.02-B1-PR", -1, 1, true, false,
        "but your K-series hardware has version 01.03.02-B1-PR\n"},
       {"wrong firmware first", true, "set", "firmware 01.03.02-B1-PR", -1, 0, false, true,

@@ -71,7 +71,6 @@ class DiscoveryOnEmulator : public zlqtest::EmulatorSuite<DiscoveryOnEmulator> {
     }
     return nullptr;
   }
-
 };
 
 // Module 0 reads a zero TDM register, module 1 fails its probe on both ports;
@@ -100,8 +99,8 @@ TEST_F(DiscoveryOnEmulator, ProbeOutcomesAndModulesReachedTwice) {
     EXPECT_EQ(healthy->tdm_timestamp_reg, 0u);
     EXPECT_EQ(healthy->error, 0u);
     EXPECT_EQ(Recorded(*entry, 1), nullptr) << "a failed probe records nothing";
-    EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR,
-                             "ZLQTC: Nic=" + adapter + " Voc=" + ModuleMac(1) + ": Error: Failed to get vocallo information"));
+    EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR, "ZLQTC: Nic=" + adapter + " Voc=" + ModuleMac(1) +
+                                                       ": Error: Failed to get vocallo information"));
   }
   for (unsigned m : {0u, 2u}) {
     EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_INFO, ModuleMac(m) + " : Already detected\n")) << m;
@@ -150,7 +149,8 @@ TEST_F(DiscoveryOnEmulator, DuplicateAdapterMac) {
   ASSERT_EQ(rc, 0);
   EXPECT_EQ(detected, static_cast<int>(kModules));
   EXPECT_EQ(zlqtc_nv_map_sz, 2u);
-  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR, "ZLQTC: Ignoring Host/Local MAC [1]: " + First() + ":  Duplicate MAC.\n"));
+  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR,
+                           "ZLQTC: Ignoring Host/Local MAC [1]: " + First() + ":  Duplicate MAC.\n"));
 }
 
 }  // namespace

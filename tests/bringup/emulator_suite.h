@@ -17,7 +17,8 @@ namespace zlqtest {
 // A MAC as the library writes it ("02-5a-51-4d-01-00").
 inline std::string LibraryMacText(const Mac& mac) {
   char text[ZLQTC_MAC_STR_SZ];
-  std::snprintf(text, sizeof text, "%02x-%02x-%02x-%02x-%02x-%02x", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
+  std::snprintf(text, sizeof text, "%02x-%02x-%02x-%02x-%02x-%02x", mac[0], mac[1], mac[2], mac[3], mac[4],
+                mac[5]);
   return text;
 }
 

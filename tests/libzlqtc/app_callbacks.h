@@ -39,7 +39,9 @@ class App {
     return ports_.size() + endpoints_.size();
   }
 
-  static void* Handle(std::uint32_t port) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(0xF0000000u + port)); }
+  static void* Handle(std::uint32_t port) {
+    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(0xF0000000u + port));
+  }
 
   static int CreateRtpPort(void* usr_priv, uint32_t host_ip, uint32_t* port, void** rtp_fd) {
     App& app = *static_cast<App*>(usr_priv);
@@ -56,8 +58,8 @@ class App {
     app.Note("port " + std::to_string(*port) + " on " + std::to_string(host_ip));
     return 0;
   }
-  static int CreateRtp(void* usr_priv, zlqtc_codec_request_leg_t* request_leg, zlqtc_codec_reply_leg_t* reply_leg,
-                       void** rtp_fd) {
+  static int CreateRtp(void* usr_priv, zlqtc_codec_request_leg_t* request_leg,
+                       zlqtc_codec_reply_leg_t* reply_leg, void** rtp_fd) {
     App& app = *static_cast<App*>(usr_priv);
     std::lock_guard<std::mutex> guard(app.mutex_);
     if (app.rtp_calls_++ == app.fail_rtp_call) {
@@ -65,7 +67,8 @@ class App {
       return -1;
     }
     app.endpoints_[*rtp_fd] = reply_leg->codec_udp_port;
-    app.Note("rtp " + std::to_string(request_leg->host_udp_port) + " to " + std::to_string(reply_leg->codec_udp_port));
+    app.Note("rtp " + std::to_string(request_leg->host_udp_port) + " to " +
+             std::to_string(reply_leg->codec_udp_port));
     return 0;
   }
   static int DestroyRtp(void* usr_priv, void* rtp_fd) {

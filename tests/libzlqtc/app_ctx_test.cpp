@@ -25,7 +25,8 @@ class ModuleList : public ::testing::Test {
     tOCTVOCSAMPLES_APP_CTX* ctx = nullptr;
     EXPECT_EQ(zlq_alloc_and_queue_app_ctx(&ctx), 0);
     ctx->idx = id;
-    std::snprintf(ctx->MacAddrStr, sizeof ctx->MacAddrStr, "00-1a-2b-3c-4d-%02x", static_cast<unsigned>(id & 0xFFu));
+    std::snprintf(ctx->MacAddrStr, sizeof ctx->MacAddrStr, "00-1a-2b-3c-4d-%02x",
+                  static_cast<unsigned>(id & 0xFFu));
     return ctx;
   }
 };
@@ -132,12 +133,10 @@ TEST_F(ModuleList, SessionIdentityEncodeAndDecode) {
     bool logged;
   };
   const Refused refused[] = {
-      {0x00000005u, true},   // module part 0
-      {0x00010000u, true},   // slot 0
-      {0x00010000u + 481, true},
-      {0x0001FFFFu, true},
-      {0x00010006u, false},  // module exists, slot free
-      {0x00020005u, false},  // no such module
+      {0x00000005u, true},                                                   // module part 0
+      {0x00010000u, true},                                                   // slot 0
+      {0x00010000u + 481, true}, {0x0001FFFFu, true}, {0x00010006u, false},  // module exists, slot free
+      {0x00020005u, false},                                                  // no such module
   };
   for (const auto& r : refused) {
     SCOPED_TRACE(r.id);
@@ -180,7 +179,8 @@ TEST_F(ModuleList, SessionCountAtItsLimits) {
     zlqtest::LogCapture log;
     EXPECT_EQ(zlq_inc_app_ctx(ctx), 1);
     EXPECT_EQ(ctx->current_sessions.load(), 481u);
-    EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_INFO, "zlq_inc_app_ctx() AppCtx (00-1a-2b-3c-4d-01) Max Session Reached 481!\n"));
+    EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_INFO,
+                             "zlq_inc_app_ctx() AppCtx (00-1a-2b-3c-4d-01) Max Session Reached 481!\n"));
   }
   zlqtest::LogCapture log;
   EXPECT_EQ(zlq_inc_app_ctx(nullptr), 1);
@@ -249,7 +249,8 @@ TEST(MacAdmission, HostInterfaceOfAnAdapter) {
   zlqtc_host_nic_vocallo_cfg_t* found = nullptr;
   EXPECT_EQ(zlqtc_check_host_mac_list(&cfg, &found, "AA-BB-CC-DD-EE-02"), 0);
   EXPECT_EQ(found, &cfg.host_nic_vocallo_cfg[1]);
-  EXPECT_EQ(zlqtc_check_host_mac_list(&cfg, &found, "aa-bb-cc-dd-ee-03"), -1) << "only the used entries count";
+  EXPECT_EQ(zlqtc_check_host_mac_list(&cfg, &found, "aa-bb-cc-dd-ee-03"), -1)
+      << "only the used entries count";
   EXPECT_EQ(found, nullptr);
 
   // A count beyond the table, and a MAC text filling its field without a

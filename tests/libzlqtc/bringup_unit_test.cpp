@@ -34,7 +34,8 @@ struct CfgErrorCase {
 // started, so a second detection is refused until deactivation.
 TEST(Detection, ConfigurationErrorsAreRefusedAndLeaveTheLibraryStarted) {
   const CfgErrorCase cases[] = {
-      {"host ip and gateway 0", [](auto& c) { c.host_nic_vocallo_cfg[0].host_ip = 0, c.host_nic_vocallo_cfg[0].gateway_ip = 0; },
+      {"host ip and gateway 0",
+       [](auto& c) { c.host_nic_vocallo_cfg[0].host_ip = 0, c.host_nic_vocallo_cfg[0].gateway_ip = 0; },
        "ZTQTC: Configuration Error: Host IP not specified\n", ZLQTC_LOGLEVEL_INFO},
       {"netmask 0", [](auto& c) { c.host_nic_vocallo_cfg[0].host_ip_netmask = 0; },
        "ZTQTC: Configuration Error: Host Netmask not specified\n", ZLQTC_LOGLEVEL_INFO},
@@ -42,7 +43,8 @@ TEST(Detection, ConfigurationErrorsAreRefusedAndLeaveTheLibraryStarted) {
        "ZTQTC: Configuration Error: Gateway IP not specified\n", ZLQTC_LOGLEVEL_INFO},
       {"mode 3", [](auto& c) { c.operation_mode = 3; }, "ZLQTC: Error cfg mode value is not in range 3\n",
        ZLQTC_LOGLEVEL_ERROR},
-      {"client naming 33 interfaces", [](auto& c) { c.operation_mode = ZLQTC_MODE_SOAP_CLIENT, c.host_nic_vocallo_sz = 33; },
+      {"client naming 33 interfaces",
+       [](auto& c) { c.operation_mode = ZLQTC_MODE_SOAP_CLIENT, c.host_nic_vocallo_sz = 33; },
        "ZLQTC: Error host_nic_vocallo_sz value is not in range 33\n", ZLQTC_LOGLEVEL_ERROR},
   };
   for (const auto& c : cases) {
@@ -53,7 +55,9 @@ TEST(Detection, ConfigurationErrorsAreRefusedAndLeaveTheLibraryStarted) {
     int detected = 7;
     EXPECT_EQ(zlqtc_detect_init_modules(&cfg, &detected), -1);
     EXPECT_EQ(detected, 0);
-    EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_INFO, "Zelqora Transcoding Library ver=1.4.0.0 rev=286b4c0 firmware=01.04.08-B7-PR\n"));
+    EXPECT_TRUE(
+        log.Contains(ZLQTC_LOGLEVEL_INFO,
+                     "Zelqora Transcoding Library ver=1.4.0.0 rev=286b4c0 firmware=01.04.08-B7-PR\n"));
     EXPECT_TRUE(log.Contains(c.level, c.line));
     EXPECT_FALSE(log.Contains(ZLQTC_LOGLEVEL_INFO, "Found Host/Local MAC")) << "no discovery after a refusal";
     if (std::string(c.name) == "host ip and gateway 0") {
@@ -61,8 +65,10 @@ TEST(Detection, ConfigurationErrorsAreRefusedAndLeaveTheLibraryStarted) {
     }
 
     EXPECT_EQ(zlqtc_detect_init_modules(&cfg, &detected), -1);
-    EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_CRIT, "zlqtc_detect_init_modules: Error detect_init already executed (init=1)!\n"));
-    EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_CRIT, "zlqtc_detect_init_modules: Run disable before retrying detect_init!\n"));
+    EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_CRIT,
+                             "zlqtc_detect_init_modules: Error detect_init already executed (init=1)!\n"));
+    EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_CRIT,
+                             "zlqtc_detect_init_modules: Run disable before retrying detect_init!\n"));
     EXPECT_EQ(zlqtc_deactivate_modules(), 0);
   }
 }
@@ -81,7 +87,8 @@ TEST(Detection, ModuleRoomIsRefusedNotWrapped) {
   const RoomCase cases[] = {
       {"last whole block", 63536, 0x0A000164, 0xFFFFFF00, 0, 0, nullptr},
       {"block passing 65535", 60000, 0x0A000164, 0xFFFFFF00, 2, -1, "UDP ports 64000..65999 pass 65535"},
-      {"base already past the top", 70000, 0x0A000164, 0xFFFFFF00, 0, -1, "UDP ports 70000..71999 pass 65535"},
+      {"base already past the top", 70000, 0x0A000164, 0xFFFFFF00, 0, -1,
+       "UDP ports 70000..71999 pass 65535"},
       {"last address of the subnet", 20000, 0x0A0001FE, 0xFFFFFF00, 1, 0, nullptr},
       {"address leaving the subnet", 20000, 0x0A0001FE, 0xFFFFFF00, 2, -1, "leaves subnet"},
       {"address wrapping past 255.255.255.255", 20000, 0xFFFFFFFF, 0, 1, -1, "leaves subnet"},
@@ -94,8 +101,10 @@ TEST(Detection, ModuleRoomIsRefusedNotWrapped) {
     host.vocallo_ip = c.ip;
     host.vocallo_ip_netmask = c.mask;
     EXPECT_EQ(zlq_check_module_room(host, c.position, "02-5a-51-4d-01-00"), c.expected);
-    if (c.line != nullptr) EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR, c.line));
-    else EXPECT_TRUE(log.lines().empty());
+    if (c.line != nullptr)
+      EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR, c.line));
+    else
+      EXPECT_TRUE(log.lines().empty());
   }
 }
 
@@ -262,7 +271,8 @@ TEST_F(Accessors, HostCreationRefusesAReadyModuleAndClosesLeftoversFirst) {
   ctx->hVocalloHost = zlqtest::Handle(0x54);
   fake_.FailTo(cOCTVC1_NET_MSG_LOCAL_HOST_CLOSE_CID, cOCTVC1_GENERIC_RC_HANDLE_INVALID);
   EXPECT_EQ(zlqtc_module_create_host(1), -1);
-  EXPECT_TRUE(fake_.SentOf<tOCTVC1_NET_MSG_ETH_LINK_OPEN_CMD>().empty()) << "nothing opened over what is left";
+  EXPECT_TRUE(fake_.SentOf<tOCTVC1_NET_MSG_ETH_LINK_OPEN_CMD>().empty())
+      << "nothing opened over what is left";
   EXPECT_TRUE(zlqtest::SameHandle(ctx->hVocalloHost, zlqtest::Handle(0x54)));
 
   fake_.ClearSent();

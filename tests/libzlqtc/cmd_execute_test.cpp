@@ -99,17 +99,16 @@ TEST_P(CmdExecuteFlags, ReturnCodeMarksTheModule) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, CmdExecuteFlags,
-    ::testing::Values(
-        FlagCase{0x0A021028u, 2, 0, ZLQTC_LOGLEVEL_INFO,
-                 "[00-1a-2b-3c-4d-5e] Zelqora Transcoding Module: Session Limit 12 Reached\n"},
-        FlagCase{0x0A040104u, 2, 0, ZLQTC_LOGLEVEL_INFO,
-                 "[00-1a-2b-3c-4d-5e] Zelqora Transcoding Module: Session Limit 12 Reached\n"},
-        FlagCase{0x8A020001u, 0, 1, ZLQTC_LOGLEVEL_ERROR,
-                 "[00-1a-2b-3c-4d-5e] Zelqora Transcoding Module Fatal Error: Sessions 12\n"},
-        FlagCase{0x8A020002u, 0, 1, ZLQTC_LOGLEVEL_ERROR,
-                 "[00-1a-2b-3c-4d-5e] Zelqora Transcoding Module Fatal Error: Sessions 12\n"},
-        FlagCase{0x0A020001u, 0, 0, 0, ""},  // without the top bit it is no fatal code
-        FlagCase{cOCTVC1_PKT_API_RC_TIMEOUT, 0, 0, 0, ""}));
+    ::testing::Values(FlagCase{0x0A021028u, 2, 0, ZLQTC_LOGLEVEL_INFO,
+                               "[00-1a-2b-3c-4d-5e] Zelqora Transcoding Module: Session Limit 12 Reached\n"},
+                      FlagCase{0x0A040104u, 2, 0, ZLQTC_LOGLEVEL_INFO,
+                               "[00-1a-2b-3c-4d-5e] Zelqora Transcoding Module: Session Limit 12 Reached\n"},
+                      FlagCase{0x8A020001u, 0, 1, ZLQTC_LOGLEVEL_ERROR,
+                               "[00-1a-2b-3c-4d-5e] Zelqora Transcoding Module Fatal Error: Sessions 12\n"},
+                      FlagCase{0x8A020002u, 0, 1, ZLQTC_LOGLEVEL_ERROR,
+                               "[00-1a-2b-3c-4d-5e] Zelqora Transcoding Module Fatal Error: Sessions 12\n"},
+                      FlagCase{0x0A020001u, 0, 0, 0, ""},  // without the top bit it is no fatal code
+                      FlagCase{cOCTVC1_PKT_API_RC_TIMEOUT, 0, 0, 0, ""}));
 
 TEST_F(CmdExecute, ModuleCodeIsNamedInTheSendersLine) {
   fake.Fail(cOCTVC1_GENERIC_RC_HANDLE_INVALID);
@@ -138,8 +137,9 @@ TEST_F(CmdExecute, ShortSuccessfulResponseIsAFailureAndIsNotRead) {
 
   EXPECT_EQ(zlqtc_get_stats_registers(mod.ctx.get(), 0), -1);
   EXPECT_EQ(mod.ctx->ModuleStatsRegRsp.ulTdmTimestampReg, 99u) << "nothing of the short answer is kept";
-  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR,
-                           "[00-1a-2b-3c-4d-5e] Error: short response to command 0x00110021: 28 of 32 bytes\n"));
+  EXPECT_TRUE(
+      log.Contains(ZLQTC_LOGLEVEL_ERROR,
+                   "[00-1a-2b-3c-4d-5e] Error: short response to command 0x00110021: 28 of 32 bytes\n"));
   EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR, "(cOCTVC1_PKT_API_RC_TRANSPORT_ERROR)"));
 
   // A full answer is read.

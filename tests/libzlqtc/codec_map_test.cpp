@@ -14,14 +14,18 @@ struct Row {
 };
 
 constexpr Row kExpected[] = {
-    {ZLQTC_CODEC_PCMU, 0, 0, 4},         {ZLQTC_CODEC_PCMA, 8, 1, 5},        {ZLQTC_CODEC_L16_1, 10, 2, 2},
-    {ZLQTC_CODEC_L16_2, 118, 3, 3},      {ZLQTC_CODEC_G729AB, 18, 4, 23},    {ZLQTC_CODEC_G722, 9, 4, 20},
-    {ZLQTC_CODEC_G726_32, 111, 4, 12},   {ZLQTC_CODEC_AMR_475, 96, 4, 25},   {ZLQTC_CODEC_AMR_515, 96, 4, 25},
-    {ZLQTC_CODEC_AMR_590, 96, 4, 25},    {ZLQTC_CODEC_AMR_670, 96, 4, 25},   {ZLQTC_CODEC_AMR_740, 96, 4, 25},
-    {ZLQTC_CODEC_AMR_795, 96, 4, 25},    {ZLQTC_CODEC_AMR_1020, 96, 4, 25},  {ZLQTC_CODEC_AMR_1220, 96, 4, 25},
-    {ZLQTC_CODEC_AMR_WB, 100, 4, 31},    {ZLQTC_CODEC_GSM_FR, 3, 4, 29},     {ZLQTC_CODEC_GSM_EFR, 102, 4, 27},
-    {ZLQTC_CODEC_ILBC_133, 97, 4, 32},   {ZLQTC_CODEC_ILBC_152, 98, 4, 32},  {ZLQTC_CODEC_G723_1_53, 4, 4, 21},
-    {ZLQTC_CODEC_G723_1_63, 4, 4, 21},   {ZLQTC_CODEC_SIREN7_24, 102, 4, 33}, {ZLQTC_CODEC_SIREN7_32, 102, 4, 34},
+    {ZLQTC_CODEC_PCMU, 0, 0, 4},         {ZLQTC_CODEC_PCMA, 8, 1, 5},
+    {ZLQTC_CODEC_L16_1, 10, 2, 2},       {ZLQTC_CODEC_L16_2, 118, 3, 3},
+    {ZLQTC_CODEC_G729AB, 18, 4, 23},     {ZLQTC_CODEC_G722, 9, 4, 20},
+    {ZLQTC_CODEC_G726_32, 111, 4, 12},   {ZLQTC_CODEC_AMR_475, 96, 4, 25},
+    {ZLQTC_CODEC_AMR_515, 96, 4, 25},    {ZLQTC_CODEC_AMR_590, 96, 4, 25},
+    {ZLQTC_CODEC_AMR_670, 96, 4, 25},    {ZLQTC_CODEC_AMR_740, 96, 4, 25},
+    {ZLQTC_CODEC_AMR_795, 96, 4, 25},    {ZLQTC_CODEC_AMR_1020, 96, 4, 25},
+    {ZLQTC_CODEC_AMR_1220, 96, 4, 25},   {ZLQTC_CODEC_AMR_WB, 100, 4, 31},
+    {ZLQTC_CODEC_GSM_FR, 3, 4, 29},      {ZLQTC_CODEC_GSM_EFR, 102, 4, 27},
+    {ZLQTC_CODEC_ILBC_133, 97, 4, 32},   {ZLQTC_CODEC_ILBC_152, 98, 4, 32},
+    {ZLQTC_CODEC_G723_1_53, 4, 4, 21},   {ZLQTC_CODEC_G723_1_63, 4, 4, 21},
+    {ZLQTC_CODEC_SIREN7_24, 102, 4, 33}, {ZLQTC_CODEC_SIREN7_32, 102, 4, 34},
 };
 
 // Restores the exported table after each test that changes it.
@@ -60,8 +64,9 @@ TEST_F(CodecMap, LookupsOfEveryRow) {
 }
 
 TEST_F(CodecMap, CodecsWithoutRowAreRefusedAndLogged) {
-  for (uint32_t codec : {static_cast<uint32_t>(ZLQTC_CODEC_G726_16), static_cast<uint32_t>(ZLQTC_CODEC_G726_24),
-                         static_cast<uint32_t>(ZLQTC_CODEC_G726_40), static_cast<uint32_t>(ZLQTC_CODEC_SIREN7_48)}) {
+  for (uint32_t codec :
+       {static_cast<uint32_t>(ZLQTC_CODEC_G726_16), static_cast<uint32_t>(ZLQTC_CODEC_G726_24),
+        static_cast<uint32_t>(ZLQTC_CODEC_G726_40), static_cast<uint32_t>(ZLQTC_CODEC_SIREN7_48)}) {
     zlqtest::LogCapture log;
     uint32_t iana = 999, encoding = 999;
     EXPECT_EQ(zlq_map_codecid_to_iana(codec, &iana, &encoding), -1);
@@ -81,8 +86,10 @@ TEST_F(CodecMap, CodecZeroMeetsTheTerminator) {
   zlqtc_codec_request_leg_t leg{0, 20, 0, 0, 0};
   EXPECT_EQ(zlq_map_codecid_to_profile_index(&leg), -1);
   ASSERT_EQ(log.lines().size(), 2u);
-  EXPECT_EQ(log.lines()[0].text, "zlq_map_codecid_to_profile_index(): Error CodecID Unknown (0) not supported !\n");
-  EXPECT_EQ(log.lines()[1].text, "zlq_map_codecid_to_profile_index(): Error CodecID codec Unknown (0) not found !\n");
+  EXPECT_EQ(log.lines()[0].text,
+            "zlq_map_codecid_to_profile_index(): Error CodecID Unknown (0) not supported !\n");
+  EXPECT_EQ(log.lines()[1].text,
+            "zlq_map_codecid_to_profile_index(): Error CodecID codec Unknown (0) not found !\n");
 }
 
 TEST_F(CodecMap, SetterChangesOnlyTheFirstRowOfItsCodec) {

@@ -84,9 +84,11 @@ class EmulatedModules {
     while (std::getline(lines, line)) {
       Logged l{};
       unsigned long long seq = 0;
-      if (std::sscanf(line.c_str(), "%llu module=%d port=%*u cmd=0x%x", &seq, &l.module, &l.cmd) != 3) continue;
+      if (std::sscanf(line.c_str(), "%llu module=%d port=%*u cmd=0x%x", &seq, &l.module, &l.cmd) != 3)
+        continue;
       const std::size_t rc_at = line.rfind("rc=0x");
-      if (rc_at != std::string::npos) l.rc = static_cast<std::uint32_t>(std::stoul(line.substr(rc_at + 5), nullptr, 16));
+      if (rc_at != std::string::npos)
+        l.rc = static_cast<std::uint32_t>(std::stoul(line.substr(rc_at + 5), nullptr, 16));
       out.push_back(l);
     }
     return out;
@@ -123,7 +125,8 @@ class EmulatedModules {
     tOCTVOCSAMPLES_APP_CTX* ctx = nullptr;
     if (zlq_alloc_and_queue_app_ctx(&ctx) != 0) return false;
     modules_.push_back(ctx);
-    zlq_init_app_ctx(ctx, &g_init, &g_init.host_nic_vocallo_cfg[0], static_cast<std::uint16_t>(position + 1), position);
+    zlq_init_app_ctx(ctx, &g_init, &g_init.host_nic_vocallo_cfg[0], static_cast<std::uint16_t>(position + 1),
+                     position);
     const auto module_mac = sim_->module_mac(position);
     std::memcpy(ctx->abyProcessorCtrlMacAddr, sim_->host_mac().data(), 6);
     std::memcpy(ctx->abyVocalloCtrlMacAddr, module_mac.data(), 6);

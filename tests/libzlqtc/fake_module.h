@@ -31,9 +31,9 @@
 namespace zlqtest {
 
 struct SentCommand {
-  tOCT_UINT32 id;          // command id, flag bits included
-  tOCT_UINT32 timeout_ms;  // as handed to the packet API
-  std::vector<unsigned char> bytes;  // host order
+  tOCT_UINT32 id;                        // command id, flag bits included
+  tOCT_UINT32 timeout_ms;                // as handed to the packet API
+  std::vector<unsigned char> bytes;      // host order
   tPOCTVC1_PKT_API_SESS sess = nullptr;  // the module's session it went to
 
   template <class Cmd>
@@ -46,8 +46,8 @@ struct SentCommand {
 
 struct Answer {
   tOCT_UINT32 rc = 0;
-  std::vector<unsigned char> rsp;      // host order, header first; empty: all zero
-  std::optional<tOCT_UINT32> length;   // received length; default: the full response
+  std::vector<unsigned char> rsp;     // host order, header first; empty: all zero
+  std::optional<tOCT_UINT32> length;  // received length; default: the full response
   tOCT_UINT32 round_trip_ms = 1;
 };
 
@@ -215,7 +215,8 @@ class FakeModule {
     const tOCTVC1_MSG_INFO* info = OctVc1MsgInfoFind(id);
     const tOCT_UINT32 rsp_size = info != nullptr ? info->ulRspSize : sizeof(tOCTVC1_MSG_HEADER);
     std::vector<unsigned char> rsp(answer.rc == 0 ? rsp_size : sizeof(tOCTVC1_MSG_HEADER), 0);
-    if (!answer.rsp.empty()) std::memcpy(rsp.data(), answer.rsp.data(), std::min(rsp.size(), answer.rsp.size()));
+    if (!answer.rsp.empty())
+      std::memcpy(rsp.data(), answer.rsp.data(), std::min(rsp.size(), answer.rsp.size()));
     tOCTVC1_MSG_HEADER h{};
     std::memcpy(&h, rsp.data(), sizeof h);
     h.ulLength = static_cast<tOCT_UINT32>(rsp.size());
@@ -225,7 +226,8 @@ class FakeModule {
     OctVc1MsgSwap(id, 1, rsp.data(), static_cast<tOCT_UINT32>(rsp.size()));
 
     const tOCT_UINT32 received = answer.length.value_or(static_cast<tOCT_UINT32>(rsp.size()));
-    std::memcpy(parms->pRsp, rsp.data(), std::min<std::size_t>({received, rsp.size(), parms->ulMaxRspLength}));
+    std::memcpy(parms->pRsp, rsp.data(),
+                std::min<std::size_t>({received, rsp.size(), parms->ulMaxRspLength}));
     parms->ulRcvRspLength = received;
     parms->ulRoundTripMs = answer.round_trip_ms;
     parms->ulExtractTimeMs = 0;

@@ -112,7 +112,8 @@ class FileTransfer : public ::testing::Test {
 
   std::vector<tOCT_UINT32> WriteCounts() const {
     std::vector<tOCT_UINT32> counts;
-    for (const auto& w : module.SentOf<tOCTVC1_MAIN_MSG_FILE_WRITE_CMD>()) counts.push_back(w.ulNumBytesToWrite);
+    for (const auto& w : module.SentOf<tOCTVC1_MAIN_MSG_FILE_WRITE_CMD>())
+      counts.push_back(w.ulNumBytesToWrite);
     return counts;
   }
   Bytes WrittenBytes() const {
@@ -162,9 +163,10 @@ TEST_F(FileTransfer, ProgressCyclesBeforeEachDataCommand) {
   AcknowledgeWrites({400, 1});
   const Bytes range = Pattern(401);
   ::testing::internal::CaptureStdout();
-  const int write_rc =
-      zlqtc_write_bin_file_to_vocallo(target.ctx.get(), "img", range.data(), range.data() + range.size(), "p", 1);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\tWriting -\r\tWriting \\\r") << "each transfer starts over";
+  const int write_rc = zlqtc_write_bin_file_to_vocallo(target.ctx.get(), "img", range.data(),
+                                                       range.data() + range.size(), "p", 1);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\tWriting -\r\tWriting \\\r")
+      << "each transfer starts over";
   EXPECT_EQ(write_rc, 0);
 }
 
@@ -180,7 +182,8 @@ TEST_F(FileTransfer, MissingModuleFileFailsQuietlyAndCreatesNothing) {
 
   FailOpen(cOCTVC1_MAIN_RC_FILE_INVALID_ACCESS_RIGHTS);
   EXPECT_EQ(zlqtc_read_file_from_vocallo(target.ctx.get(), local.c_str(), "sys/ssi.bin", 0), -1);
-  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR, "Error: cOCTVC1_MAIN_MSG_FILE_OPEN_CID sys/ssi.bin failed, rc = 0x"));
+  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR,
+                           "Error: cOCTVC1_MAIN_MSG_FILE_OPEN_CID sys/ssi.bin failed, rc = 0x"));
 }
 
 TEST_F(FileTransfer, FailedReadClosesTheModuleFileAndKeepsWhatWasWritten) {
@@ -191,7 +194,8 @@ TEST_F(FileTransfer, FailedReadClosesTheModuleFileAndKeepsWhatWasWritten) {
   EXPECT_EQ(zlqtc_read_file_from_vocallo(target.ctx.get(), local.c_str(), "f", 0), -1);
   EXPECT_EQ(module.SentIds(), (std::vector<tOCT_UINT32>{kOpen, kRead, kRead, kClose}));
   EXPECT_EQ(ReadLocal(local).size(), 400u);
-  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR, "Error: cOCTVC1_MAIN_MSG_FILE_READ_CID failed, rc = 0x0a0a0003"));
+  EXPECT_TRUE(
+      log.Contains(ZLQTC_LOGLEVEL_ERROR, "Error: cOCTVC1_MAIN_MSG_FILE_READ_CID failed, rc = 0x0a0a0003"));
   EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_DEBUG, "Read error closing file f\n"));
 }
 
@@ -209,7 +213,9 @@ TEST_F(FileTransfer, ReadEndsAtTheSizeLimitWhenTheModuleNeverReportsTheEnd) {
   OpenAnswer();
   for (int i = 0; i < 10; ++i) ReadAnswer(Pattern(400));
   const std::string local = Path("endless.bin");
-  EXPECT_EQ(zlq_read_module_file(target.ctx.get(), local.c_str(), "f", false, LocalFileCreation::kOrdinary, 2000), -1);
+  EXPECT_EQ(
+      zlq_read_module_file(target.ctx.get(), local.c_str(), "f", false, LocalFileCreation::kOrdinary, 2000),
+      -1);
   EXPECT_EQ(ReadLocal(local).size(), 2000u);
   EXPECT_EQ(module.SentOf<tOCTVC1_MAIN_MSG_FILE_READ_CMD>().size(), 6u);
   EXPECT_EQ(module.SentIds().back(), kClose);
@@ -221,7 +227,8 @@ TEST_F(FileTransfer, FailingCloseAtTheEndIsAFailure) {
     tOCT_UINT32 rc;
     bool logged;
   };
-  for (const Case c : {Case{cOCTVC1_MAIN_RC_FILE_ALREADY_CLOSED, false}, Case{cOCTVC1_PKT_API_RC_TIMEOUT, true}}) {
+  for (const Case c :
+       {Case{cOCTVC1_MAIN_RC_FILE_ALREADY_CLOSED, false}, Case{cOCTVC1_PKT_API_RC_TIMEOUT, true}}) {
     SCOPED_TRACE(c.rc);
     zlqtest::CapturedLog().clear();
     module.ClearSent();
@@ -230,10 +237,12 @@ TEST_F(FileTransfer, FailingCloseAtTheEndIsAFailure) {
     module.FailTo(kClose, c.rc);  // the error path tries once more
     EXPECT_EQ(zlqtc_read_file_from_vocallo(target.ctx.get(), Path("c.bin").c_str(), "f", 0), -1);
     EXPECT_EQ(module.SentOf<tOCTVC1_MAIN_MSG_FILE_CLOSE_CMD>().size(), 2u);
-    EXPECT_EQ(log.Contains(ZLQTC_LOGLEVEL_ERROR, "Error: On Normal Close cOCTVC1_MAIN_MSG_FILE_CLOSE_CID failed"),
-              c.logged);
-    EXPECT_EQ(log.Contains(ZLQTC_LOGLEVEL_ERROR, "Error: On Error Handler cOCTVC1_MAIN_MSG_FILE_CLOSE_CID failed"),
-              c.logged);
+    EXPECT_EQ(
+        log.Contains(ZLQTC_LOGLEVEL_ERROR, "Error: On Normal Close cOCTVC1_MAIN_MSG_FILE_CLOSE_CID failed"),
+        c.logged);
+    EXPECT_EQ(
+        log.Contains(ZLQTC_LOGLEVEL_ERROR, "Error: On Error Handler cOCTVC1_MAIN_MSG_FILE_CLOSE_CID failed"),
+        c.logged);
   }
 }
 
@@ -241,7 +250,8 @@ TEST_F(FileTransfer, LocalFileThatCannotBeCreatedClosesTheModuleFile) {
   OpenAnswer();
   const std::string local = Path("no/such/dir.bin");
   EXPECT_EQ(zlqtc_read_file_from_vocallo(target.ctx.get(), local.c_str(), "f", 0), -1);
-  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR, "zlqtc_read_file_from_vocallo() Error: can't open " + local));
+  EXPECT_TRUE(
+      log.Contains(ZLQTC_LOGLEVEL_ERROR, "zlqtc_read_file_from_vocallo() Error: can't open " + local));
   EXPECT_EQ(module.SentIds(), (std::vector<tOCT_UINT32>{kOpen, kClose}));
 }
 
@@ -275,7 +285,8 @@ TEST_P(FileWrite, LocalFileAndRangeGoOutIn400ByteCommands) {
   ASSERT_EQ(zlqtc_write_file_to_vocallo(target.ctx.get(), local.c_str(), "fw/app.bin", 0), 0);
   EXPECT_EQ(WriteCounts(), c.counts);
   EXPECT_EQ(WrittenBytes(), content);
-  EXPECT_EQ(module.SentOf<tOCTVC1_MAIN_MSG_FILE_OPEN_CMD>()[0].ulAccessMode, cOCTVC1_MAIN_FILE_ACCESS_MODE_WRITE);
+  EXPECT_EQ(module.SentOf<tOCTVC1_MAIN_MSG_FILE_OPEN_CMD>()[0].ulAccessMode,
+            cOCTVC1_MAIN_FILE_ACCESS_MODE_WRITE);
   for (const auto& s : module.sent()) {
     if (s.id == kWrite) {
       EXPECT_EQ(s.timeout_ms, 2000000u);
@@ -287,8 +298,8 @@ TEST_P(FileWrite, LocalFileAndRangeGoOutIn400ByteCommands) {
   module.ClearSent();
   OpenAnswer();
   AcknowledgeWrites(c.counts);
-  ASSERT_EQ(zlqtc_write_bin_file_to_vocallo(target.ctx.get(), "img", content.data(), content.data() + content.size(),
-                                            "fw/app.bin", 0),
+  ASSERT_EQ(zlqtc_write_bin_file_to_vocallo(target.ctx.get(), "img", content.data(),
+                                            content.data() + content.size(), "fw/app.bin", 0),
             0);
   EXPECT_EQ(WriteCounts(), c.counts);
   EXPECT_EQ(WrittenBytes(), content);
@@ -313,7 +324,8 @@ TEST_F(FileTransfer, ShortWriteStopsAndClosesTheModuleFile) {
   OpenAnswer();
   module.FailTo(kWrite, cOCTVC1_MAIN_RC_FILE_INVALID_ACCESS_RIGHTS);
   const Bytes range = Pattern(10);
-  EXPECT_EQ(zlqtc_write_bin_file_to_vocallo(target.ctx.get(), "r", range.data(), range.data() + 10, "f", 0), -1);
+  EXPECT_EQ(zlqtc_write_bin_file_to_vocallo(target.ctx.get(), "r", range.data(), range.data() + 10, "f", 0),
+            -1);
   EXPECT_EQ(module.SentIds(), (std::vector<tOCT_UINT32>{kOpen, kWrite, kClose}));
   EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR, "Error: tOCTVC1_MAIN_MSG_FILE_WRITE_CMD failed, rc = 0x"));
 }
@@ -322,14 +334,17 @@ TEST_F(FileTransfer, WriteRefusalsSendNothingOrOnlyTheOpen) {
   EXPECT_EQ(zlqtc_write_file_to_vocallo(target.ctx.get(), Path("absent").c_str(), "f", 0), -1);
   EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR, "Error: can't open " + Path("absent")));
   const Bytes range = Pattern(10);
-  EXPECT_EQ(zlqtc_write_bin_file_to_vocallo(target.ctx.get(), "r", range.data() + 10, range.data(), "f", 0), -1)
+  EXPECT_EQ(zlqtc_write_bin_file_to_vocallo(target.ctx.get(), "r", range.data() + 10, range.data(), "f", 0),
+            -1)
       << "a range that ends before it starts";
   EXPECT_TRUE(module.sent().empty());
 
   FailOpen(cOCTVC1_MAIN_RC_FILE_ALREADY_OPENED);
-  EXPECT_EQ(zlqtc_write_bin_file_to_vocallo(target.ctx.get(), "r", range.data(), range.data() + 10, "f", 0), -1);
+  EXPECT_EQ(zlqtc_write_bin_file_to_vocallo(target.ctx.get(), "r", range.data(), range.data() + 10, "f", 0),
+            -1);
   EXPECT_EQ(module.SentIds(), std::vector<tOCT_UINT32>{kOpen});
-  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR, "Error: cOCTVC1_MAIN_MSG_FILE_OPEN_CID failed, rc = 0x0a010216"));
+  EXPECT_TRUE(
+      log.Contains(ZLQTC_LOGLEVEL_ERROR, "Error: cOCTVC1_MAIN_MSG_FILE_OPEN_CID failed, rc = 0x0a010216"));
 }
 
 TEST_F(FileTransfer, DeleteSendsTheNameAndReportsARefusal) {
@@ -338,7 +353,8 @@ TEST_F(FileTransfer, DeleteSendsTheNameAndReportsARefusal) {
   EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_INFO, "Deleting sys/ssi.bin from Vocallo\n"));
   module.FailTo(kDelete, cOCTVC1_MAIN_RC_FILE_NOT_FOUND);
   EXPECT_EQ(zlqtc_delete_file_from_vocallo(target.ctx.get(), "sys/ssi.bin"), -1);
-  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR, "Error: mOCTVC1_MAIN_MSG_FILE_DELETE_CMD_DEF failed, rc = 0x0a01020c"));
+  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR,
+                           "Error: mOCTVC1_MAIN_MSG_FILE_DELETE_CMD_DEF failed, rc = 0x0a01020c"));
 }
 
 // The module dump through the per-module entry: the module is on the list.

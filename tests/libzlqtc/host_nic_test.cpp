@@ -26,7 +26,8 @@ const std::string kDownIf = "zlq-down-iface1";
 
 std::string DashedMac(const zlqtest::Mac& mac) {
   char text[ZLQTC_MAC_STR_SZ];
-  std::snprintf(text, sizeof text, "%02x-%02x-%02x-%02x-%02x-%02x", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
+  std::snprintf(text, sizeof text, "%02x-%02x-%02x-%02x-%02x-%02x", mac[0], mac[1], mac[2], mac[3], mac[4],
+                mac[5]);
   return text;
 }
 
@@ -183,7 +184,8 @@ TEST_F(HostNicTest, InterfaceThatCannotComeUpIsPassedOver) {
   EXPECT_NE(Find("zh0"), nullptr);
   EXPECT_EQ(Find(kDownIf.c_str()), nullptr);
   EXPECT_EQ(FlagsNow(kDownIf) & IFF_UP, 0);
-  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR, "IF=" + kDownIf + " SIOCSIFFLAGS: Operation not permitted\n"));
+  EXPECT_TRUE(
+      log.Contains(ZLQTC_LOGLEVEL_ERROR, "IF=" + kDownIf + " SIOCSIFFLAGS: Operation not permitted\n"));
 }
 
 TEST_F(HostNicTest, DefaultGatewayOfTheMainTable) {

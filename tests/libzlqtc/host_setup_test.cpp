@@ -128,8 +128,9 @@ TEST_F(HostSetup, FailedGatewayStopsAtOnce) {
   fake.FailTo(cOCTVC1_NET_MSG_LINK_ADD_GATEWAY_CID, cOCTVC1_GENERIC_RC_HANDLE_INVALID);
   EXPECT_EQ(Create_Host_A(mod.ctx.get()), -1);
   EXPECT_EQ(fake.sent().size(), 1u);
-  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR, "Error: cOCTVC1_NET_MSG_LINK_ADD_GATEWAY failed rc = 0x0a000005 "
-                                                 "(cOCTVC1_GENERIC_RC_HANDLE_INVALID)\n"));
+  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR,
+                           "Error: cOCTVC1_NET_MSG_LINK_ADD_GATEWAY failed rc = 0x0a000005 "
+                           "(cOCTVC1_GENERIC_RC_HANDLE_INVALID)\n"));
 }
 
 TEST_F(HostSetup, RemovalClosesInReverseAndIsRepeatable) {
@@ -137,9 +138,9 @@ TEST_F(HostSetup, RemovalClosesInReverseAndIsRepeatable) {
   ASSERT_EQ(Create_Host_A(mod.ctx.get()), 0);
   fake.ClearSent();
   EXPECT_EQ(Destroy_Host_A(mod.ctx.get()), 0);
-  EXPECT_EQ(fake.SentIds(), (std::vector<tOCT_UINT32>{cOCTVC1_CPP_MSG_FORWARD_CLOSE_CID,
-                                                      cOCTVC1_NET_MSG_LOCAL_HOST_CLOSE_CID,
-                                                      cOCTVC1_NET_MSG_LINK_REMOVE_GATEWAY_CID}));
+  EXPECT_EQ(fake.SentIds(),
+            (std::vector<tOCT_UINT32>{cOCTVC1_CPP_MSG_FORWARD_CLOSE_CID, cOCTVC1_NET_MSG_LOCAL_HOST_CLOSE_CID,
+                                      cOCTVC1_NET_MSG_LINK_REMOVE_GATEWAY_CID}));
   EXPECT_EQ(fake.SentOf<tOCTVC1_CPP_MSG_FORWARD_CLOSE_CMD>().at(0).hForward.aulHandle[0], 0x50u);
   EXPECT_EQ(fake.SentOf<tOCTVC1_NET_MSG_LOCAL_HOST_CLOSE_CMD>().at(0).hLocalHost.aulHandle[0], 0x40u);
   const auto remove = fake.SentOf<tOCTVC1_NET_MSG_LINK_REMOVE_GATEWAY_CMD>().at(0);
@@ -164,8 +165,9 @@ TEST_F(HostSetup, FailedHostCloseLeavesTheGateway) {
   EXPECT_TRUE(zlq_handle_is_none(mod.ctx->hForwarder));
   EXPECT_EQ(mod.ctx->hVocalloHost.aulHandle[0], 0x40u);
   EXPECT_EQ(mod.ctx->hGateway.aulHandle[0], 0x30u);
-  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR, "Error: cOCTVC1_NET_MSG_LOCAL_HOST_CLOSE_CID failed (idx=1) "
-                                                 "rc = 0x0a0a0003 (cOCTVC1_PKT_API_RC_TIMEOUT)\n"));
+  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR,
+                           "Error: cOCTVC1_NET_MSG_LOCAL_HOST_CLOSE_CID failed (idx=1) "
+                           "rc = 0x0a0a0003 (cOCTVC1_PKT_API_RC_TIMEOUT)\n"));
 }
 
 }  // namespace

@@ -75,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
                       OutOfService{"Fatal", [](tOCTVOCSAMPLES_APP_CTX& m) { m.fatal = 2; }},
                       OutOfService{"CpuBusy", [](tOCTVOCSAMPLES_APP_CTX& m) { m.cpu_limit = 1; }},
                       OutOfService{"SessionLimit", [](tOCTVOCSAMPLES_APP_CTX& m) { m.session_limit = 1; }},
-                      OutOfService{"Full", [](tOCTVOCSAMPLES_APP_CTX& m) { m.current_sessions = kZlqMaxSessions; }}),
+                      OutOfService{"Full",
+                                   [](tOCTVOCSAMPLES_APP_CTX& m) { m.current_sessions = kZlqMaxSessions; }}),
     [](const ::testing::TestParamInfo<OutOfService>& info) { return std::string(info.param.name); });
 
 TEST_F(ModuleChoice, StartModuleNamesTheOnlyModuleAllowed) {
@@ -95,9 +96,7 @@ TEST_F(ModuleChoice, EveryModuleBusyIsRefusedWithoutAnyLockLeft) {
   EXPECT_EQ(ModuleLocksHeld(), 0);
 }
 
-TEST_F(ModuleChoice, NoModuleAtAll) {
-  EXPECT_EQ(Serve(1), (std::vector<int>{0}));
-}
+TEST_F(ModuleChoice, NoModuleAtAll) { EXPECT_EQ(Serve(1), (std::vector<int>{0})); }
 
 TEST_F(ModuleChoice, FullModuleStillSharesWithAMirrorRequest) {
   AddModules(1);
@@ -129,7 +128,8 @@ TEST_F(ModuleChoice, InvalidRequestDoesNotMatchAMirror) {
   EXPECT_EQ(zlqtc_create_transcoding_session(&bad, &reply, 0), 1);
   EXPECT_EQ(reply.result, ZLTC_ERROR_INVALID_CODEC_REQ);
   EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR, "Error invalid A ms value 15 - must be multiple of 10\n"));
-  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR, "Error: zlqtc_get_existing_transcode_pair failed on zlq_verify_codec_req -1\n"));
+  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR,
+                           "Error: zlqtc_get_existing_transcode_pair failed on zlq_verify_codec_req -1\n"));
   EXPECT_EQ(Module(1).rtp_session_idx[1].init.load(), kZlqSlotHeld);
   EXPECT_EQ(Free(first.codec_rtp_session_idx), 0);
 }

@@ -9,9 +9,9 @@
 typedef int (*ctx_only_fn)(tOCTVOCSAMPLES_APP_CTX*);
 
 int main(void) {
-  static const ctx_only_fn ctx_only[] = {zlqtc_cleanup_resources, zlqtc_restore_session, zlqtc_vocallo_check,
-                                         zlqtc_open_eth_links,    zlqtc_close_eth_links, zlqtc_erase_log,
-                                         zlqtc_reset};
+  static const ctx_only_fn ctx_only[] = {
+      zlqtc_cleanup_resources, zlqtc_restore_session, zlqtc_vocallo_check, zlqtc_open_eth_links,
+      zlqtc_close_eth_links,   zlqtc_erase_log,       zlqtc_reset};
   tOCTVC1_PKT_API_CMD_EXECUTE_PARMS parms;
   tOCTVC1_MAIN_MSG_MODULE_STATS_SCHEDULER_RSP sched;
   char payload[64];

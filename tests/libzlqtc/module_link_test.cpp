@@ -85,7 +85,8 @@ TEST_F(ScriptedLink, FailedRestoreLeavesNothingOpenAndTheModuleOutOfService) {
   ctx_->host_ready = 1;
   BreakOrderlyClose();
   EXPECT_EQ(zlqtc_module_restore_session(kModuleId), -1);
-  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR, "MAC=00-20-30-40-50-01: Error: OctVocSamplesOpenPktApiSession() failed"));
+  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR,
+                           "MAC=00-20-30-40-50-01: Error: OctVocSamplesOpenPktApiSession() failed"));
   EXPECT_TRUE(LinkEmpty());
   EXPECT_EQ(TransportHandlesOpen(), 0);
   EXPECT_EQ(zlqtc_is_module_active(kModuleId), -1);

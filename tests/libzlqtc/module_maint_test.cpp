@@ -55,18 +55,21 @@ std::vector<WrapperCase> Wrappers() {
   return {
       {"cleanup", zlqtc_cleanup_resources, cOCTVC1_MAIN_MSG_MODULE_CLEANUP_API_RESOURCE_CID, 500,
        "Error: cOCTVC1_MAIN_MSG_MODULE_CLEANUP_API_RESOURCE_CID failed, rc = ", -1},
-      {"sw version", [](auto* c) { return zlqtc_get_sw_version(c, 0); }, cOCTVC1_MAIN_MSG_MODULE_GET_VERSION_CID, 500,
+      {"sw version", [](auto* c) { return zlqtc_get_sw_version(c, 0); },
+       cOCTVC1_MAIN_MSG_MODULE_GET_VERSION_CID, 500,
        "Error: cOCTVC1_MAIN_MSG_MODULE_GET_VERSION_CID failed, rc = ", -1},
-      {"hw version", [](auto* c) { return zlqtc_get_hw_version(c, 0); }, cOCTVC1_MAIN_MSG_OCT1010_INFO_CID, 500,
-       "Error: cOCTVC1_MAIN_MSG_OCT1010_INFO_CID failed, rc = ", -1},
+      {"hw version", [](auto* c) { return zlqtc_get_hw_version(c, 0); }, cOCTVC1_MAIN_MSG_OCT1010_INFO_CID,
+       500, "Error: cOCTVC1_MAIN_MSG_OCT1010_INFO_CID failed, rc = ", -1},
       {"license", [](auto* c) { return zlqtc_get_license(c, 0); }, cOCTVC1_MAIN_MSG_LICENSING_INFO_CID, 500,
        "Error: tOCTVC1_MAIN_MSG_LICENSING_INFO_CMD res=0x0A000005 (cOCTVC1_GENERIC_RC_HANDLE_INVALID)\n",
        static_cast<int>(cOCTVC1_GENERIC_RC_HANDLE_INVALID)},
-      {"registers", [](auto* c) { return zlqtc_get_stats_registers(c, 0); }, cOCTVC1_MAIN_MSG_REGISTER_READ_CID, 500,
+      {"registers", [](auto* c) { return zlqtc_get_stats_registers(c, 0); },
+       cOCTVC1_MAIN_MSG_REGISTER_READ_CID, 500,
        "Error: tOCTVC1_MAIN_MSG_REGISTER_READ_CMD failed, rc = ", -1},
       {"eth open", zlqtc_open_eth_links, cOCTVC1_NET_MSG_ETH_LINK_OPEN_CID, 500,
        "Error: cOCTVC1_NET_MSG_ETH_LINK_OPEN_CID failed (Ethernet 0), rc = ", -1},
-      {"scheduler", [](auto* c) {
+      {"scheduler",
+       [](auto* c) {
          tOCTVC1_MAIN_MSG_MODULE_STATS_SCHEDULER_RSP out{};
          return zlqtc_get_sheduler_usage(c, &out);
        },
@@ -75,8 +78,8 @@ std::vector<WrapperCase> Wrappers() {
       {"cpu threshold", [](auto* c) { return zlqtc_set_cpu_threshold(c, 85, 70); },
        cOCTVC1_MAIN_MSG_PROCESS_MONITOR_CPU_USAGE_CID, 500,
        "Error: tOCTVC1_MAIN_MSG_PROCESS_MONITOR_CPU_USAGE_CMD failed rc = ", -1},
-      {"events", [](auto* c) { return zlqtc_enable_events(c, 8); }, cOCTVC1_MAIN_MSG_MODULE_MODIFY_EVT_CID, 500,
-       "Error: tOCTVC1_MAIN_MSG_MODULE_MODIFY_EVT_CMD failed rc = ", -1},
+      {"events", [](auto* c) { return zlqtc_enable_events(c, 8); }, cOCTVC1_MAIN_MSG_MODULE_MODIFY_EVT_CID,
+       500, "Error: tOCTVC1_MAIN_MSG_MODULE_MODIFY_EVT_CMD failed rc = ", -1},
       {"read log", [](auto* c) { return zlqtc_read_log(c, 10); }, cOCTVC1_MAIN_MSG_LOG_READ_ENTRY_CID, 1000,
        "00-1a-2b-3c-4d-5e: Error: cOCTVC1_MAIN_MSG_LOG_READ_ENTRY_CID failed, rc = ", -1},
       {"erase log", zlqtc_erase_log, cOCTVC1_MAIN_MSG_LOG_ERASE_CID, 100000,
@@ -185,8 +188,9 @@ TEST_F(ModuleMaint, RegisterCheckJudgesTheLastRead) {
   EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_STATS, "Stats Registers:  MAC:00-1a-2b-3c-4d-5e\n"));
   EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_STATS, "TdmTimestamp=0  NanoSecondCounter=77\n"));
   EXPECT_EQ(zlqtc_vocallo_check(mod.ctx.get()), -1);
-  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR,
-                           "MAC=00-1a-2b-3c-4d-5e Invalid Vocallo Firmware Configuration (TDMTimeStamp=0)\n"));
+  EXPECT_TRUE(
+      log.Contains(ZLQTC_LOGLEVEL_ERROR,
+                   "MAC=00-1a-2b-3c-4d-5e Invalid Vocallo Firmware Configuration (TDMTimeStamp=0)\n"));
 
   regs.ulTdmTimestampReg = 1234;
   fake.ReplyTo(regs);
@@ -196,9 +200,11 @@ TEST_F(ModuleMaint, RegisterCheckJudgesTheLastRead) {
   EXPECT_TRUE(fake.sent().empty()) << "the check reads nothing itself";
 }
 
-tOCTVC1_MAIN_MSG_LICENSING_INFO_RSP Feature(const std::string& name, tOCT_UINT32 get_mode, tOCT_UINT32 value) {
+tOCTVC1_MAIN_MSG_LICENSING_INFO_RSP Feature(const std::string& name, tOCT_UINT32 get_mode,
+                                            tOCT_UINT32 value) {
   tOCTVC1_MAIN_MSG_LICENSING_INFO_RSP e{};
-  std::memcpy(e.ObjectGet.szFeatureName, name.data(), std::min(name.size(), sizeof e.ObjectGet.szFeatureName));
+  std::memcpy(e.ObjectGet.szFeatureName, name.data(),
+              std::min(name.size(), sizeof e.ObjectGet.szFeatureName));
   e.ObjectGet.ulGetMode = get_mode;
   e.ulLicenseValue = value;
   return e;
@@ -288,7 +294,8 @@ class EthLinks : public ModuleMaint {
   }
   std::vector<tOCT_UINT32> ClosedLinks() const {
     std::vector<tOCT_UINT32> words;
-    for (const auto& c : fake.SentOf<tOCTVC1_NET_MSG_ETH_LINK_CLOSE_CMD>()) words.push_back(c.hEthLink.aulHandle[0]);
+    for (const auto& c : fake.SentOf<tOCTVC1_NET_MSG_ETH_LINK_CLOSE_CMD>())
+      words.push_back(c.hEthLink.aulHandle[0]);
     return words;
   }
 };
@@ -326,8 +333,9 @@ TEST_F(EthLinks, FailedSecondOpenClosesTheFirst) {
   EXPECT_EQ(ClosedLinks(), (std::vector<tOCT_UINT32>{0xE0}));
   EXPECT_TRUE(zlq_handle_is_none(mod.ctx->ahEthLinks[0]));
   EXPECT_TRUE(zlq_handle_is_none(mod.ctx->ahEthLinks[1]));
-  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR, "Error: cOCTVC1_NET_MSG_ETH_LINK_OPEN_CID failed (Ethernet 1), "
-                                                 "rc = 0x0a000007 (cOCTVC1_GENERIC_RC_ENTRY_INVALID)\n"));
+  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR,
+                           "Error: cOCTVC1_NET_MSG_ETH_LINK_OPEN_CID failed (Ethernet 1), "
+                           "rc = 0x0a000007 (cOCTVC1_GENERIC_RC_ENTRY_INVALID)\n"));
 }
 
 TEST_F(EthLinks, CloseSkipsClosedLinksAndStopsAtAFailure) {
@@ -344,8 +352,9 @@ TEST_F(EthLinks, CloseSkipsClosedLinksAndStopsAtAFailure) {
   EXPECT_EQ(ClosedLinks(), (std::vector<tOCT_UINT32>{0xE0}));
   EXPECT_EQ(mod.ctx->ahEthLinks[0].aulHandle[0], 0xE0u);
   EXPECT_EQ(mod.ctx->ahEthLinks[1].aulHandle[0], 0xE1u);
-  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR, "Error: cOCTVC1_NET_MSG_ETH_LINK_CLOSE_CID failed (Ethernet 0), "
-                                                 "rc = 0x0a000005 (cOCTVC1_GENERIC_RC_HANDLE_INVALID)\n"));
+  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR,
+                           "Error: cOCTVC1_NET_MSG_ETH_LINK_CLOSE_CID failed (Ethernet 0), "
+                           "rc = 0x0a000005 (cOCTVC1_GENERIC_RC_HANDLE_INVALID)\n"));
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ class Poll : public ::testing::Test {
     tOCTVOCSAMPLES_APP_CTX* ctx = nullptr;
     EXPECT_EQ(zlq_alloc_and_queue_app_ctx(&ctx), 0);
     ctx->idx = id;
-    std::snprintf(ctx->MacAddrStr, sizeof ctx->MacAddrStr, "00-1a-2b-3c-4d-%02x", static_cast<unsigned>(id & 0xFFu));
+    std::snprintf(ctx->MacAddrStr, sizeof ctx->MacAddrStr, "00-1a-2b-3c-4d-%02x",
+                  static_cast<unsigned>(id & 0xFFu));
     ctx->host_ready = 1;
     ctx->max_cpu_threshold = high;
     events.Attach(ctx);

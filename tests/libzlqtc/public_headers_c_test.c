@@ -8,7 +8,6 @@
 #include "zlqtc/zlqtc_codec_map.h"
 #include "testsupport/c_check.h"
 
-
 static int log_calls;
 static int count_log(int level, const char* format, ...) {
   (void)level;
@@ -72,7 +71,8 @@ int main(void) {
   CHECK(OctVc1MsgHostToNet(&open_cmd, sizeof open_cmd) == 0);
   CHECK(OctVc1MsgNetToHost(&open_cmd, sizeof open_cmd) == 0);
   CHECK(open_cmd.Header.ul_Type_R_CmdId == cOCTVC1_NET_MSG_RTP_SESSION_OPEN_CID);
-  CHECK(OctVc1MsgInfoFind(cOCTVC1_MAIN_MSG_OCT1010_INFO_CID)->ulRspSize == sizeof(tOCTVC1_MAIN_MSG_OCT1010_INFO_RSP));
+  CHECK(OctVc1MsgInfoFind(cOCTVC1_MAIN_MSG_OCT1010_INFO_CID)->ulRspSize ==
+        sizeof(tOCTVC1_MAIN_MSG_OCT1010_INFO_RSP));
 
   check_sessions_without_modules();
 

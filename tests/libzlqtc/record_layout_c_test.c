@@ -13,8 +13,9 @@ struct field {
 };
 
 #define FIELD(type, member, off, width) \
-  {#type "." #member, offsetof(type, member), (off), sizeof(((type*)0)->member), (width)}
-#define RECORD(type, size) {#type, 0, 0, sizeof(type), (size)}
+  { #type "." #member, offsetof(type, member), (off), sizeof(((type*)0)->member), (width) }
+#define RECORD(type, size) \
+  { #type, 0, 0, sizeof(type), (size) }
 
 static const struct field fields[] = {
     FIELD(zlqtc_codec_request_leg_t, codec_id, 0, 4),
@@ -83,8 +84,8 @@ int main(void) {
   for (size_t i = 0; i < sizeof fields / sizeof fields[0]; ++i) {
     const struct field* f = &fields[i];
     if (f->offset != f->expected_offset || f->width != f->expected_width) {
-      fprintf(stderr, "%s: offset %zu width %zu, expected offset %zu width %zu\n", f->name, f->offset, f->width,
-              f->expected_offset, f->expected_width);
+      fprintf(stderr, "%s: offset %zu width %zu, expected offset %zu width %zu\n", f->name, f->offset,
+              f->width, f->expected_offset, f->expected_width);
       ++failures;
     }
   }

@@ -18,7 +18,9 @@ namespace {
 
 using zlqtc::RouteDumpStep;
 
-constexpr uint32_t Ip(uint32_t a, uint32_t b, uint32_t c, uint32_t d) { return a << 24 | b << 16 | c << 8 | d; }
+constexpr uint32_t Ip(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+  return a << 24 | b << 16 | c << 8 | d;
+}
 
 struct Route {
   uint8_t family = AF_INET;
@@ -108,24 +110,25 @@ TEST(RouteDatagram, Cases) {
   const std::size_t route_len = Datagram().Add(kNet10).bytes().size();
   const Case cases[] = {
       {"default route", Datagram().Add(kDefault), RouteDumpStep::kFound, Ip(192, 168, 1, 1), 0},
-      {"a routed subnet listed first is no default", Datagram().Add(kNet10).Add(kDefault), RouteDumpStep::kFound,
-       Ip(192, 168, 1, 1), 0},
+      {"a routed subnet listed first is no default", Datagram().Add(kNet10).Add(kDefault),
+       RouteDumpStep::kFound, Ip(192, 168, 1, 1), 0},
       {"first default route wins",
        Datagram().Add(kDefault).Add({AF_INET, RT_TABLE_MAIN, 0, std::nullopt, Ip(192, 168, 1, 9)}),
        RouteDumpStep::kFound, Ip(192, 168, 1, 1), 0},
       {"explicit 0.0.0.0 destination",
        Datagram().Add({AF_INET, RT_TABLE_MAIN, 0, Ip(0, 0, 0, 0), Ip(172, 16, 0, 1)}), RouteDumpStep::kFound,
        Ip(172, 16, 0, 1), 0},
-      {"default route without gateway", Datagram().Add({AF_INET, RT_TABLE_MAIN, 0, std::nullopt, std::nullopt}),
-       RouteDumpStep::kFound, 0, 0},
+      {"default route without gateway",
+       Datagram().Add({AF_INET, RT_TABLE_MAIN, 0, std::nullopt, std::nullopt}), RouteDumpStep::kFound, 0, 0},
       {"other table and other family are passed over",
        Datagram()
            .Add({AF_INET, 100, 0, std::nullopt, Ip(192, 168, 1, 3)})
            .Add({AF_INET6, RT_TABLE_MAIN, 0, std::nullopt, std::nullopt})
            .Add(kDefault),
        RouteDumpStep::kFound, Ip(192, 168, 1, 1), 0},
-      {"0.0.0.0/8 is no default route", Datagram().Add({AF_INET, RT_TABLE_MAIN, 8, Ip(0, 0, 0, 0), Ip(1, 2, 3, 4)}),
-       RouteDumpStep::kMore, 0, 0},
+      {"0.0.0.0/8 is no default route",
+       Datagram().Add({AF_INET, RT_TABLE_MAIN, 8, Ip(0, 0, 0, 0), Ip(1, 2, 3, 4)}), RouteDumpStep::kMore, 0,
+       0},
       {"no default route, more to come", Datagram().Add(kNet10), RouteDumpStep::kMore, 0, 0},
       {"no default route in the only datagram", Datagram().Add(kNet10, 0), RouteDumpStep::kEnd, 0, 0},
       {"end of dump", Datagram().Done(), RouteDumpStep::kEnd, 0, 0},
@@ -133,7 +136,8 @@ TEST(RouteDatagram, Cases) {
       {"error reply", Datagram().Error(EPERM), RouteDumpStep::kBad, 0, EPERM},
       {"shorter than a header", Datagram().Add(kDefault).Truncate(15), RouteDumpStep::kBad, 0, EBADMSG},
       {"empty datagram", Datagram(), RouteDumpStep::kBad, 0, EBADMSG},
-      {"header length below a header", Datagram().Add(kDefault).Poke32(0, 15), RouteDumpStep::kBad, 0, EBADMSG},
+      {"header length below a header", Datagram().Add(kDefault).Poke32(0, 15), RouteDumpStep::kBad, 0,
+       EBADMSG},
       {"header length beyond the datagram", Datagram().Add(kDefault).Poke32(0, 4096), RouteDumpStep::kBad, 0,
        EBADMSG},
       {"a cut second message is not read", Datagram().Add(kNet10).Add(kDefault).Truncate(route_len + 20),
@@ -142,8 +146,8 @@ TEST(RouteDatagram, Cases) {
        Datagram().Add(kNet10).Add(kDefault).Poke32(route_len, 4096), RouteDumpStep::kMore, 0, 0},
       // The first attribute (RTA_DST) of a 10/8 route claims to run past its
       // message: the walk stops there, the gateway after it is not taken.
-      {"attribute running past its message", Datagram().Add(kNet10).Poke16(kFirstAttr, 200), RouteDumpStep::kMore, 0,
-       0},
+      {"attribute running past its message", Datagram().Add(kNet10).Poke16(kFirstAttr, 200),
+       RouteDumpStep::kMore, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

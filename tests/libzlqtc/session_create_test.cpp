@@ -22,7 +22,6 @@ using zlqtest::kModuleIp;
 
 using namespace zlqtest::cmd;
 
-
 class SessionCreate : public zlqtest::SessionTest {};
 
 TEST_F(SessionCreate, MainRoadPcmuToG729) {
@@ -42,7 +41,8 @@ TEST_F(SessionCreate, MainRoadPcmuToG729) {
   const struct {
     const zlqtc_codec_reply_leg_t& leg;
     std::uint32_t module_port, host_port, iana, encoding, profile, vocoder;
-  } legs[] = {{reply.a, base + 2, kFirstHostPort, 0, 4, 0, 0}, {reply.b, base + 4, kFirstHostPort + 2, 18, 23, 4, 6}};
+  } legs[] = {{reply.a, base + 2, kFirstHostPort, 0, 4, 0, 0},
+              {reply.b, base + 4, kFirstHostPort + 2, 18, 23, 4, 6}};
   const auto terms = fake.SentOf<tOCTVC1_VSPMP_VOC_MSG_TERM_OPEN_CMD>();
   const auto rtps = fake.SentOf<tOCTVC1_NET_MSG_RTP_SESSION_OPEN_CMD>();
   const auto members = fake.SentOf<tOCTVC1_NET_MSG_RTP_SESSION_ACTIVATE_MEMBER_CMD>();
@@ -91,7 +91,7 @@ TEST_F(SessionCreate, MainRoadPcmuToG729) {
   EXPECT_EQ(request.a.host_udp_port, kFirstHostPort);
   EXPECT_EQ(request.b.host_udp_port, kFirstHostPort + 2);
   EXPECT_EQ(app.Calls(), (std::vector<std::string>{"port 40000 on 167772417", "rtp 40000 to 22002",
-                                                    "port 40002 on 167772417", "rtp 40002 to 22004"}));
+                                                   "port 40002 on 167772417", "rtp 40002 to 22004"}));
   EXPECT_EQ(Module(2).current_sessions.load(), 1u);
   EXPECT_EQ(Module(1).current_sessions.load(), 0u);
   EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_DEBUG, "Creating From New Session !\n"));
@@ -147,8 +147,8 @@ TEST_P(CreateFailure, UndoesEverything) {
   EXPECT_EQ(fake.LiveObjects(), 0u);
   EXPECT_EQ(app.Outstanding(), 0u);
   EXPECT_EQ(app.Calls(), (std::vector<std::string>{"port 40000 on 167772417", "rtp 40000 to 20002",
-                                                    "port 40002 on 167772417", "rtp 40002 to 20004", "destroy 40000",
-                                                    "destroy 40002"}));
+                                                   "port 40002 on 167772417", "rtp 40002 to 20004",
+                                                   "destroy 40000", "destroy 40002"}));
   EXPECT_TRUE(PortsAllFree(module));
   EXPECT_EQ(module.current_sessions.load(), 0u);
   EXPECT_EQ(zlqtc_all_free_sanity_check(), 0);
@@ -172,12 +172,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "CreateRTPSessionSide A failed !\n"},
         FailurePoint{"MemberA", AM, 0, cOCTVC1_GENERIC_RC_HANDLE_INVALID, 5, Ids{TO, RO, AM, DM, RC, TC},
                      "CreateRTPSessionSide A failed !\n"},
-        FailurePoint{"TermOpenB", TO, 1, cOCTVC1_GENERIC_RC_HANDLE_INVALID, 5, Ids{TO, RO, AM, TO, DC, DM, RC, TC},
-                     "CreateRTPSessionSide B failed !\n"},
+        FailurePoint{"TermOpenB", TO, 1, cOCTVC1_GENERIC_RC_HANDLE_INVALID, 5,
+                     Ids{TO, RO, AM, TO, DC, DM, RC, TC}, "CreateRTPSessionSide B failed !\n"},
         FailurePoint{"RtpOpenB", RO, 1, cOCTVC1_GENERIC_RC_HANDLE_INVALID, 5,
                      Ids{TO, RO, AM, TO, RO, TC, DC, DM, RC, TC}, "CreateRTPSessionSide B failed !\n"},
         FailurePoint{"MemberB", AM, 1, cOCTVC1_GENERIC_RC_HANDLE_INVALID, 5,
-                     Ids{TO, RO, AM, TO, RO, AM, DM, RC, TC, DC, DM, RC, TC}, "CreateRTPSessionSide B failed !\n"},
+                     Ids{TO, RO, AM, TO, RO, AM, DM, RC, TC, DC, DM, RC, TC},
+                     "CreateRTPSessionSide B failed !\n"},
         FailurePoint{"MemberBTimeout", AM, 1, cOCTVC1_PKT_API_RC_TIMEOUT, 5,
                      Ids{TO, RO, AM, TO, RO, AM, DM, RC, TC, DC, DM, RC, TC}, "rc = 0x0a0a0003 lport=20004"},
         FailurePoint{"Connect", CN, 0, cOCTVC1_GENERIC_RC_HANDLE_INVALID, 6,
@@ -233,28 +234,45 @@ INSTANTIATE_TEST_SUITE_P(
                          r.b.ms = 25;
                          return r;
                        },
-                       -1, -1, 7, {}},
+                       -1,
+                       -1,
+                       7,
+                       {}},
         AllocationCase{"CodecAWithoutProfile",
                        [](void* a) {
                          auto r = Valid(a);
                          r.a.codec_id = ZLQTC_CODEC_G726_16;
                          return r;
                        },
-                       -1, -1, 8, {}},
+                       -1,
+                       -1,
+                       8,
+                       {}},
         AllocationCase{"CodecBWithoutProfile",
                        [](void* a) {
                          auto r = Valid(a);
                          r.b.codec_id = ZLQTC_CODEC_SIREN7_48;
                          return r;
                        },
-                       -1, -1, 9, {}},
+                       -1,
+                       -1,
+                       9,
+                       {}},
         AllocationCase{"PortA", Valid, 0, -1, 11, {"port fail"}},
-        AllocationCase{"PortB", Valid, 1, -1, 11,
+        AllocationCase{"PortB",
+                       Valid,
+                       1,
+                       -1,
+                       11,
                        {"port 40000 on 167772417", "rtp 40000 to 20002", "port fail", "destroy 40000"}},
         AllocationCase{"RtpA", Valid, -1, 0, 12, {"port 40000 on 167772417", "rtp fail", "release 40000"}},
-        AllocationCase{"RtpB", Valid, -1, 1, 12,
-                       {"port 40000 on 167772417", "rtp 40000 to 20002", "port 40002 on 167772417", "rtp fail",
-                        "destroy 40000", "release 40002"}}),
+        AllocationCase{"RtpB",
+                       Valid,
+                       -1,
+                       1,
+                       12,
+                       {"port 40000 on 167772417", "rtp 40000 to 20002", "port 40002 on 167772417",
+                        "rtp fail", "destroy 40000", "release 40002"}}),
     [](const ::testing::TestParamInfo<AllocationCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SessionCreate, NoFreeSlotIsAllChannelsBusy) {
@@ -290,7 +308,8 @@ TEST_F(SessionCreate, CapacityAnswerTakesTheModuleOutUntilOneMoreSessionIsFreed)
 
   EXPECT_EQ(Free(first.codec_rtp_session_idx), 0);
   EXPECT_EQ(module.session_limit.load(), 0);
-  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_INFO, "[00-1a-2b-3c-4d-01] Zelqora Transcoding Module Session Limit Removed\n"));
+  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_INFO,
+                           "[00-1a-2b-3c-4d-01] Zelqora Transcoding Module Session Limit Removed\n"));
   const zlqtc_codec_reply_t again = Create(request);
   EXPECT_EQ(Free(again.codec_rtp_session_idx), 0);
   EXPECT_EQ(fake.LiveObjects(), 0u);

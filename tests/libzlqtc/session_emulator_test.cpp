@@ -104,7 +104,8 @@ struct InjectedFailure {
   std::vector<tOCT_UINT32> sent;
 };
 
-class CreateFailureOnEmulator : public SessionsOnEmulator, public ::testing::WithParamInterface<InjectedFailure> {};
+class CreateFailureOnEmulator : public SessionsOnEmulator,
+                                public ::testing::WithParamInterface<InjectedFailure> {};
 
 TEST_P(CreateFailureOnEmulator, LeavesNothingBehind) {
   Start(1);
@@ -127,13 +128,21 @@ TEST_P(CreateFailureOnEmulator, LeavesNothingBehind) {
 INSTANTIATE_TEST_SUITE_P(
     Points, CreateFailureOnEmulator,
     ::testing::Values(
-        InjectedFailure{"TermOpen", "fault 0 VSPMP_VOC_MSG_TERM_OPEN rc cOCTVC1_GENERIC_RC_HANDLE_INVALID times 1", 5,
+        InjectedFailure{"TermOpen",
+                        "fault 0 VSPMP_VOC_MSG_TERM_OPEN rc cOCTVC1_GENERIC_RC_HANDLE_INVALID times 1",
+                        5,
                         {TO}},
-        InjectedFailure{"RtpOpen", "fault 0 NET_MSG_RTP_SESSION_OPEN rc cOCTVC1_GENERIC_RC_HANDLE_INVALID times 1", 5,
+        InjectedFailure{"RtpOpen",
+                        "fault 0 NET_MSG_RTP_SESSION_OPEN rc cOCTVC1_GENERIC_RC_HANDLE_INVALID times 1",
+                        5,
                         {TO, RO, TC}},
-        InjectedFailure{"MemberTimeout", "fault 0 NET_MSG_RTP_SESSION_ACTIVATE_MEMBER drop times 1", 5,
+        InjectedFailure{"MemberTimeout",
+                        "fault 0 NET_MSG_RTP_SESSION_ACTIVATE_MEMBER drop times 1",
+                        5,
                         {TO, RO, AM, DM, RC, TC}},
-        InjectedFailure{"Connect", "fault 0 VSPMP_VOC_MSG_TERM_CONNECT rc cOCTVC1_GENERIC_RC_HANDLE_INVALID times 1", 6,
+        InjectedFailure{"Connect",
+                        "fault 0 VSPMP_VOC_MSG_TERM_CONNECT rc cOCTVC1_GENERIC_RC_HANDLE_INVALID times 1",
+                        6,
                         {TO, RO, AM, TO, RO, AM, CN, DC, DM, RC, TC, DM, RC, TC}}),
     [](const ::testing::TestParamInfo<InjectedFailure>& info) { return std::string(info.param.name); });
 

@@ -20,10 +20,10 @@
 
 namespace zlqtest {
 
-inline constexpr std::uint32_t kHostIp = 0x0A000101;       // 10.0.1.1
+inline constexpr std::uint32_t kHostIp = 0x0A000101;  // 10.0.1.1
 inline constexpr std::uint32_t kHostMask = 0xFFFFFF00;
-inline constexpr std::uint32_t kModuleIp = 0x0A000164;     // 10.0.1.100 + position
-inline constexpr std::uint32_t kModuleBasePort = 20000;    // + 2000 per position
+inline constexpr std::uint32_t kModuleIp = 0x0A000164;   // 10.0.1.100 + position
+inline constexpr std::uint32_t kModuleBasePort = 20000;  // + 2000 per position
 
 class SessionTest : public ::testing::Test {
  protected:
@@ -43,7 +43,8 @@ class SessionTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    for (tOCTVOCSAMPLES_APP_CTX* ctx : modules_) EXPECT_FALSE(LockedElsewhere(ctx->lock)) << "module " << ctx->idx;
+    for (tOCTVOCSAMPLES_APP_CTX* ctx : modules_)
+      EXPECT_FALSE(LockedElsewhere(ctx->lock)) << "module " << ctx->idx;
     EXPECT_FALSE(LockedElsewhere(g_zlqtc_lock));
     for (tOCTVOCSAMPLES_APP_CTX* ctx : modules_) zlq_free_and_dequeue_app_ctx(ctx);
     g_cur_app = nullptr;
@@ -58,7 +59,8 @@ class SessionTest : public ::testing::Test {
       ASSERT_EQ(zlq_alloc_and_queue_app_ctx(&ctx), 0);
       const auto id = static_cast<std::uint16_t>(modules_.size() + 1);
       zlq_init_app_ctx(ctx, &g_init, &g_init.host_nic_vocallo_cfg[0], id, id - 1u);
-      std::snprintf(ctx->MacAddrStr, sizeof ctx->MacAddrStr, "00-1a-2b-3c-4d-%02x", static_cast<unsigned>(id & 0xFFu));
+      std::snprintf(ctx->MacAddrStr, sizeof ctx->MacAddrStr, "00-1a-2b-3c-4d-%02x",
+                    static_cast<unsigned>(id & 0xFFu));
       ctx->PktApiInfo.pPktApiSess = Sess(id);
       ctx->hVocalloHost = tOCTVC1_HANDLE{{0x700u + id, 0, 0}};
       ctx->host_ready = 1;
@@ -70,8 +72,8 @@ class SessionTest : public ::testing::Test {
     return reinterpret_cast<tPOCTVC1_PKT_API_SESS>(static_cast<std::uintptr_t>(0x1000u * id));
   }
 
-  zlqtc_codec_request_t Request(std::uint32_t codec_a, std::uint32_t ms_a, std::uint32_t codec_b, std::uint32_t ms_b,
-                                std::uint64_t tag = 1) {
+  zlqtc_codec_request_t Request(std::uint32_t codec_a, std::uint32_t ms_a, std::uint32_t codec_b,
+                                std::uint32_t ms_b, std::uint64_t tag = 1) {
     zlqtc_codec_request_t r{};
     r.usr_priv = &app;
     r.tag = tag;

@@ -74,13 +74,15 @@ TEST_F(SessionFree, ReverseRequestSharesOneSessionUntilItsSecondFree) {
   EXPECT_EQ(fake.sent().size(), 7u);
   EXPECT_EQ(fake.LiveObjects(), 0u);
   EXPECT_EQ(Free(id), 1);
-  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR, "zlqtc_free_transcoding_session(): no rtp_session for session id 0x00020001\n"));
+  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR,
+                           "zlqtc_free_transcoding_session(): no rtp_session for session id 0x00020001\n"));
 }
 
 TEST_F(SessionFree, UnknownIdentitiesAreRefused) {
   AddModules(1);
   EXPECT_EQ(Free(0x00000001), 1);
-  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR, "zlqtc_get_rtp_session_from_id: Error: Invalid app_id=0 rtp_id=1"));
+  EXPECT_TRUE(
+      log.Contains(ZLQTC_LOGLEVEL_ERROR, "zlqtc_get_rtp_session_from_id: Error: Invalid app_id=0 rtp_id=1"));
   EXPECT_EQ(Free(0x00010001), 1) << "a free slot";
   EXPECT_EQ(Free(0x00070001), 1) << "no module 7";
   EXPECT_EQ(zlqtc_free_transcoding_session(nullptr), 1);
@@ -98,7 +100,8 @@ TEST_F(SessionFree, ByTagEndsEverySessionOfTheTagSharedOnesIncluded) {
   EXPECT_EQ(zlqtc_all_free_sanity_check(), 5) << "tag 0 frees nothing: two counts and three slots";
 
   EXPECT_EQ(zlqtc_free_transcoding_sessions_by_tag(7), 0);
-  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_DEBUG, "zlqtc_free_transcoding_sessions_by_tag: Freeing Session based on tag 1\n"));
+  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_DEBUG,
+                           "zlqtc_free_transcoding_sessions_by_tag: Freeing Session based on tag 1\n"));
   EXPECT_EQ(Free(mine2.codec_rtp_session_idx), 1);
   EXPECT_EQ(Free(sharer.codec_rtp_session_idx), 1) << "the sharer's session went with the tag";
   EXPECT_EQ(zlqtc_free_transcoding_sessions_by_tag(7), 0) << "nothing left to free";
@@ -165,7 +168,8 @@ TEST_F(SessionFree, StatusOfALiveSideIsReadAndPrinted) {
 
   char box[96];
   std::snprintf(box, sizeof box, "+-- RTP SESSION STATISTICS (%08x-%08x-%08x) ----------------------\n",
-                side_b.hRtpSession.aulHandle[0], side_b.hRtpSession.aulHandle[1], side_b.hRtpSession.aulHandle[2]);
+                side_b.hRtpSession.aulHandle[0], side_b.hRtpSession.aulHandle[1],
+                side_b.hRtpSession.aulHandle[2]);
   EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_STATS, box));
   EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_STATS, "| SessionStartTime     : 150 (in 10 ms)\n"));
   EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_STATS, "| ReceivedPktCnt             : 4294967298\n"));
@@ -174,9 +178,10 @@ TEST_F(SessionFree, StatusOfALiveSideIsReadAndPrinted) {
 
   fake.FailTo(cOCTVC1_NET_MSG_RTP_SESSION_STATS_MEMBER_LOCAL_CID, cOCTVC1_GENERIC_RC_HANDLE_INVALID);
   EXPECT_EQ(zlqtc_rtp_get_status(s.codec_rtp_session_idx, ZLQTC_RTP_SESSION_A, &stats), 1);
-  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR,
-                           "Error: tOCTVC1_NET_MSG_RTP_SESSION_STATS_MEMBER_LOCAL_CMD failed (Side "
-                           "A-CodecID-ZLQTC_CODEC_PCMU Iana=0), rc = 0x0a000005 (cOCTVC1_GENERIC_RC_HANDLE_INVALID)\n"));
+  EXPECT_TRUE(log.Contains(
+      ZLQTC_LOGLEVEL_ERROR,
+      "Error: tOCTVC1_NET_MSG_RTP_SESSION_STATS_MEMBER_LOCAL_CMD failed (Side "
+      "A-CodecID-ZLQTC_CODEC_PCMU Iana=0), rc = 0x0a000005 (cOCTVC1_GENERIC_RC_HANDLE_INVALID)\n"));
 
   EXPECT_EQ(Free(s.codec_rtp_session_idx), 0);
   fake.ClearSent();
@@ -191,10 +196,12 @@ TEST_F(SessionFree, SanityCheckNamesWhatIsLeft) {
   AddModules(1);
   const zlqtc_codec_reply_t s = Create(PcmuToG729());
   EXPECT_EQ(zlqtc_all_free_sanity_check(), 2);
-  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_DEBUG,
-                           "zlqtc_all_free_sanity_check(): [00-1a-2b-3c-4d-01] AppCtx 1 - Current Sessions = 1\n"));
-  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR,
-                           "zlqtc_all_free_sanity_check(): [00-1a-2b-3c-4d-01] AppCtx (idx=1) - Rtp Session 1 Active\n"));
+  EXPECT_TRUE(
+      log.Contains(ZLQTC_LOGLEVEL_DEBUG,
+                   "zlqtc_all_free_sanity_check(): [00-1a-2b-3c-4d-01] AppCtx 1 - Current Sessions = 1\n"));
+  EXPECT_TRUE(log.Contains(
+      ZLQTC_LOGLEVEL_ERROR,
+      "zlqtc_all_free_sanity_check(): [00-1a-2b-3c-4d-01] AppCtx (idx=1) - Rtp Session 1 Active\n"));
   EXPECT_EQ(Free(s.codec_rtp_session_idx), 0);
 }
 

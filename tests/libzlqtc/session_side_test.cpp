@@ -134,8 +134,9 @@ TEST_P(OpenSide, EveryFieldOfTheThreeCommands) {
   EXPECT_TRUE(SameHandle(slot.rtp_a.hVocTerm, Handle(0x501)));
   EXPECT_TRUE(SameHandle(slot.rtp_a.hRtpSession, Handle(0x601)));
   EXPECT_EQ(slot.rtp_a.ulRtpMemberId, 42u);
-  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_DEBUG,
-                           "ACTIVE A RTP (Session=3) Host 0x0A000101/30000 Vocalo Port=20002 VocalloHostA=119\n"));
+  EXPECT_TRUE(
+      log.Contains(ZLQTC_LOGLEVEL_DEBUG,
+                   "ACTIVE A RTP (Session=3) Host 0x0A000101/30000 Vocalo Port=20002 VocalloHostA=119\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, OpenSide,
@@ -217,9 +218,10 @@ TEST_F(SessionSides, FailedTerminationOpenSendsNoTeardown) {
   EXPECT_EQ(CreateRTPSessionSide(&slot, &slot.rtp_a), -1);
   EXPECT_EQ(fake.sent().size(), 1u);
   EXPECT_EQ(mod.ctx->session_limit.load(), 2) << "the capacity answer marks the module";
-  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR,
-                           "Error: cOCTVC1_VSPMP_VOC_MSG_TERM_OPEN_CID failed (A-CodecID-ZLQTC_CODEC_PCMU Iana=0), "
-                           "rc = 0x0a021028  period=20 (cOCTVC1_VSPMP_VOC_RC_TERM_MAX_OPEN_REACHED)\n"));
+  EXPECT_TRUE(
+      log.Contains(ZLQTC_LOGLEVEL_ERROR,
+                   "Error: cOCTVC1_VSPMP_VOC_MSG_TERM_OPEN_CID failed (A-CodecID-ZLQTC_CODEC_PCMU Iana=0), "
+                   "rc = 0x0a021028  period=20 (cOCTVC1_VSPMP_VOC_RC_TERM_MAX_OPEN_REACHED)\n"));
 }
 
 TEST_F(SessionSides, FailedMemberActivationTearsTheSideDown) {
@@ -228,22 +230,26 @@ TEST_F(SessionSides, FailedMemberActivationTearsTheSideDown) {
   fake.FailTo(cOCTVC1_NET_MSG_RTP_SESSION_ACTIVATE_MEMBER_CID, cOCTVC1_NET_RC_RTP_SESSION_OPEN_MAX_REACHED);
   fake.FailTo(cOCTVC1_NET_MSG_RTP_SESSION_DEACTIVATE_MEMBER_CID, cOCTVC1_GENERIC_RC_HANDLE_INVALID);
   EXPECT_EQ(CreateRTPSessionSide(&slot, &slot.rtp_b), -1);
-  EXPECT_EQ(fake.SentIds(), (std::vector<tOCT_UINT32>{
-                                cOCTVC1_VSPMP_VOC_MSG_TERM_OPEN_CID, cOCTVC1_NET_MSG_RTP_SESSION_OPEN_CID,
-                                cOCTVC1_NET_MSG_RTP_SESSION_ACTIVATE_MEMBER_CID,
-                                cOCTVC1_NET_MSG_RTP_SESSION_DEACTIVATE_MEMBER_CID,
-                                cOCTVC1_NET_MSG_RTP_SESSION_CLOSE_CID, cOCTVC1_VSPMP_VOC_MSG_TERM_CLOSE_CID}));
+  EXPECT_EQ(
+      fake.SentIds(),
+      (std::vector<tOCT_UINT32>{
+          cOCTVC1_VSPMP_VOC_MSG_TERM_OPEN_CID, cOCTVC1_NET_MSG_RTP_SESSION_OPEN_CID,
+          cOCTVC1_NET_MSG_RTP_SESSION_ACTIVATE_MEMBER_CID, cOCTVC1_NET_MSG_RTP_SESSION_DEACTIVATE_MEMBER_CID,
+          cOCTVC1_NET_MSG_RTP_SESSION_CLOSE_CID, cOCTVC1_VSPMP_VOC_MSG_TERM_CLOSE_CID}));
   EXPECT_TRUE(zlq_handle_is_none(slot.rtp_b.hVocTerm));
   EXPECT_TRUE(zlq_handle_is_none(slot.rtp_b.hRtpSession));
-  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR,
-                           "ACTIVE A RTP (Session=3) Host 0x0A000101/30002 Vocalo Port=20004 VocalloHostA=119 "
-                           "Iana=18 VocalloCode=23\n"));
-  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR,
-                           "Error: cOCTVC1_NET_MSG_RTP_SESSION_ACTIVATE_MEMBER_CID failed (B-CodecID-ZLQTC_CODEC_G729AB "
-                           "Iana=18), rc = 0x0a040104 lport=20004 (cOCTVC1_NET_RC_RTP_SESSION_OPEN_MAX_REACHED)\n"));
-  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR,
-                           "Error: cOCTVC1_NET_MSG_RTP_SESSION_DEACTIVATE_MEMBER_CID failed (B-CodecID-ZLQTC_CODEC_G729AB "
-                           "Iana=18), rc = 0x0a000005 retry=1 (cOCTVC1_GENERIC_RC_HANDLE_INVALID)\n"));
+  EXPECT_TRUE(
+      log.Contains(ZLQTC_LOGLEVEL_ERROR,
+                   "ACTIVE A RTP (Session=3) Host 0x0A000101/30002 Vocalo Port=20004 VocalloHostA=119 "
+                   "Iana=18 VocalloCode=23\n"));
+  EXPECT_TRUE(log.Contains(
+      ZLQTC_LOGLEVEL_ERROR,
+      "Error: cOCTVC1_NET_MSG_RTP_SESSION_ACTIVATE_MEMBER_CID failed (B-CodecID-ZLQTC_CODEC_G729AB "
+      "Iana=18), rc = 0x0a040104 lport=20004 (cOCTVC1_NET_RC_RTP_SESSION_OPEN_MAX_REACHED)\n"));
+  EXPECT_TRUE(log.Contains(
+      ZLQTC_LOGLEVEL_ERROR,
+      "Error: cOCTVC1_NET_MSG_RTP_SESSION_DEACTIVATE_MEMBER_CID failed (B-CodecID-ZLQTC_CODEC_G729AB "
+      "Iana=18), rc = 0x0a000005 retry=1 (cOCTVC1_GENERIC_RC_HANDLE_INVALID)\n"));
 }
 
 class FullSession : public SessionSides {
@@ -304,7 +310,8 @@ TEST_F(FullSession, ConnectJoinsSideAFirst) {
 
 TEST_F(FullSession, TeardownClosesEverythingInOrder) {
   EXPECT_EQ(zlq_destroy_session_sides(&slot), 0);
-  EXPECT_EQ(TeardownHandles(), (std::vector<tOCT_UINT32>{0x501, 0x601 + 7, 0x601, 0x501, 0x602 + 8, 0x602, 0x502}));
+  EXPECT_EQ(TeardownHandles(),
+            (std::vector<tOCT_UINT32>{0x501, 0x601 + 7, 0x601, 0x501, 0x602 + 8, 0x602, 0x502}));
   EXPECT_EQ(fake.sent()[0].id, cOCTVC1_VSPMP_VOC_MSG_TERM_DISCONNECT_CID);
   for (const zlqtc_rtp_profile_t* side : {&slot.rtp_a, &slot.rtp_b}) {
     EXPECT_TRUE(zlq_handle_is_none(side->hVocTerm));
@@ -318,11 +325,14 @@ TEST_F(FullSession, TeardownClosesEverythingInOrder) {
 TEST_F(FullSession, FailedCloseInTheMiddleStillClosesTheRest) {
   fake.FailTo(cOCTVC1_NET_MSG_RTP_SESSION_CLOSE_CID, cOCTVC1_PKT_API_RC_TIMEOUT);  // side A's
   EXPECT_EQ(zlq_destroy_session_sides(&slot), -1);
-  EXPECT_EQ(TeardownHandles(), (std::vector<tOCT_UINT32>{0x501, 0x601 + 7, 0x601, 0x501, 0x602 + 8, 0x602, 0x502}));
-  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR,
-                           "Error: cOCTVC1_NET_MSG_RTP_SESSION_CLOSE_CID failed (A-CodecID-ZLQTC_CODEC_PCMU Iana=0), "
-                           "rc = 0x0a0a0003, retry=0 (cOCTVC1_PKT_API_RC_TIMEOUT)\n"));
-  EXPECT_TRUE(SameHandle(slot.rtp_a.hRtpSession, Handle(0x601))) << "what the module did not close stays named";
+  EXPECT_EQ(TeardownHandles(),
+            (std::vector<tOCT_UINT32>{0x501, 0x601 + 7, 0x601, 0x501, 0x602 + 8, 0x602, 0x502}));
+  EXPECT_TRUE(
+      log.Contains(ZLQTC_LOGLEVEL_ERROR,
+                   "Error: cOCTVC1_NET_MSG_RTP_SESSION_CLOSE_CID failed (A-CodecID-ZLQTC_CODEC_PCMU Iana=0), "
+                   "rc = 0x0a0a0003, retry=0 (cOCTVC1_PKT_API_RC_TIMEOUT)\n"));
+  EXPECT_TRUE(SameHandle(slot.rtp_a.hRtpSession, Handle(0x601)))
+      << "what the module did not close stays named";
   EXPECT_TRUE(zlq_handle_is_none(slot.rtp_a.hVocTerm));
   EXPECT_TRUE(zlq_handle_is_none(slot.rtp_b.hVocTerm));
   EXPECT_TRUE(zlq_handle_is_none(slot.rtp_b.hRtpSession));
@@ -338,9 +348,10 @@ TEST_F(FullSession, FailedTerminationCloseOfSideBIsReported) {
   fake.FailTo(cOCTVC1_VSPMP_VOC_MSG_TERM_CLOSE_CID, cOCTVC1_GENERIC_RC_HANDLE_INVALID);
   EXPECT_EQ(zlq_destroy_session_sides(&slot), -1);
   EXPECT_EQ(fake.sent().size(), 7u);
-  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR,
-                           "Error: cOCTVC1_VSPMP_VOC_MSG_TERM_CLOSE_CID failed (B-CodecID-ZLQTC_CODEC_G729AB Iana=18), "
-                           "rc = 0x0a000005 retry=1 (cOCTVC1_GENERIC_RC_HANDLE_INVALID)\n"));
+  EXPECT_TRUE(log.Contains(
+      ZLQTC_LOGLEVEL_ERROR,
+      "Error: cOCTVC1_VSPMP_VOC_MSG_TERM_CLOSE_CID failed (B-CodecID-ZLQTC_CODEC_G729AB Iana=18), "
+      "rc = 0x0a000005 retry=1 (cOCTVC1_GENERIC_RC_HANDLE_INVALID)\n"));
   EXPECT_TRUE(SameHandle(slot.rtp_b.hVocTerm, Handle(0x502)));
 }
 

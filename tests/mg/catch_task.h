@@ -15,7 +15,7 @@ namespace mgtest {
 
 struct Caught {
   Pst pst{};
-  Buffer *mBuf = nullptr;  // the test owns it
+  Buffer* mBuf = nullptr;  // the test owns it
 };
 
 class CatchTask {
@@ -23,25 +23,24 @@ class CatchTask {
   // Registers ent on a system task of its own; the kit must run.
   explicit CatchTask(Ent ent) : ent_(ent) {
     current() = this;
-    ok_ = SRegTTsk(ent, 0, TTNORM, PRIOR0, nullptr, activate) == ROK &&
-          SCreateSTsk(0, &sys_) == ROK && SAttachTTsk(ent, 0, sys_) == ROK;
+    ok_ = SRegTTsk(ent, 0, TTNORM, PRIOR0, nullptr, activate) == ROK && SCreateSTsk(0, &sys_) == ROK &&
+          SAttachTTsk(ent, 0, sys_) == ROK;
   }
   ~CatchTask() {
     SDeregTTsk(ent_, 0);
     SDestroySTsk(sys_);
-    for (auto &c : caught_) SPutMsg(c.mBuf);
+    for (auto& c : caught_) SPutMsg(c.mBuf);
     current() = nullptr;
   }
-  CatchTask(const CatchTask &) = delete;
-  CatchTask &operator=(const CatchTask &) = delete;
+  CatchTask(const CatchTask&) = delete;
+  CatchTask& operator=(const CatchTask&) = delete;
 
   bool ok() const { return ok_; }
 
   // The next message; mBuf null when none came within a generous limit.
   Caught next() {
     std::unique_lock<std::mutex> lock(mu_);
-    if (!cv_.wait_for(lock, std::chrono::seconds(10), [this] { return !caught_.empty(); }))
-      return {};
+    if (!cv_.wait_for(lock, std::chrono::seconds(10), [this] { return !caught_.empty(); })) return {};
     Caught c = caught_.front();
     caught_.pop_front();
     return c;
@@ -53,12 +52,12 @@ class CatchTask {
   }
 
  private:
-  static CatchTask *&current() {
-    static CatchTask *task = nullptr;
+  static CatchTask*& current() {
+    static CatchTask* task = nullptr;
     return task;
   }
-  static S16 activate(Pst *pst, Buffer *mBuf) {
-    CatchTask *self = current();
+  static S16 activate(Pst* pst, Buffer* mBuf) {
+    CatchTask* self = current();
     {
       std::lock_guard<std::mutex> lock(self->mu_);
       self->caught_.push_back({*pst, mBuf});

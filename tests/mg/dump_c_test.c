@@ -10,7 +10,7 @@
 
 #include "zlq_mg_dump.h"
 
-static void check(int ok, const char *what) {
+static void check(int ok, const char* what) {
   if (!ok) {
     fprintf(stderr, "C use failed: %s\n", what);
     abort();
@@ -19,25 +19,26 @@ static void check(int ok, const char *what) {
 
 __attribute__((constructor)) static void useFromC(void) {
   MgMgcoMsg *msg = NULL, *copy = NULL;
-  check(cmAllocEvnt(sizeof(MgMgcoMsg), 2048, NULL, (Ptr *)&msg) == ROK, "alloc");
-  check(cmAllocEvnt(sizeof(MgMgcoMsg), 2048, NULL, (Ptr *)&copy) == ROK, "alloc copy");
+  check(cmAllocEvnt(sizeof(MgMgcoMsg), 2048, NULL, (Ptr*)&msg) == ROK, "alloc");
+  check(cmAllocEvnt(sizeof(MgMgcoMsg), 2048, NULL, (Ptr*)&copy) == ROK, "alloc copy");
   msg->pres.pres = PRSNT_NODEF;
   msg->mid.pres = PRSNT_NODEF;
   msg->mid.len = 2;
-  check(cmGetMem(&msg->memCp, 2, (Ptr *)&msg->mid.val) == ROK, "mid");
+  check(cmGetMem(&msg->memCp, 2, (Ptr*)&msg->mid.val) == ROK, "mid");
   memcpy(msg->mid.val, "mg", 2);
   check(mgUtlCpyMgMgcoMsg(copy, msg, &copy->memCp) == ROK, "copy");
   mgUtlDelMgMgcoMsg(msg);
 
-  char *text = NULL;
+  char* text = NULL;
   size_t len = 0;
-  FILE *fp = open_memstream(&text, &len);
+  FILE* fp = open_memstream(&text, &len);
   check(fp != NULL, "stream");
   check(mgAccEvntPrntMgMgcoMsg(copy, fp) == 0, "print");
   fclose(fp);
-  const char *want =
+  const char* want =
       "\tPresent \n Authentication Header: \tNOT Present \n Version: \n\n MID:  Present \n Length:  2 "
-      "\n Value: \n Hex:  6d  67 \n char:  m g\n Message Body: \n Body Type \n([0]MGT_ERRDESC\n [1]MGT_TXN) : ";
+      "\n Value: \n Hex:  6d  67 \n char:  m g\n Message Body: \n Body Type \n([0]MGT_ERRDESC\n [1]MGT_TXN) "
+      ": ";
   check(strcmp(text, want) == 0, "text");
   free(text);
   mgUtlDelMgMgcoMsg(copy);

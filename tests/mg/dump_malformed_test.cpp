@@ -71,7 +71,8 @@ MgMgcoAmmReq addWithoutTerminations() {
 
 const PrintCase kCases[] = {
     {"NullMessage", null(mgAccEvntPrntMgMgcoMsg), ""},
-    {"NullStream", [](FILE*) {
+    {"NullStream",
+     [](FILE*) {
        MgMgcoMsg m{};
        return mgAccEvntPrntMgMgcoMsg(&m, nullptr);
      },
@@ -94,16 +95,19 @@ const PrintCase kCases[] = {
     {"ListCountWithoutArray", on(mgAccEvntPrntMgMgcoTermIdLst, countWithoutArray()),
      "\n Number of Termination IDs: \n Present \t Value:  5  Items "},
     {"ListNullElements", on(mgAccEvntPrntMgMgcoTermIdLst, nullElement()),
-     "\n Number of Termination IDs: \n Present \t Value:  2  Items \n\n Termination ID: 1\n\n Termination ID: 2"},
+     "\n Number of Termination IDs: \n Present \t Value:  2  Items \n\n Termination ID: 1\n\n Termination "
+     "ID: 2"},
     {"StatsCountWithoutValues", on(mgAccEvntPrntMgMgcoStatsPar, statsWithoutValues()),
      "\n Package:  NOT Present \n Package Name: \n\n Type: \n Package Value: \n"},
     {"RequestWithoutTermination", on(mgAccEvntPrntMgMgcoAmmReq, addWithoutTerminations()),
      "\n Termination ID: \n Amm Descriptor List:  0 Items "},
-    {"CommandWithoutBody", on(mgAccEvntPrntMgMgcoCommand, [] {
-       MgMgcoCommand c{};
-       c.cmdType = u8(CH_CMD_TYPE_REQ);
-       return c;
-     }()),
+    {"CommandWithoutBody",
+     on(mgAccEvntPrntMgMgcoCommand,
+        [] {
+          MgMgcoCommand c{};
+          c.cmdType = u8(CH_CMD_TYPE_REQ);
+          return c;
+        }()),
      "\n Type\n([0]MGT_CXTID_NULL\n [1]MGT_CXTID_ALL\n [2]MGT_CXTID_CHOOSE\n [3]MGT_CXTID_OTHER\n): "
      "\tValue:  1 "},
 };

@@ -97,7 +97,9 @@ inline MgMgcoTimeStamp stamp() {
 inline void provSeg(Alloc& a, MgMgcoProvSegSpec& p, U8 type) {
   p.type = u8(type);
   switch (type) {
-    case 0: p.u.simple = a.osxl("welcome"); break;
+    case 0:
+      p.u.simple = a.osxl("welcome");
+      break;
     case 1:
       p.u.fileUrl.host = a.osxl("ann");
       p.u.fileUrl.fpath = a.osxl("/a/b.wav");
@@ -125,17 +127,39 @@ inline void provSeg(Alloc& a, MgMgcoProvSegSpec& p, U8 type) {
 inline void vvar(Alloc& a, MgMgcoVvarSpec& v, U8 type) {
   v.type = u8(type);
   switch (type) {
-    case 0: v.u.tod = MgMgcoTodSpec{u8(1), u16(1200)}; break;
-    case 1: v.u.dow = u8(3); break;
-    case 2: v.u.date = MgMgcoDateSpec{u8(0), u32(20261216)}; break;
-    case 3: v.u.month = u8(12); break;
-    case 4: v.u.dur = u32(30); break;
-    case 5: v.u.dig = a.osxl("123"); break;
-    case 6: v.u.chr = a.osxl("z"); break;
-    case 7: v.u.money = MgMgcoMoneySpec{inlineStr<TknStr8>("EUR"), s32(-250)}; break;
-    case 8: v.u.intg = MgMgcoIntSpec{u8(2), s32(42)}; break;
-    case 9: v.u.hush = u16(5); break;
-    case 10: v.u.phrase = a.osxl("hello"); break;
+    case 0:
+      v.u.tod = MgMgcoTodSpec{u8(1), u16(1200)};
+      break;
+    case 1:
+      v.u.dow = u8(3);
+      break;
+    case 2:
+      v.u.date = MgMgcoDateSpec{u8(0), u32(20261216)};
+      break;
+    case 3:
+      v.u.month = u8(12);
+      break;
+    case 4:
+      v.u.dur = u32(30);
+      break;
+    case 5:
+      v.u.dig = a.osxl("123");
+      break;
+    case 6:
+      v.u.chr = a.osxl("z");
+      break;
+    case 7:
+      v.u.money = MgMgcoMoneySpec{inlineStr<TknStr8>("EUR"), s32(-250)};
+      break;
+    case 8:
+      v.u.intg = MgMgcoIntSpec{u8(2), s32(42)};
+      break;
+    case 9:
+      v.u.hush = u16(5);
+      break;
+    case 10:
+      v.u.phrase = a.osxl("hello");
+      break;
   }
 }
 
@@ -452,8 +476,12 @@ inline MgMgcoAmmDesc* ammDesc(Alloc& a, U8 type) {
   auto* d = a.make<MgMgcoAmmDesc>();
   d->type = u8(type);
   switch (type) {
-    case 1: media(a, d->u.media); break;
-    case 2: modem(a, d->u.modem); break;
+    case 1:
+      media(a, d->u.media);
+      break;
+    case 2:
+      modem(a, d->u.modem);
+      break;
     case 3:
       d->u.mux.pres = pres();
       d->u.mux.type = u8(1);
@@ -466,15 +494,23 @@ inline MgMgcoAmmDesc* ammDesc(Alloc& a, U8 type) {
       d->u.evts.reqId = reqId(1);
       a.list(d->u.evts.el.num, d->u.evts.el.revts, {requestedEvent(a)});
       break;
-    case 5: a.list(d->u.evBuf.num, d->u.evBuf.evts, {requestedEvent(a)}); break;
-    case 6: signals(a, d->u.sig); break;
+    case 5:
+      a.list(d->u.evBuf.num, d->u.evBuf.evts, {requestedEvent(a)});
+      break;
+    case 6:
+      signals(a, d->u.sig);
+      break;
     case 7:
       d->u.dm.pres = pres();
       d->u.dm.name = name(a, "dm1");
       digitMapValue(a, d->u.dm.val);
       break;
-    case 9: stats(a, d->u.stats); break;
-    case 11: audit(a, d->u.audit); break;
+    case 9:
+      stats(a, d->u.stats);
+      break;
+    case 11:
+      audit(a, d->u.audit);
+      break;
   }
   return d;
 }
@@ -537,20 +573,40 @@ inline MgMgcoAudRetParm* audRet(Alloc& a, U8 type) {
   auto* p = a.make<MgMgcoAudRetParm>();
   p->type = u8(type);
   switch (type) {
-    case 0: p->u.err = err(a, 501, "no"); break;
-    case 1: media(a, p->u.media); break;
-    case 2: modem(a, p->u.modem); break;
-    case 3: p->u.mux.pres = pres(); break;
+    case 0:
+      p->u.err = err(a, 501, "no");
+      break;
+    case 1:
+      media(a, p->u.media);
+      break;
+    case 2:
+      modem(a, p->u.modem);
+      break;
+    case 3:
+      p->u.mux.pres = pres();
+      break;
     case 4:
       p->u.evts.pres = pres();
       a.list(p->u.evts.el.num, p->u.evts.el.revts, {requestedEvent(a)});
       break;
-    case 5: a.list(p->u.evBuf.num, p->u.evBuf.evts, {requestedEvent(a)}); break;
-    case 6: signals(a, p->u.sig); break;
-    case 7: p->u.dm.pres = pres(); break;
-    case 8: observed(a, p->u.obs); break;
-    case 9: stats(a, p->u.stats); break;
-    case 10: *a.fresh(p->u.pkgs.num, p->u.pkgs.items, 1)[0] = MgMgcoPkgsItem{pres(), name(a, "g"), u16(2)}; break;
+    case 5:
+      a.list(p->u.evBuf.num, p->u.evBuf.evts, {requestedEvent(a)});
+      break;
+    case 6:
+      signals(a, p->u.sig);
+      break;
+    case 7:
+      p->u.dm.pres = pres();
+      break;
+    case 8:
+      observed(a, p->u.obs);
+      break;
+    case 9:
+      stats(a, p->u.stats);
+      break;
+    case 10:
+      *a.fresh(p->u.pkgs.num, p->u.pkgs.items, 1)[0] = MgMgcoPkgsItem{pres(), name(a, "g"), u16(2)};
+      break;
   }
   return p;
 }

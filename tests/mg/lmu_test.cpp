@@ -23,13 +23,13 @@ struct Seen {
 };
 Seen seen;
 
-S16 keep(Pst *pst, MuMngmt *blk) {
+S16 keep(Pst* pst, MuMngmt* blk) {
   ++seen.calls;
   seen.pst = *pst;
   seen.blk = *blk;
   return ROK;
 }
-S16 keepRefusing(Pst *pst, MuMngmt *blk) {
+S16 keepRefusing(Pst* pst, MuMngmt* blk) {
   keep(pst, blk);
   return RFAILED;
 }
@@ -47,7 +47,7 @@ Header fullHeader(S16 elmnt) {
   return h;
 }
 
-void expectSameHeader(const Header &a, const Header &b) {
+void expectSameHeader(const Header& a, const Header& b) {
   EXPECT_EQ(0, std::memcmp(&a.elmId, &b.elmId, sizeof a.elmId));
   EXPECT_EQ(a.transId, b.transId);
   EXPECT_EQ(a.msgLen, b.msgLen);
@@ -102,7 +102,7 @@ TEST_F(Lmu, ControlRequestsComeBackWithTheirThreeValuesAndHeader) {
     U8 action, subAction, status;
   };
   const Case cases[] = {{ABND_ENA, 0, 0}, {ADEL, 5, 6}, {AUBND_DIS, 0xFF, 0x80}};
-  for (const Case &k : cases) {
+  for (const Case& k : cases) {
     MuMngmt blk{};
     blk.hdr = fullHeader(STSSAP);
     blk.t.cntrl.dt = {1, 2, 3, 4, 5, 6, 7};  // not carried
@@ -110,9 +110,9 @@ TEST_F(Lmu, ControlRequestsComeBackWithTheirThreeValuesAndHeader) {
     blk.t.cntrl.subAction = k.subAction;
     blk.t.cntrl.status = k.status;
     seen = Seen{};
-    S16 ret = roundTrip(cmPkLmuCntrlReq,
-                        [](Pst p, Buffer *m) { return cmUnpkLmuCntrlReq(keep, &p, m); }, blk,
-                        EVTLMUCNTRLREQ);
+    S16 ret = roundTrip(
+        cmPkLmuCntrlReq, [](Pst p, Buffer* m) { return cmUnpkLmuCntrlReq(keep, &p, m); }, blk,
+        EVTLMUCNTRLREQ);
     EXPECT_EQ(ret, ROK);
     ASSERT_EQ(seen.calls, 1);
     expectSameHeader(seen.blk.hdr, blk.hdr);
@@ -128,8 +128,8 @@ TEST_F(Lmu, SapConfigurationComesBackFieldForField) {
   MuMngmt blk{};
   blk.hdr = fullHeader(STSSAP);
   blk.t.sapCfg = {-3, 0x7FFF, {0, 2}, 0xABCD, ENTMG, 4, 5, 6, 1};
-  S16 ret = roundTrip(cmPkLmuCfgReq, [](Pst p, Buffer *m) { return cmUnpkLmuCfgReq(keep, &p, m); },
-                      blk, EVTLMUCFGREQ);
+  S16 ret = roundTrip(
+      cmPkLmuCfgReq, [](Pst p, Buffer* m) { return cmUnpkLmuCfgReq(keep, &p, m); }, blk, EVTLMUCFGREQ);
   EXPECT_EQ(ret, ROK);
   ASSERT_EQ(seen.calls, 1);
   expectSameHeader(seen.blk.hdr, blk.hdr);
@@ -150,14 +150,14 @@ TEST_F(Lmu, GeneralConfigurationCarriesEightPostFieldsButNoSource) {
   MuMngmt blk{};
   blk.hdr = fullHeader(STGEN);
   blk.t.cfg.nmbSap = 25;
-  Pst &sm = blk.t.cfg.sm;
+  Pst& sm = blk.t.cfg.sm;
   sm = {0x0102, 0x0304, ENTSM, 5, ENTMU, 6, 7, 8, 9, 0, 3, 1, 0x55};
-  S16 ret = roundTrip(cmPkLmuCfgReq,
-                      [](Pst p, Buffer *m) { return cmUnpkLmuCfgReq(keepRefusing, &p, m); }, blk,
-                      EVTLMUCFGREQ);
+  S16 ret = roundTrip(
+      cmPkLmuCfgReq, [](Pst p, Buffer* m) { return cmUnpkLmuCfgReq(keepRefusing, &p, m); }, blk,
+      EVTLMUCFGREQ);
   EXPECT_EQ(ret, RFAILED) << "the handler's result comes back";
   ASSERT_EQ(seen.calls, 1);
-  const Pst &got = seen.blk.t.cfg.sm;
+  const Pst& got = seen.blk.t.cfg.sm;
   EXPECT_EQ(seen.blk.t.cfg.nmbSap, 25);
   EXPECT_EQ(got.dstProcId, sm.dstProcId);
   EXPECT_EQ(got.dstEnt, sm.dstEnt);
@@ -175,20 +175,19 @@ TEST_F(Lmu, GeneralConfigurationCarriesEightPostFieldsButNoSource) {
 }
 
 TEST_F(Lmu, ConfirmsCarryStatusAndHeaderAndLogThePost) {
-  using Pack = S16 (*)(Pst *, MuMngmt *);
-  using Unpack = S16 (*)(Pst p, Buffer *m);
+  using Pack = S16 (*)(Pst*, MuMngmt*);
+  using Unpack = S16 (*)(Pst p, Buffer * m);
   struct Case {
     Pack pack;
     Unpack unpack;
     Event event;
   };
   const Case cases[] = {
-      {cmPkLmuCfgCfm, [](Pst p, Buffer *m) { return cmUnpkLmuCfgCfm(keepRefusing, &p, m); },
-       EVTLMUCFGCFM},
-      {cmPkLmuCntrlCfm, [](Pst p, Buffer *m) { return cmUnpkLmuCntrlCfm(keepRefusing, &p, m); },
+      {cmPkLmuCfgCfm, [](Pst p, Buffer* m) { return cmUnpkLmuCfgCfm(keepRefusing, &p, m); }, EVTLMUCFGCFM},
+      {cmPkLmuCntrlCfm, [](Pst p, Buffer* m) { return cmUnpkLmuCntrlCfm(keepRefusing, &p, m); },
        EVTLMUCNTRLCFM},
   };
-  for (const Case &k : cases) {
+  for (const Case& k : cases) {
     MuMngmt blk{};
     blk.hdr = fullHeader(STSSAP);
     blk.cfm = {LCM_PRIM_NOK, 0x4242};
@@ -222,7 +221,7 @@ TEST_F(Lmu, UnknownElementTravelsAsABareHeaderAndIsDroppedUnread) {
   ASSERT_NE(c.mBuf, nullptr);
   MsgLen len = 0;
   SFndLenMsg(c.mBuf, &len);
-  Buffer *hdrOnly = nullptr;
+  Buffer* hdrOnly = nullptr;
   ASSERT_EQ(SGetMsg(0, 0, &hdrOnly), ROK);
   cmPkHeader(&blk.hdr, hdrOnly);
   MsgLen hdrLen = 0;
@@ -236,16 +235,16 @@ TEST_F(Lmu, UnknownElementTravelsAsABareHeaderAndIsDroppedUnread) {
 
 TEST_F(Lmu, TruncatedMessagesAreReportedAndReachNoHandler) {
   // Every unpacker, given a message that ends too early.
-  using Unpack = S16 (*)(Pst *, Buffer *);
+  using Unpack = S16 (*)(Pst*, Buffer*);
   const Unpack unpackers[] = {
-      [](Pst *p, Buffer *m) { return cmUnpkLmuCfgReq(keep, p, m); },
-      [](Pst *p, Buffer *m) { return cmUnpkLmuCntrlReq(keep, p, m); },
-      [](Pst *p, Buffer *m) { return cmUnpkLmuCfgCfm(keep, p, m); },
-      [](Pst *p, Buffer *m) { return cmUnpkLmuCntrlCfm(keep, p, m); },
+      [](Pst* p, Buffer* m) { return cmUnpkLmuCfgReq(keep, p, m); },
+      [](Pst* p, Buffer* m) { return cmUnpkLmuCntrlReq(keep, p, m); },
+      [](Pst* p, Buffer* m) { return cmUnpkLmuCfgCfm(keep, p, m); },
+      [](Pst* p, Buffer* m) { return cmUnpkLmuCntrlCfm(keep, p, m); },
   };
   for (bool headerOnly : {false, true}) {
     for (Unpack unpack : unpackers) {
-      Buffer *m = nullptr;
+      Buffer* m = nullptr;
       ASSERT_EQ(SGetMsg(0, 0, &m), ROK);
       if (headerOnly) {
         Header h = fullHeader(STSSAP);
@@ -258,7 +257,7 @@ TEST_F(Lmu, TruncatedMessagesAreReportedAndReachNoHandler) {
       EXPECT_NE(unpack(&pst, m), ROK);
       EXPECT_EQ(seen.calls, 0);
       bool reported = false;
-      for (const auto &line : mgtest::takeLog())
+      for (const auto& line : mgtest::takeLog())
         reported |= line.second.find("Unpacking failure") != std::string::npos;
       EXPECT_TRUE(reported);
     }
@@ -296,13 +295,13 @@ struct RegionFill {
   }
   static constexpr U32 kTopUp = 4096;
   Ptr bulk = nullptr;
-  Buffer *topUp = nullptr;
+  Buffer* topUp = nullptr;
 };
 
 TEST_F(Lmu, PackingFailuresAreReportedAndFreeTheirMessage) {
-  using Pack = S16 (*)(Pst *, MuMngmt *);
+  using Pack = S16 (*)(Pst*, MuMngmt*);
   struct Case {
-    const char *name;
+    const char* name;
     Pack pack;
     S16 elmnt;
   };
@@ -317,7 +316,7 @@ TEST_F(Lmu, PackingFailuresAreReportedAndFreeTheirMessage) {
   for (U32 room : {0u, 3u}) {  // nothing fits; the fields' first bytes fit
     RegionFill fill(room);
     const auto filled = regionState();
-    for (const Case &k : cases) {
+    for (const Case& k : cases) {
       SCOPED_TRACE(std::string(k.name) + ", room " + std::to_string(room));
       MuMngmt blk{};
       blk.hdr = fullHeader(k.elmnt);
@@ -326,7 +325,7 @@ TEST_F(Lmu, PackingFailuresAreReportedAndFreeTheirMessage) {
       EXPECT_NE(k.pack(&pst, &blk), ROK);
       auto log = mgtest::takeLog();
       ASSERT_FALSE(log.empty());
-      const std::string &report = log.back().second;
+      const std::string& report = log.back().second;
       EXPECT_EQ(log.back().first, ZLQ_LOGLEVEL_ERROR);
       EXPECT_NE(report.find("ent 0x0e inst 3 proc 17 class 1 code 0 value 1: Packing failure"),
                 std::string::npos)
@@ -340,9 +339,8 @@ TEST_F(Lmu, PackingFailuresAreReportedAndFreeTheirMessage) {
 TEST_F(Lmu, StatusStatisticsAndTraceAreNotCarried) {
   MuMngmt blk{};
   Pst pst = toCatcher();
-  using Pack = S16 (*)(Pst *, MuMngmt *);
-  const Pack packers[] = {cmPkLmuStaReq, cmPkLmuStaInd, cmPkLmuStaCfm, cmPkLmuStsCfm,
-                          cmPkLmuTrcInd};
+  using Pack = S16 (*)(Pst*, MuMngmt*);
+  const Pack packers[] = {cmPkLmuStaReq, cmPkLmuStaInd, cmPkLmuStaCfm, cmPkLmuStsCfm, cmPkLmuTrcInd};
   for (Pack pack : packers) EXPECT_EQ(pack(&pst, &blk), ROK);
   EXPECT_EQ(cmPkLmuStsReq(&pst, 0, &blk), ROK);
   auto log = mgtest::takeLog();
@@ -352,24 +350,24 @@ TEST_F(Lmu, StatusStatisticsAndTraceAreNotCarried) {
   EXPECT_EQ(catcher_->pending(), 0u);
 
   // Unpackers release what they get; three call their handler with a zeroed block.
-  using Unpack = S16 (*)(Pst *, Buffer *);
+  using Unpack = S16 (*)(Pst*, Buffer*);
   struct Case {
     Unpack unpack;
     int calls;
   };
   const Case cases[] = {
-      {[](Pst *p, Buffer *m) { return cmUnpkLmuStaReq(keep, p, m); }, 1},
-      {[](Pst *p, Buffer *m) { return cmUnpkLmuStaInd(keep, p, m); }, 1},
-      {[](Pst *p, Buffer *m) { return cmUnpkLmuStaCfm(keep, p, m); }, 1},
-      {[](Pst *p, Buffer *m) {
-         return cmUnpkLmuStsReq([](Pst *, Action, MuMngmt *) -> S16 { return ROK; }, p, m);
+      {[](Pst* p, Buffer* m) { return cmUnpkLmuStaReq(keep, p, m); }, 1},
+      {[](Pst* p, Buffer* m) { return cmUnpkLmuStaInd(keep, p, m); }, 1},
+      {[](Pst* p, Buffer* m) { return cmUnpkLmuStaCfm(keep, p, m); }, 1},
+      {[](Pst* p, Buffer* m) {
+         return cmUnpkLmuStsReq([](Pst*, Action, MuMngmt*) -> S16 { return ROK; }, p, m);
        },
        0},
-      {[](Pst *p, Buffer *m) { return cmUnpkLmuStsCfm(keep, p, m); }, 0},
-      {[](Pst *p, Buffer *m) { return cmUnpkLmuTrcInd(keep, p, m); }, 0},
+      {[](Pst* p, Buffer* m) { return cmUnpkLmuStsCfm(keep, p, m); }, 0},
+      {[](Pst* p, Buffer* m) { return cmUnpkLmuTrcInd(keep, p, m); }, 0},
   };
-  for (const Case &k : cases) {
-    Buffer *m = nullptr;
+  for (const Case& k : cases) {
+    Buffer* m = nullptr;
     ASSERT_EQ(SGetMsg(0, 0, &m), ROK);
     SPkU32(0xFFFFFFFF, m);
     seen = Seen{};

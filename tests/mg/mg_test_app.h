@@ -21,12 +21,12 @@ struct LogSink {
   bool echo = false;           // also write to stderr
 };
 
-inline LogSink &sink() {
+inline LogSink& sink() {
   static LogSink s;
   return s;
 }
 
-inline void captureLog(uint8_t level, char *fmt, ...) {
+inline void captureLog(uint8_t level, char* fmt, ...) {
   char text[1024];
   va_list ap;
   va_start(ap, fmt);
@@ -42,14 +42,14 @@ inline std::vector<LogLine> takeLog() {
   return std::exchange(sink().lines, {});
 }
 
-inline void tuclAlarm(Pst *, HiMngmt *) {}
-inline void mgAlarm(Pst *, MgMngmt *) {}
-inline void txnInd(Pst *, SuId, MgMgcoMsg *) {}
-inline void cmdInd(Pst *, SuId, MgMgcoCommand *) {}
-inline void txnStaInd(Pst *, SuId, MgMgcoInd *) {}
-inline void staInd(Pst *, SuId, MgMgtSta *) {}
-inline void cntrlCfm(Pst *, SuId, MgMgtCntrl *, Reason) {}
-inline void auditCfm(Pst *, SuId, MgMgtAudit *, Reason) {}
+inline void tuclAlarm(Pst*, HiMngmt*) {}
+inline void mgAlarm(Pst*, MgMngmt*) {}
+inline void txnInd(Pst*, SuId, MgMgcoMsg*) {}
+inline void cmdInd(Pst*, SuId, MgMgcoCommand*) {}
+inline void txnStaInd(Pst*, SuId, MgMgcoInd*) {}
+inline void staInd(Pst*, SuId, MgMgtSta*) {}
+inline void cntrlCfm(Pst*, SuId, MgMgtCntrl*, Reason) {}
+inline void auditCfm(Pst*, SuId, MgMgtAudit*, Reason) {}
 
 inline zlq_mg_event_interface_t table() {
   zlq_mg_event_interface_t t{};

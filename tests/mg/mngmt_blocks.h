@@ -40,7 +40,7 @@ M block(S16 elmnt, S16 inst = 0) {
 
 inline HiMngmt hiGenCfg(Selector lmSel) {
   auto m = block<HiMngmt>(STGEN);
-  HiGenCfg &g = m.t.cfg.hiGen;
+  HiGenCfg& g = m.t.cfg.hiGen;
   g.numSaps = HI_MAX_SAPS;
   g.numCons = HI_MAX_NUM_OF_CON;
   g.numFdsPerSet = HI_MAX_NUM_OF_FD_PER_SET;
@@ -58,7 +58,7 @@ inline HiMngmt hiSapCfg(SpId spId) {
 
 inline MgMngmt mgGenCfg(Selector smSel) {
   auto m = block<MgMngmt>(STGEN);
-  MgGenCfg &g = m.t.cfg.genCfg;
+  MgGenCfg& g = m.t.cfg.genCfg;
   g.maxSSaps = MG_MAX_SSAPS;
   g.maxTSaps = MG_MAX_TSAPS;
   g.maxServers = MG_MAX_SERVERS;
@@ -86,9 +86,9 @@ inline MgMngmt mgTsapCfg(SuId id, SpId hiSap) {
   return m;
 }
 
-inline MgMngmt mgPeerCfg(U32 peerId, SpId ssap, const char *mid) {
+inline MgMngmt mgPeerCfg(U32 peerId, SpId ssap, const char* mid) {
   auto m = block<MgMngmt>(STGCPENT);
-  MgGcpEntCfg &p = m.t.cfg.mgGcpEnt;
+  MgGcpEntCfg& p = m.t.cfg.mgGcpEnt;
   p.peerId = peerId;
   p.sSAPId = ssap;
   p.mid.pres = PRSNT_NODEF;
@@ -107,7 +107,7 @@ inline MgMngmt mgPeerCfg(U32 peerId, SpId ssap, const char *mid) {
 
 inline MgMngmt mgServerCfg(U16 srvId, SuId tsap, U16 port) {
   auto m = block<MgMngmt>(STSERVER);
-  MgTptSrvCfg &s = m.t.cfg.tptSrvr;
+  MgTptSrvCfg& s = m.t.cfg.tptSrvr;
   s.srvId = srvId;
   s.tSAPId = tsap;
   s.transportType = LMG_TPT_UDP;
@@ -125,8 +125,8 @@ M cntrl(S16 elmnt, S16 inst, U8 action, U8 subAction = SAELMNT) {
   return m;
 }
 
-inline bool logHas(const std::vector<LogLine> &log, int level, const std::string &part) {
-  for (const auto &[lvl, text] : log) {
+inline bool logHas(const std::vector<LogLine>& log, int level, const std::string& part) {
+  for (const auto& [lvl, text] : log) {
     if (lvl == level && text.find(part) != std::string::npos) return true;
   }
   return false;

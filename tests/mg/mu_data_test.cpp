@@ -57,16 +57,16 @@ std::string readDump() {
 }
 
 // The application: owns the transactions and status indications it gets.
-void onTxn(Pst *, SuId suId, MgMgcoMsg *msg) {
+void onTxn(Pst*, SuId suId, MgMgcoMsg* msg) {
   record({'t', suId, mgtest::txnIdOf(msg), 0, readDump(), {}});
   cmFreeMem(msg);
 }
-void onCmd(Pst *, SuId suId, MgMgcoCommand *cmd) { record({'c', suId, cmd->transId.val, 0, {}, {}}); }
-void onTxnSta(Pst *, SuId suId, MgMgcoInd *ind) {
+void onCmd(Pst*, SuId suId, MgMgcoCommand* cmd) { record({'c', suId, cmd->transId.val, 0, {}, {}}); }
+void onTxnSta(Pst*, SuId suId, MgMgcoInd* ind) {
   record({'s', suId, ind->transId.val, 0, {}, {}});
   cmFreeMem(ind);
 }
-void onSta(Pst *, SuId suId, MgMgtSta *sta) { record({'S', suId, sta->transId.val, 0, {}, {}}); }
+void onSta(Pst*, SuId suId, MgMgtSta* sta) { record({'S', suId, sta->transId.val, 0, {}, {}}); }
 std::atomic<bool> auditFromCntrlCfm{false};
 std::atomic<S16> nestedSend{-1};
 
@@ -77,7 +77,7 @@ std::thread helper;
 std::promise<S16> helperSent;
 std::atomic<S16> helperResult{-1};
 
-void onCntrl(Pst *, SuId suId, MgMgtCntrl *c, Reason r) {
+void onCntrl(Pst*, SuId suId, MgMgtCntrl* c, Reason r) {
   record({'C', suId, c->transId.val, r, {}, {}});
   if (auditFromCntrlCfm.exchange(false)) {
     MgMgtAudit audit{};
@@ -91,11 +91,10 @@ void onCntrl(Pst *, SuId suId, MgMgtCntrl *c, Reason r) {
       audit.count = 78;
       helperSent.set_value(zlq_mgco_send_audit_req(suId, &audit));
     });
-    if (sent.wait_for(std::chrono::seconds(5)) == std::future_status::ready)
-      helperResult = sent.get();
+    if (sent.wait_for(std::chrono::seconds(5)) == std::future_status::ready) helperResult = sent.get();
   }
 }
-void onAudit(Pst *, SuId suId, MgMgtAudit *a, Reason r) { record({'A', suId, a->count, r, {}, {}}); }
+void onAudit(Pst*, SuId suId, MgMgtAudit* a, Reason r) { record({'A', suId, a->count, r, {}, {}}); }
 
 // What the H.248 layer took from the user layer.
 std::mutex layerMu;
@@ -107,7 +106,7 @@ std::atomic<bool> linger{false};
 std::atomic<int> inHand{0};
 std::atomic<int> mostInHand{0};
 
-void layerSaw(const Pst *, Event event, SpId spId, const void *) {
+void layerSaw(const Pst*, Event event, SpId spId, const void*) {
   if (linger) {
     int now = ++inHand;
     int most = mostInHand;
@@ -133,10 +132,10 @@ std::vector<std::pair<Event, SpId>> waitTook(std::size_t n) {
   return layerTook;
 }
 
-std::string dumpText(MgMgcoMsg *msg) {
-  char *text = nullptr;
+std::string dumpText(MgMgcoMsg* msg) {
+  char* text = nullptr;
   size_t len = 0;
-  FILE *fp = open_memstream(&text, &len);
+  FILE* fp = open_memstream(&text, &len);
   mgAccEvntPrntMgMgcoMsg(msg, fp);
   std::fclose(fp);
   std::string s(text, len);
@@ -191,7 +190,7 @@ class BothCouplings : public MuData, public ::testing::WithParamInterface<Select
 
 TEST_P(BothCouplings, ReceivedTransactionIsDumpedBeforeTheApplicationGetsIt) {
   ready(2, 6, GetParam());
-  MgMgcoMsg *msg = mgtest::newTxnMsg("[10.0.0.9]:2944", 501);
+  MgMgcoMsg* msg = mgtest::newTxnMsg("[10.0.0.9]:2944", 501);
   const std::string want = dumpText(msg);
   ASSERT_EQ(mgStubInjectTxn(6, msg), ROK);  // the application frees it
   auto calls = waitApp(1);
@@ -213,7 +212,7 @@ TEST_P(BothCouplings, OtherIndicationsReachTheirCallbacks) {
   MgMgcoCommand cmd = mgtest::command(arena, 601, MGT_ADD);
   MgMgtSta sta{};
   sta.transId = mgtest::u32(603);
-  MgMgcoUpdateCntxt *upd = mgtest::newEvent<MgMgcoUpdateCntxt>(604);
+  MgMgcoUpdateCntxt* upd = mgtest::newEvent<MgMgcoUpdateCntxt>(604);
   mgtest::takeLog();
   ASSERT_EQ(mgStubInjectCmd(7, &cmd), ROK);
   ASSERT_EQ(mgStubInjectTxnSta(7, mgtest::newEvent<MgMgcoInd>(602)), ROK);
@@ -228,21 +227,21 @@ TEST_P(BothCouplings, OtherIndicationsReachTheirCallbacks) {
   auto calls = waitApp(5);
   ASSERT_EQ(calls.size(), 5u);
   std::string kinds;
-  for (const AppCall &c : calls) {
+  for (const AppCall& c : calls) {
     kinds += c.kind;
     EXPECT_EQ(c.suId, 4);
   }
   std::sort(kinds.begin(), kinds.end());
   EXPECT_EQ(kinds, "ACScs");
   const std::map<char, U32> ids = {{'C', 605}, {'A', 606}, {'c', 601}, {'s', 602}, {'S', 603}};
-  for (const AppCall &c : calls) EXPECT_EQ(c.transId, ids.at(c.kind)) << c.kind;
+  for (const AppCall& c : calls) EXPECT_EQ(c.transId, ids.at(c.kind)) << c.kind;
   EXPECT_EQ(request(control(STGEN, 0, AENA, 9), false), LCM_PRIM_NOK);  // all delivered
   // Packed, the user layer gets its own copy of the update; direct, the very one.
   char line[96];
   std::snprintf(line, sizeof line, "MU MgcoUpdCtxtInd: suId[4] Cntxt pointer[0x%lx]\n",
                 reinterpret_cast<unsigned long>(upd));
   bool seen = false;
-  for (const auto &l : mgtest::takeLog()) {
+  for (const auto& l : mgtest::takeLog()) {
     if (l.first != ZLQ_LOGLEVEL_INFO) continue;
     seen |= GetParam() == 0 ? l.second.rfind("MU MgcoUpdCtxtInd: suId[4] Cntxt pointer[0x", 0) == 0
                             : l.second == line;
@@ -275,8 +274,8 @@ TEST_P(BothCouplings, SendsReachTheLayerAndAReplyCanBeLoopedBack) {
 TEST_P(BothCouplings, ALowerRefusalIsTheSendersResultAndTheSenderKeepsItsMessage) {
   ready(0, 0, GetParam());
   mgStubAnswerRequests(MGSTUB_REFUSE);
-  MgMgcoMsg *msg = mgtest::newTxnMsg("r", 9);
-  MgMgcoInd *err = mgtest::newEvent<MgMgcoInd>(10);
+  MgMgcoMsg* msg = mgtest::newTxnMsg("r", 9);
+  MgMgcoInd* err = mgtest::newEvent<MgMgcoInd>(10);
   S16 msgRet = zlq_mgco_send_msg(0, msg);
   S16 errRet = zlq_mgco_send_err(0, err);
   if (GetParam() == 0) {
@@ -292,40 +291,40 @@ TEST_P(BothCouplings, ALowerRefusalIsTheSendersResultAndTheSenderKeepsItsMessage
 }
 
 INSTANTIATE_TEST_SUITE_P(Selectors, BothCouplings, ::testing::Values(Selector{0}, Selector{1}),
-                         [](const auto &info) { return info.param == 0 ? "Packed" : "Direct"; });
+                         [](const auto& info) { return info.param == 0 ? "Packed" : "Direct"; });
 
 // Each send, with what it logs for an unconfigured SAP.
 struct SendCase {
-  const char *name;
-  S16 (*send)(SuId suId, mgtest::Arena &arena);
-  const char *unconfigured;  // none for the error send
+  const char* name;
+  S16 (*send)(SuId suId, mgtest::Arena& arena);
+  const char* unconfigured;  // none for the error send
 };
 
-S16 sendMsg(SuId su, mgtest::Arena &) {
-  MgMgcoMsg *msg = mgtest::newTxnMsg("m", 1);
+S16 sendMsg(SuId su, mgtest::Arena&) {
+  MgMgcoMsg* msg = mgtest::newTxnMsg("m", 1);
   S16 ret = zlq_mgco_send_msg(su, msg);
   if (ret != ROK) mgUtlDelMgMgcoMsg(msg);  // still the caller's
   return ret;
 }
-S16 sendCmd(SuId su, mgtest::Arena &arena) {
+S16 sendCmd(SuId su, mgtest::Arena& arena) {
   MgMgcoCommand cmd = mgtest::command(arena, 1, MGT_ADD);
   return zlq_mgco_send_cmd(su, &cmd);
 }
-S16 sendErr(SuId su, mgtest::Arena &) {
-  MgMgcoInd *ind = mgtest::newEvent<MgMgcoInd>(1);
+S16 sendErr(SuId su, mgtest::Arena&) {
+  MgMgcoInd* ind = mgtest::newEvent<MgMgcoInd>(1);
   S16 ret = zlq_mgco_send_err(su, ind);
   if (ret != ROK) mgUtlDelMgMgcoInd(ind);
   return ret;
 }
-S16 sendAxn(SuId su, mgtest::Arena &) {
+S16 sendAxn(SuId su, mgtest::Arena&) {
   MgMgcoCtxt ctxt{};
   return zlq_mgco_send_axn_req(su, &ctxt);
 }
-S16 sendCntrl(SuId su, mgtest::Arena &) {
+S16 sendCntrl(SuId su, mgtest::Arena&) {
   MgMgtCntrl c{};
   return zlq_mgco_send_cntrl_req(su, &c);
 }
-S16 sendAudit(SuId su, mgtest::Arena &) {
+S16 sendAudit(SuId su, mgtest::Arena&) {
   MgMgtAudit a{};
   return zlq_mgco_send_audit_req(su, &a);
 }
@@ -343,7 +342,7 @@ TEST_F(MuData, SendsOnUnconfiguredDeletedOrMissingSapsAreRefused) {
   ready(5, 5, 1);
   EXPECT_EQ(request(control(STSSAP, 5, ADEL, 1), false), LCM_PRIM_OK);
   mgtest::Arena arena;
-  for (const SendCase &k : kSends) {
+  for (const SendCase& k : kSends) {
     for (SuId su : {SuId(5), SuId(9)}) {  // deleted, never configured
       mgtest::takeLog();
       EXPECT_EQ(k.send(su, arena), RFAILED) << k.name;
@@ -358,8 +357,7 @@ TEST_F(MuData, SendsOnUnconfiguredDeletedOrMissingSapsAreRefused) {
     for (SuId bad : {SuId(-1), SuId(MAX_MG_SAPS), SuId(32767)}) {
       mgtest::takeLog();
       EXPECT_EQ(k.send(bad, arena), RFAILED) << k.name << " " << bad;
-      std::string want = std::string(" ") + k.name + " request on invalid sap[" +
-                         std::to_string(bad) + "]";
+      std::string want = std::string(" ") + k.name + " request on invalid sap[" + std::to_string(bad) + "]";
       EXPECT_EQ(mgtest::takeLog(), std::vector<mgtest::LogLine>({{ZLQ_LOGLEVEL_ERROR, want}}));
     }
   }
@@ -370,15 +368,15 @@ TEST_F(MuData, SendsOnUnconfiguredDeletedOrMissingSapsAreRefused) {
 TEST_F(MuData, SelectorsWithoutACouplingRefuseTheSend) {
   struct Case {
     Selector selector;
-    const char *log;  // for a transaction
+    const char* log;  // for a transaction
   };
   const Case cases[] = {{2, "Improper selector for MuLiMgtMgcoTxnReq\n"},
                         {4, "Improper selector for MuLiMgtMgcoTxnReq\n"},
                         {5, " MgcoTxnReq: Invalid PST or selector \n"}};
-  for (const Case &k : cases) {
+  for (const Case& k : cases) {
     configure(3, 3, k.selector);
     mgtest::takeLog();
-    MgMgcoMsg *msg = mgtest::newTxnMsg("s", 1);
+    MgMgcoMsg* msg = mgtest::newTxnMsg("s", 1);
     EXPECT_EQ(zlq_mgco_send_msg(3, msg), RFAILED);
     EXPECT_TRUE(logged(mgtest::takeLog(), ZLQ_LOGLEVEL_ERROR, k.log)) << k.log;
     mgUtlDelMgMgcoMsg(msg);  // still ours
@@ -400,7 +398,7 @@ TEST_F(MuData, AConfiguredButUnboundSapStillHandsTheSendDown) {
 TEST_F(MuData, NoCallbackForADeletedOrMissingSap) {
   ready(7, 7, 1);
   EXPECT_EQ(request(control(STSSAP, 7, ADEL, 1), false), LCM_PRIM_OK);
-  MgMgcoMsg *msg = mgtest::newTxnMsg("d", 1);
+  MgMgcoMsg* msg = mgtest::newTxnMsg("d", 1);
   EXPECT_EQ(mgStubInjectTxn(7, msg), RFAILED) << "the layer was told: unbound";
   mgUtlDelMgMgcoMsg(msg);
   // Even when the H.248 layer still delivers, nothing reaches the application.
@@ -501,7 +499,7 @@ TEST_F(MuData, SendsOnOneSapAreHandedDownOneAtATime) {
       }
     });
   }
-  for (auto &s : senders) s.join();
+  for (auto& s : senders) s.join();
   linger = false;
   EXPECT_EQ(mostInHand.load(), 1);
   EXPECT_EQ(tookByLayer().size(), 200u);
@@ -512,7 +510,7 @@ TEST_F(MuData, SendsOnOneSapAreHandedDownOneAtATime) {
 TEST_F(MuData, ConfigureBindReceiveAndReply) {
   EXPECT_EQ(request(sapCfg(0, 1, 0, 1), true), LCM_PRIM_OK);
   EXPECT_EQ(request(control(STSSAP, 0, ABND_ENA, 2), false), LCM_PRIM_OK);
-  MgMgcoMsg *received = mgtest::newTxnMsg("[192.0.2.1]:2944", 4242);
+  MgMgcoMsg* received = mgtest::newTxnMsg("[192.0.2.1]:2944", 4242);
   const std::string receivedDump = dumpText(received);
   ASSERT_EQ(mgStubInjectTxn(1, received), ROK);
   auto calls = waitApp(1);
@@ -521,7 +519,7 @@ TEST_F(MuData, ConfigureBindReceiveAndReply) {
   EXPECT_EQ(calls[0].dumpAtCall, receivedDump);
 
   mgStubLoopback(TRUE);  // the reply comes back as if the peer echoed it
-  MgMgcoMsg *reply = mgtest::newTxnMsg("[192.0.2.2]:2944", calls[0].transId);
+  MgMgcoMsg* reply = mgtest::newTxnMsg("[192.0.2.2]:2944", calls[0].transId);
   const std::string replyDump = dumpText(reply);
   ASSERT_EQ(zlq_mgco_send_msg(0, reply), ROK);
   calls = waitApp(2);

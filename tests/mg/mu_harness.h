@@ -23,11 +23,11 @@ struct Confirm {
   MuMngmt blk{};
 };
 
-inline Confirm &lastConfirm() {
+inline Confirm& lastConfirm() {
   static Confirm c;
   return c;
 }
-inline S16 keepConfirm(Pst *pst, MuMngmt *blk) {
+inline S16 keepConfirm(Pst* pst, MuMngmt* blk) {
   lastConfirm() = Confirm{pst->event, *blk};
   return ROK;
 }
@@ -110,13 +110,13 @@ class MuHarness : public ::testing::Test {
   }
 
   static S16 bndState(SuId suId) {
-    MuSapCb_t &sap = muData.sap[static_cast<std::size_t>(suId)];
+    MuSapCb_t& sap = muData.sap[static_cast<std::size_t>(suId)];
     ZLQ_SCOPED_LOCK(hold, sap.lock);
     return sap.st.bndState;
   }
 
-  static bool logged(const std::vector<mgtest::LogLine> &log, int level, const std::string &text) {
-    for (const auto &line : log) {
+  static bool logged(const std::vector<mgtest::LogLine>& log, int level, const std::string& text) {
+    for (const auto& line : log) {
       if (line.first == level && line.second == text) return true;
     }
     return false;

@@ -26,7 +26,7 @@ TEST_F(MuMgmt, GeneralAndSapConfigurationAreAccepted) {
   EXPECT_EQ(request(marker(), true), LCM_PRIM_OK);
   EXPECT_EQ(request(sapCfg(3, 7, kPacked, 11), true), LCM_PRIM_OK);
   EXPECT_EQ(bndState(3), LMU_UNBND);
-  MuSapCb_t &sap = muData.sap[3];
+  MuSapCb_t& sap = muData.sap[3];
   ZLQ_SCOPED_LOCK(hold, sap.lock);
   EXPECT_EQ(sap.st.suId, 3);
   EXPECT_EQ(sap.st.spId, 7);
@@ -108,7 +108,7 @@ TEST_F(MuMgmt, ControlRefusalsAndTheirReports) {
   bind(4);
   struct Case {
     MuMngmt req;
-    const char *log;  // expected ERROR line, or none
+    const char* log;  // expected ERROR line, or none
   };
   const Case cases[] = {
       {control(STSSAP, 9, ABND_ENA, 1), "Bind request on unconfigured SAP\n"},
@@ -120,14 +120,14 @@ TEST_F(MuMgmt, ControlRefusalsAndTheirReports) {
       {control(STGEN, 0, ABND_ENA, 7), "MuMiLmuCntrlReq : ACTION NOT IMPLEMENTED"},
       {control(55, 0, ABND_ENA, 8), "Invalid Control Event Type[76]\n"},
   };
-  for (const Case &k : cases) {
+  for (const Case& k : cases) {
     mgtest::takeLog();
     EXPECT_EQ(request(k.req, false), LCM_PRIM_NOK) << k.req.hdr.transId;
     auto log = mgtest::takeLog();
     if (k.log != nullptr) {
       EXPECT_TRUE(logged(log, kErr, k.log)) << k.log;
     } else {
-      for (const auto &line : log) EXPECT_NE(line.first, kErr) << line.second;
+      for (const auto& line : log) EXPECT_NE(line.first, kErr) << line.second;
     }
   }
   EXPECT_EQ(bndState(4), LMU_BND) << "the refused unbind leaves the SAP bound";
@@ -199,7 +199,7 @@ TEST_F(MuMgmt, OtherElementsAreRefusedAndUnknownEventsReleased) {
   EXPECT_EQ(c->blk.cfm.status, LCM_PRIM_NOK);
   EXPECT_EQ(c->blk.cfm.reason, 1);
 
-  Buffer *m = nullptr;
+  Buffer* m = nullptr;
   ASSERT_EQ(SGetMsg(0, 0, &m), ROK);
   pst.event = 0x99;
   mgtest::takeLog();

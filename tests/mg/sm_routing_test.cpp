@@ -16,18 +16,18 @@ std::atomic<int> tuclAlarms{0};
 std::atomic<int> mgAlarms{0};
 std::atomic<U16> lastCause{0};
 
-void onTuclAlarm(Pst *pst, HiMngmt *usta) {
+void onTuclAlarm(Pst* pst, HiMngmt* usta) {
   if (pst->srcEnt == ENTHI) lastCause = usta->t.usta.alarm.cause;
   ++tuclAlarms;
 }
 
-void onMgAlarm(Pst *pst, MgMngmt *usta) {
+void onMgAlarm(Pst* pst, MgMngmt* usta) {
   if (pst->srcEnt == ENTMG) lastCause = usta->t.usta.alarm.cause;
   ++mgAlarms;
 }
 
 // Waits (bounded) until the stack's threads made cond true.
-bool eventually(const std::function<bool()> &cond) {
+bool eventually(const std::function<bool()>& cond) {
   for (int i = 0; i < 2000; ++i) {
     if (cond()) return true;
     usleep(1000);
@@ -53,7 +53,7 @@ class Routing : public StackTest {
   }
 
   static void postToManager(Ent src, Event event) {
-    Buffer *m = nullptr;
+    Buffer* m = nullptr;
     ASSERT_EQ(SGetMsg(0, 0, &m), ROK);
     SPkU32(0xC0FFEE, m);
     Pst pst;
@@ -72,23 +72,22 @@ class Routing : public StackTest {
 };
 
 struct Unknown {
-  const char *name;
+  const char* name;
   Ent src;
   Event event;
   int level;           // of the expected report, 0 for none
-  const char *report;  // part of it
+  const char* report;  // part of it
 };
 
 TEST_F(Routing, UnknownSourcesAndEventsAreReleased) {
   const Unknown cases[] = {
-      {"unknown source", 0x42, EVTLHICFGCFM, ZLQ_LOGLEVEL_ERROR,
-       "code 6501 value 66: smActvTsk () Failed"},
+      {"unknown source", 0x42, EVTLHICFGCFM, ZLQ_LOGLEVEL_ERROR, "code 6501 value 66: smActvTsk () Failed"},
       {"TUCL trace", ENTHI, EVTLHITRCIND, ZLQ_LOGLEVEL_ERROR, "code 6 value 0"},
       {"TUCL unknown event", ENTHI, 99, ZLQ_LOGLEVEL_ERROR, "code 6 value 0"},
       {"H.248 unknown event", ENTMG, 99, 0, nullptr},
       {"user layer unknown event", ENTMU, 0x77, ZLQ_LOGLEVEL_ERROR, " Not Supported Event[0x77]\n"},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<LogLine> seen;
     postToManager(c.src, c.event);

@@ -24,7 +24,7 @@ class Texts : public ::testing::Test {
 
   static Lines infoTexts() {
     Lines out;
-    for (const auto &[level, text] : mgtest::takeLog()) {
+    for (const auto& [level, text] : mgtest::takeLog()) {
       EXPECT_EQ(level, ZLQ_LOGLEVEL_INFO) << text;
       out.push_back(text);
     }
@@ -38,34 +38,62 @@ MgMngmt confirm(U16 status, U16 reason) {
   return m;
 }
 
-void setMid(MgMid &mid, const char *text, U16 len) {
+void setMid(MgMid& mid, const char* text, U16 len) {
   mid.pres = PRSNT_NODEF;
   mid.len = len;
   std::memcpy(mid.val, text, std::min<std::size_t>(std::strlen(text), sizeof mid.val));
 }
 
 struct TextCase {
-  const char *name;
+  const char* name;
   std::function<void()> print;
   Lines expected;
 };
 
 TEST_F(Texts, EachRecordPrintsItsTexts) {
   const TextCase cases[] = {
-      {"confirm ok prints nothing", [] { auto m = confirm(0, 0); smmgPrntCfm(&m); }, {}},
+      {"confirm ok prints nothing",
+       [] {
+         auto m = confirm(0, 0);
+         smmgPrntCfm(&m);
+       },
+       {}},
       {"confirm failed with reason 8",
-       [] { auto m = confirm(1, 8); smmgPrntCfm(&m); },
+       [] {
+         auto m = confirm(1, 8);
+         smmgPrntCfm(&m);
+       },
        {"Status: failed, reason: ", "general configuration not done", "\n"}},
       {"reason without text is a number",
-       [] { auto m = confirm(1, 300); smmgPrntCfm(&m); },
+       [] {
+         auto m = confirm(1, 300);
+         smmgPrntCfm(&m);
+       },
        {"Status: failed, reason: ", "300", "\n"}},
-      {"reason 14 has no text", [] { auto m = confirm(1, 14); smmgPrntCfm(&m); },
+      {"reason 14 has no text",
+       [] {
+         auto m = confirm(1, 14);
+         smmgPrntCfm(&m);
+       },
        {"Status: failed, reason: ", "14", "\n"}},
-      {"layer-specific reason", [] { auto m = confirm(1, 273); smmgPrntCfm(&m); },
+      {"layer-specific reason",
+       [] {
+         auto m = confirm(1, 273);
+         smmgPrntCfm(&m);
+       },
        {"Status: failed, reason: ", "Invalid MID ", "\n"}},
-      {"deferred", [] { auto m = confirm(2, 0); smmgPrntCfm(&m); },
+      {"deferred",
+       [] {
+         auto m = confirm(2, 0);
+         smmgPrntCfm(&m);
+       },
        {"Status: deferred processing\n"}},
-      {"unknown status", [] { auto m = confirm(7, 0); smmgPrntCfm(&m); }, {"Status: unknown\n"}},
+      {"unknown status",
+       [] {
+         auto m = confirm(7, 0);
+         smmgPrntCfm(&m);
+       },
+       {"Status: unknown\n"}},
       {"date and time",
        [] {
          DateTime dt{12, 16, 126, 23, 5, 9, 4};
@@ -112,8 +140,8 @@ TEST_F(Texts, EachRecordPrintsItsTexts) {
          smmgPrntSrvSta(&s);
        },
        {kStars + "************ MG Transport Server Information **************\n" +
-        "server status: state 0, \ntransport address:   IPv4 IP address #2130706433, port " +
-        "2944\n" + kStars}},
+        "server status: state 0, \ntransport address:   IPv4 IP address #2130706433, port " + "2944\n" +
+        kStars}},
       {"SAP status with its peers first",
        [] {
          MgSSAPSta s{};
@@ -124,19 +152,18 @@ TEST_F(Texts, EachRecordPrintsItsTexts) {
          s.numServers = 2;
          smmgPrntSsapSta(&s);
        },
-       {"ID 9, \n",
-        kStars + "************ MG SAP INFORMATION **************\nSSAP status for SAP 3\n" +
-            "state = LMG_SAP_BND_ENB, number of peers = 1\n Peers are:\nnumber of listeners 2\n" +
-            kStars}},
+       {"ID 9, \n", kStars + "************ MG SAP INFORMATION **************\nSSAP status for SAP 3\n" +
+                        "state = LMG_SAP_BND_ENB, number of peers = 1\n Peers are:\nnumber of listeners 2\n" +
+                        kStars}},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     c.print();
     EXPECT_EQ(infoTexts(), c.expected);
   }
 }
 
-MgPeerSta peerWithName(const char *name) {
+MgPeerSta peerWithName(const char* name) {
   MgPeerSta p{};
   p.peerId = {PRSNT_NODEF, 5};
   p.name.pres = PRSNT_NODEF;
@@ -158,15 +185,14 @@ TEST_F(Texts, PeerStatusBlock) {
   p.peerAddrTbl.netAddr[0].type = CM_NETADDR_IPV4;
   p.peerAddrTbl.netAddr[0].u.ipv4NetAddr = 1;
   smmgPrntPeerSta(&p);
-  EXPECT_EQ(infoTexts(),
-            Lines{kStars + "************ MG PEER INFORMATION **************\n\nID 5, \n" +
-                  "Domain Name: gw%s%d.example\nIP V4 address : #1\n" +
-                  " Num of pending outgoing transactions : 1\n" +
-                  " Num of pending incoming transactions : 2\n" +
-                  " Round trip estimate of time : 100\n" +
-                  "Peer Protocol Type Supported = MEGACO \n" +
-                  "Peer Transport Type Supported = UDP\n" + "Encoding Type Supported = TEXT\n" +
-                  "MGCO Version num = H.248, Ver 1.0 \n" + "\n" + kStars});
+  EXPECT_EQ(
+      infoTexts(),
+      Lines{kStars + "************ MG PEER INFORMATION **************\n\nID 5, \n" +
+            "Domain Name: gw%s%d.example\nIP V4 address : #1\n" +
+            " Num of pending outgoing transactions : 1\n" + " Num of pending incoming transactions : 2\n" +
+            " Round trip estimate of time : 100\n" + "Peer Protocol Type Supported = MEGACO \n" +
+            "Peer Transport Type Supported = UDP\n" + "Encoding Type Supported = TEXT\n" +
+            "MGCO Version num = H.248, Ver 1.0 \n" + "\n" + kStars});
 }
 
 TEST_F(Texts, PeerStatusWithAnIpv6AddressLogsFifteenPartialBlocks) {
@@ -196,7 +222,7 @@ TEST_F(Texts, PeerStatusOddValuesAndAFullAddressTable) {
   smmgPrntPeerSta(&p);
   Lines texts = infoTexts();
   ASSERT_EQ(texts.size(), 1u);
-  const std::string &t = texts[0];
+  const std::string& t = texts[0];
   EXPECT_NE(t.find("Domain Name <Not Present>, \n"), std::string::npos);
   std::size_t invalid = 0;
   for (auto at = t.find("invalid address type[0]\n"); at != std::string::npos;
@@ -228,20 +254,19 @@ struct AlarmCase {
 
 TEST_F(Texts, AlarmInformationField) {
   const AlarmCase cases[] = {
-      {2, 257, 2, SMMG_SAPID},     {2, 262, 2, SMMG_SAPID},       {2, 264, 2, SMMG_SAPID},
-      {2, 265, 13, SMMG_PARID},    {2, 263, 2, SMMG_UNKNOWNFIELD}, {2, 257, 0, SMMG_UNKNOWNFIELD},
-      {4, 12, 0, SMMG_MEM},        {4, 13, 0, SMMG_MEM},           {4, 13, 1, SMMG_UNKNOWNFIELD},
-      {4, 280, 0, SMMG_SAPID},     {4, 281, 0, SMMG_SAPID},        {1, 2, 6, SMMG_NOT_APPL},
-      {1, 284, 263, SMMG_SRVSTA},  {1, 288, 8, SMMG_PEERSTA},      {1, 289, 0, SMMG_PEERINFO},
+      {2, 257, 2, SMMG_SAPID},        {2, 262, 2, SMMG_SAPID},        {2, 264, 2, SMMG_SAPID},
+      {2, 265, 13, SMMG_PARID},       {2, 263, 2, SMMG_UNKNOWNFIELD}, {2, 257, 0, SMMG_UNKNOWNFIELD},
+      {4, 12, 0, SMMG_MEM},           {4, 13, 0, SMMG_MEM},           {4, 13, 1, SMMG_UNKNOWNFIELD},
+      {4, 280, 0, SMMG_SAPID},        {4, 281, 0, SMMG_SAPID},        {1, 2, 6, SMMG_NOT_APPL},
+      {1, 284, 263, SMMG_SRVSTA},     {1, 288, 8, SMMG_PEERSTA},      {1, 289, 0, SMMG_PEERINFO},
       {3, 289, 0, SMMG_UNKNOWNFIELD},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     MgUsta u{};
     u.alarm.category = c.category;
     u.alarm.event = c.event;
     u.alarm.cause = c.cause;
-    EXPECT_EQ(smmgGetAlarmInfoField(&u), c.field)
-        << c.category << "/" << c.event << "/" << c.cause;
+    EXPECT_EQ(smmgGetAlarmInfoField(&u), c.field) << c.category << "/" << c.event << "/" << c.cause;
   }
 }
 
@@ -250,7 +275,7 @@ TEST_F(Texts, StatisticsConfirmOfAPeer) {
   m.hdr.elmId.elmnt = STGCPENT;
   m.cfm = {LCM_PRIM_OK, 0};
   m.t.sts.dt = {1, 2, 100, 3, 4, 5, 6};
-  MgPeerSts &p = m.t.sts.s.peerSts;
+  MgPeerSts& p = m.t.sts.s.peerSts;
   p.peerId.id = {PRSNT_NODEF, 8};
   p.sapId = 1;
   p.numMsgTx = 10;
@@ -259,12 +284,11 @@ TEST_F(Texts, StatisticsConfirmOfAPeer) {
   p.numFailRspRx = 13;
   m.hdr.transId = 0;  // a slot that waits for nothing: only the texts
   SmMiLmgStsCfm(nullptr, &m);
-  EXPECT_EQ(infoTexts(), (Lines{"SMMG StsCfm: ", "received ", "03:04:05.6 01/02/2000\n",
-                                "ID 8, \n", "Gateway statistics\n", "connected to SSAP 1\n",
-                                "Number of transactions transmitted = 10\n",
-                                "Number of good messages received = 11\n",
-                                "Number of good responses received = 12\n",
-                                "Number of bad responses received = 13\n"}));
+  EXPECT_EQ(infoTexts(),
+            (Lines{"SMMG StsCfm: ", "received ", "03:04:05.6 01/02/2000\n", "ID 8, \n",
+                   "Gateway statistics\n", "connected to SSAP 1\n",
+                   "Number of transactions transmitted = 10\n", "Number of good messages received = 11\n",
+                   "Number of good responses received = 12\n", "Number of bad responses received = 13\n"}));
   m.hdr.elmId.elmnt = STTSAP;
   m.t.sts.s.tsapSts.dnsSts = {3, 1};
   SmMiLmgStsCfm(nullptr, &m);

@@ -22,13 +22,13 @@ std::mutex seenMu;
 U32 receivedId = 0;  // guarded by seenMu
 std::atomic<int> received{0};
 
-U32 firstTxnId(const MgMgcoMsg *msg, U8 type) {
-  const MgMgcoTxnLst &tl = msg->body.u.tl;
+U32 firstTxnId(const MgMgcoMsg* msg, U8 type) {
+  const MgMgcoTxnLst& tl = msg->body.u.tl;
   if (msg->body.type.val != MGT_TXN || tl.num.val == 0 || tl.txns[0]->type.val != type) return 0;
   return type == MGT_TXNREQ ? tl.txns[0]->u.req.transId.val : tl.txns[0]->u.reply.transId.val;
 }
 
-void onTxn(Pst *, SuId suId, MgMgcoMsg *msg) {
+void onTxn(Pst*, SuId suId, MgMgcoMsg* msg) {
   if (suId == kUserSap) {
     std::lock_guard<std::mutex> lock(seenMu);
     receivedId = firstTxnId(msg, MGT_TXNREQ);
@@ -38,14 +38,14 @@ void onTxn(Pst *, SuId suId, MgMgcoMsg *msg) {
 }
 
 // A message with one transaction of the given type, as event memory.
-MgMgcoMsg *transaction(U8 type, U32 id) {
+MgMgcoMsg* transaction(U8 type, U32 id) {
   Mem mem{0, 0};
   Ptr evnt = nullptr;
   if (cmAllocEvnt(sizeof(MgMgcoMsg), MG_MAXBLKSIZE, &mem, &evnt) != ROK) return nullptr;
-  auto *msg = static_cast<MgMgcoMsg *>(evnt);
+  auto* msg = static_cast<MgMgcoMsg*>(evnt);
   Ptr txns = nullptr;
   Ptr txn = nullptr;
-  if (cmGetMem(&msg->memCp, sizeof(MgMgcoTxn *), &txns) != ROK ||
+  if (cmGetMem(&msg->memCp, sizeof(MgMgcoTxn*), &txns) != ROK ||
       cmGetMem(&msg->memCp, sizeof(MgMgcoTxn), &txn) != ROK) {
     cmFreeMem(msg);
     return nullptr;
@@ -54,8 +54,8 @@ MgMgcoMsg *transaction(U8 type, U32 id) {
   msg->ver = {PRSNT_NODEF, 1};
   msg->body.type = {PRSNT_NODEF, MGT_TXN};
   msg->body.u.tl.num = {PRSNT_NODEF, 1};
-  msg->body.u.tl.txns = static_cast<MgMgcoTxn **>(txns);
-  auto *t = static_cast<MgMgcoTxn *>(txn);
+  msg->body.u.tl.txns = static_cast<MgMgcoTxn**>(txns);
+  auto* t = static_cast<MgMgcoTxn*>(txn);
   msg->body.u.tl.txns[0] = t;
   t->type = {PRSNT_NODEF, type};
   if (type == MGT_TXNREQ) {
@@ -70,9 +70,9 @@ MgMgcoMsg *transaction(U8 type, U32 id) {
 
 // Transactions the H.248 layer took from its user.
 std::atomic<U32> sentReplyId{0};
-void observe(const Pst *, Event event, SpId spId, const void *arg) {
+void observe(const Pst*, Event event, SpId spId, const void* arg) {
   if (event == EVTMGTMGCOTXNREQ && spId == kMgSap)
-    sentReplyId = firstTxnId(static_cast<const MgMgcoMsg *>(arg), MGT_TXNREPLY);
+    sentReplyId = firstTxnId(static_cast<const MgMgcoMsg*>(arg), MGT_TXNREPLY);
 }
 
 template <typename Cond>

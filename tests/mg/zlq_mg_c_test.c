@@ -9,7 +9,7 @@
 static int infoLines;
 static int otherLines;
 
-static void appLog(uint8_t level, char *fmt, ...) {
+static void appLog(uint8_t level, char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
   if (level == ZLQ_LOGLEVEL_INFO && strstr(fmt, "Successfully") != NULL)
@@ -19,14 +19,18 @@ static void appLog(uint8_t level, char *fmt, ...) {
   va_end(ap);
 }
 
-static void tuclAlarm(Pst *pst, struct HiMngmt *usta) { (void)pst, (void)usta; }
-static void mgAlarm(Pst *pst, struct MgMngmt *usta) { (void)pst, (void)usta; }
-static void txnInd(Pst *pst, SuId suId, struct MgMgcoMsg *msg) { (void)pst, (void)suId, (void)msg; }
-static void cmdInd(Pst *pst, SuId suId, struct MgMgcoCommand *cmd) { (void)pst, (void)suId, (void)cmd; }
-static void txnStaInd(Pst *pst, SuId suId, struct MgMgcoInd *ind) { (void)pst, (void)suId, (void)ind; }
-static void staInd(Pst *pst, SuId suId, struct MgMgtSta *sta) { (void)pst, (void)suId, (void)sta; }
-static void cntrlCfm(Pst *pst, SuId suId, struct MgMgtCntrl *c, Reason r) { (void)pst, (void)suId, (void)c, (void)r; }
-static void auditCfm(Pst *pst, SuId suId, struct MgMgtAudit *a, Reason r) { (void)pst, (void)suId, (void)a, (void)r; }
+static void tuclAlarm(Pst* pst, struct HiMngmt* usta) { (void)pst, (void)usta; }
+static void mgAlarm(Pst* pst, struct MgMngmt* usta) { (void)pst, (void)usta; }
+static void txnInd(Pst* pst, SuId suId, struct MgMgcoMsg* msg) { (void)pst, (void)suId, (void)msg; }
+static void cmdInd(Pst* pst, SuId suId, struct MgMgcoCommand* cmd) { (void)pst, (void)suId, (void)cmd; }
+static void txnStaInd(Pst* pst, SuId suId, struct MgMgcoInd* ind) { (void)pst, (void)suId, (void)ind; }
+static void staInd(Pst* pst, SuId suId, struct MgMgtSta* sta) { (void)pst, (void)suId, (void)sta; }
+static void cntrlCfm(Pst* pst, SuId suId, struct MgMgtCntrl* c, Reason r) {
+  (void)pst, (void)suId, (void)c, (void)r;
+}
+static void auditCfm(Pst* pst, SuId suId, struct MgMgtAudit* a, Reason r) {
+  (void)pst, (void)suId, (void)a, (void)r;
+}
 
 int main(void) {
   zlq_mg_event_interface_t inf;

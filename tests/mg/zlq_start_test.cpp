@@ -24,13 +24,13 @@ namespace {
 using mgtest::LogLine;
 constexpr int kInfo = ZLQ_LOGLEVEL_INFO;
 
-std::vector<LogLine> startLines(const std::string &name) {
+std::vector<LogLine> startLines(const std::string& name) {
   return {{kInfo, "Successfully registered " + name + "\n"},
           {kInfo, "Successfully started a task for " + name + "\n"},
           {kInfo, "Successfully attached " + name + " to it's task\n"}};
 }
 
-std::vector<LogLine> stopLines(const std::string &name) {
+std::vector<LogLine> stopLines(const std::string& name) {
   return {{kInfo, "Successfully detached " + name + " Task\n"},
           {kInfo, "Successfully de-registered " + name + " Task\n"},
           {kInfo, "Successfully destoryed " + name + " Task\n"}};
@@ -40,7 +40,7 @@ struct TaskCase {
   int32_t (*start)();
   int32_t (*stop)();
   Ent ent;
-  const char *name;
+  const char* name;
   SSTskId zlq_taskIds_t::*slot;
 };
 const TaskCase kTasks[] = {
@@ -51,7 +51,7 @@ const TaskCase kTasks[] = {
 };
 
 S16 postTo(Ent ent) {
-  Buffer *m = nullptr;
+  Buffer* m = nullptr;
   if (SGetMsg(0, 0, &m) != ROK) return RFAILED;
   SPkU32(0x01020304, m);
   Pst pst{};
@@ -84,16 +84,16 @@ using Helpers = Running;
 TEST_F(Start, InitRefusesANullOrIncompleteTable) {
   EXPECT_EQ(zlq_mg_init_gen(nullptr), -1);
   // Each of the eight callbacks that the library calls without a test.
-  using Clear = void (*)(zlq_mg_event_interface_t &);
+  using Clear = void (*)(zlq_mg_event_interface_t&);
   const Clear clears[] = {
-      [](zlq_mg_event_interface_t &t) { t.sm.zlq_tucl_alarm = nullptr; },
-      [](zlq_mg_event_interface_t &t) { t.sm.zlq_mg_alarm = nullptr; },
-      [](zlq_mg_event_interface_t &t) { t.mg.zlq_mgco_txn_ind = nullptr; },
-      [](zlq_mg_event_interface_t &t) { t.mg.zlq_mgco_cmd_ind = nullptr; },
-      [](zlq_mg_event_interface_t &t) { t.mg.zlq_mgco_txn_sta_ind = nullptr; },
-      [](zlq_mg_event_interface_t &t) { t.mg.zlq_mgco_sta_ind = nullptr; },
-      [](zlq_mg_event_interface_t &t) { t.mg.zlq_mgco_cntrl_cfm = nullptr; },
-      [](zlq_mg_event_interface_t &t) { t.mg.zlq_mgco_audit_cfm = nullptr; },
+      [](zlq_mg_event_interface_t& t) { t.sm.zlq_tucl_alarm = nullptr; },
+      [](zlq_mg_event_interface_t& t) { t.sm.zlq_mg_alarm = nullptr; },
+      [](zlq_mg_event_interface_t& t) { t.mg.zlq_mgco_txn_ind = nullptr; },
+      [](zlq_mg_event_interface_t& t) { t.mg.zlq_mgco_cmd_ind = nullptr; },
+      [](zlq_mg_event_interface_t& t) { t.mg.zlq_mgco_txn_sta_ind = nullptr; },
+      [](zlq_mg_event_interface_t& t) { t.mg.zlq_mgco_sta_ind = nullptr; },
+      [](zlq_mg_event_interface_t& t) { t.mg.zlq_mgco_cntrl_cfm = nullptr; },
+      [](zlq_mg_event_interface_t& t) { t.mg.zlq_mgco_audit_cfm = nullptr; },
   };
   for (Clear clear : clears) {
     zlq_mg_event_interface_t t = mgtest::table();
@@ -112,7 +112,7 @@ TEST_F(Start, FullStartAndStopLogEveryStepAndTheTasksRun) {
   ASSERT_EQ(zlq_mg_init_gen(&t), 0);
   mgtest::takeLog();
   std::vector<LogLine> expected;
-  for (const TaskCase &c : kTasks) {
+  for (const TaskCase& c : kTasks) {
     EXPECT_EQ(c.start(), 0) << c.name;
     auto lines = startLines(c.name);
     expected.insert(expected.end(), lines.begin(), lines.end());
@@ -121,10 +121,10 @@ TEST_F(Start, FullStartAndStopLogEveryStepAndTheTasksRun) {
   std::array<SSTskId, 4> ids{g_zlq_taskId.sm, g_zlq_taskId.hi, g_zlq_taskId.mg, g_zlq_taskId.mu};
   std::sort(ids.begin(), ids.end());
   EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << "one thread per task";
-  for (const TaskCase &c : kTasks) EXPECT_EQ(postTo(c.ent), ROK) << c.name;
+  for (const TaskCase& c : kTasks) EXPECT_EQ(postTo(c.ent), ROK) << c.name;
 
   expected.clear();
-  for (const TaskCase &c : kTasks) {
+  for (const TaskCase& c : kTasks) {
     EXPECT_EQ(c.stop(), 0) << c.name;
     auto lines = stopLines(c.name);
     expected.insert(expected.end(), lines.begin(), lines.end());
@@ -158,11 +158,11 @@ TEST_F(Start, WithoutALogCallbackTheStackRunsSilently) {
   zlq_mg_event_interface_t t = mgtest::table();
   t.sm.zlq_log = nullptr;
   ASSERT_EQ(zlq_mg_init_gen(&t), 0);
-  for (const TaskCase &c : kTasks) ASSERT_EQ(c.start(), 0);
+  for (const TaskCase& c : kTasks) ASSERT_EQ(c.start(), 0);
   char text[] = "kit text";
   EXPECT_EQ(SPrint(text), ROK);
   EXPECT_EQ(zlq_mg_reg_info_show(), 0);
-  for (const TaskCase &c : kTasks) ASSERT_EQ(c.stop(), 0);
+  for (const TaskCase& c : kTasks) ASSERT_EQ(c.stop(), 0);
   ASSERT_EQ(zlq_mg_free_gen(), 0);
   EXPECT_TRUE(mgtest::takeLog().empty());
 }
@@ -202,17 +202,17 @@ TEST(StartDeathTest, StartingATaskTwiceEndsTheProcess) {
 // A stop whose kit step fails, in a child: the step is undone behind the
 // library's back when the line before it is logged (or before the stop).
 struct StopFailure {
-  const char *name;
+  const char* name;
   void (*setUp)();
-  const char *before;  // null: nothing to undo on the way
+  const char* before;  // null: nothing to undo on the way
   void (*undo)();
   int32_t (*stop)();
-  const char *report;  // what the child's log ends with
+  const char* report;  // what the child's log ends with
 };
 
 StopFailure failing;  // the case the child runs
 
-void logAndUndo(uint8_t, char *fmt, ...) {
+void logAndUndo(uint8_t, char* fmt, ...) {
   char text[512];
   va_list ap;
   va_start(ap, fmt);
@@ -223,19 +223,17 @@ void logAndUndo(uint8_t, char *fmt, ...) {
 }
 
 const StopFailure kStopFailures[] = {
-    {"detach", [] {}, nullptr, nullptr, zlq_mg_free_tucl,
-     "Failed to detached TUCL Convergence Task\n"},
+    {"detach", [] {}, nullptr, nullptr, zlq_mg_free_tucl, "Failed to detached TUCL Convergence Task\n"},
     {"deregister", [] { zlq_mg_init_mu(); }, "Successfully detached H.248 User Task\n",
      [] { SDeregTTsk(ENTMU, 0); }, zlq_mg_free_mu, "Failed to de-registered H.248 User Task\n"},
     {"destroy", [] { zlq_mg_init_mg(); }, "Successfully de-registered H.248  Task\n",
      [] { SDestroySTsk(g_zlq_taskId.mg); }, zlq_mg_free_mg, "Failed to destory H.248  Task\n"},
-    {"services", [] { SDeInit(); }, nullptr, nullptr, zlq_mg_free_gen,
-     "Failed to shutdown LibZlq_SS7\n"},
+    {"services", [] { SDeInit(); }, nullptr, nullptr, zlq_mg_free_gen, "Failed to shutdown LibZlq_SS7\n"},
 };
 
 TEST(StopDeathTest, AFailedStepEndsTheProcessAfterAPause) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  for (const StopFailure &c : kStopFailures) {
+  for (const StopFailure& c : kStopFailures) {
     SCOPED_TRACE(c.name);
     const std::string exitAt = std::strcmp(c.name, "services") == 0 ? "zlq_mg_free_gen" : "stopTask";
     EXPECT_EXIT(
@@ -249,8 +247,7 @@ TEST(StopDeathTest, AFailedStepEndsTheProcessAfterAPause) {
           std::fputs("still running\n", stderr);
         },
         ::testing::ExitedWithCode(1),
-        std::string(c.report) + "\\[pause 5 s\\]\n\nZelqora VRAK forced exit at " + exitAt +
-            ":[0-9]+\n$");
+        std::string(c.report) + "\\[pause 5 s\\]\n\nZelqora VRAK forced exit at " + exitAt + ":[0-9]+\n$");
   }
 }
 
@@ -301,7 +298,7 @@ TEST_F(Helpers, ProcessorIdAndPosts) {
   EXPECT_EQ(zlq_mg_version(&v[0], &v[1], &v[2]), 0);
   EXPECT_EQ(std::vector<uint32_t>(v, v + 3), (std::vector<uint32_t>{1, 0, 0}));
 
-  for (const TaskCase &c : kTasks) EXPECT_STREQ(DECODE_ENTITY(c.ent), c.name);
+  for (const TaskCase& c : kTasks) EXPECT_STREQ(DECODE_ENTITY(c.ent), c.name);
   EXPECT_STREQ(DECODE_ENTITY(0x01), "Unknown Entity");
   zlq_set_procId(0);
 }

@@ -10,7 +10,7 @@
 #include "mngmt_blocks.h"
 #include "mgkit/mngmt_hooks.h"
 
-extern "C" const char *__asan_default_options() { return "detect_stack_use_after_return=1"; }
+extern "C" const char* __asan_default_options() { return "detect_stack_use_after_return=1"; }
 
 namespace {
 
@@ -21,7 +21,7 @@ enum class Layer { Tucl, Mg };
 struct Answer {
   U8 mode;
   int32_t result;
-  const char *name;
+  const char* name;
 };
 const Answer kAnswers[] = {
     {MGKIT_ANSWER_OK, LCM_PRIM_OK, "Ok"},
@@ -95,7 +95,7 @@ std::vector<std::tuple<Layer, Selector, Answer>> roundTrips() {
   std::vector<std::tuple<Layer, Selector, Answer>> all;
   for (Layer layer : {Layer::Tucl, Layer::Mg}) {
     for (Selector sel : {0, 1}) {
-      for (const Answer &a : kAnswers) {
+      for (const Answer& a : kAnswers) {
         bool timesOut = a.result == -1;
         if (timesOut && sel != (layer == Layer::Tucl ? 0 : 1)) continue;
         all.emplace_back(layer, sel, a);
@@ -105,12 +105,12 @@ std::vector<std::tuple<Layer, Selector, Answer>> roundTrips() {
   return all;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    LayerCouplingAnswer, RoundTrip, ::testing::ValuesIn(roundTrips()),
-    [](const auto &info) {
-      return std::string(std::get<0>(info.param) == Layer::Tucl ? "Tucl" : "Mg") +
-             (std::get<1>(info.param) == 0 ? "Packed" : "Direct") + std::get<2>(info.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(LayerCouplingAnswer, RoundTrip, ::testing::ValuesIn(roundTrips()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param) == Layer::Tucl ? "Tucl" : "Mg") +
+                                  (std::get<1>(info.param) == 0 ? "Packed" : "Direct") +
+                                  std::get<2>(info.param).name;
+                         });
 
 using Sync = StackTest;
 
@@ -155,9 +155,9 @@ TEST_F(Sync, NaturalRefusalsCarryTheLayersReason) {
 }
 
 struct Refusal {
-  const char *name;
+  const char* name;
   std::function<int32_t()> call;
-  const char *report;  // kit error report expected, or null
+  const char* report;  // kit error report expected, or null
 };
 
 TEST_F(Sync, RequestsRefusedAtOnceReturnOneWithoutWaiting) {
@@ -165,27 +165,57 @@ TEST_F(Sync, RequestsRefusedAtOnceReturnOneWithoutWaiting) {
   static MgMngmt mgBlk = mgGenCfg(0);
   static MgMngmt cfm;
   const Refusal cases[] = {
-      {"tucl selector 2", [] { Pst p = toLayer(ENTHI, 2); return zlq_cfg_tucl(&p, &hiBlk); },
+      {"tucl selector 2",
+       [] {
+         Pst p = toLayer(ENTHI, 2);
+         return zlq_cfg_tucl(&p, &hiBlk);
+       },
        nullptr},
-      {"tucl null block", [] { Pst p = toLayer(ENTHI, 0); return zlq_cfg_tucl(&p, nullptr); },
+      {"tucl null block",
+       [] {
+         Pst p = toLayer(ENTHI, 0);
+         return zlq_cfg_tucl(&p, nullptr);
+       },
        nullptr},
       {"tucl control null post", [] { return zlq_cntrl_tucl(nullptr, &hiBlk); }, nullptr},
-      {"mg selector 2", [] { Pst p = toLayer(ENTMG, 2); return zlq_cfg_mg(&p, &mgBlk); },
+      {"mg selector 2",
+       [] {
+         Pst p = toLayer(ENTMG, 2);
+         return zlq_cfg_mg(&p, &mgBlk);
+       },
        "Improper selector for SmMiLmgCfgReq"},
       {"mg control selector 2",
-       [] { Pst p = toLayer(ENTMG, 2); return zlq_cntrl_mg(&p, &mgBlk); },
+       [] {
+         Pst p = toLayer(ENTMG, 2);
+         return zlq_cntrl_mg(&p, &mgBlk);
+       },
        "Improper selector for SmMiLmgCntrlReq"},
-      {"mg selector 3", [] { Pst p = toLayer(ENTMG, 3); return zlq_cfg_mg(&p, &mgBlk); },
+      {"mg selector 3",
+       [] {
+         Pst p = toLayer(ENTMG, 3);
+         return zlq_cfg_mg(&p, &mgBlk);
+       },
        nullptr},
       {"mg status selector 2",
-       [] { Pst p = toLayer(ENTMG, 2); return zlq_sta_mg(&p, &mgBlk, &cfm); },
+       [] {
+         Pst p = toLayer(ENTMG, 2);
+         return zlq_sta_mg(&p, &mgBlk, &cfm);
+       },
        "Improper selector for SmMiLmgStaReq"},
       {"mg status null buffer",
-       [] { Pst p = toLayer(ENTMG, 0); return zlq_sta_mg(&p, &mgBlk, nullptr); }, nullptr},
+       [] {
+         Pst p = toLayer(ENTMG, 0);
+         return zlq_sta_mg(&p, &mgBlk, nullptr);
+       },
+       nullptr},
       {"layer without a task",
-       [] { Pst p = toLayer(ENTMU, 0); return zlq_cfg_mg(&p, &mgBlk); }, nullptr},
+       [] {
+         Pst p = toLayer(ENTMU, 0);
+         return zlq_cfg_mg(&p, &mgBlk);
+       },
+       nullptr},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.call(), RFAILED);
     auto log = takeLog();
@@ -212,12 +242,12 @@ TEST_F(Sync, NoWaitControlReturnsOneAndIgnoresTheConfirm) {
 }
 
 struct MuCase {
-  const char *name;
+  const char* name;
   Selector sel;
   MuMngmt (*block)();
   bool control;
   int32_t result;
-  const char *report;  // ERROR line expected, or null
+  const char* report;  // ERROR line expected, or null
 };
 
 TEST_F(Sync, UserLayerAnswersThroughItsQueue) {
@@ -244,14 +274,14 @@ TEST_F(Sync, UserLayerAnswersThroughItsQueue) {
          return m;
        },
        true, LCM_PRIM_NOK, "Bind request on unconfigured SAP\n"},
-      {"element the interface does not carry: no confirm", 0,
-       [] { return block<MuMngmt>(99); }, false, -1, "SS7 Command timed out"},
+      {"element the interface does not carry: no confirm", 0, [] { return block<MuMngmt>(99); }, false, -1,
+       "SS7 Command timed out"},
       {"direct call refused at once", 1, [] { return block<MuMngmt>(STGEN); }, false, RFAILED,
        "SmMiLmuCfgReq Invalid post or selector value \n"},
       {"control with selector 1", 1, [] { return block<MuMngmt>(STGEN); }, true, RFAILED,
        "SmMiLmuCntrlReq Invalid post or selector value \n"},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Pst pst = toLayer(ENTMU, c.sel);
     MuMngmt m = c.block();
@@ -288,14 +318,13 @@ TEST_F(Sync, StatusFillsTheCallersBufferFromTheLayersState) {
     MgMngmt cfm;
     std::memset(&cfm, 0xA5, sizeof cfm);
     ASSERT_EQ(zlq_sta_mg(&pst, &sta, &cfm), LCM_PRIM_OK);
-    const MgSSAPSta &s = cfm.t.ssta.s.mgSSAPSta;
+    const MgSSAPSta& s = cfm.t.ssta.s.mgSSAPSta;
     EXPECT_EQ(cfm.hdr.transId, sta.hdr.transId);
     EXPECT_EQ(s.sapId, 2);
     EXPECT_EQ(s.state, LMG_SAP_UBND_DIS);
     ASSERT_EQ(s.numAssocPeer, 1);
     EXPECT_EQ(s.peerInfo[0].id.val, 7u);
-    EXPECT_EQ(std::string(reinterpret_cast<const char *>(s.peerInfo[0].mid.val),
-                          s.peerInfo[0].mid.len),
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(s.peerInfo[0].mid.val), s.peerInfo[0].mid.len),
               "<mgc.example>:2944");
 
     MgMngmt unknown = block<MgMngmt>(STSSAP, MG_MAX_SSAPS);  // no such SAP
@@ -350,8 +379,7 @@ TEST_F(Sync, ConcurrentCallersEachGetTheirOwnAnswer) {
         auto sapId = static_cast<SpId>((t * kRounds + r) % MG_MAX_SSAPS);
         MgMngmt sta = block<MgMngmt>(STSSAP, sapId);
         MgMngmt cfm{};
-        if (zlq_sta_mg(&pst, &sta, &cfm) != LCM_PRIM_OK || cfm.t.ssta.s.mgSSAPSta.sapId != sapId)
-          ++wrong;
+        if (zlq_sta_mg(&pst, &sta, &cfm) != LCM_PRIM_OK || cfm.t.ssta.s.mgSSAPSta.sapId != sapId) ++wrong;
         MgMngmt bad = block<MgMngmt>(STSSAP, MG_MAX_SSAPS + t);
         if (zlq_cntrl_mg(&pst, &bad) != LCM_PRIM_NOK) ++wrong;  // no such SAP
         MgMngmt ssap = mgSsapCfg(sapId);
@@ -359,7 +387,7 @@ TEST_F(Sync, ConcurrentCallersEachGetTheirOwnAnswer) {
       }
     });
   }
-  for (auto &c : callers) c.join();
+  for (auto& c : callers) c.join();
   EXPECT_EQ(wrong.load(), 0);
 }
 

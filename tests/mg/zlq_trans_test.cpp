@@ -22,8 +22,8 @@ class TransTest : public ::testing::Test {
   }
   void TearDown() override { ASSERT_EQ(zlq_mg_free_gen(), 0); }
 
-  static bool logHas(const std::vector<mgtest::LogLine> &log, int level, const std::string &part) {
-    for (const auto &[lvl, text] : log) {
+  static bool logHas(const std::vector<mgtest::LogLine>& log, int level, const std::string& part) {
+    for (const auto& [lvl, text] : log) {
       if (lvl == level && text.find(part) != std::string::npos) return true;
     }
     return false;
@@ -86,7 +86,7 @@ TEST_F(TransTest, EightThreadsEachGetTheirOwnAnswer) {
       }
     });
   }
-  for (auto &c : callers) c.join();
+  for (auto& c : callers) c.join();
   EXPECT_EQ(wrong.load(), 0);
 }
 

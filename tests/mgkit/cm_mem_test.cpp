@@ -14,7 +14,7 @@ namespace {
 struct Evnt {
   CmMemListCp memCp;
   int value;
-  char *text[64];
+  char* text[64];
 };
 
 U32 availableBytes() {
@@ -26,16 +26,16 @@ U32 availableBytes() {
 TEST(EventMemory, PiecesAreZeroedAlignedAndFreedWithTheEvent) {
   U32 before = availableBytes();
   Mem mem{0, 0};
-  Evnt *ev = nullptr;
-  ASSERT_EQ(cmAllocEvnt(sizeof(Evnt), 256, &mem, reinterpret_cast<Ptr *>(&ev)), ROK);
+  Evnt* ev = nullptr;
+  ASSERT_EQ(cmAllocEvnt(sizeof(Evnt), 256, &mem, reinterpret_cast<Ptr*>(&ev)), ROK);
   EXPECT_EQ(ev->value, 0);
-  for (auto &t : ev->text) {
-    ASSERT_EQ(cmGetMem(&ev->memCp, 100, reinterpret_cast<Ptr *>(&t)), ROK);
+  for (auto& t : ev->text) {
+    ASSERT_EQ(cmGetMem(&ev->memCp, 100, reinterpret_cast<Ptr*>(&t)), ROK);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(t) % alignof(std::max_align_t), 0u);
     EXPECT_EQ(std::string(t, 100), std::string(100, '\0'));
     std::memset(t, 'x', 100);  // a piece must not overlap another
   }
-  for (auto &t : ev->text) EXPECT_EQ(std::string(t, 100), std::string(100, 'x'));
+  for (auto& t : ev->text) EXPECT_EQ(std::string(t, 100), std::string(100, 'x'));
   EXPECT_LT(availableBytes(), before);
   cmFreeMem(ev);
   EXPECT_EQ(availableBytes(), before);

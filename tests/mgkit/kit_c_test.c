@@ -7,16 +7,16 @@
 #include "mgkit/mg_stub.h"
 #include "mgkit/mgt_mgco.h"
 
-#define CHECK(cond)                                 \
-  do {                                              \
-    if (!(cond)) {                                  \
+#define CHECK(cond)                                              \
+  do {                                                           \
+    if (!(cond)) {                                               \
       fprintf(stderr, "%s:%d: %s\n", __FILE__, __LINE__, #cond); \
-      return 1;                                     \
-    }                                               \
+      return 1;                                                  \
+    }                                                            \
   } while (0)
 
 int main(void) {
-  Buffer *m = NULL;
+  Buffer* m = NULL;
   Header hdr = {0};
   Header out = {0};
   SSTskId id = 0;

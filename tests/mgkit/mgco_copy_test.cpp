@@ -91,7 +91,8 @@ TEST_P(CopyMessage, DeepCopyOutlivesSource) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Goldens, CopyMessage,
-                         testing::Values(Golden{"add", golden::buildAddRequest}, Golden{"replies", golden::buildReplies},
+                         testing::Values(Golden{"add", golden::buildAddRequest},
+                                         Golden{"replies", golden::buildReplies},
                                          Golden{"notify", golden::buildNotifyServiceChange},
                                          Golden{"error", golden::buildErrorMessage}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -152,7 +153,8 @@ TEST(CopyMessage, BufferWithoutBufferServicesFails) {
 
   EXPECT_EQ(mgUtlCpyMgMgcoMsg(dst.get(), src.get(), dst.cp()), RFAILED);
   const MgMgcoValue* out =
-      dst->body.u.tl.txns[0]->u.req.al.actns[0]->cl.cmds[0]->cmd.u.add.dl.descs[0]->u.stats.parms[0]->val.vals[0];
+      dst->body.u.tl.txns[0]->u.req.al.actns[0]->cl.cmds[0]->cmd.u.add.dl.descs[0]->u.stats.parms[0]->val.vals
+          [0];
   EXPECT_EQ(out->u.buf.pres, 0);
   EXPECT_EQ(out->u.buf.val, nullptr);
 }

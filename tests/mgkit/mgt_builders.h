@@ -10,39 +10,39 @@
 namespace mgtest {
 
 // A transaction message event holding one request with transId.
-inline MgMgcoMsg *newTxnMsg(std::string_view mid, U32 transId) {
+inline MgMgcoMsg* newTxnMsg(std::string_view mid, U32 transId) {
   Ptr p = nullptr;
   if (cmAllocEvnt(sizeof(MgMgcoMsg), 2048, nullptr, &p) != ROK) return nullptr;
-  auto *m = static_cast<MgMgcoMsg *>(p);
+  auto* m = static_cast<MgMgcoMsg*>(p);
   Alloc a(&m->memCp);
   m->pres = pres();
   m->ver = u8(1);
   m->mid = a.osxl(mid);
   m->body.type = u8(MGT_TXN);
-  MgMgcoTxn *t = a.fresh(m->body.u.tl.num, m->body.u.tl.txns, 1)[0];
+  MgMgcoTxn* t = a.fresh(m->body.u.tl.num, m->body.u.tl.txns, 1)[0];
   t->type = u8(MGT_TXNREQ);
   t->u.req.pres = pres();
   t->u.req.transId = u32(transId);
   return m;
 }
 
-inline U32 txnIdOf(const MgMgcoMsg *m) { return m->body.u.tl.txns[0]->u.req.transId.val; }
-inline std::string midOf(const MgMgcoMsg *m) {
-  return std::string(reinterpret_cast<const char *>(m->mid.val), m->mid.len);
+inline U32 txnIdOf(const MgMgcoMsg* m) { return m->body.u.tl.txns[0]->u.req.transId.val; }
+inline std::string midOf(const MgMgcoMsg* m) {
+  return std::string(reinterpret_cast<const char*>(m->mid.val), m->mid.len);
 }
 
 // Events with their own memory list.
 template <typename T>
-T *newEvent(U32 transId) {
+T* newEvent(U32 transId) {
   Ptr p = nullptr;
   if (cmAllocEvnt(sizeof(T), 2048, nullptr, &p) != ROK) return nullptr;
-  auto *e = static_cast<T *>(p);
+  auto* e = static_cast<T*>(p);
   e->transId = u32(transId);
   return e;
 }
 
 // A command whose request body lives in arena.
-inline MgMgcoCommand command(Arena &arena, U32 transId, U8 type) {
+inline MgMgcoCommand command(Arena& arena, U32 transId, U8 type) {
   MgMgcoCommand c{};
   c.transId = u32(transId);
   c.cmdType = u8(CH_CMD_TYPE_IND);

@@ -35,32 +35,32 @@ std::mutex takenMu;
 std::condition_variable takenCv;
 std::vector<Taken> taken;  // guarded by takenMu
 
-void observe(const Pst *, Event event, SpId spId, const void *arg) {
+void observe(const Pst*, Event event, SpId spId, const void* arg) {
   Taken t{event, spId, 0, {}};
   switch (event) {
     case EVTMGTMGCOTXNREQ: {
-      auto *m = static_cast<const MgMgcoMsg *>(arg);
+      auto* m = static_cast<const MgMgcoMsg*>(arg);
       t.transId = mgtest::txnIdOf(m);
       t.mid = mgtest::midOf(m);
       break;
     }
     case EVTMGTMGCOCMDREQ:
-      t.transId = static_cast<const MgMgcoCommand *>(arg)->transId.val;
+      t.transId = static_cast<const MgMgcoCommand*>(arg)->transId.val;
       break;
     case EVTMGTMGCOERRREQ:
-      t.transId = static_cast<const MgMgcoInd *>(arg)->transId.val;
+      t.transId = static_cast<const MgMgcoInd*>(arg)->transId.val;
       break;
     case EVTMGTMGCOUPDCNTXTREQ:
-      t.transId = static_cast<const MgMgcoUpdateCntxt *>(arg)->transId.val;
+      t.transId = static_cast<const MgMgcoUpdateCntxt*>(arg)->transId.val;
       break;
     case EVTMGTMGCOAXNREQ:
-      t.transId = static_cast<const MgMgcoCtxt *>(arg)->transId.val;
+      t.transId = static_cast<const MgMgcoCtxt*>(arg)->transId.val;
       break;
     case EVTMGTCNTRLREQ:
-      t.transId = static_cast<const MgMgtCntrl *>(arg)->transId.val;
+      t.transId = static_cast<const MgMgtCntrl*>(arg)->transId.val;
       break;
     case EVTMGTAUDREQ:
-      t.transId = static_cast<const MgMgtAudit *>(arg)->count;
+      t.transId = static_cast<const MgMgtAudit*>(arg)->count;
       break;
     default:
       break;
@@ -122,15 +122,15 @@ class Coupling : public ::testing::TestWithParam<Selector> {
     Pst p = down();
     return packed() ? cmPkMgtBndReq(&p, su, sp) : MgUiMgtBndReq(&p, su, sp);
   }
-  S16 txnReq(SpId sp, MgMgcoMsg *m) {
+  S16 txnReq(SpId sp, MgMgcoMsg* m) {
     Pst p = down();
     return packed() ? cmPkMgtMgcoTxnReq(&p, sp, m) : MgUiMgtMgcoTxnReq(&p, sp, m);
   }
-  S16 errReq(SpId sp, MgMgcoInd *e) {
+  S16 errReq(SpId sp, MgMgcoInd* e) {
     Pst p = down();
     return packed() ? cmPkMgtMgcoErrReq(&p, sp, e) : MgUiMgtMgcoErrReq(&p, sp, e);
   }
-  S16 cntrlReq(SpId sp, MgMgtCntrl *c) {
+  S16 cntrlReq(SpId sp, MgMgtCntrl* c) {
     Pst p = down();
     return packed() ? cmPkMgtCntrlReq(&p, sp, c) : MgUiMgtCntrlReq(&p, sp, c);
   }
@@ -145,7 +145,7 @@ class Coupling : public ::testing::TestWithParam<Selector> {
 
   // Up-calls of a packed coupling run on the receiving task, of a direct
   // one on the thread that delivered them.
-  void expectThread(const UpCall &c) {
+  void expectThread(const UpCall& c) {
     if (packed()) {
       EXPECT_NE(c.thread, std::this_thread::get_id());
     } else {
@@ -156,8 +156,7 @@ class Coupling : public ::testing::TestWithParam<Selector> {
 
 TEST_P(Coupling, BindIsAnsweredAsTheLayerIsTold) {
   // Each bind is taken before the next answer is set.
-  const MgStubAnswer answers[] = {MGSTUB_ACCEPT, MGSTUB_REFUSE, MGSTUB_SILENT, MGSTUB_LATE,
-                                  MGSTUB_ACCEPT};
+  const MgStubAnswer answers[] = {MGSTUB_ACCEPT, MGSTUB_REFUSE, MGSTUB_SILENT, MGSTUB_LATE, MGSTUB_ACCEPT};
   for (std::size_t i = 0; i < 5; ++i) {
     mgStubAnswerBinds(answers[i]);
     auto sap = static_cast<S16>(i + 1);
@@ -172,7 +171,7 @@ TEST_P(Coupling, BindIsAnsweredAsTheLayerIsTold) {
   EXPECT_EQ(calls[1].suId, 2);
   EXPECT_EQ(calls[1].status, CM_BND_NOK);
   EXPECT_EQ(calls[2].suId, 5);
-  for (const UpCall &c : calls) expectThread(c);
+  for (const UpCall& c : calls) expectThread(c);
   EXPECT_TRUE(mgStubBound(1));
   EXPECT_FALSE(mgStubBound(2));
   EXPECT_FALSE(mgStubBound(3));
@@ -205,8 +204,8 @@ TEST_P(Coupling, ReceivedTrafficReachesTheUserUnchanged) {
   ASSERT_EQ(mgStubInjectSta(kSp, &sta), ROK);
   ASSERT_TRUE(mgkit_test::waitUpCalls(5));
   auto calls = mgkit_test::upCalls();
-  const Event events[] = {EVTMGTMGCOTXNIND, EVTMGTMGCOCMDIND, EVTMGTMGCOUPDCNTXTIND,
-                          EVTMGTMGCOTXNSTAIND, EVTMGTSTAIND};
+  const Event events[] = {EVTMGTMGCOTXNIND, EVTMGTMGCOCMDIND, EVTMGTMGCOUPDCNTXTIND, EVTMGTMGCOTXNSTAIND,
+                          EVTMGTSTAIND};
   for (std::size_t i = 0; i < 5; ++i) {
     EXPECT_EQ(calls[i].event, events[i]);
     EXPECT_EQ(calls[i].suId, kSu);
@@ -231,9 +230,8 @@ TEST_P(Coupling, RequestsReachTheLayerUnchangedAndTransactionsLoopBack) {
   ASSERT_EQ(txnReq(kSp, mgtest::newTxnMsg("mg.example", 11)), ROK);
   ASSERT_EQ(packed() ? cmPkMgtMgcoCmdReq(&p, kSp, &cmd) : MgUiMgtMgcoCmdReq(&p, kSp, &cmd), ROK);
   ASSERT_EQ(errReq(kSp, mgtest::newEvent<MgMgcoInd>(13)), ROK);
-  MgMgcoUpdateCntxt *upd = mgtest::newEvent<MgMgcoUpdateCntxt>(14);
-  ASSERT_EQ(packed() ? cmPkMgtMgcoUpdCtxtReq(&p, kSp, upd) : MgUiMgtMgcoUpdCtxtReq(&p, kSp, upd),
-            ROK);
+  MgMgcoUpdateCntxt* upd = mgtest::newEvent<MgMgcoUpdateCntxt>(14);
+  ASSERT_EQ(packed() ? cmPkMgtMgcoUpdCtxtReq(&p, kSp, upd) : MgUiMgtMgcoUpdCtxtReq(&p, kSp, upd), ROK);
   ASSERT_EQ(packed() ? cmPkMgtMgcoAxnReq(&p, kSp, &ctxt) : MgUiMgtMgcoAxnReq(&p, kSp, &ctxt), ROK);
   ASSERT_EQ(packed() ? cmPkMgtAuditReq(&p, kSp, &audit) : MgUiMgtAuditReq(&p, kSp, &audit), ROK);
   cmFreeMem(upd);  // sent down, still the sender's
@@ -255,8 +253,8 @@ TEST_P(Coupling, RequestsReachTheLayerUnchangedAndTransactionsLoopBack) {
   // The looped transaction and the audit confirm come up, in some order.
   ASSERT_TRUE(mgkit_test::waitUpCalls(2));
   auto calls = mgkit_test::upCalls();
-  auto txn = std::find_if(calls.begin(), calls.end(),
-                          [](const UpCall &c) { return c.event == EVTMGTMGCOTXNIND; });
+  auto txn =
+      std::find_if(calls.begin(), calls.end(), [](const UpCall& c) { return c.event == EVTMGTMGCOTXNIND; });
   ASSERT_NE(txn, calls.end());
   EXPECT_EQ(txn->mid, "mg.example");
   EXPECT_EQ(txn->transId, 11u);
@@ -273,7 +271,7 @@ TEST_P(Coupling, ControlAndAuditAreAnsweredAsTheLayerIsTold) {
   };
   const Case cases[] = {{MGSTUB_ACCEPT, LCM_PRIM_OK, 0}, {MGSTUB_REFUSE, LCM_PRIM_NOK, 1}};
   U32 id = 40;
-  for (const Case &k : cases) {
+  for (const Case& k : cases) {
     mgStubAnswerRequests(k.how);
     mgkit_test::clearUpCalls();
     MgMgtCntrl cntrl{};
@@ -317,8 +315,8 @@ TEST_P(Coupling, ControlAndAuditAreAnsweredAsTheLayerIsTold) {
 TEST_P(Coupling, WhatIsNotTakenStaysTheCallersAndNothingLeaks) {
   // Unbound provider SAP: a direct call refuses and the caller keeps the
   // structures (freeing them here must be the only free).
-  MgMgcoMsg *msg = mgtest::newTxnMsg("x", 1);
-  MgMgcoInd *err = mgtest::newEvent<MgMgcoInd>(2);
+  MgMgcoMsg* msg = mgtest::newTxnMsg("x", 1);
+  MgMgcoInd* err = mgtest::newEvent<MgMgcoInd>(2);
   S16 txnRet = txnReq(kSp, msg);
   S16 errRet = errReq(kSp, err);
   if (packed()) {
@@ -371,13 +369,13 @@ TEST_P(Coupling, CarriedCommandsReleaseTheBuffersTheyHold) {
   bound();
   mgtest::Arena arena;
   MgMgcoCommand cmd = mgtest::command(arena, 90, MGT_ADD);
-  MgMgcoCommandReq *req = cmd.u.mgCmdInd;
-  MgMgcoAmmDesc *d = arena.fresh(req->cmd.u.add.dl.num, req->cmd.u.add.dl.descs, 1)[0];
+  MgMgcoCommandReq* req = cmd.u.mgCmdInd;
+  MgMgcoAmmDesc* d = arena.fresh(req->cmd.u.add.dl.num, req->cmd.u.add.dl.descs, 1)[0];
   d->type = mgtest::u8(MGT_STATSDESC);
-  MgMgcoStatsPar *sp = arena.fresh(d->u.stats.num, d->u.stats.parms, 1)[0];
-  MgMgcoValue *v = arena.fresh(sp->val.num, sp->val.vals, 1)[0];
+  MgMgcoStatsPar* sp = arena.fresh(d->u.stats.num, d->u.stats.parms, 1)[0];
+  MgMgcoValue* v = arena.fresh(sp->val.num, sp->val.vals, 1)[0];
   v->type = mgtest::u8(4);
-  Buffer *payload = nullptr;
+  Buffer* payload = nullptr;
   ASSERT_EQ(SGetMsg(0, 0, &payload), ROK);
   ASSERT_EQ(SPkU32(0xCAFE, payload), ROK);
   v->u.buf = TknBuf{1, payload};
@@ -397,14 +395,14 @@ TEST_P(Coupling, CarriedCommandsReleaseTheBuffersTheyHold) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothCouplings, Coupling, ::testing::Values(Selector{0}, Selector{1}),
-                         [](const auto &info) { return info.param == 0 ? "Packed" : "Direct"; });
+                         [](const auto& info) { return info.param == 0 ? "Packed" : "Direct"; });
 
 // A reference that the message does not own is never followed.
 TEST(UserInterfacePacking, ForgedReferencesAreRefused) {
   ASSERT_EQ(SInit(), ROK);
   mgkit_test::clearConsole();
-  MgMgcoMsg *victim = mgtest::newTxnMsg("v", 6);
-  Buffer *m = nullptr;
+  MgMgcoMsg* victim = mgtest::newTxnMsg("v", 6);
+  Buffer* m = nullptr;
   ASSERT_EQ(SGetMsg(0, 0, &m), ROK);
   Data ref[sizeof victim];
   std::memcpy(ref, &victim, sizeof victim);
@@ -413,12 +411,10 @@ TEST(UserInterfacePacking, ForgedReferencesAreRefused) {
   Pst pst{};
   pst.event = EVTMGTMGCOTXNREQ;
   static int calls = 0;
-  EXPECT_NE(cmUnpkMgtMgcoTxnReq([](Pst *, SpId, MgMgcoMsg *) -> S16 { return ++calls, ROK; },
-                                &pst, m),
-            ROK);
+  EXPECT_NE(cmUnpkMgtMgcoTxnReq([](Pst*, SpId, MgMgcoMsg*) -> S16 { return ++calls, ROK; }, &pst, m), ROK);
   EXPECT_EQ(calls, 0);
   bool reported = false;
-  for (const auto &line : mgkit_test::consoleLines())
+  for (const auto& line : mgkit_test::consoleLines())
     reported |= line.find("Unpacking failure") != std::string::npos;
   EXPECT_TRUE(reported);
   EXPECT_EQ(mgtest::txnIdOf(victim), 6u);

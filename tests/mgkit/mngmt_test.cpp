@@ -29,17 +29,17 @@ struct Unpacked {
 };
 Unpacked got;
 
-S16 onBlock(Pst *pst, MgMngmt *blk) {
+S16 onBlock(Pst* pst, MgMngmt* blk) {
   ++got.calls;
   got.pst = *pst;
   got.blk = *blk;
   return ROK;
 }
-S16 onSts(Pst *pst, Action action, MgMngmt *blk) {
+S16 onSts(Pst* pst, Action action, MgMngmt* blk) {
   got.action = action;
   return onBlock(pst, blk);
 }
-S16 onTrc(Pst *pst, MgMngmt *blk, Buffer *rest) {
+S16 onTrc(Pst* pst, MgMngmt* blk, Buffer* rest) {
   Data d = 0;
   while (SRemPreMsg(&d, rest) == ROK) got.traced.push_back(d);
   SPutMsg(rest);
@@ -47,9 +47,9 @@ S16 onTrc(Pst *pst, MgMngmt *blk, Buffer *rest) {
 }
 
 // A queue the packers post to; the test takes the message back out of it.
-Buffer *posted = nullptr;
+Buffer* posted = nullptr;
 Pst postedPst{};
-S16 keepMessage(Pst *pst, Buffer *mBuf) {
+S16 keepMessage(Pst* pst, Buffer* mBuf) {
   postedPst = *pst;
   __atomic_store_n(&posted, mBuf, __ATOMIC_RELEASE);
   return ROK;
@@ -68,9 +68,8 @@ class Packing : public ::testing::Test {
   }
   void TearDown() override { ASSERT_EQ(SDeInit(), ROK); }
 
-  static Buffer *waitPosted() {
-    for (int i = 0; i < 2000 && __atomic_load_n(&posted, __ATOMIC_ACQUIRE) == nullptr; ++i)
-      usleep(1000);
+  static Buffer* waitPosted() {
+    for (int i = 0; i < 2000 && __atomic_load_n(&posted, __ATOMIC_ACQUIRE) == nullptr; ++i) usleep(1000);
     return std::exchange(posted, nullptr);
   }
 };
@@ -92,7 +91,7 @@ TEST_F(Packing, BlocksComeOutAsTheyWentIn) {
   MgMngmt in = sample();
 
   ASSERT_EQ(cmPkLmgCfgCfm(&pst, &in), ROK);
-  Buffer *m = waitPosted();
+  Buffer* m = waitPosted();
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(postedPst.event, EVTLMGCFGCFM);
   ASSERT_EQ(cmUnpkLmgCfgCfm(onBlock, &postedPst, m), ROK);
@@ -104,12 +103,12 @@ TEST_F(Packing, BlocksComeOutAsTheyWentIn) {
   EXPECT_EQ(got.action, NOZEROSTS);
   EXPECT_EQ(got.blk.t.cfg.mgGcpEnt.peerId, 77u);
 
-  Buffer *traced = nullptr;
+  Buffer* traced = nullptr;
   ASSERT_EQ(SGetMsg(0, 0, &traced), ROK);
   const Data pdu[] = {9, 8, 7};
   SAddPstMsgMult(pdu, 3, traced);
   ASSERT_EQ(cmPkLmgTrcInd(&pst, &in, traced), ROK);
-  Buffer *trcMsg = waitPosted();
+  Buffer* trcMsg = waitPosted();
   EXPECT_EQ(postedPst.event, EVTLMGTRCIND);
   ASSERT_EQ(cmUnpkLmgTrcInd(onTrc, &postedPst, trcMsg), ROK);
   EXPECT_EQ(got.traced, (std::vector<Data>{9, 8, 7}));
@@ -121,15 +120,14 @@ TEST_F(Packing, ADamagedMessageIsReportedFreedAndNotHandled) {
   HiMngmt in{};
   for (MsgLen cut : {1, 8, 40}) {
     ASSERT_EQ(cmPkLhiCfgReq(&pst, &in), ROK);
-    Buffer *m = waitPosted();
+    Buffer* m = waitPosted();
     ASSERT_NE(m, nullptr);
     MsgLen len = 0;
     SFndLenMsg(m, &len);
     std::vector<Data> bytes(static_cast<std::size_t>(len - cut));
     SRemPreMsgMult(bytes.data(), len - cut, m);  // keep only the last cut bytes
     mgkit_test::clearConsole();
-    EXPECT_NE(cmUnpkLhiCfgReq([](Pst *, HiMngmt *) -> S16 { return ROK + 7; }, &postedPst, m),
-              ROK);
+    EXPECT_NE(cmUnpkLhiCfgReq([](Pst*, HiMngmt*) -> S16 { return ROK + 7; }, &postedPst, m), ROK);
     auto lines = mgkit_test::consoleLines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines[1].find("Unpacking failure"), std::string::npos);
@@ -180,7 +178,7 @@ class Layers : public ::testing::Test {
     return calls.empty() ? ManagerCall{} : calls.back();
   }
 
-  static CmStatus hi(S16 elmnt, S16 inst, void (*fill)(HiMngmt &), U8 kind = TCFG) {
+  static CmStatus hi(S16 elmnt, S16 inst, void (*fill)(HiMngmt&), U8 kind = TCFG) {
     Pst pst = fromManager(ENTHI);
     auto m = block<HiMngmt>(elmnt, inst);
     if (fill != nullptr) fill(m);
@@ -190,7 +188,7 @@ class Layers : public ::testing::Test {
     return last().cfm;
   }
 
-  static CmStatus mg(S16 elmnt, S16 inst, void (*fill)(MgMngmt &), U8 kind = TCFG) {
+  static CmStatus mg(S16 elmnt, S16 inst, void (*fill)(MgMngmt&), U8 kind = TCFG) {
     Pst pst = fromManager(ENTMG);
     auto m = block<MgMngmt>(elmnt, inst);
     if (fill != nullptr) fill(m);
@@ -200,11 +198,11 @@ class Layers : public ::testing::Test {
     return last().cfm;
   }
 
-  static void hiGen(HiMngmt &m) {
+  static void hiGen(HiMngmt& m) {
     m.t.cfg.hiGen.numSaps = 4;
     m.t.cfg.hiGen.lmPst = toManager(ENTHI);
   }
-  static void mgGen(MgMngmt &m) {
+  static void mgGen(MgMngmt& m) {
     m.t.cfg.genCfg = MgGenCfg{4, 4, 2, 2, 100, 4, 0, 100, 1500, 0, toManager(ENTMG)};
   }
 };
@@ -216,20 +214,21 @@ CmStatus nok(U16 reason) { return {LCM_PRIM_NOK, reason}; }
 TEST_F(Layers, TuclAnswersFromItsState) {
   EXPECT_TRUE(sameStatus(hi(STTSAP, 0, nullptr), nok(LCM_REASON_GENCFG_NOT_DONE)));
   EXPECT_EQ(last().pst.dstEnt, ENTSM) << "before its manager post the reply goes back";
-  EXPECT_TRUE(sameStatus(hi(STGEN, 0, [](HiMngmt &m) { m.t.cfg.hiGen.lmPst.selector = 2; }),
+  EXPECT_TRUE(sameStatus(hi(STGEN, 0, [](HiMngmt& m) { m.t.cfg.hiGen.lmPst.selector = 2; }),
                          nok(LCM_REASON_INVALID_PAR_VAL)));
   EXPECT_TRUE(sameStatus(hi(STGEN, 0, hiGen), kOk));
   EXPECT_TRUE(sameStatus(hi(99, 0, nullptr), nok(LCM_REASON_INVALID_ELMNT)));
-  EXPECT_TRUE(sameStatus(hi(STTSAP, 0, [](HiMngmt &m) { m.t.cfg.hiSap.spId = 4; }),
-                         nok(LCM_REASON_INVALID_SAP)));
-  EXPECT_TRUE(sameStatus(hi(STTSAP, 0, [](HiMngmt &m) { m.t.cfg.hiSap.spId = 2; }), kOk));
+  EXPECT_TRUE(
+      sameStatus(hi(STTSAP, 0, [](HiMngmt& m) { m.t.cfg.hiSap.spId = 4; }), nok(LCM_REASON_INVALID_SAP)));
+  EXPECT_TRUE(sameStatus(hi(STTSAP, 0, [](HiMngmt& m) { m.t.cfg.hiSap.spId = 2; }), kOk));
   EXPECT_TRUE(sameStatus(hi(STTSAP, 2, nullptr, TSSTA), kOk));
   EXPECT_EQ(last().hi.t.ssta.sapSta.state, HI_ST_UBND);
 
   // The H.248 layer binds its transport SAP to TUCL SAP 2.
   EXPECT_TRUE(sameStatus(mg(STGEN, 0, mgGen), kOk));
-  EXPECT_TRUE(sameStatus(mg(STTSAP, 0, [](MgMngmt &m) { m.t.cfg.tSAP.spId = 2; }), kOk));
-  EXPECT_TRUE(sameStatus(mg(STTSAP, 0, [](MgMngmt &m) { m.t.cntrl.action = ABND_ENA; }, TCNTRL),
+  EXPECT_TRUE(sameStatus(mg(STTSAP, 0, [](MgMngmt& m) { m.t.cfg.tSAP.spId = 2; }), kOk));
+  EXPECT_TRUE(sameStatus(mg(
+                             STTSAP, 0, [](MgMngmt& m) { m.t.cntrl.action = ABND_ENA; }, TCNTRL),
                          kOk));
   EXPECT_TRUE(sameStatus(hi(STTSAP, 2, nullptr, TSSTA), kOk));
   EXPECT_EQ(last().hi.t.ssta.sapSta.state, HI_ST_BND);
@@ -238,18 +237,18 @@ TEST_F(Layers, TuclAnswersFromItsState) {
 
 TEST_F(Layers, H248AnswersFromItsState) {
   EXPECT_TRUE(sameStatus(mg(STGEN, 0, mgGen), kOk));
-  EXPECT_TRUE(sameStatus(mg(STSERVER, 0, [](MgMngmt &m) { m.t.cfg.tptSrvr.tSAPId = 1; }),
+  EXPECT_TRUE(sameStatus(mg(STSERVER, 0, [](MgMngmt& m) { m.t.cfg.tptSrvr.tSAPId = 1; }),
                          nok(LMG_REASON_TSAPCFG_NOT_DONE)));
-  EXPECT_TRUE(sameStatus(mg(STSSAP, 0, [](MgMngmt &m) { m.t.cfg.sSAP.sSAPId = 1; }), kOk));
+  EXPECT_TRUE(sameStatus(mg(STSSAP, 0, [](MgMngmt& m) { m.t.cfg.sSAP.sSAPId = 1; }), kOk));
   EXPECT_TRUE(sameStatus(mg(STGCPENT, 0,
-                            [](MgMngmt &m) {
+                            [](MgMngmt& m) {
                               m.t.cfg.mgGcpEnt.sSAPId = 1;
                               m.t.cfg.mgGcpEnt.mid.len = LMG_MAX_MID_LEN + 1;
                             }),
                          nok(LMG_REASON_INVALID_MID)));
-  EXPECT_TRUE(sameStatus(mg(STTSAP, 0, [](MgMngmt &m) { m.t.cfg.tSAP.tSAPId = 1; }), kOk));
+  EXPECT_TRUE(sameStatus(mg(STTSAP, 0, [](MgMngmt& m) { m.t.cfg.tSAP.tSAPId = 1; }), kOk));
   EXPECT_TRUE(sameStatus(mg(STSERVER, 0,
-                            [](MgMngmt &m) {
+                            [](MgMngmt& m) {
                               m.t.cfg.tptSrvr.srvId = 6;
                               m.t.cfg.tptSrvr.tSAPId = 1;
                               m.t.cfg.tptSrvr.tptAddr.type = CM_TPTADDR_IPV4;
@@ -260,9 +259,11 @@ TEST_F(Layers, H248AnswersFromItsState) {
   EXPECT_EQ(last().mg.t.ssta.s.mgTptSrvSta.state, LMG_SRV_CLOSED);
   EXPECT_EQ(last().mg.t.ssta.s.mgTptSrvSta.tptAddr.u.ipv4TptAddr.port, 2944);
   // TUCL SAP 0 is not configured: the bind is refused and the server stays closed.
-  EXPECT_TRUE(sameStatus(mg(STTSAP, 1, [](MgMngmt &m) { m.t.cntrl.action = ABND_ENA; }, TCNTRL),
+  EXPECT_TRUE(sameStatus(mg(
+                             STTSAP, 1, [](MgMngmt& m) { m.t.cntrl.action = ABND_ENA; }, TCNTRL),
                          nok(LCM_REASON_PEERCFG_NOT_DONE)));
-  EXPECT_TRUE(sameStatus(mg(STSERVER, 6, [](MgMngmt &m) { m.t.cntrl.action = AENA; }, TCNTRL),
+  EXPECT_TRUE(sameStatus(mg(
+                             STSERVER, 6, [](MgMngmt& m) { m.t.cntrl.action = AENA; }, TCNTRL),
                          nok(LMG_REASON_SRVROPEN_FAILED)));
   EXPECT_TRUE(sameStatus(mg(STTSAP, 1, nullptr, TSSTA), kOk));
   EXPECT_EQ(last().mg.t.ssta.s.mgTSAPSta.state, LMG_SAP_UBND_DIS);
@@ -308,10 +309,13 @@ TEST_F(Layers, AlarmsAndTracesAsTheManagerAllows) {
   HiTrc trc{};
   const Data bytes[] = {1, 2};
   EXPECT_EQ(hiTstRaiseTrace(&trc, bytes, 2), RFAILED);  // traces are off until enabled
-  EXPECT_TRUE(sameStatus(hi(STGEN, 0, [](HiMngmt &m) {
-                           m.t.cntrl.action = AENA;
-                           m.t.cntrl.subAction = SATRC;
-                         }, TCNTRL),
+  EXPECT_TRUE(sameStatus(hi(
+                             STGEN, 0,
+                             [](HiMngmt& m) {
+                               m.t.cntrl.action = AENA;
+                               m.t.cntrl.subAction = SATRC;
+                             },
+                             TCNTRL),
                          kOk));
   ASSERT_EQ(hiTstRaiseTrace(&trc, bytes, 2), ROK);
   EXPECT_EQ(last().what, "HiTrcInd");

@@ -11,17 +11,17 @@
 namespace {
 
 struct MsgFree {
-  void operator()(Buffer *b) const { SPutMsg(b); }
+  void operator()(Buffer* b) const { SPutMsg(b); }
 };
 using Msg = std::unique_ptr<Buffer, MsgFree>;
 
 Msg newMsg() {
-  Buffer *b = nullptr;
+  Buffer* b = nullptr;
   EXPECT_EQ(SGetMsg(0, 0, &b), ROK);
   return Msg(b);
 }
 
-std::vector<Data> bytesOf(Buffer *b) {
+std::vector<Data> bytesOf(Buffer* b) {
   MsgLen len = 0;
   SFndLenMsg(b, &len);
   std::vector<Data> out(static_cast<std::size_t>(len));
@@ -35,8 +35,7 @@ TEST(MsgPack, ScalarsArePrependedBigEndian) {
   ASSERT_EQ(SPkU16(0x1234, m.get()), ROK);
   ASSERT_EQ(SPkU32(0xDEADBEEF, m.get()), ROK);
   ASSERT_EQ(SPkS16(-2, m.get()), ROK);
-  EXPECT_EQ(bytesOf(m.get()),
-            (std::vector<Data>{0xFF, 0xFE, 0xDE, 0xAD, 0xBE, 0xEF, 0x12, 0x34, 0xAB}));
+  EXPECT_EQ(bytesOf(m.get()), (std::vector<Data>{0xFF, 0xFE, 0xDE, 0xAD, 0xBE, 0xEF, 0x12, 0x34, 0xAB}));
 }
 
 TEST(MsgPack, ScalarsRoundTripInReverseOrder) {
@@ -54,7 +53,7 @@ TEST(MsgPack, ScalarsRoundTripInReverseOrder) {
       {0x7F, 127, 0x8000, 32767, 0x80000000, INT32_MAX},
       {1, -1, 0x0102, -1, 0x01020304, -16909060},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     Msg m = newMsg();
     SPkU8(c.u8, m.get());
     SPkS8(c.s8, m.get());
@@ -141,7 +140,7 @@ TEST(MsgPack, CommonRecordsRoundTrip) {
 }
 
 TEST(MsgPack, MessagesComeOnlyFromTheRegionThatExists) {
-  Buffer *b = reinterpret_cast<Buffer *>(1);
+  Buffer* b = reinterpret_cast<Buffer*>(1);
   EXPECT_EQ(SGetMsg(1, 0, &b), RFAILED);
   EXPECT_EQ(b, nullptr);
   EXPECT_EQ(SGetMsg(0, MGKIT_POOLS, &b), RFAILED);

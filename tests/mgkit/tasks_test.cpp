@@ -46,8 +46,8 @@ S16 recordingInit(Ent ent, Inst inst, Region region, Reason reason) {
   return ROK;
 }
 
-S16 recordingActv(Pst *pst, Buffer *mBuf) {
-  Layer &l = *layers[pst->dstEnt];
+S16 recordingActv(Pst* pst, Buffer* mBuf) {
+  Layer& l = *layers[pst->dstEnt];
   U32 seq = 0;
   SUnpkU32(&seq, mBuf);
   SPutMsg(mBuf);
@@ -67,7 +67,7 @@ S16 recordingActv(Pst *pst, Buffer *mBuf) {
 }
 
 S16 postSeq(Ent ent, Inst inst, U32 seq) {
-  Buffer *m = nullptr;
+  Buffer* m = nullptr;
   if (SGetMsg(0, 0, &m) != ROK) return RFAILED;
   SPkU32(seq, m);
   Pst pst{};
@@ -100,7 +100,7 @@ class Gate {
 class TasksTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (auto &l : layers) l = std::make_unique<Layer>();
+    for (auto& l : layers) l = std::make_unique<Layer>();
     inits.clear();
     ASSERT_EQ(SInit(), ROK);
   }
@@ -179,12 +179,12 @@ TEST_F(TasksTest, MessagesOfOneTaskRunOneAtATimeInPostingOrder) {
       for (U32 i = 0; i < kCount / 4; ++i) postSeq(0x42, 0, t * 1000 + i);
     });
   }
-  for (auto &p : posters) p.join();
+  for (auto& p : posters) p.join();
   ASSERT_TRUE(layers[0x42]->waitFor(kCount));
   EXPECT_EQ(layers[0x42]->maxInside.load(), 1);
   std::array<long, 4> last{-1, -1, -1, -1};
   for (U32 seq : layers[0x42]->snapshot()) {
-    long &prev = last[seq / 1000];
+    long& prev = last[seq / 1000];
     EXPECT_GT(static_cast<long>(seq % 1000), prev) << "out of order: " << seq;
     prev = seq % 1000;
   }
@@ -228,7 +228,7 @@ TEST_F(TasksTest, PostsThatCannotBeDeliveredAreRefusedAndFreed) {
   EXPECT_EQ(postSeq(0x48, 0, 1), RFAILED) << "not registered";
   startLayer(0x49);
   EXPECT_EQ(postSeq(0x49, 1, 1), RFAILED) << "wrong instance";
-  Buffer *m = nullptr;
+  Buffer* m = nullptr;
   ASSERT_EQ(SGetMsg(0, 0, &m), ROK);
   EXPECT_EQ(SPstTsk(nullptr, m), RFAILED);
   EXPECT_EQ(SPstTsk(nullptr, nullptr), RFAILED);
@@ -263,7 +263,7 @@ TEST_F(TasksTest, DestroyRefusedOnItsOwnThread) {
 }
 
 TEST(KitStop, StopWithMessagesLeftInTheQueuesFreesThem) {
-  for (auto &l : layers) l = std::make_unique<Layer>();
+  for (auto& l : layers) l = std::make_unique<Layer>();
   ASSERT_EQ(SInit(), ROK);
   Gate go;
   for (Ent ent : {Ent{0x50}, Ent{0x51}}) {

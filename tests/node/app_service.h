@@ -3,4 +3,4 @@
 //gsoap app service name: app
 //gsoap app service namespace: urn:the-application
 //gsoap app schema namespace: urn:the-application
-int app__ping(int x, int *y);
+int app__ping(int x, int* y);

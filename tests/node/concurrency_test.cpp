@@ -26,7 +26,8 @@ TEST_F(ConcurrencyTest, ThreadsShareOneConnectionAndLeaveNothingBehind) {
         // Distinct codec pairs per thread: no request mirrors another's.
         zlqtc_codec_request_t req = request(ZLQTC_CODEC_PCMA + 10u * static_cast<uint32_t>(t));
         zlqtc_codec_reply_t reply{};
-        if (zlqtc_create_transcoding_session(&req, &reply, 0) != 0 || zlqtc_free_transcoding_session(&reply) != 0)
+        if (zlqtc_create_transcoding_session(&req, &reply, 0) != 0 ||
+            zlqtc_free_transcoding_session(&reply) != 0)
           ++failures;
       }
     });

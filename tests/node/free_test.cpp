@@ -20,7 +20,8 @@ std::string free_response(const std::string& inside) {
   return RawHttpServer::http_ok(
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SOAP-ENV:Envelope "
       "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:ns1=\"http://tempuri.org/ns1.xsd\">"
-      "<SOAP-ENV:Body>" + inside + "</SOAP-ENV:Body></SOAP-ENV:Envelope>");
+      "<SOAP-ENV:Body>" +
+      inside + "</SOAP-ENV:Body></SOAP-ENV:Envelope>");
 }
 
 struct FreeCase {
@@ -32,13 +33,19 @@ struct FreeCase {
 std::ostream& operator<<(std::ostream& os, const FreeCase& c) { return os << c.name; }
 
 const FreeCase kFreeCases[] = {
-    {"freed", {free_response("<ns1:zlqtc-free-transcoding-sessionResponse><result>0</result>"
-                             "</ns1:zlqtc-free-transcoding-sessionResponse>")}, 0},
+    {"freed",
+     {free_response("<ns1:zlqtc-free-transcoding-sessionResponse><result>0</result>"
+                    "</ns1:zlqtc-free-transcoding-sessionResponse>")},
+     0},
     {"freed_without_result", {free_response("<ns1:zlqtc-free-transcoding-sessionResponse/>")}, 0},
-    {"server_refuses", {free_response("<ns1:zlqtc-free-transcoding-sessionResponse><result>7</result>"
-                                      "</ns1:zlqtc-free-transcoding-sessionResponse>")}, 7},
-    {"fault", {free_response("<SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode><faultstring>no</faultstring>"
-                             "</SOAP-ENV:Fault>")}, -1},
+    {"server_refuses",
+     {free_response("<ns1:zlqtc-free-transcoding-sessionResponse><result>7</result>"
+                    "</ns1:zlqtc-free-transcoding-sessionResponse>")},
+     7},
+    {"fault",
+     {free_response("<SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode><faultstring>no</faultstring>"
+                    "</SOAP-ENV:Fault>")},
+     -1},
     {"no_response_element", {free_response("")}, -1},
     {"not_xml", {RawHttpServer::http_ok("garbage"), RawHttpServer::After::close}, -1},
     {"reset", {"", RawHttpServer::After::reset}, -1},
@@ -65,7 +72,9 @@ TEST_P(FreeRoadTest, LastUserEndsTheEndpointsOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, FreeRoadTest, ::testing::ValuesIn(kFreeCases),
-                         [](const ::testing::TestParamInfo<FreeCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<FreeCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 class FreeTest : public NodeTest {};
 

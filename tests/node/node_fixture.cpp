@@ -15,7 +15,8 @@ int port_cb(void* priv, uint32_t host_ip, uint32_t* port, void** handle) {
   if (g_app.port_calls == g_app.fail_port_call) return ZLTC_ERROR_CREATE_RTP_PORT;
   *port = g_app.next_port;
   g_app.next_port += 2;
-  if (g_app.port_writes_handle) *handle = reinterpret_cast<void*>(static_cast<uintptr_t>(g_app.next_handle++));
+  if (g_app.port_writes_handle)
+    *handle = reinterpret_cast<void*>(static_cast<uintptr_t>(g_app.next_handle++));
   return 0;
 }
 

@@ -16,7 +16,8 @@ RawHttpServer::RawHttpServer() {
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t len = sizeof addr;
-  if (bind(listen_fd_, reinterpret_cast<struct sockaddr*>(&addr), len) != 0 || listen(listen_fd_, 8) != 0) std::abort();
+  if (bind(listen_fd_, reinterpret_cast<struct sockaddr*>(&addr), len) != 0 || listen(listen_fd_, 8) != 0)
+    std::abort();
   getsockname(listen_fd_, reinterpret_cast<struct sockaddr*>(&addr), &len);
   port_ = ntohs(addr.sin_port);
   thread_ = std::thread([this] { run(); });

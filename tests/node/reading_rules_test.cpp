@@ -28,32 +28,46 @@ struct Reading {
 
 std::ostream& operator<<(std::ostream& os, const Reading& r) { return os << r.name; }
 
-std::string reply(const std::string& members) { return "<ns1:zlqtc-codec-reply>" + members + "</ns1:zlqtc-codec-reply>"; }
+std::string reply(const std::string& members) {
+  return "<ns1:zlqtc-codec-reply>" + members + "</ns1:zlqtc-codec-reply>";
+}
 
 const Reading kReadings[] = {
-    {"schema_order", reply("<codec-rtp-session-idx>7</codec-rtp-session-idx><b><codec-udp-port>9</codec-udp-port></b>"
-                           "<result>0</result>"), 0, 7, 9},
-    {"reverse_order", reply("<result>0</result><b><codec-udp-port>9</codec-udp-port></b>"
-                            "<codec-rtp-session-idx>7</codec-rtp-session-idx>"), 0, 7, 9},
+    {"schema_order",
+     reply("<codec-rtp-session-idx>7</codec-rtp-session-idx><b><codec-udp-port>9</codec-udp-port></b>"
+           "<result>0</result>"),
+     0, 7, 9},
+    {"reverse_order",
+     reply("<result>0</result><b><codec-udp-port>9</codec-udp-port></b>"
+           "<codec-rtp-session-idx>7</codec-rtp-session-idx>"),
+     0, 7, 9},
     {"missing_result_reads_0", reply("<codec-rtp-session-idx>7</codec-rtp-session-idx>"), 0, 7, 0},
     {"unknown_child_of_a_leg_skipped",
-     reply("<codec-rtp-session-idx>7</codec-rtp-session-idx><b><extra><deep/></extra><codec-udp-port>9</codec-udp-port>"
-           "</b>"), 0, 7, 9},
+     reply("<codec-rtp-session-idx>7</codec-rtp-session-idx><b><extra><deep/></extra><codec-udp-port>9</"
+           "codec-udp-port>"
+           "</b>"),
+     0, 7, 9},
     {"first_occurrence_counts",
-     reply("<codec-rtp-session-idx>7</codec-rtp-session-idx><codec-rtp-session-idx>8</codec-rtp-session-idx>"), 0, 7, 0},
+     reply(
+         "<codec-rtp-session-idx>7</codec-rtp-session-idx><codec-rtp-session-idx>8</codec-rtp-session-idx>"),
+     0, 7, 0},
     {"narrower_type_accepted",
      reply("<codec-rtp-session-idx xsi:type=\"xsd:unsignedShort\">7</codec-rtp-session-idx>"), 0, 7, 0},
     {"second_reply_read_and_discarded",
-     reply("<codec-rtp-session-idx>7</codec-rtp-session-idx>") + reply("<codec-rtp-session-idx>8</codec-rtp-session-idx>"),
+     reply("<codec-rtp-session-idx>7</codec-rtp-session-idx>") +
+         reply("<codec-rtp-session-idx>8</codec-rtp-session-idx>"),
      0, 7, 0},
     {"soap_env_child_of_a_leg_fails",
      reply("<codec-rtp-session-idx>7</codec-rtp-session-idx><b><SOAP-ENV:Extra/></b>"), -1, 0, 0},
     {"wrong_xsi_type_fails", reply("<result xsi:type=\"xsd:string\">0</result>"), -1, 0, 0},
     {"other_namespace_fails",
-     "<x:zlqtc-codec-reply xmlns:x=\"urn:other\"><codec-rtp-session-idx>7</codec-rtp-session-idx></x:zlqtc-codec-reply>",
+     "<x:zlqtc-codec-reply "
+     "xmlns:x=\"urn:other\"><codec-rtp-session-idx>7</codec-rtp-session-idx></x:zlqtc-codec-reply>",
      -1, 0, 0},
-    {"fault_fails", "<SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode><faultstring>busy</faultstring>"
-                    "</SOAP-ENV:Fault>", -1, 0, 0},
+    {"fault_fails",
+     "<SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode><faultstring>busy</faultstring>"
+     "</SOAP-ENV:Fault>",
+     -1, 0, 0},
 };
 
 class ReadingRulesTest : public NodeTest, public ::testing::WithParamInterface<Reading> {};
@@ -75,7 +89,9 @@ TEST_P(ReadingRulesTest, CreateResponse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bodies, ReadingRulesTest, ::testing::ValuesIn(kReadings),
-                         [](const ::testing::TestParamInfo<Reading>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Reading>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace zlqtest

@@ -58,7 +58,9 @@ TEST_F(ReconnectTest, SessionsOfTheLostConnectionAreDead) {
 }
 
 TEST_F(ReconnectTest, IdentityGivenAgainAfterReconnectFreesTheRightSession) {
-  server_.on_create = [](const zlqtc_codec_request_t&, zlqtc_codec_reply_t* r) { r->codec_rtp_session_idx = 0x10001; };
+  server_.on_create = [](const zlqtc_codec_request_t&, zlqtc_codec_reply_t* r) {
+    r->codec_rtp_session_idx = 0x10001;
+  };
   const zlqtc_codec_reply_t old_session = create(request());
   drop_and_wait();
   zlqtc_codec_reply_t new_session = create(request());  // same identity, other handles

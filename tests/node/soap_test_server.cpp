@@ -141,8 +141,8 @@ extern "C" int ns1__zlqtc_create_transcoding_session(struct soap*, struct ns1__z
   return rc;
 }
 
-extern "C" int ns1__zlqtc_free_transcoding_session(struct soap* soap, struct ns1__zlqtc_codec_reply* codec_reply,
-                                                   int* result) {
+extern "C" int ns1__zlqtc_free_transcoding_session(struct soap* soap,
+                                                   struct ns1__zlqtc_codec_reply* codec_reply, int* result) {
   if (codec_reply == nullptr) return SOAP_FAULT;
   zlqtc_codec_reply_t reply;
   zlq_soap::from_wire(*codec_reply, &reply);

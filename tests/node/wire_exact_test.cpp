@@ -52,18 +52,17 @@ std::string without_product_headers(const std::string& bytes) {
   return out;
 }
 
-std::string reply_leg(const char* codec_ip, const char* codec_port, const char* host_ip, const char* host_port,
-                      const char* iana) {
+std::string reply_leg(const char* codec_ip, const char* codec_port, const char* host_ip,
+                      const char* host_port, const char* iana) {
   return el("codec-ip", codec_ip) + el("codec-netmask", "4294967040") + el("codec-udp-port", codec_port) +
          el("host-ip", host_ip) + el("host-netmask", "4294967040") + el("host-udp-port", host_port) +
          el("iana-code", iana);
 }
 
-const std::string kReplyMembers =
-    el("codec-module-session-idx", "1") + el("codec-rtp-session-idx", "65538") +
-    el("a", reply_leg("3232238091", "40000", "167772161", "20000", "0")) +
-    el("b", reply_leg("4294967295", "40002", "167772162", "20002", "18")) + el("tx-iana", "0") +
-    el("rx-iana", "18") + el("result", "0");
+const std::string kReplyMembers = el("codec-module-session-idx", "1") + el("codec-rtp-session-idx", "65538") +
+                                  el("a", reply_leg("3232238091", "40000", "167772161", "20000", "0")) +
+                                  el("b", reply_leg("4294967295", "40002", "167772162", "20002", "18")) +
+                                  el("tx-iana", "0") + el("rx-iana", "18") + el("result", "0");
 
 class WireExactTest : public NodeTest {
  protected:
@@ -94,10 +93,9 @@ TEST_F(WireExactTest, CreateRequestAndResponse) {
                                     el("host-netmask", "4294967040") + el("host-udp-port", "20000");
   const std::string request_leg_b = el("codec-id", "50") + el("ms", "30") + el("host-ip", "167772162") +
                                     el("host-netmask", "4294967040") + el("host-udp-port", "20002");
-  const std::string create = el(
-      "ns1:zlqtc-create-transcoding-session",
-      el("codec-req", el("tag", "18446744073709551615") + el("rtcp-enable", "1") + el("a", request_leg_a) +
-                          el("b", request_leg_b)));
+  const std::string create = el("ns1:zlqtc-create-transcoding-session",
+                                el("codec-req", el("tag", "18446744073709551615") + el("rtcp-enable", "1") +
+                                                    el("a", request_leg_a) + el("b", request_leg_b)));
   EXPECT_EQ(without_product_headers(server_.received()), post(server_.port(), message(create)));
   EXPECT_EQ(without_product_headers(server_.sent()), ok(message(el("ns1:zlqtc-codec-reply", kReplyMembers))));
   EXPECT_EQ(reply.codec_rtp_session_idx, 0x10002u);

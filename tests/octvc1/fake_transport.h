@@ -121,7 +121,8 @@ inline tOCTVC1_PKT_API_INST_INIT_PARMS LibraryParms(Wire* wire) {
 
 // A pointer-aligned block of the size the parameters need.
 struct Block {
-  explicit Block(size_t bytes) : words((bytes + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t) + 1) {}
+  explicit Block(size_t bytes)
+      : words((bytes + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t) + 1) {}
   tPOCTVC1_PKT_API_INST inst() { return reinterpret_cast<tPOCTVC1_PKT_API_INST>(words.data()); }
   uint8_t* bytes() { return reinterpret_cast<uint8_t*>(words.data()); }
   std::vector<std::max_align_t> words;

@@ -48,7 +48,7 @@ Bytes Response(const Bytes& msg) {
 Bytes EventFrame(uint32_t format, uint32_t sub_type, uint32_t event_len, size_t body) {
   Bytes data(kFHeaderLen + body, 0);
   StoreBe32(&data[0], 0x11);
-  StoreBe32(&data[12], 0x2222);  // packet port
+  StoreBe32(&data[12], 0x2222);      // packet port
   StoreBe32(&data[20], 0x33333333);  // timestamp
   StoreBe32(&data[24], 0xF0 | sub_type);
   if (body >= kEventHeaderLen) {
@@ -110,9 +110,12 @@ TEST(FrameEncode, RefusesWhatDoesNotFit) {
     size_t out_len;
     bool fits;
   } cases[] = {
-      {&direct, 1472, kMaxFrameLen, true},   {&direct, 1473, kMaxFrameLen, false},
-      {&bridged, 1452, kMaxFrameLen, true},  {&bridged, 1453, kMaxFrameLen, false},
-      {&direct, 23, kMaxFrameLen, false},    {&direct, 24, 53, false},
+      {&direct, 1472, kMaxFrameLen, true},
+      {&direct, 1473, kMaxFrameLen, false},
+      {&bridged, 1452, kMaxFrameLen, true},
+      {&bridged, 1453, kMaxFrameLen, false},
+      {&direct, 23, kMaxFrameLen, false},
+      {&direct, 24, 53, false},
       {&direct, 24, 54, true},
   };
   for (const Case& c : cases) {

@@ -28,7 +28,8 @@ inline Bytes Command(uint32_t length, uint32_t cmd_id, uint32_t user_info = 0x12
 }
 
 // What the module answers to a command frame.
-inline Bytes Response(const Bytes& cmd, uint32_t rc, uint32_t length, uint32_t type = cOCTVC1_MSG_TYPE_RESPONSE) {
+inline Bytes Response(const Bytes& cmd, uint32_t rc, uint32_t length,
+                      uint32_t type = cOCTVC1_MSG_TYPE_RESPONSE) {
   Bytes f(kMsg + length, 0x77);
   std::memcpy(&f[0], &cmd[6], 6);
   std::memcpy(&f[6], &cmd[0], 6);  // from the MAC the command went to

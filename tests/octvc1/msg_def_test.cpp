@@ -27,8 +27,8 @@ std::array<unsigned char, sizeof(T)> Bytes(const T& msg) {
 }
 
 std::array<unsigned char, 4> Be32(std::uint32_t v) {
-  return {static_cast<unsigned char>(v >> 24), static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 8),
-          static_cast<unsigned char>(v)};
+  return {static_cast<unsigned char>(v >> 24), static_cast<unsigned char>(v >> 16),
+          static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
 }
 
 template <class T>
@@ -100,17 +100,26 @@ struct IdCase {
 TEST(DefaultImage, HeaderOfEveryCommand) {
   // Ids that the module firmware fixes, flag bits included.
   const IdCase fixed[] = {
-      {0x0011001Du, "MAIN_MSG_OCT1010_INFO"},         {0x0011401Cu, "MAIN_MSG_OCT1010_RESET"},
-      {0x0011800Fu, "MAIN_MSG_FILE_OPEN"},            {0x00118010u, "MAIN_MSG_FILE_CLOSE"},
-      {0x00118012u, "MAIN_MSG_FILE_WRITE"},           {0x00110013u, "MAIN_MSG_FILE_READ"},
-      {0x00118111u, "MAIN_MSG_FILE_DELETE"},          {0x00118019u, "MAIN_MSG_LOG_ERASE"},
+      {0x0011001Du, "MAIN_MSG_OCT1010_INFO"},
+      {0x0011401Cu, "MAIN_MSG_OCT1010_RESET"},
+      {0x0011800Fu, "MAIN_MSG_FILE_OPEN"},
+      {0x00118010u, "MAIN_MSG_FILE_CLOSE"},
+      {0x00118012u, "MAIN_MSG_FILE_WRITE"},
+      {0x00110013u, "MAIN_MSG_FILE_READ"},
+      {0x00118111u, "MAIN_MSG_FILE_DELETE"},
+      {0x00118019u, "MAIN_MSG_LOG_ERASE"},
       {0x00118023u, "MAIN_MSG_MODULE_CLEANUP_API_RESOURCE"},
-      {0x0011001Bu, "MAIN_MSG_MODULE_GET_VERSION"},   {0x0011001Au, "MAIN_MSG_LICENSING_INFO"},
-      {0x00110021u, "MAIN_MSG_REGISTER_READ"},        {0x0011002Bu, "MAIN_MSG_MODULE_STATS_SCHEDULER"},
+      {0x0011001Bu, "MAIN_MSG_MODULE_GET_VERSION"},
+      {0x0011001Au, "MAIN_MSG_LICENSING_INFO"},
+      {0x00110021u, "MAIN_MSG_REGISTER_READ"},
+      {0x0011002Bu, "MAIN_MSG_MODULE_STATS_SCHEDULER"},
       {0x00110031u, "MAIN_MSG_PROCESS_MONITOR_CPU_USAGE"},
-      {0x0011002Eu, "MAIN_MSG_MODULE_MODIFY_EVT"},    {0x00110018u, "MAIN_MSG_LOG_READ_ENTRY"},
-      {0x00120028u, "VSPMP_VOC_MSG_TERM_OPEN"},       {0x00140000u, "NET_MSG_RTP_SESSION_OPEN"},
-      {0x00140030u, "NET_MSG_ETH_LINK_OPEN"},         {0x00140031u, "NET_MSG_ETH_LINK_CLOSE"},
+      {0x0011002Eu, "MAIN_MSG_MODULE_MODIFY_EVT"},
+      {0x00110018u, "MAIN_MSG_LOG_READ_ENTRY"},
+      {0x00120028u, "VSPMP_VOC_MSG_TERM_OPEN"},
+      {0x00140000u, "NET_MSG_RTP_SESSION_OPEN"},
+      {0x00140030u, "NET_MSG_ETH_LINK_OPEN"},
+      {0x00140031u, "NET_MSG_ETH_LINK_CLOSE"},
   };
   for (const auto& c : fixed) {
     const auto* info = OctVc1MsgInfoFind(c.id);
@@ -131,7 +140,8 @@ TEST(DefaultImage, HeaderOfEveryCommand) {
     EXPECT_EQ(hdr.ulReturnCode, 0u);
     EXPECT_EQ(hdr.ulUserInfo, 0u);
     EXPECT_EQ(buf[info->ulCmdSize], 0xA5) << "wrote past the command";
-    EXPECT_EQ(OctVc1MsgDefaultImage(info->ulCmdId, buf.data(), info->ulCmdSize - 1), cOCTVC1_MSG_DEF_RC_TOO_SMALL);
+    EXPECT_EQ(OctVc1MsgDefaultImage(info->ulCmdId, buf.data(), info->ulCmdSize - 1),
+              cOCTVC1_MSG_DEF_RC_TOO_SMALL);
   }
   tOCTVC1_MSG_HEADER hdr;
   EXPECT_EQ(OctVc1MsgDefaultImage(0x00110099u, &hdr, sizeof hdr), cOCTVC1_MSG_DEF_RC_UNKNOWN_ID);
@@ -223,10 +233,13 @@ TEST(MsgSwap, ActivateMemberOnTheWire) {
   EXPECT_EQ(WordAt(cmd, 0), Be32(1076));
   EXPECT_EQ(WordAt(cmd, 8), Be32(cOCTVC1_NET_MSG_RTP_SESSION_ACTIVATE_MEMBER_CID));
   EXPECT_EQ(cmd.Header.ulUserInfo, 0x11223344u);
-  EXPECT_EQ(WordAt(cmd, offsetof(tOCTVC1_NET_MSG_RTP_SESSION_ACTIVATE_MEMBER_CMD, hRtpSession)), Be32(0x01020304u));
-  EXPECT_EQ(WordAt(cmd, offsetof(tOCTVC1_NET_MSG_RTP_SESSION_ACTIVATE_MEMBER_CMD, ulLocalUdpPortRtp)), Be32(0x1234u));
+  EXPECT_EQ(WordAt(cmd, offsetof(tOCTVC1_NET_MSG_RTP_SESSION_ACTIVATE_MEMBER_CMD, hRtpSession)),
+            Be32(0x01020304u));
+  EXPECT_EQ(WordAt(cmd, offsetof(tOCTVC1_NET_MSG_RTP_SESSION_ACTIVATE_MEMBER_CMD, ulLocalUdpPortRtp)),
+            Be32(0x1234u));
   EXPECT_EQ(std::memcmp(cmd.achLocalCname, "abcd", 4), 0);
-  EXPECT_EQ(WordAt(cmd, offsetof(tOCTVC1_NET_MSG_RTP_SESSION_ACTIVATE_MEMBER_CMD, RemoteUdpAddressRtp.IpAddress.aulIpAddress)),
+  EXPECT_EQ(WordAt(cmd, offsetof(tOCTVC1_NET_MSG_RTP_SESSION_ACTIVATE_MEMBER_CMD,
+                                 RemoteUdpAddressRtp.IpAddress.aulIpAddress)),
             Be32(0x0A010203u));
   EXPECT_EQ(WordAt(cmd, offsetof(tOCTVC1_NET_MSG_RTP_SESSION_ACTIVATE_MEMBER_CMD, aRtpProfEntry)), Be32(96));
 
@@ -264,8 +277,9 @@ TEST(MsgSwap, ByteArraysAndSixteenBitWordsInResponses) {
   }
   octvc1::HostToNet(log);
   for (tOCT_UINT32 i = 0; i < cOCTVC1_MAIN_LOG_READ_MAX_ENTRY; ++i) {
-    EXPECT_EQ(WordAt(log, offsetof(tOCTVC1_MAIN_MSG_LOG_READ_ENTRY_RSP, aLogEntry) + i * sizeof log.aLogEntry[0]),
-              Be32(i + 1));
+    EXPECT_EQ(
+        WordAt(log, offsetof(tOCTVC1_MAIN_MSG_LOG_READ_ENTRY_RSP, aLogEntry) + i * sizeof log.aLogEntry[0]),
+        Be32(i + 1));
     EXPECT_STREQ(log.aLogEntry[i].achLogMsg, "text");
   }
 }
@@ -274,7 +288,8 @@ TEST(MsgSwap, HeaderDrivenConversionPicksCommandOrResponse) {
   // A FILE_READ response as received: header and count big-endian, data raw.
   tOCTVC1_MAIN_MSG_FILE_READ_RSP rsp{};
   rsp.Header.ulLength = sizeof rsp;
-  rsp.Header.ul_Type_R_CmdId = (cOCTVC1_MSG_TYPE_RESPONSE << cOCTVC1_MSG_TYPE_SHIFT) | cOCTVC1_MAIN_MSG_FILE_READ_CID;
+  rsp.Header.ul_Type_R_CmdId =
+      (cOCTVC1_MSG_TYPE_RESPONSE << cOCTVC1_MSG_TYPE_SHIFT) | cOCTVC1_MAIN_MSG_FILE_READ_CID;
   rsp.ulNumBytesRead = 3;
   std::memcpy(rsp.abyData, "\x01\x02\x03\x04", 4);
   auto wire = rsp;
@@ -297,7 +312,8 @@ TEST(MsgSwap, ShortUnknownAndBadInput) {
   std::vector<unsigned char> buf(sizeof(tOCTVC1_MSG_HEADER));
   tOCTVC1_MSG_HEADER hdr{};
   hdr.ulLength = 24;
-  hdr.ul_Type_R_CmdId = (cOCTVC1_MSG_TYPE_RESPONSE << cOCTVC1_MSG_TYPE_SHIFT) | cOCTVC1_MAIN_MSG_OCT1010_INFO_CID;
+  hdr.ul_Type_R_CmdId =
+      (cOCTVC1_MSG_TYPE_RESPONSE << cOCTVC1_MSG_TYPE_SHIFT) | cOCTVC1_MAIN_MSG_OCT1010_INFO_CID;
   hdr.ulReturnCode = 0x0A01020Cu;
   std::memcpy(buf.data(), &hdr, sizeof hdr);
   ASSERT_EQ(OctVc1MsgHostToNet(buf.data(), static_cast<tOCT_UINT32>(buf.size())), 0);

@@ -17,7 +17,6 @@ typedef struct {
   tOCT_UINT32 ulBody;
 } tTEST_CMD;
 
-
 int main(void) {
   static const tTEST_CMD image = {mOCTVC1_CMD_IMAGE_HEADER(tTEST_CMD, 0x0011001D), 0};
   CHECK(image.Header.ulLength == sizeof(tTEST_CMD));

@@ -63,8 +63,8 @@ class PktApiCmdTest : public PktApiTest {
   }
   tOCT_UINT32 Execute(Bytes* cmd, Bytes* rsp, tOCT_UINT32 timeout_ms = 0,
                       tOCTVC1_PKT_API_CMD_EXECUTE_PARMS* out = nullptr) {
-    tOCTVC1_PKT_API_CMD_EXECUTE_PARMS p{timeout_ms, cmd->data(), static_cast<tOCT_UINT32>(rsp->size()), 0,
-                                        rsp->data(), 0, 0};
+    tOCTVC1_PKT_API_CMD_EXECUTE_PARMS p{
+        timeout_ms, cmd->data(), static_cast<tOCT_UINT32>(rsp->size()), 0, rsp->data(), 0, 0};
     tOCT_UINT32 rc = OctVc1PktApiSessCmdExecute(sess_, &p);
     if (out) *out = p;
     return rc;
@@ -93,15 +93,17 @@ class PktApiCmdTest : public PktApiTest {
     tOCTVC1_PKT_API_INST_STATS_PARMS s{};
     s.fClear = clear;
     EXPECT_EQ(OctVc1PktApiInstStats(inst_, &s), 0u);
-    return {"instance", s.ulOpenConnectionCnt, s.ulOpenSessionCnt, s.ulTotalPktSentCnt, s.ulTotalPktRecvCnt,
-            s.ulLowestRoundTripMs, s.ulHighestRoundTripMs};
+    return {"instance",          s.ulOpenConnectionCnt, s.ulOpenSessionCnt,    s.ulTotalPktSentCnt,
+            s.ulTotalPktRecvCnt, s.ulLowestRoundTripMs, s.ulHighestRoundTripMs};
   }
   Figures CnctFigures(bool clear) {
     tOCTVC1_PKT_API_CNCT_STATS_PARMS s{};
     s.fClear = clear;
     EXPECT_EQ(OctVc1PktApiCnctStats(cnct_, &s), 0u);
-    return {"connection", 0, s.ulOpenSessionCnt, s.ulTotalPktSentCnt, s.ulTotalPktRecvCnt,
-            s.ulLowestRoundTripMs, s.ulHighestRoundTripMs};
+    return {"connection",          0,
+            s.ulOpenSessionCnt,    s.ulTotalPktSentCnt,
+            s.ulTotalPktRecvCnt,   s.ulLowestRoundTripMs,
+            s.ulHighestRoundTripMs};
   }
   Figures SessFigures(bool clear) {
     tOCTVC1_PKT_API_SESS_STATS_PARMS s{};
@@ -249,11 +251,11 @@ TEST_F(PktApiCmdTest, TimeoutChosenFromCommandFlags) {
   struct Case {
     tOCT_UINT32 flags_on, cmd_id, asked_ms, expected_ms;
   } cases[] = {
-      {1, 0x0011800F, 20, 300000},   // long command
-      {1, 0x0011401C, 20, 30},       // no response expected
-      {1, 0x00110001, 20, 20},       // the caller's
-      {1, 0x00110001, 0, 5000},      // the instance's
-      {0, 0x0011800F, 20, 20},       // flags ignored
+      {1, 0x0011800F, 20, 300000},  // long command
+      {1, 0x0011401C, 20, 30},      // no response expected
+      {1, 0x00110001, 20, 20},      // the caller's
+      {1, 0x00110001, 0, 5000},     // the instance's
+      {0, 0x0011800F, 20, 20},      // flags ignored
       {0, 0x0011401C, 0, 5000},
   };
   for (const Case& c : cases) {
@@ -441,7 +443,8 @@ TEST_F(PktApiCmdTest, RejectResendsTheRefusedCommands) {
 TEST_F(PktApiCmdTest, EventsQueueUntilReadAndOverflowIsCounted) {
   Open();
   Bytes buf(256);
-  tOCTVC1_PKT_API_INST_RECV_PARMS r = RecvParms(cOCTVC1_PKT_API_RCV_MASK_DATA, 0, &buf);  // dispatches without reading events
+  tOCTVC1_PKT_API_INST_RECV_PARMS r =
+      RecvParms(cOCTVC1_PKT_API_RCV_MASK_DATA, 0, &buf);  // dispatches without reading events
   for (int i = 0; i < 9; ++i) {
     ASSERT_TRUE(wire_.Send(EventFrame(40, 100)));
     EXPECT_EQ(OctVc1PktApiInstRecv(inst_, &r), cOCTVC1_PKT_API_RC_TIMEOUT);
@@ -525,14 +528,21 @@ TEST_F(PktApiCmdTest, MalformedFramesAreDroppedAndCounted) {
       {"octpkt length inside the header", damaged([](Bytes& f) { StoreBe32(&f[14], 4 + 12 + 10); })},
       {"message length below a header", damaged([](Bytes& f) { StoreBe32(&f[kMsg], 12); })},
       {"message length zero", damaged([](Bytes& f) { StoreBe32(&f[kMsg], 0); })},
-      {"command type", damaged([](Bytes& f) { StoreBe32(&f[kMsg + 8], LoadBe32(&f[kMsg + 8]) & 0x1FFFFFFF); })},
-      {"unknown type", damaged([](Bytes& f) { StoreBe32(&f[kMsg + 8], (LoadBe32(&f[kMsg + 8]) & 0x1FFFFFFF) | (2u << 29)); })},
+      {"command type",
+       damaged([](Bytes& f) { StoreBe32(&f[kMsg + 8], LoadBe32(&f[kMsg + 8]) & 0x1FFFFFFF); })},
+      {"unknown type", damaged([](Bytes& f) {
+         StoreBe32(&f[kMsg + 8], (LoadBe32(&f[kMsg + 8]) & 0x1FFFFFFF) | (2u << 29));
+       })},
       {"supervisory, not a reject", damaged([](Bytes& f) { StoreBe32(&f[kMsg + 8], 0xE0100002u); })},
       {"reject cut short", damaged([](Bytes& f) { StoreBe32(&f[kMsg + 8], 0xE0100001u); })},
       {"queue tag out of range", damaged([](Bytes& f) { StoreNative32(&f[kMsg + 20], 0xFFFF); })},
-      {"session of nobody", damaged([](Bytes& f) { StoreBe32(&f[kMsg + 12], LoadBe32(&f[kMsg + 12]) + 0x10000); })},
+      {"session of nobody",
+       damaged([](Bytes& f) { StoreBe32(&f[kMsg + 12], LoadBe32(&f[kMsg + 12]) + 0x10000); })},
       {"sender of no connection", damaged([](Bytes& f) { f[11] ^= 0x40; })},
-      {"event header cut", damaged([](Bytes& f) { StoreBe32(&f[14], (6u << 24) | 20); f.resize(18 + 16); })},
+      {"event header cut", damaged([](Bytes& f) {
+         StoreBe32(&f[14], (6u << 24) | 20);
+         f.resize(18 + 16);
+       })},
       {"event length below its header", EventFrame(4, 40)},
       {"runt", Bytes(good.begin(), good.begin() + 10)},
   };
@@ -540,7 +550,8 @@ TEST_F(PktApiCmdTest, MalformedFramesAreDroppedAndCounted) {
   for (const Case& c : cases) {
     uint32_t before = Stats().ulTotalPktInvalidCnt;
     ASSERT_TRUE(wire_.Send(c.frame)) << c.what;
-    tOCTVC1_PKT_API_INST_RECV_PARMS r = RecvParms(cOCTVC1_PKT_API_RCV_MASK_RSP | cOCTVC1_PKT_API_RCV_MASK_EVENT, 0, &buf);
+    tOCTVC1_PKT_API_INST_RECV_PARMS r =
+        RecvParms(cOCTVC1_PKT_API_RCV_MASK_RSP | cOCTVC1_PKT_API_RCV_MASK_EVENT, 0, &buf);
     EXPECT_EQ(OctVc1PktApiInstRecv(inst_, &r), cOCTVC1_PKT_API_RC_TIMEOUT) << c.what;
     EXPECT_EQ(Stats().ulTotalPktInvalidCnt, before + 1) << c.what;
   }
@@ -677,7 +688,7 @@ TEST_F(PktApiCmdTest, RejectRangeWithGapsAndAnotherSessionsCommands) {
   tPOCTVC1_PKT_API_SESS other = OpenSess(cnct_);
   std::vector<Bytes> mine, theirs;
   for (uint32_t i = 0; i < 4; ++i) {
-    mine.push_back(SendAsync(sess_, 0x00120000 + i));  // transactions 0..3
+    mine.push_back(SendAsync(sess_, 0x00120000 + i));    // transactions 0..3
     theirs.push_back(SendAsync(other, 0x00130000 + i));  // the same ids, another session
   }
   Bytes buf(64);

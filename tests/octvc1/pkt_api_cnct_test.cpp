@@ -59,7 +59,8 @@ TEST_F(PktApiTest, SessionIdentities) {
   EXPECT_EQ(SessId(again), 0x00020000u);
   EXPECT_EQ(again->ulTransactionId, 0u);
   EXPECT_EQ(again->fResynch, 1u);
-  for (tOCT_UINT32 expected : {0x00010100u, 0x00010101u, 0x00010102u}) EXPECT_EQ(SessId(OpenSess(c1)), expected);
+  for (tOCT_UINT32 expected : {0x00010100u, 0x00010101u, 0x00010102u})
+    EXPECT_EQ(SessId(OpenSess(c1)), expected);
 }
 
 TEST_F(PktApiTest, SessionInstanceCounterSkipsZeroAndDiscovery) {
@@ -157,7 +158,8 @@ TEST_F(PktApiTest, DataSend) {
       {"length 0", {6, 0, data.data()}},
       {"no data", {6, 10, nullptr}},
   };
-  for (Case& c : refused) EXPECT_EQ(OctVc1PktApiCnctDataSend(cnct, &c.parms), cOCTVC1_PKT_API_RC_BAD_PARAM) << c.what;
+  for (Case& c : refused)
+    EXPECT_EQ(OctVc1PktApiCnctDataSend(cnct, &c.parms), cOCTVC1_PKT_API_RC_BAD_PARAM) << c.what;
   EXPECT_TRUE(wire_.Next(50).empty());  // nothing of those went out
 
   tOCTVC1_PKT_API_CNCT_STATS_PARMS stats{};

@@ -28,7 +28,8 @@ Bytes InfoAnswer(const Bytes& cmd, const MacBytes& from, uint8_t device, uint32_
   if (length == kInfoRspLen) {
     for (uint8_t p = 0; p < 2; ++p) {
       MacBytes mac = DeviceMac(device, p);
-      std::memcpy(&f[kMsg + offsetof(tOCTVC1_MAIN_MSG_OCT1010_INFO_RSP, aMacAddress) + 8 * p + 2], mac.data(), 6);
+      std::memcpy(&f[kMsg + offsetof(tOCTVC1_MAIN_MSG_OCT1010_INFO_RSP, aMacAddress) + 8 * p + 2], mac.data(),
+                  6);
     }
     StoreBe32(&f[kMsg + offsetof(tOCTVC1_MAIN_MSG_OCT1010_INFO_RSP, ulSerialNumber)], 1000 + device);
     uint8_t* user = &f[kMsg + offsetof(tOCTVC1_MAIN_MSG_OCT1010_INFO_RSP, aulUserInfo)];
@@ -37,7 +38,9 @@ Bytes InfoAnswer(const Bytes& cmd, const MacBytes& from, uint8_t device, uint32_
   return f;
 }
 
-bool Reachable(const tOCTVC1_PKT_API_DEV_INFO& dev, uint32_t port) { return dev.aPortInfo[port].fReachable != 0; }
+bool Reachable(const tOCTVC1_PKT_API_DEV_INFO& dev, uint32_t port) {
+  return dev.aPortInfo[port].fReachable != 0;
+}
 
 MacBytes PortMac(const tOCTVC1_PKT_API_DEV_INFO& dev, uint32_t port) {
   MacBytes m;
@@ -55,7 +58,8 @@ class PktApiDiscoverTest : public PktApiTest {
   // Starts a discovery with a window of `window_ms`; the broadcast it sent.
   Bytes Start(uint32_t window_ms) {
     found_->ulTimeoutMs = window_ms;
-    result_ = std::async(std::launch::async, [this] { return OctVc1PktApiInstDiscoverDev(inst_, found_.get()); });
+    result_ =
+        std::async(std::launch::async, [this] { return OctVc1PktApiInstDiscoverDev(inst_, found_.get()); });
     return wire_.Next();
   }
   // Every packet of the discovery queue is free again.
@@ -111,9 +115,9 @@ TEST_F(PktApiDiscoverTest, TwoDevicesOneAnsweringFromBothPorts) {
 TEST_F(PktApiDiscoverTest, BadAnswersGiveOneReachablePort) {
   Bytes cmd = Start(300);
   ASSERT_FALSE(cmd.empty());
-  ASSERT_TRUE(wire_.Send(InfoAnswer(cmd, DeviceMac(1, 1), 1, 0x00110002)));      // module error
+  ASSERT_TRUE(wire_.Send(InfoAnswer(cmd, DeviceMac(1, 1), 1, 0x00110002)));          // module error
   ASSERT_TRUE(wire_.Send(InfoAnswer(cmd, DeviceMac(2, 0), 2, 0, kInfoRspLen - 4)));  // short
-  ASSERT_TRUE(wire_.Send(InfoAnswer(cmd, DeviceMac(3, 0), 3, 0, 24)));           // a bare header
+  ASSERT_TRUE(wire_.Send(InfoAnswer(cmd, DeviceMac(3, 0), 3, 0, 24)));               // a bare header
   ASSERT_EQ(result_.get(), 0u);
   ASSERT_EQ(found_->ulDeviceCnt, 3u);
   for (uint8_t d = 0; d < 3; ++d) {

@@ -214,7 +214,8 @@ TEST_F(EthSourceFilter, DiscoveryHearsUnknownModulesThenNarrowsAgain) {
   module.join();
   EXPECT_TRUE(answered);
   ASSERT_EQ(discover.ulDeviceCnt, 1u);
-  EXPECT_TRUE(std::equal(kStranger.begin(), kStranger.end(), discover.aDeviceInfo[0].aPortInfo[0].Type.Eth.abyMacAddr));
+  EXPECT_TRUE(std::equal(kStranger.begin(), kStranger.end(),
+                         discover.aDeviceInfo[0].aPortInfo[0].Type.Eth.abyMacAddr));
 
   std::set<uint8_t> to_a, to_b;
   Deliver({Frame(net_->host_mac(), kStranger, 0, 1), Frame(net_->host_mac(), kModuleA, 0, 2)}, &to_a, &to_b);

@@ -92,7 +92,8 @@ TEST(PktApiEthernet, ExecuteOverAVethPair) {
   }
   Bytes cmd = Command(24, 0x0011001D);
   Bytes rsp(128);
-  tOCTVC1_PKT_API_CMD_EXECUTE_PARMS exec{0, cmd.data(), static_cast<tOCT_UINT32>(rsp.size()), 0, rsp.data(), 0, 0};
+  tOCTVC1_PKT_API_CMD_EXECUTE_PARMS exec{0, cmd.data(), static_cast<tOCT_UINT32>(rsp.size()), 0, rsp.data(),
+                                         0, 0};
   EXPECT_EQ(OctVc1PktApiSessCmdExecute(sess.pSession, &exec), 0u);
   module.join();
   EXPECT_EQ(exec.ulRcvRspLength, 60u);

@@ -109,7 +109,8 @@ TEST(PktApiFlood, EveryCommandIsAnsweredThroughBurstsOfUnwantedFrames) {
   flood.join();
 
   for (unsigned m = 0; m < kModules; ++m)
-    EXPECT_NE(sim->control("count " + std::to_string(m)).find("terms 0\n"), std::string::npos) << "module " << m;
+    EXPECT_NE(sim->control("count " + std::to_string(m)).find("terms 0\n"), std::string::npos)
+        << "module " << m;
   tOCTVC1_PKT_API_INST_STATS_PARMS stats{};
   ASSERT_EQ(OctVc1PktApiInstStats(links[0]->inst(), &stats), 0u);
   EXPECT_GT(stats.ulTotalPktDropDataCnt, 0u);  // the flood did reach the instance

@@ -36,7 +36,8 @@ TEST_F(PktApiTest, LibrarySizingGivesThirteenQueuesAndSixtyFourPackets) {
   for (uint32_t i = 0; i < inst_->ulPktCnt; ++i) {
     const tPKTAPI_PKT_INF& pkt = inst_->paPktInf[i];
     EXPECT_EQ(reinterpret_cast<uintptr_t>(&pkt) % alignof(void*), 0u);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(pkt.RecvParms.pPayload) % 4, 2u);  // header after 14 bytes is 4-aligned
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(pkt.RecvParms.pPayload) % 4,
+              2u);  // header after 14 bytes is 4-aligned
     EXPECT_EQ(pkt.RecvParms.ulMaxPayloadLength, 1502u);
   }
   EXPECT_EQ(inst_->paPktInf[0].ulOwnerQ, 1u);
@@ -48,7 +49,8 @@ TEST_F(PktApiTest, SizeGrowsWithEveryCount) {
   for (tOCT_UINT32 tOCTVC1_PKT_API_INST_INIT_PARMS::*field :
        {&tOCTVC1_PKT_API_INST_INIT_PARMS::ulMaxConnection, &tOCTVC1_PKT_API_INST_INIT_PARMS::ulMaxSession,
         &tOCTVC1_PKT_API_INST_INIT_PARMS::ulMaxSyncCmd, &tOCTVC1_PKT_API_INST_INIT_PARMS::ulMaxPendingRsp,
-        &tOCTVC1_PKT_API_INST_INIT_PARMS::ulMaxPendingEvt, &tOCTVC1_PKT_API_INST_INIT_PARMS::ulMaxPendingData}) {
+        &tOCTVC1_PKT_API_INST_INIT_PARMS::ulMaxPendingEvt,
+        &tOCTVC1_PKT_API_INST_INIT_PARMS::ulMaxPendingData}) {
     auto saved = parms_;
     parms_.*field += 1;
     EXPECT_GT(Size(), base);
@@ -170,7 +172,8 @@ TEST_F(PktApiTest, TerminationWaitsForThreadsInside) {
         receiver_holds = true;
         tPOCT_VOID h = inst->hTransportLoopback;
         tOCT_UINT32 state = 0;
-        if (inst->TransportFunc.pfnTransportApiSelect(inst->pTransportContext, 100, 1, &h, &state) <= 0) continue;
+        if (inst->TransportFunc.pfnTransportApiSelect(inst->pTransportContext, 100, 1, &h, &state) <= 0)
+          continue;
         uint32_t reason = 0;
         inst->TransportFunc.pfnTransportApiRecv(h, 0, reinterpret_cast<uint8_t*>(&reason), sizeof reason);
         if (reason == 4) break;
@@ -240,7 +243,8 @@ TEST_F(PktApiTest, SecondTerminationIsToldTheInstanceIsTerminated) {
     auto first = std::async(std::launch::async, terminate);
     auto second = std::async(std::launch::async, terminate);
     std::multiset<tOCT_UINT32> results{first.get(), second.get()};
-    EXPECT_EQ(results, (std::multiset<tOCT_UINT32>{0u, cOCTVC1_PKT_API_RC_INST_TERMINATED})) << "round " << round;
+    EXPECT_EQ(results, (std::multiset<tOCT_UINT32>{0u, cOCTVC1_PKT_API_RC_INST_TERMINATED}))
+        << "round " << round;
     EXPECT_EQ(inst_->ulMagic, 0u);
     // Later calls on the terminated record are refused the same way.
     tOCTVC1_PKT_API_INST_TERM_PARMS force{1};

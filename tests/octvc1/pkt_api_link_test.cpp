@@ -82,7 +82,8 @@ TEST(PktApiLink, OpenExecuteAndClose) {
 
   Bytes cmd = Command(24, 0x0011001D);
   Bytes rsp(1024);
-  tOCTVC1_PKT_API_CMD_EXECUTE_PARMS exec{0, cmd.data(), static_cast<tOCT_UINT32>(rsp.size()), 0, rsp.data(), 0, 0};
+  tOCTVC1_PKT_API_CMD_EXECUTE_PARMS exec{0, cmd.data(), static_cast<tOCT_UINT32>(rsp.size()), 0, rsp.data(),
+                                         0, 0};
   EXPECT_EQ(OctVc1PktApiSessCmdExecute(info.pPktApiSess, &exec), 0u);
   EXPECT_EQ(exec.ulRcvRspLength, 688u);
 
@@ -142,9 +143,9 @@ TEST(PktApiConsole, AskIndexRepeatsUntilTheAnswerFits) {
     uint32_t chosen;
     int questions;
   } cases[] = {
-      {"\n", 2, 0, 1},          // empty line
-      {"abc\n", 2, 0, 1},       // letters
-      {"", 2, 0, 1},            // end of input
+      {"\n", 2, 0, 1},     // empty line
+      {"abc\n", 2, 0, 1},  // letters
+      {"", 2, 0, 1},       // end of input
       {"1\n", 2, 1, 1},
       {"  +1x\n", 2, 1, 1},     // blanks and a sign
       {"-1\n2\n1\n", 2, 1, 3},  // negative, then too big
@@ -153,7 +154,8 @@ TEST(PktApiConsole, AskIndexRepeatsUntilTheAnswerFits) {
   };
   for (const Case& c : cases) {
     uint32_t chosen = 0;
-    std::string asked = Dialogue(c.input, [&](FILE* in, FILE* out) { chosen = octvc1::AskIndex(in, out, "Q? ", c.count); });
+    std::string asked =
+        Dialogue(c.input, [&](FILE* in, FILE* out) { chosen = octvc1::AskIndex(in, out, "Q? ", c.count); });
     EXPECT_EQ(chosen, c.chosen) << c.input;
     std::string expected;
     for (int i = 0; i < c.questions; ++i) expected += "Q? ";
@@ -189,16 +191,28 @@ TEST(PktApiConsole, PortChoiceAmongTheDevicesFound) {
     const char* texts;
   } cases[] = {
       {"no device", {}, "", cOCTVC1_PKT_API_RC_TRANSPORT_ERROR, none, "No Vocallo device found\n\n"},
-      {"both ports", {device(a0, true, a1, true)}, "1\n", 0, a1,
+      {"both ports",
+       {device(a0, true, a1, true)},
+       "1\n",
+       0,
+       a1,
        "Two reachable ports were found:\n [0]: Port 0: 02-5a-00-00-0a-00\n [1]: Port 1: 02-5a-00-00-0a-01\n"
        "Select a port [default: 0]: \n"},
-      {"both ports, default", {device(a0, true, a1, true)}, "\n", 0, a0,
+      {"both ports, default",
+       {device(a0, true, a1, true)},
+       "\n",
+       0,
+       a0,
        "Two reachable ports were found:\n [0]: Port 0: 02-5a-00-00-0a-00\n [1]: Port 1: 02-5a-00-00-0a-01\n"
        "Select a port [default: 0]: \n"},
       {"only port 1", {device(a0, false, a1, true)}, "", 0, a1, ""},
       {"only port 0", {device(a0, true, a1, false)}, "", 0, a0, ""},
       {"no reachable port", {device(a0, false, a1, false)}, "", 0, a0, ""},
-      {"two devices", {device(a0, true, a1, false), device(b0, false, b1, true)}, "1\n", 0, b1,
+      {"two devices",
+       {device(a0, true, a1, false), device(b0, false, b1, true)},
+       "1\n",
+       0,
+       b1,
        "Vocallo devices:\n [0]: Vocallo 1\n  Port 0: 02-5a-00-00-0a-00\n [1]: Vocallo 2\n"
        "  Port 1: 02-5a-00-00-0b-01\nSelect a device [default: 0]: \n"},
   };
@@ -208,9 +222,8 @@ TEST(PktApiConsole, PortChoiceAmongTheDevicesFound) {
     for (size_t d = 0; d < c.devices.size(); ++d) found->aDeviceInfo[d] = c.devices[d];
     uint8_t mac[6] = {};
     tOCT_UINT32 rc = 0;
-    std::string texts = Dialogue(c.input, [&](FILE* in, FILE* out) {
-      rc = octvc1::ChooseRemoteMacAddr(in, out, found.get(), mac);
-    });
+    std::string texts = Dialogue(
+        c.input, [&](FILE* in, FILE* out) { rc = octvc1::ChooseRemoteMacAddr(in, out, found.get(), mac); });
     EXPECT_EQ(rc, c.rc) << c.what;
     EXPECT_EQ(texts, c.texts) << c.what;
     EXPECT_EQ(std::memcmp(mac, c.chosen, 6), 0) << c.what;
@@ -239,7 +252,8 @@ TEST(PktApiConsole, AdapterChoice) {
     EXPECT_EQ(rc, 0u);
     EXPECT_EQ(std::memcmp(mac, net->host_mac().data(), 6), 0);
   }
-  ASSERT_TRUE(zlqtest::sh("ip -n " + net->peer_ns() + " link set " + net->peer_if() + " netns " + net->host_ns()));
+  ASSERT_TRUE(
+      zlqtest::sh("ip -n " + net->peer_ns() + " link set " + net->peer_if() + " netns " + net->host_ns()));
   {
     zlqtest::NetnsGuard in_peer(net->peer_ns());
     ASSERT_TRUE(in_peer.ok());
@@ -257,13 +271,15 @@ TEST(PktApiConsole, AdapterChoice) {
   ASSERT_EQ(OctVc1PktApiGetLocalMacAddr(&first), 0u);
   ASSERT_EQ(OctVc1PktApiGetLocalMacAddr(&second), 0u);
   std::set<std::string> both{mac_text(first.abyLocalMac), mac_text(second.abyLocalMac)};
-  EXPECT_EQ(both, (std::set<std::string>{mac_text(net->host_mac().data()), mac_text(net->peer_mac().data())}));
+  EXPECT_EQ(both,
+            (std::set<std::string>{mac_text(net->host_mac().data()), mac_text(net->peer_mac().data())}));
   uint8_t mac[6] = {};
   tOCT_UINT32 rc = 1;
-  std::string texts = Dialogue("2\n1\n", [&](FILE* in, FILE* out) { rc = octvc1::SelectLocalMacAddr(in, out, mac); });
+  std::string texts =
+      Dialogue("2\n1\n", [&](FILE* in, FILE* out) { rc = octvc1::SelectLocalMacAddr(in, out, mac); });
   EXPECT_EQ(rc, 0u);
-  EXPECT_EQ(texts, "Local network adapters:\n [0]: " + mac_text(first.abyLocalMac) + "\n [1]: " +
-                       mac_text(second.abyLocalMac) +
+  EXPECT_EQ(texts, "Local network adapters:\n [0]: " + mac_text(first.abyLocalMac) +
+                       "\n [1]: " + mac_text(second.abyLocalMac) +
                        "\nSelect an adapter [default: 0]: Select an adapter [default: 0]: \n");
   EXPECT_EQ(std::memcmp(mac, second.abyLocalMac, 6), 0);
 }

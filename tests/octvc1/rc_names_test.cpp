@@ -30,7 +30,7 @@ constexpr std::uint32_t kFatalBit = 0x80000000u;
 std::uint32_t group_of(std::uint32_t value) { return (value >> 16) & 0xFFu; }
 
 const std::map<std::uint32_t, std::string> kGroupWords = {
-    {0x00, "GENERIC"}, {0x01, "MAIN"}, {0x02, "VSPMP_VOC"}, {0x03, "CPP"},
+    {0x00, "GENERIC"}, {0x01, "MAIN"},      {0x02, "VSPMP_VOC"}, {0x03, "CPP"},
     {0x04, "NET"},     {0x05, "VSPMP_VID"}, {0x0A, "PKT_API"},
 };
 

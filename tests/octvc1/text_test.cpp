@@ -102,7 +102,7 @@ TEST(DtmfText, Names) {
     std::uint32_t id;
     const char* name;
   } cases[] = {
-      {0, "DTMF 0"},  {9, "DTMF 9"},  {10, "DTMF *"}, {11, "DTMF #"},
+      {0, "DTMF 0"},  {9, "DTMF 9"},  {10, "DTMF *"},       {11, "DTMF #"},
       {12, "DTMF A"}, {15, "DTMF D"}, {16, "Unknown DTMF"}, {0xFFFFFFFFu, "Unknown DTMF"},
   };
   for (const auto& c : cases) {
@@ -138,7 +138,8 @@ TEST(HandleText, TextToHandle) {
   for (const auto& c : kHandleCases) {
     tOCTVC1_HANDLE h = {{kOld, kOld, kOld}};
     OctVocStr2Handle(&h, c.text);
-    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(h.aulHandle[i], c.want[i]) << '"' << c.text << "\" word " << i;
+    for (std::size_t i = 0; i < 3; ++i)
+      EXPECT_EQ(h.aulHandle[i], c.want[i]) << '"' << c.text << "\" word " << i;
   }
 }
 

@@ -141,9 +141,10 @@ TEST_F(EthTransport, AdapterScanSkipsBridgesAndUnknownMacs) {
   EXPECT_EQ(OctTransApiEthOpen(nullptr, &parms, &transport), -1);
 
   // Local MACs by index: Ethernet adapters in index order, lo and bridges left out.
-  std::vector<std::pair<unsigned, Mac>> adapters = {{if_nametoindex(net_->host_if().c_str()), net_->host_mac()},
-                                                    {if_nametoindex("ze0"), ze0_mac},
-                                                    {if_nametoindex("zf0"), zf0_mac}};
+  std::vector<std::pair<unsigned, Mac>> adapters = {
+      {if_nametoindex(net_->host_if().c_str()), net_->host_mac()},
+      {if_nametoindex("ze0"), ze0_mac},
+      {if_nametoindex("zf0"), zf0_mac}};
   std::sort(adapters.begin(), adapters.end());
   for (size_t i = 0; i < adapters.size(); ++i) {
     tOCTDEV_MAC_ADDRESS mac{};

@@ -34,15 +34,19 @@ TEST_F(BringUp, OneOfTwoActivated) {
   zlqsrv::zlqtc_cpu_low = 20;
   zlqtest::ServerLog log;
   ASSERT_EQ(zlqsrv::BringUpModules(milliseconds(0)), 0);
-  EXPECT_EQ(Calls(), (std::vector<std::string>{"detect_init_modules", "reset 7", "reset 6", "activate_modules",
-                                               "read_sid 7 /tmp/zlqtc-02-5a-51-4d-02-00-ssi.bin",
-                                               "read_sid 6 /tmp/zlqtc-02-5a-51-4d-01-00-ssi.bin", "threshold 6 70 20"}));
+  EXPECT_EQ(Calls(), (std::vector<std::string>{
+                         "detect_init_modules", "reset 7", "reset 6", "activate_modules",
+                         "read_sid 7 /tmp/zlqtc-02-5a-51-4d-02-00-ssi.bin",
+                         "read_sid 6 /tmp/zlqtc-02-5a-51-4d-01-00-ssi.bin", "threshold 6 70 20"}));
   EXPECT_TRUE(log.Has(ZLQTC_LOGLEVEL_INFO, "02-5a-51-4d-02-00: Reset Complete\n"));
-  EXPECT_TRUE(log.Has(ZLQTC_LOGLEVEL_ERROR, "02-5a-51-4d-01-00: Error: Zelqora Transcoding Module failed to reset\n"));
-  EXPECT_TRUE(log.Has(ZLQTC_LOGLEVEL_ERROR, "Error: Detected 2 modules but Activated 1\n"));
   EXPECT_TRUE(log.Has(ZLQTC_LOGLEVEL_ERROR,
-                      "02-5a-51-4d-02-00: Zelqora Trancode retreived dump file: /tmp/zlqtc-02-5a-51-4d-02-00-ssi.bin\n"));
-  EXPECT_TRUE(log.Has(ZLQTC_LOGLEVEL_ERROR, "02-5a-51-4d-02-00: Error: Zelqora Transcoding Module is Faulty!\n"));
+                      "02-5a-51-4d-01-00: Error: Zelqora Transcoding Module failed to reset\n"));
+  EXPECT_TRUE(log.Has(ZLQTC_LOGLEVEL_ERROR, "Error: Detected 2 modules but Activated 1\n"));
+  EXPECT_TRUE(log.Has(
+      ZLQTC_LOGLEVEL_ERROR,
+      "02-5a-51-4d-02-00: Zelqora Trancode retreived dump file: /tmp/zlqtc-02-5a-51-4d-02-00-ssi.bin\n"));
+  EXPECT_TRUE(
+      log.Has(ZLQTC_LOGLEVEL_ERROR, "02-5a-51-4d-02-00: Error: Zelqora Transcoding Module is Faulty!\n"));
   EXPECT_TRUE(log.Has(ZLQTC_LOGLEVEL_INFO, "02-5a-51-4d-01-00: Setting cpu threshold Hi=70/Lo=20\n"));
   EXPECT_TRUE(log.Has(ZLQTC_LOGLEVEL_DEBUG, "Vocallo Detected=2 Activated=1\n"));
   // The poll thread runs on.
@@ -54,8 +58,9 @@ TEST_F(BringUp, OneOfTwoActivated) {
 TEST_F(BringUp, AllActivatedTakeTheDefaultThresholdsAndNoDumpIsRead) {
   Modules({{2, "m2"}, {1, "m1"}}, 2);
   ASSERT_EQ(zlqsrv::BringUpModules(milliseconds(0)), 0);
-  EXPECT_EQ(Calls(), (std::vector<std::string>{"detect_init_modules", "reset 2", "reset 1", "activate_modules",
-                                               "threshold 2 90 80", "threshold 1 90 80"}));
+  EXPECT_EQ(Calls(),
+            (std::vector<std::string>{"detect_init_modules", "reset 2", "reset 1", "activate_modules",
+                                      "threshold 2 90 80", "threshold 1 90 80"}));
 }
 
 TEST_F(BringUp, FailedDetectionOrActivationIsReturned) {
@@ -78,9 +83,11 @@ TEST_F(BringUp, FailedDetectionOrActivationIsReturned) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(Calls(), c.calls);
     const bool activation_failed = c.activate_result != 0;
-    EXPECT_EQ(err == "Failed to activate transcoding modules! Please check the logs.\n", activation_failed) << err;
-    EXPECT_EQ(log.Has(ZLQTC_LOGLEVEL_ERROR, "Failed to activate transcoding modules! Please check the logs.\n"),
-              activation_failed);
+    EXPECT_EQ(err == "Failed to activate transcoding modules! Please check the logs.\n", activation_failed)
+        << err;
+    EXPECT_EQ(
+        log.Has(ZLQTC_LOGLEVEL_ERROR, "Failed to activate transcoding modules! Please check the logs.\n"),
+        activation_failed);
   }
 }
 

@@ -42,7 +42,8 @@ Outcome RunServer(std::vector<std::string> args) {
   close(pipe_fds[1]);
   std::string out;
   char buffer[4096];
-  for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;)
+    out.append(buffer, static_cast<std::size_t>(n));
   close(pipe_fds[0]);
   int status = 0;
   waitpid(child, &status, 0);
@@ -54,14 +55,16 @@ Outcome RunServer(std::vector<std::string> args) {
   std::size_t at = 0;
   for (const std::string& text : texts) {
     const std::size_t found = out.find(text, at);
-    if (found == std::string::npos) return ::testing::AssertionFailure() << "missing (in order) [" << text << "] in\n" << out;
+    if (found == std::string::npos)
+      return ::testing::AssertionFailure() << "missing (in order) [" << text << "] in\n" << out;
     at = found + text.size();
   }
   return ::testing::AssertionSuccess();
 }
 
 const std::string kUsage =
-    "* Program usage:\n*\n*    zlqtc_server\n*           [-conf <file location>]\n*           [-loglevel <value>]\n";
+    "* Program usage:\n*\n*    zlqtc_server\n*           [-conf <file location>]\n*           [-loglevel "
+    "<value>]\n";
 const std::string kCheck = "*\n* checking command-line parameters\n";
 const std::string kDefaultConf = "/etc/zlqtc/zlqtc_server.conf.xml";
 
@@ -72,29 +75,46 @@ TEST(CommandLine, Table) {
     std::vector<std::string> texts;  // in this order
     std::vector<std::string> absent;
   } cases[] = {
-      {{}, 255,
-       {kCheck, "* no parameters!\n", "*\n* TS2 Libray Version: 1.0.2\n*\n* options:\n*    -loglevel: LOG_LEVEL_FATAL (0)\n"
-        "*    -conf    : " + kDefaultConf + "\n*\n",
+      {{},
+       255,
+       {kCheck, "* no parameters!\n",
+        "*\n* TS2 Libray Version: 1.0.2\n*\n* options:\n*    -loglevel: LOG_LEVEL_FATAL (0)\n"
+        "*    -conf    : " +
+            kDefaultConf + "\n*\n",
         "[ZLQTC_ERROR] * ", ": Error: Failed to parse " + kDefaultConf + "\n"},
        {"Parsing XML configuration"}},
-      {{"-loglevel", "1", "-conf", "/x/y.xml"}, 255,
+      {{"-loglevel", "1", "-conf", "/x/y.xml"},
+       255,
        {"* ok, found -loglevel\n", "* ok, found -conf\n", "*    -loglevel: LOG_LEVEL_FATAL (0)\n",
         "*    -conf    : /x/y.xml\n", "[ZLQTC_DEBUG] * ", ": Parsing XML configuration ...\n",
         "Error: Failed to parse /x/y.xml\n"},
        {}},
       {{"-loglevel", ""}, 255, {"* ok, found -loglevel\n", "Parsing XML configuration ...\n"}, {}},
       {{"-loglevel", "6"}, 255, {"*    -loglevel: LOG_LEVEL_FATAL (0)\n"}, {"Failed to parse"}},
-      {{"-port", "5000", "-msgsize", "1", "-threads1", "2", "-threads2", "3"}, 255,
+      {{"-port", "5000", "-msgsize", "1", "-threads1", "2", "-threads2", "3"},
+       255,
        {"* ok, found -port\n", "* ok, found -msgsize\n", "* ok, found -threads1\n", "* ok, found -threads2\n",
         "*    -conf    : " + kDefaultConf + "\n"},
        {}},
-      {{"-loglevel", "1", "-conf"}, 1, {kCheck, "* probably missing value for a parameter!\n", kUsage}, {"TS2"}},
-      {{"-loglevel", "2x"}, 1, {"*\n* non-numeric characters in option -loglevel: [2x]\n*\n", kUsage}, {kCheck}},
+      {{"-loglevel", "1", "-conf"},
+       1,
+       {kCheck, "* probably missing value for a parameter!\n", kUsage},
+       {"TS2"}},
+      {{"-loglevel", "2x"},
+       1,
+       {"*\n* non-numeric characters in option -loglevel: [2x]\n*\n", kUsage},
+       {kCheck}},
       {{"-conf", ""}, 1, {"*\n* non-string characters in option -conf: []\n*\n", kUsage}, {kCheck}},
-      {{"-conf", std::string(100, 'c')}, 1, {"* option -conf is longer than 99 characters", kUsage}, {kCheck}},
+      {{"-conf", std::string(100, 'c')},
+       1,
+       {"* option -conf is longer than 99 characters", kUsage},
+       {kCheck}},
       {{"-conf", std::string(99, 'c')}, 255, {"*    -conf    : " + std::string(99, 'c') + "\n"}, {}},
       {{"-bogus", "1"}, 1, {kCheck, "*\n* unrecognized option: '-bogus'\n*\n", kUsage}, {"TS2"}},
-      {{"-loglevel", "2", "-LOGLEVEL", "3"}, 1, {"* ok, found -loglevel\n", "unrecognized option: '-LOGLEVEL'"}, {}},
+      {{"-loglevel", "2", "-LOGLEVEL", "3"},
+       1,
+       {"* ok, found -loglevel\n", "unrecognized option: '-LOGLEVEL'"},
+       {}},
   };
   for (const Case& c : cases) {
     std::string trace;

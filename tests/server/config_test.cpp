@@ -18,7 +18,9 @@ namespace {
 
 using zlqsrv::g_init;
 
-constexpr std::uint32_t Ip(unsigned a, unsigned b, unsigned c, unsigned d) { return a << 24 | b << 16 | c << 8 | d; }
+constexpr std::uint32_t Ip(unsigned a, unsigned b, unsigned c, unsigned d) {
+  return a << 24 | b << 16 | c << 8 | d;
+}
 
 class ConfigFile : public ::testing::Test {
  protected:
@@ -66,8 +68,8 @@ TEST_F(ConfigFile, FilesThatAreRead) {
          EXPECT_EQ(g_init.host_nic_vocallo_sz, 0u);
        }},
       {"every setting, later ones win, unknown names ignored",
-       Settings(Param("bindaddr", "10.9.9.9") + Param("bindport", "8080") + Param("colour", "blue")) + "<other/>" +
-           Settings(Param("bindport", "8081") + Param("cpulow", "0") + Param("cpuhigh", "95")),
+       Settings(Param("bindaddr", "10.9.9.9") + Param("bindport", "8080") + Param("colour", "blue")) +
+           "<other/>" + Settings(Param("bindport", "8081") + Param("cpulow", "0") + Param("cpuhigh", "95")),
        [] {
          EXPECT_STREQ(zlqsrv::zlqtc_server_ip_str, "10.9.9.9");
          EXPECT_EQ(zlqsrv::zlqtc_server_port, 8081u);
@@ -90,8 +92,8 @@ TEST_F(ConfigFile, FilesThatAreRead) {
          EXPECT_EQ(Entry(0).vocallo_macs_sz, 0u);
        }},
       {"module address and ports from params, entries of two vocallos elements appended",
-       "<vocallos>" + Vocallo("eth0", Param("base_ip_octet", "20") + Param("baseudp", "20000")) + "</vocallos>" +
-           "<vocallos>" +
+       "<vocallos>" + Vocallo("eth0", Param("base_ip_octet", "20") + Param("baseudp", "20000")) +
+           "</vocallos>" + "<vocallos>" +
            Vocallo("ETH1", Param("vocallo_base_addr", "20") + Param("base_udp", "0") +
                                Param("silence_suppression", "1")) +
            "</vocallos>",
@@ -150,7 +152,8 @@ TEST_F(ConfigFile, FilesThatStopTheServer) {
        "XML parameter missing either name or value"},
       {File("<vocallos>" + Vocallo("eth0", Param("baseudp", "63537")) + "</vocallos>"),
        "baseudp: [63537] is out of range"},
-      {File("<vocallos>" + Vocallo("eth0", Param("base_udp", "1e4")) + "</vocallos>"), "base_udp: [1e4] is not a number"},
+      {File("<vocallos>" + Vocallo("eth0", Param("base_udp", "1e4")) + "</vocallos>"),
+       "base_udp: [1e4] is not a number"},
       {File("<vocallos>" + Vocallo("eth0", Param("base_ip_octet", "256")) + "</vocallos>"),
        "base_ip_octet: [256] is out of range (0..255)"},
       {File("<vocallos>" + Vocallo("eth0", Param("silence_suppression", "257")) + "</vocallos>"),

@@ -34,7 +34,7 @@ struct State {
   int activated = 0;
   std::vector<Module> modules;  // in the library's order
 
-  int create_reason = 0;        // non-zero: creations fail with this reason
+  int create_reason = 0;  // non-zero: creations fail with this reason
   std::uint32_t next_session = 0x00010001;
   std::map<std::uint32_t, std::uint64_t> sessions;  // identity -> owner tag
 

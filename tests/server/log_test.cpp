@@ -19,7 +19,8 @@ namespace {
 // What one stream (1 or 2) received while the capture lived.
 class StreamCapture {
  public:
-  explicit StreamCapture(int fd) : fd_(fd), path_("/tmp/zlqtc_log_test_" + std::to_string(getpid()) + "_" + std::to_string(fd)) {
+  explicit StreamCapture(int fd)
+      : fd_(fd), path_("/tmp/zlqtc_log_test_" + std::to_string(getpid()) + "_" + std::to_string(fd)) {
     std::fflush(nullptr);
     saved_ = dup(fd_);
     FILE* file = std::fopen(path_.c_str(), "w");
@@ -103,7 +104,8 @@ TEST_F(Logger, OnceTheListenerRunsTheLineGoesToTheConsoleAndItsTextToTheFramewor
                                                    R"(\[ZLQTC_INFO \] \* \d\d:\d\d:\d\d: no newline)")))
       << printed;
   EXPECT_NE(logged.find("(30): [ZLQTC_INFO ] ready now\n"), std::string::npos) << logged;
-  EXPECT_NE(logged.find("(30): [ZLQTC_INFO ] no newline\n"), std::string::npos) << "nothing but a newline is cut";
+  EXPECT_NE(logged.find("(30): [ZLQTC_INFO ] no newline\n"), std::string::npos)
+      << "nothing but a newline is cut";
 }
 
 TEST_F(Logger, TheFrameworkLogAtItsFatalLevelTakesNoInfoRecord) {

@@ -31,7 +31,8 @@ bool ReadResponse(int fd, std::string& output) {
     if (!ReadSome(fd, output)) return false;
   }
   std::size_t length = 0;
-  for (std::size_t line = output.find("\r\n", start); line < header_end; line = output.find("\r\n", line + 2)) {
+  for (std::size_t line = output.find("\r\n", start); line < header_end;
+       line = output.find("\r\n", line + 2)) {
     if (strncasecmp(output.c_str() + line + 2, "Content-Length:", 15) == 0) {
       length = std::strtoul(output.c_str() + line + 17, nullptr, 10);
     }

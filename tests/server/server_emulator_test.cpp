@@ -33,7 +33,8 @@ constexpr auto kBringUpDeadline = std::chrono::seconds(90);
 
 std::string MacText(const zlqtest::Mac& mac) {
   char text[ZLQTC_MAC_STR_SZ];
-  std::snprintf(text, sizeof text, "%02x-%02x-%02x-%02x-%02x-%02x", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
+  std::snprintf(text, sizeof text, "%02x-%02x-%02x-%02x-%02x-%02x", mac[0], mac[1], mac[2], mac[3], mac[4],
+                mac[5]);
   return text;
 }
 
@@ -71,14 +72,16 @@ class ServerOnEmulator : public ::testing::Test {
   }
   static void StartServer() {
     std::string why;
-    S().server = ServerProcess::Start(S().sim->host_ns(), ZLQTC_SERVER_PATH, {"-conf", S().config, "-loglevel", "1"}, &why);
+    S().server = ServerProcess::Start(S().sim->host_ns(), ZLQTC_SERVER_PATH,
+                                      {"-conf", S().config, "-loglevel", "1"}, &why);
   }
 
   void SetUp() override {
     ZLQ_REQUIRE_ROOT();
     ASSERT_TRUE(S().sim) << "no emulated module network";
     ASSERT_TRUE(S().server);
-    ASSERT_TRUE(S().server->WaitFor("Zelqora Transcoding Server Ready\n", kBringUpDeadline)) << S().server->Output();
+    ASSERT_TRUE(S().server->WaitFor("Zelqora Transcoding Server Ready\n", kBringUpDeadline))
+        << S().server->Output();
     in_host_ = std::make_unique<zlqtest::NetnsGuard>(S().sim->host_ns());
     ASSERT_TRUE(in_host_->ok());
   }
@@ -353,8 +356,10 @@ TEST_F(ServerOnEmulator, RunningOutOfDescriptorsDelaysAcceptsWithoutEndingTheSer
 }
 
 TEST_F(ServerOnEmulator, ZeepClientReadsTheGeneratedWsdlAndCreatesAndFrees) {
-  if (system("/usr/bin/python3 -c 'import zeep' 2>/dev/null") != 0) GTEST_SKIP() << "python3-zeep is not installed";
-  const std::string command = "ip netns exec " + Sim().host_ns() + " /usr/bin/python3 " ZEEP_CLIENT " " ZLQ_SOAP_WSDL;
+  if (system("/usr/bin/python3 -c 'import zeep' 2>/dev/null") != 0)
+    GTEST_SKIP() << "python3-zeep is not installed";
+  const std::string command =
+      "ip netns exec " + Sim().host_ns() + " /usr/bin/python3 " ZEEP_CLIENT " " ZLQ_SOAP_WSDL;
   FILE* out = popen(command.c_str(), "r");
   ASSERT_NE(out, nullptr);
   std::string text;
@@ -396,7 +401,8 @@ TEST_F(ServerOnEmulator, ModuleFailingActivationIsDumpedAndTheOtherServes) {
   ASSERT_EQ(client.Create(PcmuPcma(47004, 47006), &second), 0);
   EXPECT_EQ(first.result, 0);
   EXPECT_EQ(second.result, 0);
-  EXPECT_EQ(first.codec_module_session_idx, second.codec_module_session_idx) << "only the working module serves";
+  EXPECT_EQ(first.codec_module_session_idx, second.codec_module_session_idx)
+      << "only the working module serves";
   FreeOk(client, first.codec_rtp_session_idx);
   FreeOk(client, second.codec_rtp_session_idx);
   Sim().control("set 1 tdm-timestamp 12648430");

@@ -24,8 +24,8 @@ int SoapClient::Create(const zlqtc_codec_request_t& request, zlqtc_codec_reply_t
   ns1__zlqtc_codec_request wire_request;
   zlq_soap::to_wire(request, &wire_request);
   ns1__zlqtc_codec_reply wire_reply{};
-  const int status =
-      soap_call_ns1__zlqtc_create_transcoding_session(soap_, endpoint_.c_str(), "", &wire_request, &wire_reply);
+  const int status = soap_call_ns1__zlqtc_create_transcoding_session(soap_, endpoint_.c_str(), "",
+                                                                     &wire_request, &wire_reply);
   zlq_soap::from_wire(wire_reply, reply);
   soap_destroy(soap_);
   soap_end(soap_);

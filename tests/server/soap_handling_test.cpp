@@ -15,16 +15,22 @@ using zlqtest::PairConnection;
 using zlqtest::SoapPost;
 
 std::string Create(unsigned port_a = 4000, unsigned port_b = 4002) {
-  return SoapPost("<ns1:zlqtc-create-transcoding-session><codec-req><tag>77</tag><rtcp-enable>0</rtcp-enable>"
-                  "<a><codec-id>10</codec-id><ms>20</ms><host-ip>0</host-ip><host-netmask>0</host-netmask>"
-                  "<host-udp-port>" + std::to_string(port_a) + "</host-udp-port></a>"
-                  "<b><codec-id>20</codec-id><ms>20</ms><host-ip>0</host-ip><host-netmask>0</host-netmask>"
-                  "<host-udp-port>" + std::to_string(port_b) + "</host-udp-port></b></codec-req>"
-                  "</ns1:zlqtc-create-transcoding-session>");
+  return SoapPost(
+      "<ns1:zlqtc-create-transcoding-session><codec-req><tag>77</tag><rtcp-enable>0</rtcp-enable>"
+      "<a><codec-id>10</codec-id><ms>20</ms><host-ip>0</host-ip><host-netmask>0</host-netmask>"
+      "<host-udp-port>" +
+      std::to_string(port_a) +
+      "</host-udp-port></a>"
+      "<b><codec-id>20</codec-id><ms>20</ms><host-ip>0</host-ip><host-netmask>0</host-netmask>"
+      "<host-udp-port>" +
+      std::to_string(port_b) +
+      "</host-udp-port></b></codec-req>"
+      "</ns1:zlqtc-create-transcoding-session>");
 }
 
 std::string Free(std::uint32_t id) {
-  return SoapPost("<ns1:zlqtc-free-transcoding-session><codec-reply><codec-rtp-session-idx>" + std::to_string(id) +
+  return SoapPost("<ns1:zlqtc-free-transcoding-session><codec-reply><codec-rtp-session-idx>" +
+                  std::to_string(id) +
                   "</codec-rtp-session-idx></codec-reply></ns1:zlqtc-free-transcoding-session>");
 }
 
@@ -118,8 +124,7 @@ TEST_F(SoapHandling, FailuresAreResultsWithHttp200) {
 }
 
 TEST_F(SoapHandling, UnknownOperationGetsAFaultAndEndsTheConnectionWithItsSessions) {
-  const std::string out =
-      Serve({Create(), SoapPost("<ns1:zlqtc-other/>"), Create(5000, 5002)});
+  const std::string out = Serve({Create(), SoapPost("<ns1:zlqtc-other/>"), Create(5000, 5002)});
   EXPECT_EQ(Count(out, "HTTP/1.1 200 OK"), 1u) << out;
   EXPECT_NE(out.find("500 Internal Server Error"), std::string::npos) << out;
   EXPECT_NE(out.find("<SOAP-ENV:Fault>"), std::string::npos);

@@ -41,7 +41,8 @@ TEST_F(Control, TheCommandLogNamesEachCommandAndWhatBecameOfIt) {
   Ok(octvc1::DefaultImage<tOCTVC1_MAIN_MSG_MODULE_GET_VERSION_CMD>());
   std::string log = ModulesInMemory::Control("log 1");
   EXPECT_EQ(log,
-            "2 module=0 port=0 cmd=0x0011001b name=MAIN_MSG_MODULE_GET_VERSION session=0x00010000 tid=1 r=0 answered "
+            "2 module=0 port=0 cmd=0x0011001b name=MAIN_MSG_MODULE_GET_VERSION session=0x00010000 tid=1 r=0 "
+            "answered "
             "rc=0x00000000\nok\n");
   EXPECT_EQ(ModulesInMemory::Control("log-clear"), "ok\n");
   EXPECT_EQ(ModulesInMemory::Control("log"), "ok\n");
@@ -52,7 +53,8 @@ TEST_F(Control, TheCommandLogNamesEachCommandAndWhatBecameOfIt) {
 std::string Ask(int fd, const std::string& line, dspsim::ControlServer& server, dspsim::State& state) {
   std::string request = line + "\n";
   EXPECT_EQ(write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
-  server.OnReadable(server.Descriptors().back(), [&](const std::string& l) { return dspsim::RunControl(state, l); });
+  server.OnReadable(server.Descriptors().back(),
+                    [&](const std::string& l) { return dspsim::RunControl(state, l); });
   std::string reply;
   char buf[4096];
   while (reply.find("ok\n") == std::string::npos && reply.find("err ") == std::string::npos) {

@@ -15,7 +15,8 @@ class Dispatch : public ModulesInMemory {};
 TEST_F(Dispatch, DiscoveryIsAnsweredFromEveryCabledPort) {
   ASSERT_NE(Control("set 1 cable 1 down"), "");
   Stamp stamp{0x52000000, 0, true, 0xCAFEF00D};
-  std::vector<Reply> replies = Feed(CommandFrame(DefaultImage<tOCTVC1_MAIN_MSG_OCT1010_INFO_CMD>(), kBroadcastMac, stamp));
+  std::vector<Reply> replies =
+      Feed(CommandFrame(DefaultImage<tOCTVC1_MAIN_MSG_OCT1010_INFO_CMD>(), kBroadcastMac, stamp));
 
   ASSERT_EQ(replies.size(), 3u);
   std::set<Mac> from;
@@ -67,7 +68,8 @@ class Tables : public Dispatch {
     cmd.hLocalHost = host;
     return Ok(cmd).hRtpSession;
   }
-  tOCTVC1_NET_MSG_RTP_SESSION_ACTIVATE_MEMBER_CMD Member(const tOCTVC1_HANDLE& rtp, const tOCTVC1_HANDLE& term) {
+  tOCTVC1_NET_MSG_RTP_SESSION_ACTIVATE_MEMBER_CMD Member(const tOCTVC1_HANDLE& rtp,
+                                                         const tOCTVC1_HANDLE& term) {
     auto cmd = DefaultImage<tOCTVC1_NET_MSG_RTP_SESSION_ACTIVATE_MEMBER_CMD>();
     cmd.hRtpSession = rtp;
     cmd.hTerm = term;
@@ -106,7 +108,8 @@ class Tables : public Dispatch {
 TEST_F(Tables, ASessionsObjectsAreCountedAndRefuseToCloseWhileInUse) {
   SessionSide s = Build();
   EXPECT_EQ(Counts(),
-            "links 1\ngateways 1\nhosts 1\nforwarders 0\nterms 2\nrtp-sessions 2\nmembers 2\nopen-files 0\nfiles 0\n"
+            "links 1\ngateways 1\nhosts 1\nforwarders 0\nterms 2\nrtp-sessions 2\nmembers 2\nopen-files "
+            "0\nfiles 0\n"
             "sessions 1\nresets 0\nok\n");
   EXPECT_NE(s.term_a.aulHandle[0], 0xFFFFFFFFu);
   EXPECT_FALSE(dspsim::SameHandle(s.term_a, s.term_b));
@@ -137,7 +140,9 @@ TEST_F(Tables, ASessionsObjectsAreCountedAndRefuseToCloseWhileInUse) {
   close_term.hTerm = s.term_b;
   Ok(close_term);
   Ok(close_host);
-  EXPECT_EQ(state_.modules[0].terms.size() + state_.modules[0].rtp_sessions.size() + state_.modules[0].hosts.size(), 0u);
+  EXPECT_EQ(
+      state_.modules[0].terms.size() + state_.modules[0].rtp_sessions.size() + state_.modules[0].hosts.size(),
+      0u);
 }
 
 TEST_F(Tables, ClosingWhatDoesNotExistFails) {
@@ -150,32 +155,70 @@ TEST_F(Tables, ClosingWhatDoesNotExistFails) {
     uint32_t rc;
   };
   const Case cases[] = {
-      {"term", [&] { auto c = DefaultImage<tOCTVC1_VSPMP_VOC_MSG_TERM_CLOSE_CMD>(); c.hTerm = gone; return Rc(c); },
+      {"term",
+       [&] {
+         auto c = DefaultImage<tOCTVC1_VSPMP_VOC_MSG_TERM_CLOSE_CMD>();
+         c.hTerm = gone;
+         return Rc(c);
+       },
        cOCTVC1_GENERIC_RC_HANDLE_INVALID},
       {"term by a session's handle",
-       [&] { auto c = DefaultImage<tOCTVC1_VSPMP_VOC_MSG_TERM_CLOSE_CMD>(); c.hTerm = s.rtp_a; return Rc(c); },
+       [&] {
+         auto c = DefaultImage<tOCTVC1_VSPMP_VOC_MSG_TERM_CLOSE_CMD>();
+         c.hTerm = s.rtp_a;
+         return Rc(c);
+       },
        cOCTVC1_GENERIC_RC_HANDLE_INVALID},
-      {"rtp session", [&] { auto c = DefaultImage<tOCTVC1_NET_MSG_RTP_SESSION_CLOSE_CMD>(); c.hRtpSession = s.term_a; return Rc(c); },
+      {"rtp session",
+       [&] {
+         auto c = DefaultImage<tOCTVC1_NET_MSG_RTP_SESSION_CLOSE_CMD>();
+         c.hRtpSession = s.term_a;
+         return Rc(c);
+       },
        cOCTVC1_GENERIC_RC_HANDLE_INVALID},
-      {"member", [&] {
+      {"member",
+       [&] {
          auto c = DefaultImage<tOCTVC1_NET_MSG_RTP_SESSION_DEACTIVATE_MEMBER_CMD>();
          c.hRtpSession = s.rtp_a;
          c.ulLocalMemberId = s.member_a + 50;
          return Rc(c);
-       }, cOCTVC1_NET_RC_RTP_SESSION_MEMBER_ID},
-      {"host", [&] { auto c = DefaultImage<tOCTVC1_NET_MSG_LOCAL_HOST_CLOSE_CMD>(); c.hLocalHost = s.link; return Rc(c); },
+       },
+       cOCTVC1_NET_RC_RTP_SESSION_MEMBER_ID},
+      {"host",
+       [&] {
+         auto c = DefaultImage<tOCTVC1_NET_MSG_LOCAL_HOST_CLOSE_CMD>();
+         c.hLocalHost = s.link;
+         return Rc(c);
+       },
        cOCTVC1_NET_RC_LOCAL_HOST_NOT_FOUND},
-      {"forwarder", [&] { auto c = DefaultImage<tOCTVC1_CPP_MSG_FORWARD_CLOSE_CMD>(); c.hForward = s.host; return Rc(c); },
+      {"forwarder",
+       [&] {
+         auto c = DefaultImage<tOCTVC1_CPP_MSG_FORWARD_CLOSE_CMD>();
+         c.hForward = s.host;
+         return Rc(c);
+       },
        cOCTVC1_GENERIC_RC_HANDLE_INVALID},
-      {"link", [&] { auto c = DefaultImage<tOCTVC1_NET_MSG_ETH_LINK_CLOSE_CMD>(); c.hEthLink = s.host; return Rc(c); },
+      {"link",
+       [&] {
+         auto c = DefaultImage<tOCTVC1_NET_MSG_ETH_LINK_CLOSE_CMD>();
+         c.hEthLink = s.host;
+         return Rc(c);
+       },
        cOCTVC1_GENERIC_RC_HANDLE_INVALID},
-      {"gateway", [&] {
+      {"gateway",
+       [&] {
          auto c = DefaultImage<tOCTVC1_NET_MSG_LINK_REMOVE_GATEWAY_CMD>();
          c.hLink = s.link;
          c.IpAddress.aulIpAddress[0] = 0x01020304;
          return Rc(c);
-       }, cOCTVC1_NET_RC_GATEWAY_NOT_FOUND},
-      {"file", [&] { auto c = DefaultImage<tOCTVC1_MAIN_MSG_FILE_CLOSE_CMD>(); c.hFile = 0x46000099; return Rc(c); },
+       },
+       cOCTVC1_NET_RC_GATEWAY_NOT_FOUND},
+      {"file",
+       [&] {
+         auto c = DefaultImage<tOCTVC1_MAIN_MSG_FILE_CLOSE_CMD>();
+         c.hFile = 0x46000099;
+         return Rc(c);
+       },
        cOCTVC1_MAIN_RC_FILE_ALREADY_CLOSED},
       {"second link on a port", [&] { return Rc(DefaultImage<tOCTVC1_NET_MSG_ETH_LINK_OPEN_CMD>()); },
        cOCTVC1_NET_RC_ETH_LINK_ETH_PORT_ALREADY_ACTIVE},
@@ -198,14 +241,17 @@ TEST_F(Tables, ResetDropsEveryObjectAndSendsNoResponse) {
   std::optional<Reply> r = Exec(DefaultImage<tOCTVC1_MAIN_MSG_OCT1010_RESET_CMD>());
   EXPECT_FALSE(r.has_value());
   EXPECT_EQ(Counts(),
-            "links 0\ngateways 0\nhosts 0\nforwarders 0\nterms 0\nrtp-sessions 0\nmembers 0\nopen-files 0\nfiles 0\n"
+            "links 0\ngateways 0\nhosts 0\nforwarders 0\nterms 0\nrtp-sessions 0\nmembers 0\nopen-files "
+            "0\nfiles 0\n"
             "sessions 0\nresets 1\nok\n");
   EXPECT_NE(Control("log 1").find("no-response"), std::string::npos);
 }
 
 TEST_F(Dispatch, OutOfOrderTransactionsAreRejectedUntilTheSessionResyncs) {
   auto cmd = DefaultImage<tOCTVC1_MAIN_MSG_REGISTER_READ_CMD>();
-  auto send = [&](uint32_t tid, bool resync) { return Feed(CommandFrame(cmd, ModMac(0), Stamp{0x00020100, tid, resync})); };
+  auto send = [&](uint32_t tid, bool resync) {
+    return Feed(CommandFrame(cmd, ModMac(0), Stamp{0x00020100, tid, resync}));
+  };
   ASSERT_EQ(send(0, true).size(), 1u);
   ASSERT_EQ(send(1, false).size(), 1u);
 
@@ -219,16 +265,17 @@ TEST_F(Dispatch, OutOfOrderTransactionsAreRejectedUntilTheSessionResyncs) {
   EXPECT_EQ(r[0].MsgLen(), 32u);
 
   EXPECT_TRUE(send(5, false)[0].IsReject());  // still out of order
-  Mac other_host{{0x02, 0, 0, 0, 0, 0x09}};      // its own numbering of the same session id
+  Mac other_host{{0x02, 0, 0, 0, 0, 0x09}};   // its own numbering of the same session id
   EXPECT_TRUE(Feed(CommandFrame(cmd, ModMac(0), Stamp{0x00020100, 9, false}, other_host))[0].IsResponse());
-  r = send(5, true);                          // the host's re-send
+  r = send(5, true);  // the host's re-send
   ASSERT_TRUE(r[0].IsResponse());
   EXPECT_TRUE(send(6, false)[0].IsResponse());
   EXPECT_EQ(state_.stats.rejects, 2u);
 }
 
 TEST_F(Dispatch, MalformedFramesAreCountedAndIgnored) {
-  Bytes good = CommandFrame(DefaultImage<tOCTVC1_MAIN_MSG_REGISTER_READ_CMD>(), ModMac(0), Stamp{0x00010000, 0, true});
+  Bytes good =
+      CommandFrame(DefaultImage<tOCTVC1_MAIN_MSG_REGISTER_READ_CMD>(), ModMac(0), Stamp{0x00010000, 0, true});
   struct Case {
     const char* what;
     std::function<void(Bytes&)> damage;
@@ -240,7 +287,11 @@ TEST_F(Dispatch, MalformedFramesAreCountedAndIgnored) {
       {"control-protocol bits set", [](Bytes& f) { f[16] |= 0x08; }},
       {"message length below a header", [](Bytes& f) { octvc1::StoreBe32(f.data() + 30, 8); }},
       {"OCTPKT length shorter than the headers", [](Bytes& f) { octvc1::StoreBe32(f.data() + 14, 20); }},
-      {"forwarded mark with nothing behind it", [](Bytes& f) { f[14] = 0x12; f.resize(30); }},
+      {"forwarded mark with nothing behind it",
+       [](Bytes& f) {
+         f[14] = 0x12;
+         f.resize(30);
+       }},
   };
   for (const Case& c : cases) {
     Bytes f = good;
@@ -250,7 +301,8 @@ TEST_F(Dispatch, MalformedFramesAreCountedAndIgnored) {
   EXPECT_EQ(state_.stats.malformed, std::size(cases));
 
   // A command shorter than its structure is answered with the length code.
-  Bytes cut = CommandFrame(DefaultImage<tOCTVC1_VSPMP_VOC_MSG_TERM_OPEN_CMD>(), ModMac(0), Stamp{0x00010000, 0, true});
+  Bytes cut = CommandFrame(DefaultImage<tOCTVC1_VSPMP_VOC_MSG_TERM_OPEN_CMD>(), ModMac(0),
+                           Stamp{0x00010000, 0, true});
   octvc1::StoreBe32(cut.data() + 30, 28);
   std::vector<Reply> r = Feed(cut);
   ASSERT_EQ(r.size(), 1u);

@@ -31,8 +31,8 @@ TEST_F(Events, AModuleThatNeverHeardFromAHostHasNowhereToReport) {
 
 TEST_F(Events, AReportGoesToTheLastHostFromThePortItUsed) {
   Mac other_host{{0x02, 0, 0, 0, 0, 0x77}};
-  Feed(CommandFrame(DefaultImage<tOCTVC1_MAIN_MSG_REGISTER_READ_CMD>(), ModMac(0, 1), Stamp{0x00010000, 0, true},
-                    other_host));
+  Feed(CommandFrame(DefaultImage<tOCTVC1_MAIN_MSG_REGISTER_READ_CMD>(), ModMac(0, 1),
+                    Stamp{0x00010000, 0, true}, other_host));
   ASSERT_EQ(Control("event 0 cpu 93"), "ok\n");
   std::vector<Reply> sent = Sent();
   ASSERT_EQ(sent.size(), 1u);

@@ -30,7 +30,8 @@ TEST_F(Faults, ReturnCodesReachTheHostAndChangeNothing) {
   };
   const Case cases[] = {
       {"cOCTVC1_VSPMP_VOC_RC_TERM_MAX_OPEN_REACHED", cOCTVC1_VSPMP_VOC_RC_TERM_MAX_OPEN_REACHED},
-      {"cOCTVC1_VSPMP_VOC_RC_MSG_VSP_CMD_TIMEOUT_FATAL_ERROR", cOCTVC1_VSPMP_VOC_RC_MSG_VSP_CMD_TIMEOUT_FATAL_ERROR},
+      {"cOCTVC1_VSPMP_VOC_RC_MSG_VSP_CMD_TIMEOUT_FATAL_ERROR",
+       cOCTVC1_VSPMP_VOC_RC_MSG_VSP_CMD_TIMEOUT_FATAL_ERROR},
       {"0x0A040104", cOCTVC1_NET_RC_RTP_SESSION_OPEN_MAX_REACHED},
   };
   for (const Case& c : cases) {
@@ -50,7 +51,8 @@ TEST_F(Faults, FaultsApplyPerModuleAndPerCommand) {
   EXPECT_EQ(Rc(DefaultImage<tOCTVC1_MAIN_MSG_MODULE_GET_VERSION_CMD>(), 0), 0u);
   EXPECT_FALSE(Exec(DefaultImage<tOCTVC1_MAIN_MSG_REGISTER_READ_CMD>(), 0).has_value());
   next_tid_ = 0;
-  EXPECT_EQ(Rc(DefaultImage<tOCTVC1_MAIN_MSG_REGISTER_READ_CMD>(), 1), 0x0A000005u);  // the module's own fault wins
+  EXPECT_EQ(Rc(DefaultImage<tOCTVC1_MAIN_MSG_REGISTER_READ_CMD>(), 1),
+            0x0A000005u);  // the module's own fault wins
   EXPECT_EQ(Rc(DefaultImage<tOCTVC1_MAIN_MSG_MODULE_GET_VERSION_CMD>(), 1), 0x0A000005u);
   Set("fault-clear 1");
   EXPECT_EQ(Rc(DefaultImage<tOCTVC1_MAIN_MSG_MODULE_GET_VERSION_CMD>(), 1), 0u);
@@ -69,7 +71,7 @@ TEST_F(Faults, ALostAnswerStillUsesUpItsTransaction) {
 TEST_F(Faults, AnInjectedRejectAsksForTheSameCommandAgain) {
   Set("fault 0 VSPMP_VOC_MSG_TERM_OPEN reject times 1");
   Ok(DefaultImage<tOCTVC1_MAIN_MSG_REGISTER_READ_CMD>());  // tid 0
-  std::optional<Reply> r = Exec(TermOpen());                // tid 1
+  std::optional<Reply> r = Exec(TermOpen());               // tid 1
   ASSERT_TRUE(r && r->IsReject());
   EXPECT_EQ(r->view.reject_expected_tid, 1u);
   EXPECT_EQ(r->view.msg.ulTransactionId, 1u);
@@ -113,13 +115,13 @@ TEST_F(Faults, ADelayedAnswerLeavesWhenItsTimeComes) {
 
 TEST_F(Faults, BadFaultRequestsAreRefused) {
   const char* bad[] = {
-      "fault 7 * drop",                         // no such module
-      "fault 0 NO_SUCH_COMMAND drop",           //
-      "fault 0 * rc cOCTVC1_NO_SUCH_CODE",      //
-      "fault 0 * delay",                        // missing value
-      "fault 0 * explode",                      //
-      "fault 0 * drop times 0",                 //
-      "fault 0 * drop twice",                   //
+      "fault 7 * drop",                     // no such module
+      "fault 0 NO_SUCH_COMMAND drop",       //
+      "fault 0 * rc cOCTVC1_NO_SUCH_CODE",  //
+      "fault 0 * delay",                    // missing value
+      "fault 0 * explode",                  //
+      "fault 0 * drop times 0",             //
+      "fault 0 * drop twice",               //
   };
   for (const char* request : bad) EXPECT_EQ(Control(request).rfind("err ", 0), 0u) << request;
   EXPECT_EQ(state_.faults.size(), 0u);

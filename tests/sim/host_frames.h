@@ -30,7 +30,8 @@ struct Stamp {
 
 // A command message in network order, stamped and framed as the packet API
 // sends it (the message is changed in place).
-inline Bytes StampedFrame(uint8_t* msg, size_t len, const Mac& to, const Stamp& stamp, const Mac& from = kHostMac) {
+inline Bytes StampedFrame(uint8_t* msg, size_t len, const Mac& to, const Stamp& stamp,
+                          const Mac& from = kHostMac) {
   octvc1::StoreBe32(msg + 4, stamp.tid);
   uint32_t type_id = octvc1::LoadBe32(msg + 8);
   octvc1::StoreBe32(msg + 8, stamp.resync ? (type_id | cOCTVC1_MSG_R_BIT) : (type_id & ~cOCTVC1_MSG_R_BIT));

@@ -87,7 +87,8 @@ class LibraryOnEmulator : public ModulesInMemory {
 
 TEST_F(LibraryOnEmulator, BringUpASessionAndTeardownLeaveNothingBehind) {
   BringUp();
-  EXPECT_NE(std::string(ctx_->ModuleSwVersionRsp.szFirmwareVersion).find("01.04.08-B7-PR"), std::string::npos);
+  EXPECT_NE(std::string(ctx_->ModuleSwVersionRsp.szFirmwareVersion).find("01.04.08-B7-PR"),
+            std::string::npos);
   EXPECT_EQ(ctx_->ModuleLicnesingCnt, 8u);
   EXPECT_EQ(Control("count 0").substr(0, 40), "links 2\ngateways 1\nhosts 1\nforwarders 1\n");
 
@@ -114,7 +115,8 @@ TEST_F(LibraryOnEmulator, BringUpASessionAndTeardownLeaveNothingBehind) {
   ASSERT_EQ(Destroy_Host_A(ctx_.get()), 0);
   ASSERT_EQ(zlqtc_close_eth_links(ctx_.get()), 0);
   EXPECT_EQ(Control("count 0"),
-            "links 0\ngateways 0\nhosts 0\nforwarders 0\nterms 0\nrtp-sessions 0\nmembers 0\nopen-files 0\nfiles 0\n"
+            "links 0\ngateways 0\nhosts 0\nforwarders 0\nterms 0\nrtp-sessions 0\nmembers 0\nopen-files "
+            "0\nfiles 0\n"
             "sessions 1\nresets 0\nok\n");
   EXPECT_EQ(Control("log").find("rc=0x0a"), std::string::npos) << "no command failed";
 }
@@ -122,12 +124,14 @@ TEST_F(LibraryOnEmulator, BringUpASessionAndTeardownLeaveNothingBehind) {
 TEST_F(LibraryOnEmulator, CapacityAndFatalAnswersMarkTheModule) {
   BringUp();
   MakeSide(slot_.rtp_a, ZLQTC_CODEC_PCMU, 20002, 30000);
-  ASSERT_EQ(Control("fault 0 VSPMP_VOC_MSG_TERM_OPEN rc cOCTVC1_VSPMP_VOC_RC_TERM_MAX_OPEN_REACHED times 1"), "ok\n");
+  ASSERT_EQ(Control("fault 0 VSPMP_VOC_MSG_TERM_OPEN rc cOCTVC1_VSPMP_VOC_RC_TERM_MAX_OPEN_REACHED times 1"),
+            "ok\n");
   EXPECT_EQ(CreateRTPSessionSide(&slot_, &slot_.rtp_a), -1);
   EXPECT_EQ(ctx_->session_limit.load(), 2);
   EXPECT_EQ(state_.modules[0].terms.size(), 0u);
 
-  ASSERT_EQ(Control("fault 0 NET_MSG_RTP_SESSION_OPEN rc cOCTVC1_VSPMP_VOC_RC_MSG_VSP_CMD_SEQUENCE_FATAL_ERROR times 1"),
+  ASSERT_EQ(Control("fault 0 NET_MSG_RTP_SESSION_OPEN rc "
+                    "cOCTVC1_VSPMP_VOC_RC_MSG_VSP_CMD_SEQUENCE_FATAL_ERROR times 1"),
             "ok\n");
   EXPECT_EQ(CreateRTPSessionSide(&slot_, &slot_.rtp_a), -1);
   EXPECT_EQ(ctx_->fatal.load(), 1);

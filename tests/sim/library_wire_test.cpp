@@ -40,7 +40,8 @@ TEST_F(LibraryOnTheWire, CommandsAnswerAndAShortAnswerIsRefused) {
   ASSERT_EQ(zlqtc_get_sw_version(ctx_.get(), 0), 0);
   EXPECT_STREQ(ctx_->ModuleSwVersionRsp.szFirmwareVersion, "01.04.08-B7-PR");
   if (ctx_->max_exec_time.load() > 0) {
-    EXPECT_TRUE(log_.Contains(ZLQTC_LOGLEVEL_INFO, "[module-0] RoundTripMs = ")) << "a new longest round trip is logged";
+    EXPECT_TRUE(log_.Contains(ZLQTC_LOGLEVEL_INFO, "[module-0] RoundTripMs = "))
+        << "a new longest round trip is logged";
   }
 
   ASSERT_EQ(zlqtc_get_stats_registers(ctx_.get(), 0), 0);

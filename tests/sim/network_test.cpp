@@ -115,7 +115,8 @@ TEST_P(OnTheWire, ACommandGetsItsResponseAndAnInjectedRejectItsResend) {
 }
 
 TEST_P(OnTheWire, AnInjectedEventReachesTheHost) {
-  ASSERT_TRUE(host_->Send(Command(DefaultImage<tOCTVC1_MAIN_MSG_REGISTER_READ_CMD>(), 0, Stamp{0x00010000, 0, true})));
+  ASSERT_TRUE(host_->Send(
+      Command(DefaultImage<tOCTVC1_MAIN_MSG_REGISTER_READ_CMD>(), 0, Stamp{0x00010000, 0, true})));
   ASSERT_TRUE(host_->Receive());
   ASSERT_EQ(sim_->control("event 0 cpu 91"), "ok\n");
   std::optional<Reply> r = host_->Receive();
@@ -145,7 +146,8 @@ TEST_P(OnTheWire, ModulesBusyAtOnceAnswerEachCommandOnce) {
   constexpr uint32_t kPerModule = 100;  // all answers fit the host socket's buffer
   auto cmd = DefaultImage<tOCTVC1_MAIN_MSG_REGISTER_READ_CMD>();
   for (uint32_t tid = 0; tid < kPerModule; ++tid)
-    for (unsigned m = 0; m < 2; ++m) ASSERT_TRUE(host_->Send(Command(cmd, m, Stamp{0x00010000, tid, tid == 0})));
+    for (unsigned m = 0; m < 2; ++m)
+      ASSERT_TRUE(host_->Send(Command(cmd, m, Stamp{0x00010000, tid, tid == 0})));
   std::map<Mac, uint32_t> next_tid;
   uint32_t answers = 0;
   while (std::optional<Reply> r = host_->Receive(500)) {
@@ -163,7 +165,8 @@ TEST_P(OnTheWire, ModulesBusyAtOnceAnswerEachCommandOnce) {
 // A held-back answer leaves on time although nothing else happens meanwhile.
 TEST_P(OnTheWire, AnInjectedDelayIsAnsweredLater) {
   ASSERT_EQ(sim_->control("fault 1 MAIN_MSG_REGISTER_READ delay 50 times 1"), "ok\n");
-  ASSERT_TRUE(host_->Send(Command(DefaultImage<tOCTVC1_MAIN_MSG_REGISTER_READ_CMD>(), 1, Stamp{0x00010000, 0, true})));
+  ASSERT_TRUE(host_->Send(
+      Command(DefaultImage<tOCTVC1_MAIN_MSG_REGISTER_READ_CMD>(), 1, Stamp{0x00010000, 0, true})));
   std::optional<Reply> r = host_->Receive(2000);
   ASSERT_TRUE(r && r->IsResponse());
   EXPECT_EQ(r->From(), sim_->module_mac(1));

@@ -96,13 +96,15 @@ TEST_F(PacketApiLink, AConnectionMovedToTheOtherPortIsAnsweredFromThere) {
 TEST_F(PacketApiLink, ALostAnswerTimesOutAndTheSessionGoesOn) {
   ASSERT_EQ(sim_->control("fault 1 MAIN_MSG_REGISTER_READ drop times 1"), "ok\n");
   tOCTVC1_MAIN_MSG_REGISTER_READ_RSP regs{};
-  EXPECT_EQ(Execute(DefaultImage<tOCTVC1_MAIN_MSG_REGISTER_READ_CMD>(), &regs, 200), cOCTVC1_PKT_API_RC_TIMEOUT);
+  EXPECT_EQ(Execute(DefaultImage<tOCTVC1_MAIN_MSG_REGISTER_READ_CMD>(), &regs, 200),
+            cOCTVC1_PKT_API_RC_TIMEOUT);
   EXPECT_EQ(Execute(DefaultImage<tOCTVC1_MAIN_MSG_REGISTER_READ_CMD>(), &regs, 2000), 0u);
 }
 
 TEST_F(PacketApiLink, AnInjectedEventIsReceived) {
   tOCTVC1_MAIN_MSG_REGISTER_READ_RSP regs{};
-  ASSERT_EQ(Execute(DefaultImage<tOCTVC1_MAIN_MSG_REGISTER_READ_CMD>(), &regs), 0u);  // the module learns its host
+  ASSERT_EQ(Execute(DefaultImage<tOCTVC1_MAIN_MSG_REGISTER_READ_CMD>(), &regs),
+            0u);  // the module learns its host
   ASSERT_EQ(sim_->control("event 1 cpu 77"), "ok\n");
 
   tOCTVC1_MAIN_MSG_PROCESS_CPU_USAGE_REPORT_EVT evt{};

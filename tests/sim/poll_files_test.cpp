@@ -67,7 +67,8 @@ class ModuleOnEmulator : public ModulesInMemory {
   }
   int FatalLines() const {
     int n = 0;
-    for (const auto& l : log_.lines()) n += l.text.find("Module has crashed (Fatal)") != std::string::npos ? 1 : 0;
+    for (const auto& l : log_.lines())
+      n += l.text.find("Module has crashed (Fatal)") != std::string::npos ? 1 : 0;
     return n;
   }
 
@@ -89,7 +90,8 @@ class ModuleOnEmulator : public ModulesInMemory {
     self.events_.pop_front();
     if (!r.IsEvent()) return cOCTVC1_PKT_API_RC_TIMEOUT;
     const size_t len = std::min<size_t>(r.view.BytesFrom(r.view.event_offset), r.view.event.ulLength);
-    std::memcpy(p->pPayload, r.frame.data() + r.view.event_offset, std::min<size_t>(len, p->ulMaxPayloadLength));
+    std::memcpy(p->pPayload, r.frame.data() + r.view.event_offset,
+                std::min<size_t>(len, p->ulMaxPayloadLength));
     p->RcvPktType = cOCTVC1_PKT_API_RCV_PKT_TYPE_EVENT;
     p->ulRcvPayloadLength = static_cast<tOCT_UINT32>(len);
     p->Info.Evt.ulEvtId = r.view.event.ulEventId;
@@ -200,8 +202,8 @@ TEST_F(ModuleOnEmulator, DumpIsReadInChunksKeptPrivateAndDeletedOnTheModule) {
 
 TEST_F(ModuleOnEmulator, WrittenFilesArriveWholeAndFailuresLeaveNoFileOpen) {
   const Bytes image = ModulePattern(1000);
-  ASSERT_EQ(zlqtc_module_write_bin_file(kModuleId, "image", image.data(), image.data() + image.size(), "app/img.bin",
-                                        0),
+  ASSERT_EQ(zlqtc_module_write_bin_file(kModuleId, "image", image.data(), image.data() + image.size(),
+                                        "app/img.bin", 0),
             0);
   EXPECT_EQ(Control("file-size 0 app/img.bin"), "size 1000\nok\n");
   EXPECT_EQ(IdsSent(cOCTVC1_MAIN_MSG_FILE_WRITE_CID).size(), 3u);
@@ -212,7 +214,8 @@ TEST_F(ModuleOnEmulator, WrittenFilesArriveWholeAndFailuresLeaveNoFileOpen) {
   ASSERT_EQ(zlqtc_module_write_file(kModuleId, local.c_str(), "app/copy.bin", 0), 0);
   EXPECT_EQ(Control("file-size 0 app/copy.bin"), "size 1000\nok\n");
 
-  ASSERT_EQ(Control("fault 0 MAIN_MSG_FILE_WRITE rc cOCTVC1_MAIN_RC_FILE_INVALID_ACCESS_RIGHTS times 1"), "ok\n");
+  ASSERT_EQ(Control("fault 0 MAIN_MSG_FILE_WRITE rc cOCTVC1_MAIN_RC_FILE_INVALID_ACCESS_RIGHTS times 1"),
+            "ok\n");
   EXPECT_EQ(zlqtc_module_write_file(kModuleId, local.c_str(), "app/broken.bin", 0), -1);
   EXPECT_EQ(OpenFiles(), "open-files 0");
 

@@ -87,7 +87,8 @@ class ModulesInMemory : public ::testing::Test {
     p->ulRcvRspLength = static_cast<tOCT_UINT32>(r.MsgLen());
     std::memcpy(p->pRsp, r.frame.data() + r.view.msg_offset, std::min<size_t>(r.MsgLen(), p->ulMaxRspLength));
     p->ulRoundTripMs = 1;
-    if (r.view.msg.ulReturnCode == 0 && r.MsgLen() > p->ulMaxRspLength) return cOCTVC1_PKT_API_RC_INST_RSP_TRUNCATE;
+    if (r.view.msg.ulReturnCode == 0 && r.MsgLen() > p->ulMaxRspLength)
+      return cOCTVC1_PKT_API_RC_INST_RSP_TRUNCATE;
     return r.view.msg.ulReturnCode;
   }
 

@@ -20,8 +20,8 @@ bool sh(const std::string& command) {
 
 std::string mac_text(const Mac& mac) {
   char text[18];
-  std::snprintf(text, sizeof text, "%02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2], mac[3],
-                mac[4], mac[5]);
+  std::snprintf(text, sizeof text, "%02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2], mac[3], mac[4],
+                mac[5]);
   return text;
 }
 
@@ -52,19 +52,23 @@ std::unique_ptr<TestNet> TestNet::create(const Options& options, std::string* wh
   net->peer_ns_ = "zlqp" + tag;
   // Locally administered MACs, unique per process and network.
   unsigned pid = static_cast<unsigned>(getpid());
-  net->host_mac_ = {0x02, static_cast<uint8_t>(pid >> 16), static_cast<uint8_t>(pid >> 8),
-                    static_cast<uint8_t>(pid), static_cast<uint8_t>(n), 0x01};
+  net->host_mac_ = {0x02,
+                    static_cast<uint8_t>(pid >> 16),
+                    static_cast<uint8_t>(pid >> 8),
+                    static_cast<uint8_t>(pid),
+                    static_cast<uint8_t>(n),
+                    0x01};
   net->peer_mac_ = net->host_mac_;
   net->peer_mac_[5] = 0x02;
 
   const std::string& h = net->host_ns_;
   const std::string& p = net->peer_ns_;
-  bool ok = sh("ip netns add " + h) && sh("ip netns add " + p) &&
-            sh("ip -n " + h + " link add " + net->host_if_ + " address " + mac_text(net->host_mac_) +
-               " type veth peer name " + net->peer_if_ + " netns " + p + " address " +
-               mac_text(net->peer_mac_)) &&
-            sh("ip -n " + h + " link set lo up") && sh("ip -n " + p + " link set lo up") &&
-            sh("ip -n " + p + " link set " + net->peer_if_ + " promisc on up");
+  bool ok =
+      sh("ip netns add " + h) && sh("ip netns add " + p) &&
+      sh("ip -n " + h + " link add " + net->host_if_ + " address " + mac_text(net->host_mac_) +
+         " type veth peer name " + net->peer_if_ + " netns " + p + " address " + mac_text(net->peer_mac_)) &&
+      sh("ip -n " + h + " link set lo up") && sh("ip -n " + p + " link set lo up") &&
+      sh("ip -n " + p + " link set " + net->peer_if_ + " promisc on up");
   if (ok && options.host_up) ok = sh("ip -n " + h + " link set " + net->host_if_ + " up");
   if (ok && !options.host_ipv4_cidr.empty())
     ok = sh("ip -n " + h + " addr add " + options.host_ipv4_cidr + " dev " + net->host_if_);
@@ -99,12 +103,14 @@ bool TestNet::AddSecondPair() {
   const std::string& p = peer_ns_;
   // No spanning tree: the ports forward at once.
   return sh("ip -n " + h + " link add " + second_host_if_ + " address " + mac_text(second_host_mac_) +
-            " type veth peer name " + second_peer_if_ + " netns " + p + " address " + mac_text(second_peer_mac)) &&
+            " type veth peer name " + second_peer_if_ + " netns " + p + " address " +
+            mac_text(second_peer_mac)) &&
          sh("ip -n " + p + " link add " + bridge_ + " type bridge stp_state 0 forward_delay 0") &&
          sh("ip -n " + p + " link set " + peer_if_ + " master " + bridge_) &&
          sh("ip -n " + p + " link set " + second_peer_if_ + " master " + bridge_) &&
-         sh("ip -n " + p + " link set " + second_peer_if_ + " up") && sh("ip -n " + p + " link set " + bridge_ + " up") &&
-         DisableIpv6(h, second_host_if_) && sh("ip -n " + h + " link set " + second_host_if_ + " up");
+         sh("ip -n " + p + " link set " + second_peer_if_ + " up") &&
+         sh("ip -n " + p + " link set " + bridge_ + " up") && DisableIpv6(h, second_host_if_) &&
+         sh("ip -n " + h + " link set " + second_host_if_ + " up");
 }
 
 TestNet::~TestNet() {

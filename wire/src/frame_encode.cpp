@@ -44,8 +44,7 @@ void SetRoutingDestination(RoutingHeader* routing, const uint8_t dst[6]) {
   std::memcpy(routing->bytes.data(), dst, 6);
 }
 
-void WriteOctPktWords(uint8_t* frame, const RoutingHeader& routing, uint32_t format,
-                      size_t payload_len) {
+void WriteOctPktWords(uint8_t* frame, const RoutingHeader& routing, uint32_t format, size_t payload_len) {
   if (routing.bridged())
     StoreBe32(frame + kEthHeaderLen, OctPktWord(cOCTPKT_HDR_FORMAT_CTL, payload_len + 24));
   StoreBe32(frame + routing.len - kOctPktLen, OctPktWord(format, payload_len + kOctPktLen));
@@ -68,8 +67,7 @@ size_t BuildControlFrame(MutableBytes out, const RoutingHeader& routing, uint32_
   return total;
 }
 
-size_t BuildDataFrame(MutableBytes out, const RoutingHeader& routing, uint32_t format,
-                      ByteView data) {
+size_t BuildDataFrame(MutableBytes out, const RoutingHeader& routing, uint32_t format, ByteView data) {
   if (format == 0 || data.size == 0 || routing.len == 0) return 0;
   size_t total = routing.len + data.size;
   if (total > out.size || total > kMaxFrameLen) return 0;

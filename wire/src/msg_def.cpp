@@ -70,9 +70,11 @@ void SetDefaults(void* p) {
   DefaultBody(cmd);
 }
 
-#define OCTVC1_CMD_ENTRY(N)                                                                             \
-  CmdEntry{{#N, cOCTVC1_##N##_CID, sizeof(tOCTVC1_##N##_CMD), sizeof(tOCTVC1_##N##_RSP)},                 \
-           SpansOf<tOCTVC1_##N##_CMD>(), SpansOf<tOCTVC1_##N##_RSP>(), &SetDefaults<tOCTVC1_##N##_CMD>},
+#define OCTVC1_CMD_ENTRY(N)                                                               \
+  CmdEntry{{#N, cOCTVC1_##N##_CID, sizeof(tOCTVC1_##N##_CMD), sizeof(tOCTVC1_##N##_RSP)}, \
+           SpansOf<tOCTVC1_##N##_CMD>(),                                                  \
+           SpansOf<tOCTVC1_##N##_RSP>(),                                                  \
+           &SetDefaults<tOCTVC1_##N##_CMD>},
 #define OCTVC1_EVT_ENTRY(N) \
   EvtEntry{{#N, cOCTVC1_##N##_EID, sizeof(tOCTVC1_##N##_EVT)}, SpansOf<tOCTVC1_##N##_EVT>()},
 
@@ -106,7 +108,8 @@ int SwapMsg(unsigned char* p, std::uint32_t buf_size, const tOCTVC1_MSG_HEADER& 
     return cOCTVC1_MSG_DEF_RC_UNKNOWN_ID;
   }
   const bool rsp = type == cOCTVC1_MSG_TYPE_RESPONSE;
-  SwapStruct(p, rsp ? e->info.ulRspSize : e->info.ulCmdSize, buf_size, rsp ? e->rsp_spans : e->cmd_spans, true);
+  SwapStruct(p, rsp ? e->info.ulRspSize : e->info.ulCmdSize, buf_size, rsp ? e->rsp_spans : e->cmd_spans,
+             true);
   return 0;
 }
 

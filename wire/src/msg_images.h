@@ -35,18 +35,27 @@ inline void DefaultBody(tOCTVC1_MAIN_MSG_MODULE_CLEANUP_API_RESOURCE_CMD& m) {
   // Clean everything: every flag word after the header is 1.
   const tOCT_BOOL32 one = 1;
   auto* bytes = reinterpret_cast<unsigned char*>(&m);
-  for (std::size_t off = sizeof m.Header; off < sizeof m; off += sizeof one) std::memcpy(bytes + off, &one, sizeof one);
+  for (std::size_t off = sizeof m.Header; off < sizeof m; off += sizeof one)
+    std::memcpy(bytes + off, &one, sizeof one);
 }
 
-inline void DefaultBody(tOCTVC1_MAIN_MSG_LICENSING_INFO_CMD& m) { m.ObjectGet.ulGetMode = cOCTVC1_OBJECT_CURSOR_ENUM_FIRST; }
+inline void DefaultBody(tOCTVC1_MAIN_MSG_LICENSING_INFO_CMD& m) {
+  m.ObjectGet.ulGetMode = cOCTVC1_OBJECT_CURSOR_ENUM_FIRST;
+}
 
-inline void DefaultBody(tOCTVC1_MAIN_MSG_MODULE_STATS_SCHEDULER_CMD& m) { m.hVspMgrProcess = cOCTVC1_MAIN_PROCESS_VSPMGR; }
+inline void DefaultBody(tOCTVC1_MAIN_MSG_MODULE_STATS_SCHEDULER_CMD& m) {
+  m.hVspMgrProcess = cOCTVC1_MAIN_PROCESS_VSPMGR;
+}
 
-inline void DefaultBody(tOCTVC1_MAIN_MSG_PROCESS_MONITOR_CPU_USAGE_CMD& m) { m.hProcess = cOCTVC1_MAIN_PROCESS_VSPMGR; }
+inline void DefaultBody(tOCTVC1_MAIN_MSG_PROCESS_MONITOR_CPU_USAGE_CMD& m) {
+  m.hProcess = cOCTVC1_MAIN_PROCESS_VSPMGR;
+}
 
 inline void DefaultBody(tOCTVC1_MAIN_MSG_LOG_READ_ENTRY_CMD& m) { m.ulGetNewestFlag = 1; }
 
-inline void DefaultBody(tOCTVC1_MAIN_MSG_FILE_OPEN_CMD& m) { m.ulAccessMode = cOCTVC1_MAIN_FILE_ACCESS_MODE_READ; }
+inline void DefaultBody(tOCTVC1_MAIN_MSG_FILE_OPEN_CMD& m) {
+  m.ulAccessMode = cOCTVC1_MAIN_FILE_ACCESS_MODE_READ;
+}
 
 inline void DefaultBody(tOCTVC1_MAIN_MSG_FILE_READ_CMD& m) {
   m.hFile = cOCTVC1_HANDLE_OBJECT_INVALID;

@@ -52,7 +52,7 @@ inline constexpr std::array<Span, 5> kSpans<tOCTVC1_MAIN_MSG_OCT1010_INFO_RSP>{{
 
 // Structures with one byte array.
 #define OCTVC1_ONE_BYTE_ARRAY(T, member) \
-  template <>                           \
+  template <>                            \
   inline constexpr std::array<Span, 1> kSpans<T>{{OCTVC1_BYTES(T, member)}};
 OCTVC1_ONE_BYTE_ARRAY(tOCTVC1_MAIN_MSG_LICENSING_INFO_CMD, ObjectGet.szFeatureName)
 OCTVC1_ONE_BYTE_ARRAY(tOCTVC1_MAIN_MSG_LICENSING_INFO_RSP, ObjectGet.szFeatureName)

@@ -35,9 +35,9 @@ extern "C" {
 
 /* Prints an IPv4 value top octet first: printf(ZLQTC_NIPV4_FMT, ZLQTC_NIPV4(ip)). */
 #define ZLQTC_NIPV4_FMT "%u.%u.%u.%u"
-#define ZLQTC_NIPV4(ip)                                                                      \
+#define ZLQTC_NIPV4(ip)                                                                   \
   (unsigned)(((uint32_t)(ip) >> 24) & 0xFFu), (unsigned)(((uint32_t)(ip) >> 16) & 0xFFu), \
-      (unsigned)(((uint32_t)(ip) >> 8) & 0xFFu), (unsigned)((uint32_t)(ip) & 0xFFu)
+      (unsigned)(((uint32_t)(ip) >> 8) & 0xFFu), (unsigned)((uint32_t)(ip)&0xFFu)
 
 /* Codec identifiers: the codec_id of a request leg. Aliases share the value
  * of the first member of their family. */
@@ -80,35 +80,64 @@ enum zlqtc_codec_definition {
 /* Name of a codec identifier ("ZLQTC_CODEC_PCMU"), "Unknown" for others. */
 static inline const char* zlqtc_codec_id_decode(uint32_t codec_id) {
   switch (codec_id) {
-    case ZLQTC_CODEC_PCMU: return "ZLQTC_CODEC_PCMU";
-    case ZLQTC_CODEC_PCMA: return "ZLQTC_CODEC_PCMA";
-    case ZLQTC_CODEC_L16_1: return "ZLQTC_CODEC_L16_1";
-    case ZLQTC_CODEC_L16_2: return "ZLQTC_CODEC_L16_2";
-    case ZLQTC_CODEC_G729AB: return "ZLQTC_CODEC_G729AB";
-    case ZLQTC_CODEC_G722: return "ZLQTC_CODEC_G722";
-    case ZLQTC_CODEC_GSM_FR: return "ZLQTC_CODEC_GSM_FR";
-    case ZLQTC_CODEC_GSM_EFR: return "ZLQTC_CODEC_GSM_EFR";
-    case ZLQTC_CODEC_AMR_475: return "ZLQTC_CODEC_AMR_475";
-    case ZLQTC_CODEC_AMR_515: return "ZLQTC_CODEC_AMR_515";
-    case ZLQTC_CODEC_AMR_590: return "ZLQTC_CODEC_AMR_590";
-    case ZLQTC_CODEC_AMR_670: return "ZLQTC_CODEC_AMR_670";
-    case ZLQTC_CODEC_AMR_740: return "ZLQTC_CODEC_AMR_740";
-    case ZLQTC_CODEC_AMR_795: return "ZLQTC_CODEC_AMR_795";
-    case ZLQTC_CODEC_AMR_1020: return "ZLQTC_CODEC_AMR_1020";
-    case ZLQTC_CODEC_AMR_1220: return "ZLQTC_CODEC_AMR_1220";
-    case ZLQTC_CODEC_AMR_WB: return "ZLQTC_CODEC_AMR_WB";
-    case ZLQTC_CODEC_G726_16: return "ZLQTC_CODEC_G726_16";
-    case ZLQTC_CODEC_G726_24: return "ZLQTC_CODEC_G726_24";
-    case ZLQTC_CODEC_G726_32: return "ZLQTC_CODEC_G726_32";
-    case ZLQTC_CODEC_G726_40: return "ZLQTC_CODEC_G726_40";
-    case ZLQTC_CODEC_ILBC_133: return "ZLQTC_CODEC_ILBC_133";
-    case ZLQTC_CODEC_ILBC_152: return "ZLQTC_CODEC_ILBC_152";
-    case ZLQTC_CODEC_G723_1_53: return "ZLQTC_CODEC_G723_1_53";
-    case ZLQTC_CODEC_G723_1_63: return "ZLQTC_CODEC_G723_1_63";
-    case ZLQTC_CODEC_SIREN7_24: return "ZLQTC_CODEC_SIREN7_24";
-    case ZLQTC_CODEC_SIREN7_32: return "ZLQTC_CODEC_SIREN7_32";
-    case ZLQTC_CODEC_SIREN7_48: return "ZLQTC_CODEC_SIREN7_48";
-    default: return "Unknown";
+    case ZLQTC_CODEC_PCMU:
+      return "ZLQTC_CODEC_PCMU";
+    case ZLQTC_CODEC_PCMA:
+      return "ZLQTC_CODEC_PCMA";
+    case ZLQTC_CODEC_L16_1:
+      return "ZLQTC_CODEC_L16_1";
+    case ZLQTC_CODEC_L16_2:
+      return "ZLQTC_CODEC_L16_2";
+    case ZLQTC_CODEC_G729AB:
+      return "ZLQTC_CODEC_G729AB";
+    case ZLQTC_CODEC_G722:
+      return "ZLQTC_CODEC_G722";
+    case ZLQTC_CODEC_GSM_FR:
+      return "ZLQTC_CODEC_GSM_FR";
+    case ZLQTC_CODEC_GSM_EFR:
+      return "ZLQTC_CODEC_GSM_EFR";
+    case ZLQTC_CODEC_AMR_475:
+      return "ZLQTC_CODEC_AMR_475";
+    case ZLQTC_CODEC_AMR_515:
+      return "ZLQTC_CODEC_AMR_515";
+    case ZLQTC_CODEC_AMR_590:
+      return "ZLQTC_CODEC_AMR_590";
+    case ZLQTC_CODEC_AMR_670:
+      return "ZLQTC_CODEC_AMR_670";
+    case ZLQTC_CODEC_AMR_740:
+      return "ZLQTC_CODEC_AMR_740";
+    case ZLQTC_CODEC_AMR_795:
+      return "ZLQTC_CODEC_AMR_795";
+    case ZLQTC_CODEC_AMR_1020:
+      return "ZLQTC_CODEC_AMR_1020";
+    case ZLQTC_CODEC_AMR_1220:
+      return "ZLQTC_CODEC_AMR_1220";
+    case ZLQTC_CODEC_AMR_WB:
+      return "ZLQTC_CODEC_AMR_WB";
+    case ZLQTC_CODEC_G726_16:
+      return "ZLQTC_CODEC_G726_16";
+    case ZLQTC_CODEC_G726_24:
+      return "ZLQTC_CODEC_G726_24";
+    case ZLQTC_CODEC_G726_32:
+      return "ZLQTC_CODEC_G726_32";
+    case ZLQTC_CODEC_G726_40:
+      return "ZLQTC_CODEC_G726_40";
+    case ZLQTC_CODEC_ILBC_133:
+      return "ZLQTC_CODEC_ILBC_133";
+    case ZLQTC_CODEC_ILBC_152:
+      return "ZLQTC_CODEC_ILBC_152";
+    case ZLQTC_CODEC_G723_1_53:
+      return "ZLQTC_CODEC_G723_1_53";
+    case ZLQTC_CODEC_G723_1_63:
+      return "ZLQTC_CODEC_G723_1_63";
+    case ZLQTC_CODEC_SIREN7_24:
+      return "ZLQTC_CODEC_SIREN7_24";
+    case ZLQTC_CODEC_SIREN7_32:
+      return "ZLQTC_CODEC_SIREN7_32";
+    case ZLQTC_CODEC_SIREN7_48:
+      return "ZLQTC_CODEC_SIREN7_48";
+    default:
+      return "Unknown";
   }
 }
 #define ZLQTC_CODEC_ID_DECODE(codec_id) zlqtc_codec_id_decode(codec_id)
@@ -150,13 +179,13 @@ typedef struct zlqtc_codec_request {
 } zlqtc_codec_request_t;
 
 typedef struct zlqtc_codec_reply_leg {
-  uint32_t codec_ip;       /* the module's RTP endpoint (RTCP on port + 1) */
+  uint32_t codec_ip; /* the module's RTP endpoint (RTCP on port + 1) */
   uint32_t codec_netmask;
   uint32_t codec_udp_port;
-  uint32_t host_ip;        /* the application's endpoint (RTCP on port + 1) */
+  uint32_t host_ip; /* the application's endpoint (RTCP on port + 1) */
   uint32_t host_netmask;
   uint32_t host_udp_port;
-  uint32_t iana_code;      /* RTP payload type of this leg */
+  uint32_t iana_code; /* RTP payload type of this leg */
 } zlqtc_codec_reply_leg_t;
 
 typedef struct zlqtc_codec_reply {

@@ -27,13 +27,14 @@ ZLQTC_API int zlqtc_module_read_sid(uint16_t module_idx, const char* local_file)
 
 /* Copies local_file into the module file remote_file (at most 126
  * characters of its name are used). */
-ZLQTC_API int zlqtc_module_write_file(uint16_t module_idx, const char* local_file, const char* remote_file, int progress);
+ZLQTC_API int zlqtc_module_write_file(uint16_t module_idx, const char* local_file, const char* remote_file,
+                                      int progress);
 
 /* Copies the bytes from bin_file up to, not including, bin_file_end into
  * the module file remote_file; an empty range makes an empty file. bin_name
  * only names the range in messages. */
 ZLQTC_API int zlqtc_module_write_bin_file(uint16_t module_idx, const char* bin_name, const void* bin_file,
-                                const void* bin_file_end, const char* remote_file, int progress);
+                                          const void* bin_file_end, const char* remote_file, int progress);
 
 #ifdef __cplusplus
 }

@@ -100,8 +100,9 @@ ZLQTC_API int zlqtc_reset(tOCTVOCSAMPLES_APP_CTX* AppCtx);
  * abyPayload, the unused rest of the buffer zeroed;
  * cOCTVC1_PKT_API_RC_TIMEOUT (not logged) when none is pending; -1 (logged)
  * on any other failure. */
-ZLQTC_API int zlqtc_wait_for_event(tOCTVOCSAMPLES_APP_CTX* AppCtx, void* abyPayload, unsigned int abyPayload_size,
-                                   unsigned int* event_id, unsigned int f_ulTimeoutMs);
+ZLQTC_API int zlqtc_wait_for_event(tOCTVOCSAMPLES_APP_CTX* AppCtx, void* abyPayload,
+                                   unsigned int abyPayload_size, unsigned int* event_id,
+                                   unsigned int f_ulTimeoutMs);
 
 /* ---- File transfer, 400 data bytes per command; no module file stays open
  * after a failure ---- */

@@ -42,8 +42,8 @@ ZLQTC_API extern uint32_t zlqtc_nv_map_sz;
  * probes each once. Only cfg->log is used. Hands out the map and its count;
  * 0 when at least one adapter has modules behind it, else -1. A device
  * reachable through both of its ports is recorded once, through the first. */
-ZLQTC_API int zlqtc_get_nic_vocallo_map(const zlqtc_init_cfg_t* cfg, zlqtc_nic_vocallo_map_t** nic_vocallo_map,
-                              uint32_t* nic_voc_map_idx);
+ZLQTC_API int zlqtc_get_nic_vocallo_map(const zlqtc_init_cfg_t* cfg,
+                                        zlqtc_nic_vocallo_map_t** nic_vocallo_map, uint32_t* nic_voc_map_idx);
 
 /* Copies the configuration block, installs its log hook, checks it, runs
  * discovery and opens a command link to every discovered module that the

@@ -31,7 +31,8 @@ extern "C" {
 /* Creates a session on a module (start_module 0: any module; else only the
  * module with that id). Returns 0 with the reply filled and result 0, or 1
  * with the reason in reply->result (zlqtc_error_codes). */
-ZLQTC_API int zlqtc_create_transcoding_session(zlqtc_codec_request_t* request, zlqtc_codec_reply_t* reply, int start_module);
+ZLQTC_API int zlqtc_create_transcoding_session(zlqtc_codec_request_t* request, zlqtc_codec_reply_t* reply,
+                                               int start_module);
 
 /* Frees the session named by reply->codec_rtp_session_idx (nothing else is
  * read). 0 when done (for a shared session's first free: the other user

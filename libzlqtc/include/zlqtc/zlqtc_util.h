@@ -91,13 +91,20 @@ enum zlqtc_iana_code_types {
 /* Name of a log level as the server's logger prints it. */
 static inline const char* zlqtc_loglevel_decode(int level) {
   switch (level) {
-    case ZLQTC_LOGLEVEL_DEBUG: return "ZLQTC_DEBUG";
-    case ZLQTC_LOGLEVEL_STATS: return "ZLQTC_STATS";
-    case ZLQTC_LOGLEVEL_WARN: return "ZLQTC_WARN";
-    case ZLQTC_LOGLEVEL_INFO: return "ZLQTC_INFO";
-    case ZLQTC_LOGLEVEL_ERROR: return "ZLQTC_ERROR";
-    case ZLQTC_LOGLEVEL_CRIT: return "ZLQTC_CRIT";
-    default: return "Unkown";
+    case ZLQTC_LOGLEVEL_DEBUG:
+      return "ZLQTC_DEBUG";
+    case ZLQTC_LOGLEVEL_STATS:
+      return "ZLQTC_STATS";
+    case ZLQTC_LOGLEVEL_WARN:
+      return "ZLQTC_WARN";
+    case ZLQTC_LOGLEVEL_INFO:
+      return "ZLQTC_INFO";
+    case ZLQTC_LOGLEVEL_ERROR:
+      return "ZLQTC_ERROR";
+    case ZLQTC_LOGLEVEL_CRIT:
+      return "ZLQTC_CRIT";
+    default:
+      return "Unkown";
   }
 }
 #define ZLQTC_LOGLEVEL_DECODE(level) zlqtc_loglevel_decode(level)
@@ -106,7 +113,8 @@ static inline const char* zlqtc_loglevel_decode(int level) {
 #if defined(__GNUC__)
 __attribute__((format(printf, 2, 3)))
 #endif
-ZLQTC_API int zlqtc_print(int level, const char* format, ...);
+ZLQTC_API int
+zlqtc_print(int level, const char* format, ...);
 
 #define ZLQTC_DEBUG(...) zlqtc_print(ZLQTC_LOGLEVEL_DEBUG, __VA_ARGS__)
 #define ZLQTC_STATS(...) zlqtc_print(ZLQTC_LOGLEVEL_STATS, __VA_ARGS__)

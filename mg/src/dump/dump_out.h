@@ -92,8 +92,8 @@ enum class Items { always, never };
 // Short list: " 0 Items " when the count is absent or 0, otherwise heading,
 // count, " Items " (unless never) and each element after its header.
 template <class T>
-S16 shortList(FILE* fp, const TknU16& num, T* const* arr, const char* heading, ElemHdr hdr,
-              Printer<T> fn, Items items = Items::always) {
+S16 shortList(FILE* fp, const TknU16& num, T* const* arr, const char* heading, ElemHdr hdr, Printer<T> fn,
+              Items items = Items::always) {
   if (!num.pres || num.val == 0) {
     std::fputs(" 0 Items ", fp);
     return 0;

@@ -24,12 +24,15 @@ inline constexpr Printer<::TknBuf> TknBuf = mgAccEvntPrntTknBuf;
 inline constexpr Printer<::MgLclErr> MgLclErr = mgAccEvntPrntMgLclErr;
 inline constexpr Printer<::MgMgcoIndAudStreamParm> IndAudStreamParm = mgAccEvntPrntMgMgcoIndAudStreamParm;
 inline constexpr Printer<::MgMgcoIndAudStreamDesc> IndAudStreamDesc = mgAccEvntPrntMgMgcoIndAudStreamDesc;
-inline constexpr Printer<::MgMgcoIndAudTermStateDesc> IndAudTermStateDesc = mgAccEvntPrntMgMgcoIndAudTermStateDesc;
+inline constexpr Printer<::MgMgcoIndAudTermStateDesc> IndAudTermStateDesc =
+    mgAccEvntPrntMgMgcoIndAudTermStateDesc;
 inline constexpr Printer<::MgMgcoIndAudMediaParm> IndAudMediaParm = mgAccEvntPrntMgMgcoIndAudMediaParm;
 inline constexpr Printer<::MgMgcoIndAudSigLst> IndAudSigLst = mgAccEvntPrntMgMgcoIndAudSigLst;
-inline constexpr Printer<::MgMgcoIndAudEventSpecParm> IndAudEventSpecParm = mgAccEvntPrntMgMgcoIndAudEventSpecParm;
+inline constexpr Printer<::MgMgcoIndAudEventSpecParm> IndAudEventSpecParm =
+    mgAccEvntPrntMgMgcoIndAudEventSpecParm;
 inline constexpr Printer<::MgMgcoIndAudLclCtlDesc> IndAudLclCtlDesc = mgAccEvntPrntMgMgcoIndAudLclCtlDesc;
-inline constexpr Printer<::MgMgcoIndAudTermStateParm> IndAudTermStateParm = mgAccEvntPrntMgMgcoIndAudTermStateParm;
+inline constexpr Printer<::MgMgcoIndAudTermStateParm> IndAudTermStateParm =
+    mgAccEvntPrntMgMgcoIndAudTermStateParm;
 inline constexpr Printer<::MgMgcoIndAudMediaDesc> IndAudMediaDesc = mgAccEvntPrntMgMgcoIndAudMediaDesc;
 inline constexpr Printer<::MgMgcoIndAudLocalDesc> IndAudLocalDesc = mgAccEvntPrntMgMgcoIndAudLocalDesc;
 inline constexpr Printer<::MgMgcoIndAudStreamMode> IndAudStreamMode = mgAccEvntPrntMgMgcoIndAudStreamMode;
@@ -40,12 +43,15 @@ inline constexpr Printer<::MgMgcoIndAudSvcState> IndAudSvcState = mgAccEvntPrntM
 inline constexpr Printer<::MgMgcoIndAudSigReq> IndAudSigReq = mgAccEvntPrntMgMgcoIndAudSigReq;
 inline constexpr Printer<::MgMgcoIndAudSignalsDesc> IndAudSignalsDesc = mgAccEvntPrntMgMgcoIndAudSignalsDesc;
 inline constexpr Printer<::MgMgcoIndAudEvtsDesc> IndAudEvtsDesc = mgAccEvntPrntMgMgcoIndAudEvtsDesc;
-inline constexpr Printer<::MgMgcoIndAudEventSpecParmLst> IndAudEventSpecParmLst = mgAccEvntPrntMgMgcoIndAudEventSpecParmLst;
-inline constexpr Printer<::MgMgcoIndAudEvtBufferDesc> IndAudEvtBufferDesc = mgAccEvntPrntMgMgcoIndAudEvtBufferDesc;
+inline constexpr Printer<::MgMgcoIndAudEventSpecParmLst> IndAudEventSpecParmLst =
+    mgAccEvntPrntMgMgcoIndAudEventSpecParmLst;
+inline constexpr Printer<::MgMgcoIndAudEvtBufferDesc> IndAudEvtBufferDesc =
+    mgAccEvntPrntMgMgcoIndAudEvtBufferDesc;
 inline constexpr Printer<::MgMgcoIndAudPropParm> IndAudPropParm = mgAccEvntPrntMgMgcoIndAudPropParm;
 inline constexpr Printer<::MgMgcoIndAudSigPar> IndAudSigPar = mgAccEvntPrntMgMgcoIndAudSigPar;
 inline constexpr Printer<::MgMgcoIndAudSigParLst> IndAudSigParLst = mgAccEvntPrntMgMgcoIndAudSigParLst;
-inline constexpr Printer<::MgMgcoIndAudAuditRetParm> IndAudAuditRetParm = mgAccEvntPrntMgMgcoIndAudAuditRetParm;
+inline constexpr Printer<::MgMgcoIndAudAuditRetParm> IndAudAuditRetParm =
+    mgAccEvntPrntMgMgcoIndAudAuditRetParm;
 inline constexpr Printer<::MgMgcoPkgsItem> PkgsItem = mgAccEvntPrntMgMgcoPkgsItem;
 inline constexpr Printer<::MgMgcoIndAudTermAudit> IndAudTermAudit = mgAccEvntPrntMgMgcoIndAudTermAudit;
 inline constexpr Printer<::MgMgcoAuditItem> AuditItem = mgAccEvntPrntMgMgcoAuditItem;

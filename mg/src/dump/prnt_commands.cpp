@@ -36,14 +36,13 @@ S16 mgAccEvntPrntMgMgcoStatsPar(const MgMgcoStatsPar* x, FILE* fp) {
 
 S16 mgAccEvntPrntMgMgcoStatsDesc(const MgMgcoStatsDesc* x, FILE* fp) {
   if (!x || !fp) return 0;
-  return shortList(fp, x->num, x->parms, "\n Number of Statistics Parameters:",
-                   {"\n\n Statistics Parameter: "}, p::StatsPar);
+  return shortList(fp, x->num, x->parms,
+                   "\n Number of Statistics Parameters:", {"\n\n Statistics Parameter: "}, p::StatsPar);
 }
 
 S16 mgAccEvntPrntMgMgcoPkgsDesc(const MgMgcoPkgsDesc* x, FILE* fp) {
   if (!x || !fp) return 0;
-  return shortList(fp, x->num, x->items, "\n Number of Packages Descriptor: ", {"\n\n Item: "},
-                   p::PkgsItem);
+  return shortList(fp, x->num, x->items, "\n Number of Packages Descriptor: ", {"\n\n Item: "}, p::PkgsItem);
 }
 
 S16 mgAccEvntPrntMgMgcoAmmDesc(const MgMgcoAmmDesc* x, FILE* fp) {
@@ -51,15 +50,33 @@ S16 mgAccEvntPrntMgMgcoAmmDesc(const MgMgcoAmmDesc* x, FILE* fp) {
   std::fputs("\n Type \n", fp);
   return choice(fp, kDescTypes, x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 1: o.put("\n  Media Descriptor: ", p::MediaDesc, x->u.media); return true;
-      case 2: o.put("\n Modem Descriptor: ", p::ModemDesc, x->u.modem); return true;
-      case 3: o.put("\n Multiplex Descriptor: ", p::MuxDesc, x->u.mux); return true;
-      case 4: o.put("\n Requested Events Descriptor: ", p::ReqEvtDesc, x->u.evts); return true;
-      case 5: o.put("\n Event Buffer Descriptor: ", p::EvBufDesc, x->u.evBuf); return true;
-      case 6: o.put("\n Signals Descriptor: ", p::SignalsDesc, x->u.sig); return true;
-      case 7: o.put("\n Digit Map Descriptor: ", p::DigMapDesc, x->u.dm); return true;
-      case 9: o.put("\n Statistics Descriptor: ", p::StatsDesc, x->u.stats); return true;
-      case 11: o.put("\n Audit Descriptor: ", p::AuditDesc, x->u.audit); return true;
+      case 1:
+        o.put("\n  Media Descriptor: ", p::MediaDesc, x->u.media);
+        return true;
+      case 2:
+        o.put("\n Modem Descriptor: ", p::ModemDesc, x->u.modem);
+        return true;
+      case 3:
+        o.put("\n Multiplex Descriptor: ", p::MuxDesc, x->u.mux);
+        return true;
+      case 4:
+        o.put("\n Requested Events Descriptor: ", p::ReqEvtDesc, x->u.evts);
+        return true;
+      case 5:
+        o.put("\n Event Buffer Descriptor: ", p::EvBufDesc, x->u.evBuf);
+        return true;
+      case 6:
+        o.put("\n Signals Descriptor: ", p::SignalsDesc, x->u.sig);
+        return true;
+      case 7:
+        o.put("\n Digit Map Descriptor: ", p::DigMapDesc, x->u.dm);
+        return true;
+      case 9:
+        o.put("\n Statistics Descriptor: ", p::StatsDesc, x->u.stats);
+        return true;
+      case 11:
+        o.put("\n Audit Descriptor: ", p::AuditDesc, x->u.audit);
+        return true;
     }
     return false;
   });
@@ -75,18 +92,42 @@ S16 mgAccEvntPrntMgMgcoAudRetParm(const MgMgcoAudRetParm* x, FILE* fp) {
   std::fputs("\n Parameter Type \n", fp);
   return choice(fp, kDescTypes, x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0: o.put("\n Error Descriptor: ", p::ErrDesc, x->u.err); return true;
-      case 1: o.put("\n Media Descriptor: ", p::MediaDesc, x->u.media); return true;
-      case 2: o.put("\n Modem Descriptor: ", p::ModemDesc, x->u.modem); return true;
-      case 3: o.put("\n Multiplex Descriptor: ", p::MuxDesc, x->u.mux); return true;
-      case 4: o.put("\n Requested Events Descriptor: ", p::ReqEvtDesc, x->u.evts); return true;
-      case 5: o.put("\n Events Buffer Descriptor: ", p::EvBufDesc, x->u.evBuf); return true;
-      case 6: o.put("\n Signals Descriptor: ", p::SignalsDesc, x->u.sig); return true;
-      case 7: o.put("\n Digit Map Descriptor: ", p::DigMapDesc, x->u.dm); return true;
-      case 8: o.put("\n Observed Events Descriptor: ", p::ObsEvtDesc, x->u.obs); return true;
-      case 9: o.put("\n Statistics Descriptor: ", p::StatsDesc, x->u.stats); return true;
-      case 10: o.put("\n Package Descriptor: ", p::PkgsDesc, x->u.pkgs); return true;
-      case 11: o.lit("\n Audit Item: "); return true;
+      case 0:
+        o.put("\n Error Descriptor: ", p::ErrDesc, x->u.err);
+        return true;
+      case 1:
+        o.put("\n Media Descriptor: ", p::MediaDesc, x->u.media);
+        return true;
+      case 2:
+        o.put("\n Modem Descriptor: ", p::ModemDesc, x->u.modem);
+        return true;
+      case 3:
+        o.put("\n Multiplex Descriptor: ", p::MuxDesc, x->u.mux);
+        return true;
+      case 4:
+        o.put("\n Requested Events Descriptor: ", p::ReqEvtDesc, x->u.evts);
+        return true;
+      case 5:
+        o.put("\n Events Buffer Descriptor: ", p::EvBufDesc, x->u.evBuf);
+        return true;
+      case 6:
+        o.put("\n Signals Descriptor: ", p::SignalsDesc, x->u.sig);
+        return true;
+      case 7:
+        o.put("\n Digit Map Descriptor: ", p::DigMapDesc, x->u.dm);
+        return true;
+      case 8:
+        o.put("\n Observed Events Descriptor: ", p::ObsEvtDesc, x->u.obs);
+        return true;
+      case 9:
+        o.put("\n Statistics Descriptor: ", p::StatsDesc, x->u.stats);
+        return true;
+      case 10:
+        o.put("\n Package Descriptor: ", p::PkgsDesc, x->u.pkgs);
+        return true;
+      case 11:
+        o.lit("\n Audit Item: ");
+        return true;
     }
     return false;
   });
@@ -94,8 +135,8 @@ S16 mgAccEvntPrntMgMgcoAudRetParm(const MgMgcoAudRetParm* x, FILE* fp) {
 
 S16 mgAccEvntPrntMgMgcoTermAuditRes(const MgMgcoTermAuditRes* x, FILE* fp) {
   if (!x || !fp) return 0;
-  return shortList(fp, x->num, x->parms, "\n Number of Termination Audit Res: ",
-                   {"\n\n Audit Ret Paramater: "}, p::AudRetParm);
+  return shortList(fp, x->num, x->parms,
+                   "\n Number of Termination Audit Res: ", {"\n\n Audit Ret Paramater: "}, p::AudRetParm);
 }
 
 // ---- commands: requests print nothing at all when absent ----
@@ -125,9 +166,8 @@ S16 mgAccEvntPrntMgMgcoNtfyReq(const MgMgcoNtfyReq* x, FILE* fp) {
 
 S16 mgAccEvntPrntMgMgcoSvcChgMethod(const MgMgcoSvcChgMethod* x, FILE* fp) {
   if (!x || !fp) return 0;
-  return presence(fp, x->pres, [&](Out& o) {
-    o.put("\n Type: ", p::TknU8, x->type).put(p::NonStdId, x->extn);
-  });
+  return presence(fp, x->pres,
+                  [&](Out& o) { o.put("\n Type: ", p::TknU8, x->type).put(p::NonStdId, x->extn); });
 }
 
 S16 mgAccEvntPrntMgMgcoSvcChgProf(const MgMgcoSvcChgProf* x, FILE* fp) {
@@ -166,14 +206,30 @@ S16 mgAccEvntPrntMgMgcoCmd(const MgMgcoCmd* x, FILE* fp) {
   std::fputs("\n Type: \n", fp);
   return choice(fp, kCmdTypes, x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0: o.put("\n Add: ", p::AmmReq, x->u.add); return true;
-      case 1: o.put("\n Move: ", p::AmmReq, x->u.move); return true;
-      case 2: o.put("\n Modify Request: ", p::AmmReq, x->u.mod); return true;
-      case 3: o.put("\n Substract Request: ", p::SubAudReq, x->u.sub); return true;
-      case 4: o.put("\n Audit Capability: ", p::SubAudReq, x->u.acap); return true;
-      case 5: o.put("\n Audit Value: ", p::SubAudReq, x->u.aval); return true;
-      case 6: o.put("\n Notify: ", p::NtfyReq, x->u.ntfy); return true;
-      case 7: o.put("\n Service Change Request: ", p::SvcChgReq, x->u.svc); return true;
+      case 0:
+        o.put("\n Add: ", p::AmmReq, x->u.add);
+        return true;
+      case 1:
+        o.put("\n Move: ", p::AmmReq, x->u.move);
+        return true;
+      case 2:
+        o.put("\n Modify Request: ", p::AmmReq, x->u.mod);
+        return true;
+      case 3:
+        o.put("\n Substract Request: ", p::SubAudReq, x->u.sub);
+        return true;
+      case 4:
+        o.put("\n Audit Capability: ", p::SubAudReq, x->u.acap);
+        return true;
+      case 5:
+        o.put("\n Audit Value: ", p::SubAudReq, x->u.aval);
+        return true;
+      case 6:
+        o.put("\n Notify: ", p::NtfyReq, x->u.ntfy);
+        return true;
+      case 7:
+        o.put("\n Service Change Request: ", p::SvcChgReq, x->u.svc);
+        return true;
     }
     return false;
   });

@@ -15,11 +15,21 @@ S16 mgAccEvntPrntMgMgcoEvtParSec(const MgMgcoEvtParSec* x, FILE* fp) {
   if (!x || !fp) return 0;
   return choice(fp, "\n Type: ", x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0: o.put("\n Other: \n", p::EvtOther, x->u.other); return true;
-      case 1: o.put("\n Stream ID: \n", p::TknU16, x->u.streamId); return true;
-      case 2: o.put("\n Embed with Signals: \n", p::SignalsDesc, x->u.embSig); return true;
-      case 4: o.put("\n EvtParm Digit Map: \n", p::EvtDM, x->u.dm); return true;
-      case 5: o.lit("\n Keep Active ").lit(keepActive(x->u.ka)); return true;
+      case 0:
+        o.put("\n Other: \n", p::EvtOther, x->u.other);
+        return true;
+      case 1:
+        o.put("\n Stream ID: \n", p::TknU16, x->u.streamId);
+        return true;
+      case 2:
+        o.put("\n Embed with Signals: \n", p::SignalsDesc, x->u.embSig);
+        return true;
+      case 4:
+        o.put("\n EvtParm Digit Map: \n", p::EvtDM, x->u.dm);
+        return true;
+      case 5:
+        o.lit("\n Keep Active ").lit(keepActive(x->u.ka));
+        return true;
     }
     return false;
   });
@@ -35,7 +45,9 @@ S16 mgAccEvntPrntMgMgcoEvtSec(const MgMgcoEvtSec* x, FILE* fp) {
   if (!x || !fp) return 0;
   Out o(fp);
   packageHeader(o, x->pkg);
-  return o.put("\n Package Name: ", p::Name, x->name).put("\n Paramter List: \n", p::EvtParSecLst, x->pl).rc();
+  return o.put("\n Package Name: ", p::Name, x->name)
+      .put("\n Paramter List: \n", p::EvtParSecLst, x->pl)
+      .rc();
 }
 
 S16 mgAccEvntPrntMgMgcoEvtSecLst(const MgMgcoEvtSecLst* x, FILE* fp) {
@@ -54,7 +66,8 @@ S16 mgAccEvntPrntMgMgcoEmbedFirst(const MgMgcoEmbedFirst* x, FILE* fp) {
 S16 mgAccEvntPrntMgMgcoEmbWithSig(const MgMgcoEmbWithSig* x, FILE* fp) {
   if (!x || !fp) return 0;
   return presence(fp, x->pres, [&](Out& o) {
-    o.put("\n Signals Descriptor: \n", p::SignalsDesc, x->sig).put("\n Embed First: \n", p::EmbedFirst, x->emb);
+    o.put("\n Signals Descriptor: \n", p::SignalsDesc, x->sig)
+        .put("\n Embed First: \n", p::EmbedFirst, x->emb);
   });
 }
 
@@ -62,12 +75,24 @@ S16 mgAccEvntPrntMgMgcoEvtPar(const MgMgcoEvtPar* x, FILE* fp) {
   if (!x || !fp) return 0;
   return choice(fp, "\n Type: ", x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0: o.put("\n EvtParm Other: ", p::EvtOther, x->u.other); return true;
-      case 1: o.put("\n EvtParm Stream ID: \n", p::TknU16, x->u.streamId); return true;
-      case 2: o.put("\n EvtParm Embed with Signals: \n", p::EmbWithSig, x->u.embWithSig); return true;
-      case 3: o.put("\n EvtParm Embed no signals: \n", p::EmbedFirst, x->u.embNoSig); return true;
-      case 4: o.put("\n EvtParm Digit Map: \n", p::EvtDM, x->u.dm); return true;
-      case 5: o.lit("\n EvtParm Keep Active ").lit(keepActive(x->u.ka)); return true;
+      case 0:
+        o.put("\n EvtParm Other: ", p::EvtOther, x->u.other);
+        return true;
+      case 1:
+        o.put("\n EvtParm Stream ID: \n", p::TknU16, x->u.streamId);
+        return true;
+      case 2:
+        o.put("\n EvtParm Embed with Signals: \n", p::EmbWithSig, x->u.embWithSig);
+        return true;
+      case 3:
+        o.put("\n EvtParm Embed no signals: \n", p::EmbedFirst, x->u.embNoSig);
+        return true;
+      case 4:
+        o.put("\n EvtParm Digit Map: \n", p::EvtDM, x->u.dm);
+        return true;
+      case 5:
+        o.lit("\n EvtParm Keep Active ").lit(keepActive(x->u.ka));
+        return true;
     }
     return false;
   });
@@ -109,8 +134,8 @@ S16 mgAccEvntPrntMgMgcoReqEvtDesc(const MgMgcoReqEvtDesc* x, FILE* fp) {
 
 S16 mgAccEvntPrntMgMgcoEvBufDesc(const MgMgcoEvBufDesc* x, FILE* fp) {
   if (!x || !fp) return 0;
-  return shortList(fp, x->num, x->evts, "\n Number of Event Descriptors: ",
-                   {"\n\n Event Buffer Descriptor Item: "}, p::ReqEvt);
+  return shortList(fp, x->num, x->evts,
+                   "\n Number of Event Descriptors: ", {"\n\n Event Buffer Descriptor Item: "}, p::ReqEvt);
 }
 
 S16 mgAccEvntPrntMgMgcoObsEvt(const MgMgcoObsEvt* x, FILE* fp) {

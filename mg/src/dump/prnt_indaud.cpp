@@ -18,9 +18,7 @@ S16 mgAccEvntPrntMgMgcoIndAudPropParmLst(const MgMgcoIndAudPropParmLst* x, FILE*
 
 S16 mgAccEvntPrntMgMgcoIndAudPropGrp(const MgMgcoIndAudPropGrp* x, FILE* fp) {
   if (!x || !fp) return 0;
-  return presence(fp, x->pres, [&](Out& o) {
-    o.put(p::TknU16, x->grpId).put(p::IndAudPropParmLst, x->lst);
-  });
+  return presence(fp, x->pres, [&](Out& o) { o.put(p::TknU16, x->grpId).put(p::IndAudPropParmLst, x->lst); });
 }
 
 S16 mgAccEvntPrntMgMgcoIndAudStreamMode(const MgMgcoIndAudStreamMode* x, FILE* fp) {
@@ -37,10 +35,18 @@ S16 mgAccEvntPrntMgMgcoIndAudLocalParm(const MgMgcoIndAudLocalParm* x, FILE* fp)
   if (!x || !fp) return 0;
   return choice(fp, nullptr, x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0: o.put(p::IndAudStreamMode, x->u.mode); return true;
-      case 1: o.put(p::TknU8, x->u.resVal); return true;
-      case 2: o.put(p::TknU8, x->u.resGrp); return true;
-      case 3: o.put(p::IndAudPropParm, x->u.propParm); return true;
+      case 0:
+        o.put(p::IndAudStreamMode, x->u.mode);
+        return true;
+      case 1:
+        o.put(p::TknU8, x->u.resVal);
+        return true;
+      case 2:
+        o.put(p::TknU8, x->u.resGrp);
+        return true;
+      case 3:
+        o.put(p::IndAudPropParm, x->u.propParm);
+        return true;
     }
     return false;
   });
@@ -53,9 +59,7 @@ S16 mgAccEvntPrntMgMgcoIndAudLclCtlDesc(const MgMgcoIndAudLclCtlDesc* x, FILE* f
 
 S16 mgAccEvntPrntMgMgcoIndAudLocalDesc(const MgMgcoIndAudLocalDesc* x, FILE* fp) {
   if (!x || !fp) return 0;
-  return presence(fp, x->pres, [&](Out& o) {
-    o.put(p::TknBuf, x->sdp).put(p::IndAudPropGrp, x->addParms);
-  });
+  return presence(fp, x->pres, [&](Out& o) { o.put(p::TknBuf, x->sdp).put(p::IndAudPropGrp, x->addParms); });
 }
 
 S16 mgAccEvntPrntMgMgcoIndAudStreamParm(const MgMgcoIndAudStreamParm* x, FILE* fp) {
@@ -70,18 +74,23 @@ S16 mgAccEvntPrntMgMgcoIndAudStreamParm(const MgMgcoIndAudStreamParm* x, FILE* f
 
 S16 mgAccEvntPrntMgMgcoIndAudStreamDesc(const MgMgcoIndAudStreamDesc* x, FILE* fp) {
   if (!x || !fp) return 0;
-  return presence(fp, x->pres, [&](Out& o) {
-    o.put(p::TknU16, x->streamId).put(p::IndAudStreamParm, x->streamParm);
-  });
+  return presence(fp, x->pres,
+                  [&](Out& o) { o.put(p::TknU16, x->streamId).put(p::IndAudStreamParm, x->streamParm); });
 }
 
 S16 mgAccEvntPrntMgMgcoIndAudTermStateParm(const MgMgcoIndAudTermStateParm* x, FILE* fp) {
   if (!x || !fp) return 0;
   return choice(fp, nullptr, x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0: o.put(p::TknU8, x->u.evtBufCtl); return true;
-      case 1: o.put(p::IndAudSvcState, x->u.svcState); return true;
-      case 2: o.put(p::IndAudPropParm, x->u.propParm); return true;
+      case 0:
+        o.put(p::TknU8, x->u.evtBufCtl);
+        return true;
+      case 1:
+        o.put(p::IndAudSvcState, x->u.svcState);
+        return true;
+      case 2:
+        o.put(p::IndAudPropParm, x->u.propParm);
+        return true;
     }
     return false;
   });
@@ -96,12 +105,24 @@ S16 mgAccEvntPrntMgMgcoIndAudMediaParm(const MgMgcoIndAudMediaParm* x, FILE* fp)
   if (!x || !fp) return 0;
   return choice(fp, nullptr, x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0: o.put(p::IndAudLclCtlDesc, x->u.locCtl); return true;
-      case 1: o.put(p::IndAudLocalDesc, x->u.local); return true;
-      case 2: o.put(p::IndAudLocalDesc, x->u.remote); return true;
-      case 3: o.put(p::IndAudStreamDesc, x->u.stream); return true;
-      case 4: o.put(p::IndAudTermStateDesc, x->u.termState); return true;
-      case 5: o.put(p::SigName, x->u.stats); return true;
+      case 0:
+        o.put(p::IndAudLclCtlDesc, x->u.locCtl);
+        return true;
+      case 1:
+        o.put(p::IndAudLocalDesc, x->u.local);
+        return true;
+      case 2:
+        o.put(p::IndAudLocalDesc, x->u.remote);
+        return true;
+      case 3:
+        o.put(p::IndAudStreamDesc, x->u.stream);
+        return true;
+      case 4:
+        o.put(p::IndAudTermStateDesc, x->u.termState);
+        return true;
+      case 5:
+        o.put(p::SigName, x->u.stats);
+        return true;
     }
     return false;
   });
@@ -116,8 +137,12 @@ S16 mgAccEvntPrntMgMgcoIndAudSigPar(const MgMgcoIndAudSigPar* x, FILE* fp) {
   if (!x || !fp) return 0;
   return choice(fp, nullptr, x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0: o.put(p::TknU16, x->u.streamId); return true;
-      case 1: o.put(p::RequestId, x->u.reqId); return true;
+      case 0:
+        o.put(p::TknU16, x->u.streamId);
+        return true;
+      case 1:
+        o.put(p::RequestId, x->u.reqId);
+        return true;
     }
     return false;
   });
@@ -142,8 +167,12 @@ S16 mgAccEvntPrntMgMgcoIndAudSignalsDesc(const MgMgcoIndAudSignalsDesc* x, FILE*
   if (!x || !fp) return 0;
   return choice(fp, nullptr, x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0: o.put(p::IndAudSigReq, x->u.req); return true;
-      case 1: o.put(p::IndAudSigLst, x->u.lst); return true;
+      case 0:
+        o.put(p::IndAudSigReq, x->u.req);
+        return true;
+      case 1:
+        o.put(p::IndAudSigLst, x->u.lst);
+        return true;
     }
     return false;
   });
@@ -160,8 +189,12 @@ S16 mgAccEvntPrntMgMgcoIndAudEventSpecParm(const MgMgcoIndAudEventSpecParm* x, F
   if (!x || !fp) return 0;
   return choice(fp, nullptr, x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0: o.put(p::Name, x->u.name); return true;
-      case 1: o.put(p::TknU16, x->u.streamId); return true;
+      case 0:
+        o.put(p::Name, x->u.name);
+        return true;
+      case 1:
+        o.put(p::TknU16, x->u.streamId);
+        return true;
     }
     return false;
   });
@@ -191,13 +224,27 @@ S16 mgAccEvntPrntMgMgcoIndAudAuditRetParm(const MgMgcoIndAudAuditRetParm* x, FIL
   if (!x || !fp || !x->type.pres) return 0;
   return choice(fp, "\n Type: ", x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 1: o.put("\n Media Descriptor:", p::IndAudMediaDesc, x->u.media); return true;
-      case 4: o.put("\n Event Descriptor:", p::IndAudEvtsDesc, x->u.evts); return true;
-      case 5: o.put("\n Event Buffer Descriptor:", p::IndAudEvtBufferDesc, x->u.evBuf); return true;
-      case 6: o.put("\n Signals Descriptor:", p::IndAudSignalsDesc, x->u.sig); return true;
-      case 7: o.put("\n Digit Map Descriptor: ", p::Name, x->u.dm); return true;
-      case 9: o.put("\n Statistics Descriptor:", p::SigName, x->u.stats); return true;
-      case 10: o.put("\n Package Descriptor:", p::PkgsItem, x->u.pkgs); return true;
+      case 1:
+        o.put("\n Media Descriptor:", p::IndAudMediaDesc, x->u.media);
+        return true;
+      case 4:
+        o.put("\n Event Descriptor:", p::IndAudEvtsDesc, x->u.evts);
+        return true;
+      case 5:
+        o.put("\n Event Buffer Descriptor:", p::IndAudEvtBufferDesc, x->u.evBuf);
+        return true;
+      case 6:
+        o.put("\n Signals Descriptor:", p::IndAudSignalsDesc, x->u.sig);
+        return true;
+      case 7:
+        o.put("\n Digit Map Descriptor: ", p::Name, x->u.dm);
+        return true;
+      case 9:
+        o.put("\n Statistics Descriptor:", p::SigName, x->u.stats);
+        return true;
+      case 10:
+        o.put("\n Package Descriptor:", p::PkgsItem, x->u.pkgs);
+        return true;
     }
     return false;
   });
@@ -207,8 +254,7 @@ S16 mgAccEvntPrntMgMgcoIndAudAuditRetParm(const MgMgcoIndAudAuditRetParm* x, FIL
 S16 mgAccEvntPrntMgMgcoIndAudTermAudit(const MgMgcoIndAudTermAudit* x, FILE* fp) {
   if (!x || !fp || !x->num.pres) return 0;
   const ElemHdr item{"\n Item: ", "\n"};
-  return plainList(fp, x->num, x->parms, "\n Number of IndAuddescriptors: ", &item,
-                   p::IndAudAuditRetParm);
+  return plainList(fp, x->num, x->parms, "\n Number of IndAuddescriptors: ", &item, p::IndAudAuditRetParm);
 }
 
 S16 mgAccEvntPrntMgMgcoAuditItem(const MgMgcoAuditItem* x, FILE* fp) {

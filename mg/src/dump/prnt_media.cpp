@@ -17,18 +17,26 @@ S16 mgAccEvntPrntMgMgcoPropParm(const MgMgcoPropParm* x, FILE* fp) {
 
 S16 mgAccEvntPrntMgMgcoPropParmLst(const MgMgcoPropParmLst* x, FILE* fp) {
   if (!x || !fp) return 0;
-  return shortList(fp, x->num, x->parms, "\n Number of Property Parameters: ",
-                   {"\n\n Property Parameter: ", " "}, p::PropParm);
+  return shortList(fp, x->num, x->parms,
+                   "\n Number of Property Parameters: ", {"\n\n Property Parameter: ", " "}, p::PropParm);
 }
 
 S16 mgAccEvntPrntMgMgcoLocalParm(const MgMgcoLocalParm* x, FILE* fp) {
   if (!x || !fp) return 0;
   return choice(fp, "\n Type: ", x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0: o.put("\n Stream Mode: ", p::TknU8, x->u.mode); return true;
-      case 1: o.put("\n Reserve Value: ", p::TknU8, x->u.resVal); return true;
-      case 2: o.put("\n Reserve Group: ", p::TknU8, x->u.resGrp); return true;
-      case 3: o.put("\n Property Parameters: \n", p::PropParm, x->u.propParm); return true;
+      case 0:
+        o.put("\n Stream Mode: ", p::TknU8, x->u.mode);
+        return true;
+      case 1:
+        o.put("\n Reserve Value: ", p::TknU8, x->u.resVal);
+        return true;
+      case 2:
+        o.put("\n Reserve Group: ", p::TknU8, x->u.resGrp);
+        return true;
+      case 3:
+        o.put("\n Property Parameters: \n", p::PropParm, x->u.propParm);
+        return true;
     }
     return false;
   });
@@ -58,9 +66,15 @@ S16 mgAccEvntPrntMgMgcoTermStateParm(const MgMgcoTermStateParm* x, FILE* fp) {
   if (!x || !fp) return 0;
   return choice(fp, "\n Type: ", x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0: o.put("\n Event Buffer Control: ", p::TknU8, x->u.evtBufCtl); return true;
-      case 1: o.put("\n Service State: ", p::TknU8, x->u.svcState); return true;
-      case 2: o.put("\n Property List: ", p::PropParm, x->u.propParm); return true;
+      case 0:
+        o.put("\n Event Buffer Control: ", p::TknU8, x->u.evtBufCtl);
+        return true;
+      case 1:
+        o.put("\n Service State: ", p::TknU8, x->u.svcState);
+        return true;
+      case 2:
+        o.put("\n Property List: ", p::PropParm, x->u.propParm);
+        return true;
     }
     return false;
   });
@@ -68,8 +82,8 @@ S16 mgAccEvntPrntMgMgcoTermStateParm(const MgMgcoTermStateParm* x, FILE* fp) {
 
 S16 mgAccEvntPrntMgMgcoTermStateDesc(const MgMgcoTermStateDesc* x, FILE* fp) {
   if (!x || !fp) return 0;
-  return shortList(fp, x->num, x->trmStPar, "\n Number of Termination State Descriptors: ",
-                   {"\n\n Item: "}, p::TermStateParm);
+  return shortList(fp, x->num, x->trmStPar, "\n Number of Termination State Descriptors: ", {"\n\n Item: "},
+                   p::TermStateParm);
 }
 
 S16 mgAccEvntPrntMgMgcoStreamParm(const MgMgcoStreamParm* x, FILE* fp) {
@@ -90,20 +104,29 @@ S16 mgAccEvntPrntMgMgcoStreamDesc(const MgMgcoStreamDesc* x, FILE* fp) {
 
 S16 mgAccEvntPrntMgMgcoMediaPar(const MgMgcoMediaPar* x, FILE* fp) {
   if (!x || !fp) return 0;
-  return choice(
-      fp,
-      "\n Type \n([0]MGT_MEDIAPAR_LOCCTL\n [1]MGT_MEDIAPAR_LOCAL\n [2]MGT_MEDIAPAR_REMOTE\n "
-      "[3]MGT_MEDIAPAR_STRPAR\n [4]MGT_MEDIAPAR_TERMST\n): ",
-      x->type, [&](Out& o, U8 t) {
-        switch (t) {
-          case 0: o.put("\n Local Control Descriptor: ", p::LclCtlDesc, x->u.locCtl); return true;
-          case 1: o.put("\n Local Descriptor: ", p::LocalDesc, x->u.local); return true;
-          case 2: o.put("\n Remote Descriptor: ", p::LocalDesc, x->u.remote); return true;
-          case 3: o.put("\n Stream Descriptor: ", p::StreamDesc, x->u.stream); return true;
-          case 4: o.put("\n Termination State Descriptor: ", p::TermStateDesc, x->u.termState); return true;
-        }
-        return false;
-      });
+  return choice(fp,
+                "\n Type \n([0]MGT_MEDIAPAR_LOCCTL\n [1]MGT_MEDIAPAR_LOCAL\n [2]MGT_MEDIAPAR_REMOTE\n "
+                "[3]MGT_MEDIAPAR_STRPAR\n [4]MGT_MEDIAPAR_TERMST\n): ",
+                x->type, [&](Out& o, U8 t) {
+                  switch (t) {
+                    case 0:
+                      o.put("\n Local Control Descriptor: ", p::LclCtlDesc, x->u.locCtl);
+                      return true;
+                    case 1:
+                      o.put("\n Local Descriptor: ", p::LocalDesc, x->u.local);
+                      return true;
+                    case 2:
+                      o.put("\n Remote Descriptor: ", p::LocalDesc, x->u.remote);
+                      return true;
+                    case 3:
+                      o.put("\n Stream Descriptor: ", p::StreamDesc, x->u.stream);
+                      return true;
+                    case 4:
+                      o.put("\n Termination State Descriptor: ", p::TermStateDesc, x->u.termState);
+                      return true;
+                  }
+                  return false;
+                });
 }
 
 S16 mgAccEvntPrntMgMgcoMediaDesc(const MgMgcoMediaDesc* x, FILE* fp) {
@@ -126,10 +149,18 @@ S16 mgAccEvntPrntMgMgcoNonStdId(const MgMgcoNonStdId* x, FILE* fp) {
   if (!x || !fp) return 0;
   return choice(fp, "\n Type: ", x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0: o.put("\n Extentin Paramter Optional: ", p::Str8, x->u.extnOpt); return true;
-      case 1: o.put("\n Extentin Paramter Mandatory: ", p::Str8, x->u.extnMand); return true;
-      case 2: o.put("\n Object ID: ", p::OSXL, x->u.objId); return true;
-      case 3: o.put("\n Non Standard H221: ", p::H221NonStd, x->u.h221); return true;
+      case 0:
+        o.put("\n Extentin Paramter Optional: ", p::Str8, x->u.extnOpt);
+        return true;
+      case 1:
+        o.put("\n Extentin Paramter Mandatory: ", p::Str8, x->u.extnMand);
+        return true;
+      case 2:
+        o.put("\n Object ID: ", p::OSXL, x->u.objId);
+        return true;
+      case 3:
+        o.put("\n Non Standard H221: ", p::H221NonStd, x->u.h221);
+        return true;
     }
     return false;
   });
@@ -162,9 +193,15 @@ S16 mgAccEvntPrntMgMgcoDomAddrPort(const MgMgcoDomAddrPort* x, FILE* fp) {
     o.put("\n Type: ", p::TknU8, x->type);
     if (x->type.pres) {
       switch (x->type.val) {
-        case 0: o.put("\n IPv4: ", p::OSXL, x->u.ipv4); break;
-        case 1: o.put("\n IPv6: ", p::OSXL, x->u.ipv6); break;
-        default: o.stop(); break;
+        case 0:
+          o.put("\n IPv4: ", p::OSXL, x->u.ipv4);
+          break;
+        case 1:
+          o.put("\n IPv6: ", p::OSXL, x->u.ipv6);
+          break;
+        default:
+          o.stop();
+          break;
       }
     }
     o.put("\n Port: ", p::TknU16, x->port);
@@ -173,20 +210,29 @@ S16 mgAccEvntPrntMgMgcoDomAddrPort(const MgMgcoDomAddrPort* x, FILE* fp) {
 
 S16 mgAccEvntPrntMgMgcoDomNamePort(const MgMgcoDomNamePort* x, FILE* fp) {
   if (!x || !fp) return 0;
-  return presence(fp, x->pres, [&](Out& o) {
-    o.put("\n Name: ", p::OSXL, x->name).put("\n Port: ", p::TknU16, x->port);
-  });
+  return presence(fp, x->pres,
+                  [&](Out& o) { o.put("\n Name: ", p::OSXL, x->name).put("\n Port: ", p::TknU16, x->port); });
 }
 
 S16 mgAccEvntPrntMgMgcoMid(const MgMgcoMid* x, FILE* fp) {
   if (!x || !fp) return 0;
   return choice(fp, "\n Type: ", x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0: o.put("\n Device Name: ", p::PathName, x->u.dName); return true;
-      case 1: o.put("\n Domain Address Port: ", p::DomAddrPort, x->u.dAddrPort); return true;
-      case 2: o.put("\n Domain Name Port: ", p::DomNamePort, x->u.dNamePort); return true;
-      case 3: o.put("\n MTP Address: ", p::Str8, x->u.mtpAddr); return true;
-      case 4: o.put("\n Domain Prot: ", p::TknU16, x->u.port); return true;
+      case 0:
+        o.put("\n Device Name: ", p::PathName, x->u.dName);
+        return true;
+      case 1:
+        o.put("\n Domain Address Port: ", p::DomAddrPort, x->u.dAddrPort);
+        return true;
+      case 2:
+        o.put("\n Domain Name Port: ", p::DomNamePort, x->u.dNamePort);
+        return true;
+      case 3:
+        o.put("\n MTP Address: ", p::Str8, x->u.mtpAddr);
+        return true;
+      case 4:
+        o.put("\n Domain Prot: ", p::TknU16, x->u.port);
+        return true;
     }
     return false;
   });
@@ -196,7 +242,8 @@ S16 mgAccEvntPrntMgMgcoErrDesc(const MgMgcoErrDesc* x, FILE* fp) {
   if (!x || !fp) return 0;
   Out o(fp);
   o.put(p::TknPres, x->pres);
-  if (x->pres.pres) o.put("\n Error Code ", p::TknU16, x->code).put("\n Error description: ", p::OSXL, x->text);
+  if (x->pres.pres)
+    o.put("\n Error Code ", p::TknU16, x->code).put("\n Error description: ", p::OSXL, x->text);
   return o.lit("\n").rc();
 }
 
@@ -212,8 +259,8 @@ S16 mgAccEvntPrntMgMgcoTopoDesc(const MgMgcoTopoDesc* x, FILE* fp) {
 
 S16 mgAccEvntPrntMgMgcoTopoDescLst(const MgMgcoTopoDescLst* x, FILE* fp) {
   if (!x || !fp) return 0;
-  return shortList(fp, x->num, x->descs, "\n Number of Topology Descriptors: ",
-                   {"\n\n Topology Descrtiptor ", ": "}, p::TopoDesc);
+  return shortList(fp, x->num, x->descs,
+                   "\n Number of Topology Descriptors: ", {"\n\n Topology Descrtiptor ", ": "}, p::TopoDesc);
 }
 
 S16 mgAccEvntPrntMgMgcoContextProps(const MgMgcoContextProps* x, FILE* fp) {

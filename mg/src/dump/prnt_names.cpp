@@ -33,9 +33,8 @@ S16 mgAccEvntPrntMgMgcoContextId(const MgMgcoContextId* x, FILE* fp) {
 
 S16 mgAccEvntPrntMgMgcoPathName(const MgMgcoPathName* x, FILE* fp) {
   if (!x || !fp) return 0;
-  return presence(fp, x->pres, [&](Out& o) {
-    o.put("\n Local: ", p::OSXL, x->loc).put("\n Domain: ", p::OSXL, x->dom);
-  });
+  return presence(fp, x->pres,
+                  [&](Out& o) { o.put("\n Local: ", p::OSXL, x->loc).put("\n Domain: ", p::OSXL, x->dom); });
 }
 
 S16 mgAccEvntPrntMgMgcoWildcard(const MgMgcoWildcard* x, FILE* fp) {
@@ -52,8 +51,10 @@ S16 mgAccEvntPrntMgMgcoWildcard(const MgMgcoWildcard* x, FILE* fp) {
 S16 mgAccEvntPrntMgMgcoTermId(const MgMgcoTermId* x, FILE* fp) {
   if (!x || !fp) return 0;
   return Out(fp)
-      .put("\n Type \n([0]MGT_TERMID_ROOT\n [1]MGT_TERMID_ALL\n [2]MGT_TERMID_CHOOSE\n [3]MGT_TERMID_OTHER\n): ",
-           p::TknU8, x->type)
+      .put(
+          "\n Type \n([0]MGT_TERMID_ROOT\n [1]MGT_TERMID_ALL\n [2]MGT_TERMID_CHOOSE\n "
+          "[3]MGT_TERMID_OTHER\n): ",
+          p::TknU8, x->type)
       .put("\n Path Name: ", p::PathName, x->name)
       .put("\n Wildcard: ", p::Wildcard, x->wildcard)
       .rc();
@@ -67,18 +68,23 @@ S16 mgAccEvntPrntMgMgcoTermIdLst(const MgMgcoTermIdLst* x, FILE* fp) {
 
 S16 mgAccEvntPrntMgMgcoTimeStamp(const MgMgcoTimeStamp* x, FILE* fp) {
   if (!x || !fp) return 0;
-  return presence(fp, x->pres, [&](Out& o) {
-    o.put("\n Date: ", p::Str8, x->date).put("\n Time: ", p::Str8, x->time);
-  });
+  return presence(fp, x->pres,
+                  [&](Out& o) { o.put("\n Date: ", p::Str8, x->date).put("\n Time: ", p::Str8, x->time); });
 }
 
 S16 mgAccEvntPrntMgMgcoName(const MgMgcoName* x, FILE* fp) {
   if (!x || !fp) return 0;
   return choice(fp, "\n Type: ", x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0: o.put(" Unknown ", p::OSXL, x->u.name); return true;
-      case 1: o.lit(" All "); return true;
-      case 2: o.put(" Known ", p::TknU16, x->u.id); return true;
+      case 0:
+        o.put(" Unknown ", p::OSXL, x->u.name);
+        return true;
+      case 1:
+        o.lit(" All ");
+        return true;
+      case 2:
+        o.put(" Known ", p::TknU16, x->u.id);
+        return true;
     }
     return false;
   });
@@ -144,10 +150,7 @@ S16 mgAccEvntPrntMgMgcoPathType(const MgMgcoPathType* x, FILE* fp) {
 
 S16 mgAccEvntPrntMgMgcoFtpUrl(const MgMgcoFtpUrl* x, FILE* fp) {
   if (!x || !fp) return 0;
-  return Out(fp)
-      .put("\n Login: ", p::Login, x->login)
-      .put("\n Path Type: ", p::PathType, x->pathType)
-      .rc();
+  return Out(fp).put("\n Login: ", p::Login, x->login).put("\n Path Type: ", p::PathType, x->pathType).rc();
 }
 
 S16 mgAccEvntPrntMgMgcoPathSearch(const MgMgcoPathSearch* x, FILE* fp) {
@@ -171,10 +174,18 @@ S16 mgAccEvntPrntMgMgcoProvSegSpec(const MgMgcoProvSegSpec* x, FILE* fp) {
   if (!x || !fp) return 0;
   return choice(fp, "\n Type: ", x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0: o.put("\n SIMPLE: ", p::OSXL, x->u.simple); return true;
-      case 1: o.put("\n FILE URL: \n", p::FileUrl, x->u.fileUrl); return true;
-      case 2: o.put("\n FTP URL: \n", p::FtpUrl, x->u.ftpUrl); return true;
-      case 3: o.put("\n HTTP URL: \n", p::HttpUrl, x->u.httpUrl); return true;
+      case 0:
+        o.put("\n SIMPLE: ", p::OSXL, x->u.simple);
+        return true;
+      case 1:
+        o.put("\n FILE URL: \n", p::FileUrl, x->u.fileUrl);
+        return true;
+      case 2:
+        o.put("\n FTP URL: \n", p::FtpUrl, x->u.ftpUrl);
+        return true;
+      case 3:
+        o.put("\n HTTP URL: \n", p::HttpUrl, x->u.httpUrl);
+        return true;
     }
     return false;
   });
@@ -204,17 +215,39 @@ S16 mgAccEvntPrntMgMgcoVvarSpec(const MgMgcoVvarSpec* x, FILE* fp) {
   if (!x || !fp) return 0;
   return choice(fp, "\n Type: ", x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0: o.put("\n TOD_SPEC: ", p::TodSpec, x->u.tod); return true;
-      case 1: o.put("\n DOW_SPEC: ", p::TknU8, x->u.dow); return true;
-      case 2: o.put("\n DATE_SPEC: ", p::DateSpec, x->u.date); return true;
-      case 3: o.put("\n MONTH_SPEC: ", p::TknU8, x->u.month); return true;
-      case 4: o.put("\n DUR_SPEC: ", p::TknU32, x->u.dur); return true;
-      case 5: o.put("\n DIG_SPEC: ", p::OSXL, x->u.dig); return true;
-      case 6: o.put("\n CHAR_SPEC: ", p::OSXL, x->u.chr); return true;
-      case 7: o.put("\n MONEY_SPEC: ", p::MoneySpec, x->u.money); return true;
-      case 8: o.put("\n INT_SPEC: ", p::IntSpec, x->u.intg); return true;
-      case 9: o.put("\n HUSH_SPEC: ", p::TknU16, x->u.hush); return true;
-      case 10: o.put("\n PHRASE_SPEC: ", p::OSXL, x->u.phrase); return true;
+      case 0:
+        o.put("\n TOD_SPEC: ", p::TodSpec, x->u.tod);
+        return true;
+      case 1:
+        o.put("\n DOW_SPEC: ", p::TknU8, x->u.dow);
+        return true;
+      case 2:
+        o.put("\n DATE_SPEC: ", p::DateSpec, x->u.date);
+        return true;
+      case 3:
+        o.put("\n MONTH_SPEC: ", p::TknU8, x->u.month);
+        return true;
+      case 4:
+        o.put("\n DUR_SPEC: ", p::TknU32, x->u.dur);
+        return true;
+      case 5:
+        o.put("\n DIG_SPEC: ", p::OSXL, x->u.dig);
+        return true;
+      case 6:
+        o.put("\n CHAR_SPEC: ", p::OSXL, x->u.chr);
+        return true;
+      case 7:
+        o.put("\n MONEY_SPEC: ", p::MoneySpec, x->u.money);
+        return true;
+      case 8:
+        o.put("\n INT_SPEC: ", p::IntSpec, x->u.intg);
+        return true;
+      case 9:
+        o.put("\n HUSH_SPEC: ", p::TknU16, x->u.hush);
+        return true;
+      case 10:
+        o.put("\n PHRASE_SPEC: ", p::OSXL, x->u.phrase);
+        return true;
     }
     return false;
   });
@@ -238,18 +271,19 @@ S16 mgAccEvntPrntMgMgcoSelList(const MgMgcoSelList* x, FILE* fp) {
 
 S16 mgAccEvntPrntMgMgcoVarSegSpec(const MgMgcoVarSegSpec* x, FILE* fp) {
   if (!x || !fp) return 0;
-  return Out(fp)
-      .put("\n VvarSpec: ", p::VvarSpec, x->vvar)
-      .put("\n SelList: ", p::SelList, x->selList)
-      .rc();
+  return Out(fp).put("\n VvarSpec: ", p::VvarSpec, x->vvar).put("\n SelList: ", p::SelList, x->selList).rc();
 }
 
 S16 mgAccEvntPrntMgMgcoSpec(const MgMgcoSpec* x, FILE* fp) {
   if (!x || !fp) return 0;
   return choice(fp, "\n Type: ", x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0: o.put("\n PROV_SEG_SPEC: ", p::ProvSegSpec, x->u.prov); return true;
-      case 1: o.put("\n VAR_SEG_SPEC: ", p::VarSegSpec, x->u.var); return true;
+      case 0:
+        o.put("\n PROV_SEG_SPEC: ", p::ProvSegSpec, x->u.prov);
+        return true;
+      case 1:
+        o.put("\n VAR_SEG_SPEC: ", p::VarSegSpec, x->u.var);
+        return true;
     }
     return false;
   });
@@ -272,20 +306,48 @@ S16 mgAccEvntPrntMgMgcoValue(const MgMgcoValue* x, FILE* fp) {
   if (!x || !fp) return 0;
   return choice(fp, "\n Type: ", x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0: o.put("\n ENUM: ", p::TknU8, x->u.enume); return true;
-      case 1: o.put("\n UINT: ", p::TknU32, x->u.uint); return true;
-      case 2: o.put("\n HEX_UINT: ", p::TknU32, x->u.hexUint); return true;
-      case 3: o.put("\n OCTSTRXL: ", p::OSXL, x->u.osxl); return true;
-      case 4: o.put("\n BUF: \n", p::TknBuf, x->u.buf); return true;
-      case 5: o.put("\n SIGNAME: \n", p::SigName, x->u.sigName); return true;
-      case 6: o.put("\n SIGLST: \n", p::SigLst, x->u.sigLst); return true;
-      case 7: o.put("\n TERMID: \n", p::TermId, x->u.termId); return true;
-      case 8: o.put("\n TERMIDLST: \n", p::TermIdLst, x->u.termIdLst); return true;
-      case 9: o.put("\n SINT: ", p::TknS32, x->u.sint); return true;
-      case 10: o.put("\n HEX_SINT: ", p::TknS32, x->u.hexSint); return true;
-      case 11: o.put("\n SEGLST: \n", p::AnncSpec, x->u.segLst); return true;
-      case 12: o.put("\n PROVSEGSPEC: \n", p::ProvSegSpec, x->u.provSegSpec); return true;
-      case 13: o.put("\n BOOL: ", p::TknU8, x->u.boolean); return true;
+      case 0:
+        o.put("\n ENUM: ", p::TknU8, x->u.enume);
+        return true;
+      case 1:
+        o.put("\n UINT: ", p::TknU32, x->u.uint);
+        return true;
+      case 2:
+        o.put("\n HEX_UINT: ", p::TknU32, x->u.hexUint);
+        return true;
+      case 3:
+        o.put("\n OCTSTRXL: ", p::OSXL, x->u.osxl);
+        return true;
+      case 4:
+        o.put("\n BUF: \n", p::TknBuf, x->u.buf);
+        return true;
+      case 5:
+        o.put("\n SIGNAME: \n", p::SigName, x->u.sigName);
+        return true;
+      case 6:
+        o.put("\n SIGLST: \n", p::SigLst, x->u.sigLst);
+        return true;
+      case 7:
+        o.put("\n TERMID: \n", p::TermId, x->u.termId);
+        return true;
+      case 8:
+        o.put("\n TERMIDLST: \n", p::TermIdLst, x->u.termIdLst);
+        return true;
+      case 9:
+        o.put("\n SINT: ", p::TknS32, x->u.sint);
+        return true;
+      case 10:
+        o.put("\n HEX_SINT: ", p::TknS32, x->u.hexSint);
+        return true;
+      case 11:
+        o.put("\n SEGLST: \n", p::AnncSpec, x->u.segLst);
+        return true;
+      case 12:
+        o.put("\n PROVSEGSPEC: \n", p::ProvSegSpec, x->u.provSegSpec);
+        return true;
+      case 13:
+        o.put("\n BOOL: ", p::TknU8, x->u.boolean);
+        return true;
     }
     return false;
   });
@@ -308,13 +370,27 @@ S16 mgAccEvntPrntMgMgcoParmValue(const MgMgcoParmValue* x, FILE* fp) {
   if (!x || !fp) return 0;
   return choice(fp, "\n Type: ", x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0: o.put("\n Equal: ", p::Value, x->u.eq); return true;
-      case 1: o.put("\n Greaterthan: ", p::Value, x->u.gt); return true;
-      case 2: o.put("\n Lessthan: ", p::Value, x->u.lt); return true;
-      case 3: o.put("\n Not Equal: ", p::Value, x->u.ne); return true;
-      case 4: o.put("\n And: ", p::ValLst, x->u.andLst); return true;
-      case 5: o.put("\n OR: ", p::ValLst, x->u.orLst); return true;
-      case 6: o.put("\n Range: ", p::ValRng, x->u.range); return true;
+      case 0:
+        o.put("\n Equal: ", p::Value, x->u.eq);
+        return true;
+      case 1:
+        o.put("\n Greaterthan: ", p::Value, x->u.gt);
+        return true;
+      case 2:
+        o.put("\n Lessthan: ", p::Value, x->u.lt);
+        return true;
+      case 3:
+        o.put("\n Not Equal: ", p::Value, x->u.ne);
+        return true;
+      case 4:
+        o.put("\n And: ", p::ValLst, x->u.andLst);
+        return true;
+      case 5:
+        o.put("\n OR: ", p::ValLst, x->u.orLst);
+        return true;
+      case 6:
+        o.put("\n Range: ", p::ValRng, x->u.range);
+        return true;
     }
     return false;
   });

@@ -28,9 +28,15 @@ S16 mgAccEvntPrntMgMgcoAuditReply(const MgMgcoAuditReply* x, FILE* fp) {
   return choice(fp, "\n Type \n([0]MGT_ERRDESC\n [1]MGT_CXTAUDIT\n [2]MGT_TERMAUDIT\n): ", x->type,
                 [&](Out& o, U8 t) {
                   switch (t) {
-                    case 0: o.put("\n Error Descriptor: ", p::ErrDesc, x->u.err); return true;
-                    case 1: o.put("\n Termination ID List: ", p::TermIdLst, x->u.cxt); return true;
-                    case 2: o.put("\n Audit Other: ", p::AuditOther, x->u.other); return true;
+                    case 0:
+                      o.put("\n Error Descriptor: ", p::ErrDesc, x->u.err);
+                      return true;
+                    case 1:
+                      o.put("\n Termination ID List: ", p::TermIdLst, x->u.cxt);
+                      return true;
+                    case 2:
+                      o.put("\n Audit Other: ", p::AuditOther, x->u.other);
+                      return true;
                   }
                   return false;
                 });
@@ -59,8 +65,12 @@ S16 mgAccEvntPrntMgMgcoSvcChgRes(const MgMgcoSvcChgRes* x, FILE* fp) {
   if (!x || !fp) return 0;
   return choice(fp, "\n Type: ", x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0: o.put("\n Error Descriptor: ", p::ErrDesc, x->u.err); return true;
-      case 1: o.put("\n Service change Result Parameter: ", p::SvcChgResPar, x->u.parm); return true;
+      case 0:
+        o.put("\n Error Descriptor: ", p::ErrDesc, x->u.err);
+        return true;
+      case 1:
+        o.put("\n Service change Result Parameter: ", p::SvcChgResPar, x->u.parm);
+        return true;
     }
     return false;
   });
@@ -81,14 +91,30 @@ S16 mgAccEvntPrntMgMgcoCmdReply(const MgMgcoCmdReply* x, FILE* fp) {
     if (!o.ok()) return;
     if (choice(fp, kCmdTypes, x->type, [&](Out& c, U8 t) {
           switch (t) {
-            case 0: c.put("\n Add Reply: ", p::AmmsReply, x->u.add); return true;
-            case 1: c.put("\n Move Reply: ", p::AmmsReply, x->u.move); return true;
-            case 2: c.put("\n Modify Reply: ", p::AmmsReply, x->u.mod); return true;
-            case 3: c.put("\n Subtract Reply: ", p::AmmsReply, x->u.sub); return true;
-            case 4: c.put("\n Audit Capability Reply: ", p::AuditReply, x->u.acap); return true;
-            case 5: c.put("\n Audit Value Reply: ", p::AuditReply, x->u.aval); return true;
-            case 6: c.put("\n Notify Reply: ", p::NtfyReply, x->u.ntfy); return true;
-            case 7: c.put("\n Servicec Change Reply: ", p::SvcChgReply, x->u.svc); return true;
+            case 0:
+              c.put("\n Add Reply: ", p::AmmsReply, x->u.add);
+              return true;
+            case 1:
+              c.put("\n Move Reply: ", p::AmmsReply, x->u.move);
+              return true;
+            case 2:
+              c.put("\n Modify Reply: ", p::AmmsReply, x->u.mod);
+              return true;
+            case 3:
+              c.put("\n Subtract Reply: ", p::AmmsReply, x->u.sub);
+              return true;
+            case 4:
+              c.put("\n Audit Capability Reply: ", p::AuditReply, x->u.acap);
+              return true;
+            case 5:
+              c.put("\n Audit Value Reply: ", p::AuditReply, x->u.aval);
+              return true;
+            case 6:
+              c.put("\n Notify Reply: ", p::NtfyReply, x->u.ntfy);
+              return true;
+            case 7:
+              c.put("\n Servicec Change Reply: ", p::SvcChgReply, x->u.svc);
+              return true;
           }
           return false;
         }))
@@ -105,7 +131,8 @@ S16 mgAccEvntPrntMgMgcoCmdReplyLst(const MgMgcoCmdReplyLst* x, FILE* fp) {
 S16 mgAccEvntPrntMgMgcoCxtCmdReply(const MgMgcoCxtCmdReply* x, FILE* fp) {
   if (!x || !fp) return 0;
   return presence(fp, x->pres, [&](Out& o) {
-    o.put("\n Context Properties: ", p::ContextProps, x->cxt).put("\n Command Reply List: ", p::CmdReplyLst, x->cl);
+    o.put("\n Context Properties: ", p::ContextProps, x->cxt)
+        .put("\n Command Reply List: ", p::CmdReplyLst, x->cl);
   });
 }
 
@@ -141,8 +168,12 @@ S16 mgAccEvntPrntMgMgcoTxnReply(const MgMgcoTxnReply* x, FILE* fp) {
     if (!o.ok()) return;
     if (choice(fp, "\n Type (Actiion Reply[1] or Error Descriptor[0]): ", x->type, [&](Out& c, U8 t) {
           switch (t) {
-            case 0: c.put("\n Error Descriptor: ", p::ErrDesc, x->u.err); return true;
-            case 1: c.put("\n Action Reply List: ", p::ActnReplyLst, x->u.arl); return true;
+            case 0:
+              c.put("\n Error Descriptor: ", p::ErrDesc, x->u.err);
+              return true;
+            case 1:
+              c.put("\n Action Reply List: ", p::ActnReplyLst, x->u.arl);
+              return true;
           }
           return false;
         }))
@@ -158,7 +189,8 @@ S16 mgAccEvntPrntMgMgcoTxnPend(const MgMgcoTxnPend* x, FILE* fp) {
 S16 mgAccEvntPrntMgMgcoTxnAck(const MgMgcoTxnAck* x, FILE* fp) {
   if (!x || !fp) return 0;
   return presence(fp, x->pres, [&](Out& o) {
-    o.put("\n First Transaction ID: ", p::TknU32, x->first).put("\n Second Transaction ID: ", p::TknU32, x->last);
+    o.put("\n First Transaction ID: ", p::TknU32, x->first)
+        .put("\n Second Transaction ID: ", p::TknU32, x->last);
   });
 }
 
@@ -173,17 +205,29 @@ S16 mgAccEvntPrntMgMgcoTxnRspAck(const MgMgcoTxnRspAck* x, FILE* fp) {
 S16 mgAccEvntPrntMgMgcoTxn(const MgMgcoTxn* x, FILE* fp) {
   if (!x || !fp) return 0;
   Out o(fp);
-  o.put("\n Transaction Type\n([0]MGT_TXNLOCAL_ERR\n [1]MGT_TXNREQ\n [2]MGT_TXNREPLY\n [3]MGT_TXNPEND\n "
-        "[4]MGT_TXNRSPACK\n): ",
-        p::TknU8, x->type);
+  o.put(
+      "\n Transaction Type\n([0]MGT_TXNLOCAL_ERR\n [1]MGT_TXNREQ\n [2]MGT_TXNREPLY\n [3]MGT_TXNPEND\n "
+      "[4]MGT_TXNRSPACK\n): ",
+      p::TknU8, x->type);
   if (x->type.pres) {
     switch (x->type.val) {
-      case MGT_TXNLOCAL_ERR: break;
-      case MGT_TXNREQ: o.put("\n Transaction Request: ", p::TxnReq, x->u.req); break;
-      case MGT_TXNREPLY: o.put("\n Transaction Reply: ", p::TxnReply, x->u.reply); break;
-      case MGT_TXNPEND: o.put("\n Transaction Pending: ", p::TxnPend, x->u.pend); break;
-      case MGT_TXNRSPACK: o.put("\n Transaction Response Acknowledgment: ", p::TxnRspAck, x->u.rspAck); break;
-      default: o.stop(); break;
+      case MGT_TXNLOCAL_ERR:
+        break;
+      case MGT_TXNREQ:
+        o.put("\n Transaction Request: ", p::TxnReq, x->u.req);
+        break;
+      case MGT_TXNREPLY:
+        o.put("\n Transaction Reply: ", p::TxnReply, x->u.reply);
+        break;
+      case MGT_TXNPEND:
+        o.put("\n Transaction Pending: ", p::TxnPend, x->u.pend);
+        break;
+      case MGT_TXNRSPACK:
+        o.put("\n Transaction Response Acknowledgment: ", p::TxnRspAck, x->u.rspAck);
+        break;
+      default:
+        o.stop();
+        break;
     }
   }
   if (x->mgLclErr.errType.pres) o.put("\n Local Error: ", p::MgLclErr, x->mgLclErr);
@@ -200,8 +244,12 @@ S16 mgAccEvntPrntMgMgcoMsgBody(const MgMgcoMsgBody* x, FILE* fp) {
   if (!x || !fp) return 0;
   return choice(fp, "\n Body Type \n([0]MGT_ERRDESC\n [1]MGT_TXN) : ", x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case MGT_ERRDESC: o.put("\n Error Descriptor: ", p::ErrDesc, x->u.err); return true;
-      case MGT_TXN: o.put("\n\n Transaction List: ", p::TxnLst, x->u.tl); return true;
+      case MGT_ERRDESC:
+        o.put("\n Error Descriptor: ", p::ErrDesc, x->u.err);
+        return true;
+      case MGT_TXN:
+        o.put("\n\n Transaction List: ", p::TxnLst, x->u.tl);
+        return true;
     }
     return false;
   });
@@ -239,7 +287,9 @@ S16 mgAccEvntPrntMgMgcoCommand(const MgMgcoCommand* x, FILE* fp) {
     case CH_CMD_TYPE_CFM:
       if (x->u.mgCmdRsp) o.put(p::CmdReply, *x->u.mgCmdRsp);
       break;
-    default: o.stop(); break;
+    default:
+      o.stop();
+      break;
   }
   return o.rc();
 }

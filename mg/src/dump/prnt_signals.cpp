@@ -49,12 +49,24 @@ S16 mgAccEvntPrntMgMgcoSigPar(const MgMgcoSigPar* x, FILE* fp) {
   if (!x || !fp) return 0;
   return choice(fp, "\n Parameter Type: ", x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0: o.put("\n Other: ", p::EvtOther, x->u.other); return true;
-      case 1: o.put("\n StreamId: ", p::TknU16, x->u.streamId); return true;
-      case 2: o.put("\n Signal Type: ", p::TknU8, x->u.type); return true;
-      case 3: o.put("\n Duration: ", p::TknU16, x->u.dura); return true;
-      case 4: o.put("\n Notify Completion: ", p::NtfyCmpl, x->u.nc); return true;
-      case 5: o.lit("\n Keep Active ").lit(x->u.ka ? "TRUE" : "FALSE"); return true;
+      case 0:
+        o.put("\n Other: ", p::EvtOther, x->u.other);
+        return true;
+      case 1:
+        o.put("\n StreamId: ", p::TknU16, x->u.streamId);
+        return true;
+      case 2:
+        o.put("\n Signal Type: ", p::TknU8, x->u.type);
+        return true;
+      case 3:
+        o.put("\n Duration: ", p::TknU16, x->u.dura);
+        return true;
+      case 4:
+        o.put("\n Notify Completion: ", p::NtfyCmpl, x->u.nc);
+        return true;
+      case 5:
+        o.lit("\n Keep Active ").lit(x->u.ka ? "TRUE" : "FALSE");
+        return true;
     }
     return false;
   });
@@ -62,8 +74,8 @@ S16 mgAccEvntPrntMgMgcoSigPar(const MgMgcoSigPar* x, FILE* fp) {
 
 S16 mgAccEvntPrntMgMgcoSigParLst(const MgMgcoSigParLst* x, FILE* fp) {
   if (!x || !fp) return 0;
-  return shortList(fp, x->num, x->parms, "\n Number of Signal Paramer List: ",
-                   {"\n\n Signal Parameter: "}, p::SigPar);
+  return shortList(fp, x->num, x->parms, "\n Number of Signal Paramer List: ", {"\n\n Signal Parameter: "},
+                   p::SigPar);
 }
 
 S16 mgAccEvntPrntMgMgcoSignalsReq(const MgMgcoSignalsReq* x, FILE* fp) {
@@ -75,8 +87,8 @@ S16 mgAccEvntPrntMgMgcoSignalsReq(const MgMgcoSignalsReq* x, FILE* fp) {
 
 S16 mgAccEvntPrntMgMgcoSignalsReqLst(const MgMgcoSignalsReqLst* x, FILE* fp) {
   if (!x || !fp) return 0;
-  return shortList(fp, x->num, x->reqs, "\n Number of Signals Requests: ", {"\n\n Item: "},
-                   p::SignalsReq, Items::never);
+  return shortList(fp, x->num, x->reqs, "\n Number of Signals Requests: ", {"\n\n Item: "}, p::SignalsReq,
+                   Items::never);
 }
 
 S16 mgAccEvntPrntMgMgcoSignalsLst(const MgMgcoSignalsLst* x, FILE* fp) {
@@ -90,8 +102,12 @@ S16 mgAccEvntPrntMgMgcoSignalsParm(const MgMgcoSignalsParm* x, FILE* fp) {
   if (!x || !fp) return 0;
   return choice(fp, "\n Type ([0]MGT_SIGSPAR_LST [1]MGT_SIGSPAR_REQ): ", x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0: o.put("\n Signal Parameter List: ", p::SignalsLst, x->u.lst); return true;
-      case 1: o.put("\n Signal Request: ", p::SignalsReq, x->u.req); return true;
+      case 0:
+        o.put("\n Signal Parameter List: ", p::SignalsLst, x->u.lst);
+        return true;
+      case 1:
+        o.put("\n Signal Request: ", p::SignalsReq, x->u.req);
+        return true;
     }
     return false;
   });
@@ -110,9 +126,8 @@ S16 mgAccEvntPrntMgMgcoSignalsDesc(const MgMgcoSignalsDesc* x, FILE* fp) {
 
 S16 mgAccEvntPrntMgMgcoDigRng(const MgMgcoDigRng* x, FILE* fp) {
   if (!x || !fp) return 0;
-  return presence(fp, x->pres, [&](Out& o) {
-    o.put("\n Low: ", p::TknU8, x->low).put("\n Up: ", p::TknU8, x->up);
-  });
+  return presence(fp, x->pres,
+                  [&](Out& o) { o.put("\n Low: ", p::TknU8, x->low).put("\n Up: ", p::TknU8, x->up); });
 }
 
 S16 mgAccEvntPrntMgMgcoDigMapLet(const MgMgcoDigMapLet* x, FILE* fp) {
@@ -125,8 +140,11 @@ S16 mgAccEvntPrntMgMgcoDigMapRng(const MgMgcoDigMapRng* x, FILE* fp) {
   if (!x || !fp) return 0;
   return choice(fp, nullptr, x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0: return true;
-      case 1: o.put(p::DigMapLet, x->u.let); return true;
+      case 0:
+        return true;
+      case 1:
+        o.put(p::DigMapLet, x->u.let);
+        return true;
     }
     return false;
   });
@@ -138,9 +156,15 @@ S16 mgAccEvntPrntMgMgcoDigStrElem(const MgMgcoDigStrElem* x, FILE* fp) {
   o.put("\n Type: ", p::TknU8, x->type);
   if (x->type.pres) {
     switch (x->type.val) {
-      case 0: o.put("\n : DIGSTR_RNG ", p::DigMapRng, x->u.range); break;
-      case 1: o.put("\n : DIGSTR_LET ", p::TknU8, x->u.let); break;
-      default: o.stop(); break;
+      case 0:
+        o.put("\n : DIGSTR_RNG ", p::DigMapRng, x->u.range);
+        break;
+      case 1:
+        o.put("\n : DIGSTR_LET ", p::TknU8, x->u.let);
+        break;
+      default:
+        o.stop();
+        break;
     }
   }
   return o.put("\n Dot Optional : ", p::TknPres, x->dot).rc();
@@ -174,8 +198,12 @@ S16 mgAccEvntPrntMgMgcoEvtDM(const MgMgcoEvtDM* x, FILE* fp) {
   if (!x || !fp) return 0;
   return choice(fp, "\n Type: ", x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0: o.put("\n Digit Map Name: \n", p::Name, x->u.name); return true;
-      case 1: o.put("\n Digit Map Value: \n", p::DigMapVal, x->u.val); return true;
+      case 0:
+        o.put("\n Digit Map Name: \n", p::Name, x->u.name);
+        return true;
+      case 1:
+        o.put("\n Digit Map Value: \n", p::DigMapVal, x->u.val);
+        return true;
     }
     return false;
   });

@@ -7,16 +7,16 @@ namespace zlq {
 
 class VrakLock {
  public:
-  VrakLock(pthread_mutex_t &mu, const char *func, int line) : mu_(mu), func_(func), line_(line) {
+  VrakLock(pthread_mutex_t& mu, const char* func, int line) : mu_(mu), func_(func), line_(line) {
     zlq_vrak_get_lock(&mu_, func_, line_);
   }
   ~VrakLock() { zlq_vrak_put_lock(&mu_, func_, line_); }
-  VrakLock(const VrakLock &) = delete;
-  VrakLock &operator=(const VrakLock &) = delete;
+  VrakLock(const VrakLock&) = delete;
+  VrakLock& operator=(const VrakLock&) = delete;
 
  private:
-  pthread_mutex_t &mu_;
-  const char *func_;
+  pthread_mutex_t& mu_;
+  const char* func_;
   int line_;
 };
 

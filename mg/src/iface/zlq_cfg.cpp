@@ -9,15 +9,14 @@ constexpr useconds_t kNoWaitPauseUs = 500;
 
 // A request the layer's side refused at once will never be confirmed:
 // the call ends at once instead of waiting out the time limit.
-S16 refusedAtOnce(S16 id, const char *func) {
+S16 refusedAtOnce(S16 id, const char* func) {
   zlq_end_transId(id, RFAILED);
   ZLQ_LOG(ZLQ_LOGLEVEL_ERROR, "%s(): request not sent, transid=%i\n", func, id);
   return RFAILED;
 }
 
 template <typename M>
-int32_t request(S16 (*send)(Pst *, M *), Pst *pst, M *blk, bool wait, const char *func,
-                int line) {
+int32_t request(S16 (*send)(Pst*, M*), Pst* pst, M* blk, bool wait, const char* func, int line) {
   if (pst == nullptr || blk == nullptr) {
     ZLQ_LOG(ZLQ_LOGLEVEL_ERROR, "%s(): null post or block\n", func);
     return RFAILED;
@@ -37,31 +36,31 @@ int32_t request(S16 (*send)(Pst *, M *), Pst *pst, M *blk, bool wait, const char
 
 extern "C" {
 
-int32_t zlq_cfg_tucl(Pst *pst, HiMngmt *cfg) {
+int32_t zlq_cfg_tucl(Pst* pst, HiMngmt* cfg) {
   return request(SmMiLhiCfgReq, pst, cfg, true, __func__, __LINE__);
 }
 
-int32_t zlq_cfg_mg(Pst *pst, MgMngmt *cfg) {
+int32_t zlq_cfg_mg(Pst* pst, MgMngmt* cfg) {
   return request(SmMiLmgCfgReq, pst, cfg, true, __func__, __LINE__);
 }
 
-int32_t zlq_cfg_mu(Pst *pst, MuMngmt *cfg) {
+int32_t zlq_cfg_mu(Pst* pst, MuMngmt* cfg) {
   return request(SmMiLmuCfgReq, pst, cfg, true, __func__, __LINE__);
 }
 
-int32_t __zlq_cntrl_tucl(Pst *pst, HiMngmt *cntrl, uint8_t wait) {
+int32_t __zlq_cntrl_tucl(Pst* pst, HiMngmt* cntrl, uint8_t wait) {
   return request(SmMiLhiCntrlReq, pst, cntrl, wait == 1, __func__, __LINE__);
 }
 
-int32_t __zlq_cntrl_mg(Pst *pst, MgMngmt *cntrl, uint8_t wait) {
+int32_t __zlq_cntrl_mg(Pst* pst, MgMngmt* cntrl, uint8_t wait) {
   return request(SmMiLmgCntrlReq, pst, cntrl, wait == 1, __func__, __LINE__);
 }
 
-int32_t __zlq_cntrl_mu(Pst *pst, MuMngmt *cntrl, uint8_t wait) {
+int32_t __zlq_cntrl_mu(Pst* pst, MuMngmt* cntrl, uint8_t wait) {
   return request(SmMiLmuCntrlReq, pst, cntrl, wait == 1, __func__, __LINE__);
 }
 
-int32_t zlq_sta_mg(Pst *pst, MgMngmt *sta, MgMngmt *cfm) {
+int32_t zlq_sta_mg(Pst* pst, MgMngmt* sta, MgMngmt* cfm) {
   if (pst == nullptr || sta == nullptr || cfm == nullptr) {
     ZLQ_LOG(ZLQ_LOGLEVEL_ERROR, "%s(): null post or block\n", __func__);
     return RFAILED;

@@ -7,10 +7,10 @@ constexpr ErrCode kNullText = 22;
 
 extern "C" {
 
-S16 SDisplay(S16, Txt *buf) {
+S16 SDisplay(S16, Txt* buf) {
   if (buf == nullptr) {
-    SLogError(ENTNC, 0xFF, 0, const_cast<Txt *>(__FILE_NAME__), __LINE__, ERRCLS_INT_PAR, kNullText, 0,
-              const_cast<Txt *>("Null pointer"));
+    SLogError(ENTNC, 0xFF, 0, const_cast<Txt*>(__FILE_NAME__), __LINE__, ERRCLS_INT_PAR, kNullText, 0,
+              const_cast<Txt*>("Null pointer"));
     return RFAILED;
   }
   ZLQ_LOG(ZLQ_LOGLEVEL_ERROR, "%s\n", buf);

@@ -12,22 +12,22 @@ constexpr unsigned kFailPauseSec = 5;
 // stack thread can be reading it.
 std::atomic<bool> servicesUp{false};
 
-bool complete(const zlq_mg_event_interface_t &t) {
-  return t.sm.zlq_tucl_alarm && t.sm.zlq_mg_alarm && t.mg.zlq_mgco_txn_ind &&
-         t.mg.zlq_mgco_cmd_ind && t.mg.zlq_mgco_txn_sta_ind && t.mg.zlq_mgco_sta_ind &&
-         t.mg.zlq_mgco_cntrl_cfm && t.mg.zlq_mgco_audit_cfm;
+bool complete(const zlq_mg_event_interface_t& t) {
+  return t.sm.zlq_tucl_alarm && t.sm.zlq_mg_alarm && t.mg.zlq_mgco_txn_ind && t.mg.zlq_mgco_cmd_ind &&
+         t.mg.zlq_mgco_txn_sta_ind && t.mg.zlq_mgco_sta_ind && t.mg.zlq_mgco_cntrl_cfm &&
+         t.mg.zlq_mgco_audit_cfm;
 }
 
 }  // namespace
 
 extern "C" {
 
-int32_t zlq_mg_init_gen(zlq_mg_event_interface_t *u_zlq_event_inf) {
+int32_t zlq_mg_init_gen(zlq_mg_event_interface_t* u_zlq_event_inf) {
   if (u_zlq_event_inf == nullptr) return -1;
   if (!complete(*u_zlq_event_inf)) {
     if (u_zlq_event_inf->sm.zlq_log != nullptr)
       u_zlq_event_inf->sm.zlq_log(ZLQ_LOGLEVEL_ERROR,
-                                  const_cast<char *>("zlq_mg_init_gen: callback table incomplete\n"));
+                                  const_cast<char*>("zlq_mg_init_gen: callback table incomplete\n"));
     return -1;
   }
   if (servicesUp.exchange(true)) return RFAILED;

@@ -22,8 +22,8 @@ constexpr StackTask kHi{ENTHI, hiActvInit, hiActvTsk, &zlq_taskIds_t::hi};
 constexpr StackTask kMg{ENTMG, mgActvInit, mgActvTsk, &zlq_taskIds_t::mg};
 constexpr StackTask kMu{ENTMU, muActvInit, muActvTsk, &zlq_taskIds_t::mu};
 
-int32_t startTask(const StackTask &t) {
-  const char *name = DECODE_ENTITY(t.ent);
+int32_t startTask(const StackTask& t) {
+  const char* name = DECODE_ENTITY(t.ent);
   S16 ret = SRegTTsk(t.ent, 0, TTNORM, PRIOR0, t.init, t.actv);
   if (ret != ROK) {
     ZLQ_LOG(ZLQ_LOGLEVEL_CRIT, "Failed to register %s! RET=%u\n", name, static_cast<unsigned>(ret));
@@ -33,8 +33,7 @@ int32_t startTask(const StackTask &t) {
 
   ret = SCreateSTsk(0, &(g_zlq_taskId.*t.slot));
   if (ret != ROK) {
-    ZLQ_LOG(ZLQ_LOGLEVEL_CRIT, "Failed to start a task %s! RET=%u\n", name,
-            static_cast<unsigned>(ret));
+    ZLQ_LOG(ZLQ_LOGLEVEL_CRIT, "Failed to start a task %s! RET=%u\n", name, static_cast<unsigned>(ret));
     VRAK_EXIT;
   }
   ZLQ_LOG(ZLQ_LOGLEVEL_INFO, "Successfully started a task for %s\n", name);
@@ -49,8 +48,8 @@ int32_t startTask(const StackTask &t) {
   return 0;
 }
 
-int32_t stopTask(const StackTask &t) {
-  const char *name = DECODE_ENTITY(t.ent);
+int32_t stopTask(const StackTask& t) {
+  const char* name = DECODE_ENTITY(t.ent);
   if (SDetachTTsk(t.ent, 0) != ROK) {
     ZLQ_LOG(ZLQ_LOGLEVEL_INFO, "Failed to detached %s Task\n", name);
     sleep(kFailPauseSec);

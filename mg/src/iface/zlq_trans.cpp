@@ -22,7 +22,7 @@ constexpr int kDelayDebugMs = 10;
 
 struct SlotGuard {
   std::mutex mu;
-  U32 generation = 0;  // guarded by mu: hand-outs of this id so far
+  U32 generation = 0;     // guarded by mu: hand-outs of this id so far
   U32 awaited = kClosed;  // guarded by mu: tag a confirm must carry
 };
 
@@ -34,7 +34,7 @@ S16 readRet(S16 id) { return __atomic_load_n(&zlq_state[id].ret, __ATOMIC_ACQUIR
 void writeRet(S16 id, S16 ret) { __atomic_store_n(&zlq_state[id].ret, ret, __ATOMIC_RELEASE); }
 
 void arm(S16 id) {
-  SlotGuard &g = guards[static_cast<std::size_t>(id)];
+  SlotGuard& g = guards[static_cast<std::size_t>(id)];
   std::lock_guard<std::mutex> lock(g.mu);
   g.generation = (g.generation + 1) & 0xFFFFFFu;
   if (g.generation == 0) g.generation = 1;
@@ -43,13 +43,11 @@ void arm(S16 id) {
   writeRet(id, ZLQ_INVALID_TRANSID);
 }
 
-void reportDelay(int ms, S16 id, const char *func, int line) {
+void reportDelay(int ms, S16 id, const char* func, int line) {
   if (ms > kDelayWarnMs) {  // beyond 500 ms too
-    ZLQ_LOG(ZLQ_LOGLEVEL_WARN, "%s():%d SS7 Command delayed %i ms transid=%i\n", func, line, ms,
-            id);
+    ZLQ_LOG(ZLQ_LOGLEVEL_WARN, "%s():%d SS7 Command delayed %i ms transid=%i\n", func, line, ms, id);
   } else if (ms > kDelayDebugMs) {
-    ZLQ_LOG(ZLQ_LOGLEVEL_DEBUG, "%s():%d SS7 Command delayed %i ms transid=%i\n", func, line, ms,
-            id);
+    ZLQ_LOG(ZLQ_LOGLEVEL_DEBUG, "%s():%d SS7 Command delayed %i ms transid=%i\n", func, line, ms, id);
   }
 }
 
@@ -61,8 +59,8 @@ S16 zlq_get_transId(void) {
   S16 id;
   {
     ZLQ_SCOPED_LOCK(hold, zlq_transId.lock);
-    zlq_transId.transId = zlq_transId.transId >= static_cast<U32>(kLastId) ? kFirstId
-                                                                            : zlq_transId.transId + 1;
+    zlq_transId.transId =
+        zlq_transId.transId >= static_cast<U32>(kLastId) ? kFirstId : zlq_transId.transId + 1;
     id = static_cast<S16>(zlq_transId.transId);
   }
   arm(id);
@@ -71,15 +69,15 @@ S16 zlq_get_transId(void) {
 
 U32 zlq_transId_tag(S16 id) {
   if (!validId(id)) return static_cast<U32>(id);
-  SlotGuard &g = guards[static_cast<std::size_t>(id)];
+  SlotGuard& g = guards[static_cast<std::size_t>(id)];
   std::lock_guard<std::mutex> lock(g.mu);
   return g.awaited;
 }
 
-void zlq_store_result(U32 transId, S16 status, const void *cfm, size_t len) {
+void zlq_store_result(U32 transId, S16 status, const void* cfm, size_t len) {
   auto id = static_cast<S16>(transId & 0xFFu);
   if (!validId(id)) return;
-  SlotGuard &g = guards[static_cast<std::size_t>(id)];
+  SlotGuard& g = guards[static_cast<std::size_t>(id)];
   std::lock_guard<std::mutex> lock(g.mu);
   if (g.awaited == kClosed || g.awaited != transId) return;
   if (status == LCM_PRIM_OK && zlq_state[id].obj != nullptr && cfm != nullptr)
@@ -89,21 +87,21 @@ void zlq_store_result(U32 transId, S16 status, const void *cfm, size_t len) {
 
 void zlq_end_transId(S16 id, S16 ret) {
   if (!validId(id)) return;
-  SlotGuard &g = guards[static_cast<std::size_t>(id)];
+  SlotGuard& g = guards[static_cast<std::size_t>(id)];
   std::lock_guard<std::mutex> lock(g.mu);
   g.awaited = kClosed;
   zlq_state[id].obj = nullptr;
   writeRet(id, ret);
 }
 
-void zlq_set_result_buffer(S16 id, void *obj) {
+void zlq_set_result_buffer(S16 id, void* obj) {
   if (!validId(id)) return;
-  SlotGuard &g = guards[static_cast<std::size_t>(id)];
+  SlotGuard& g = guards[static_cast<std::size_t>(id)];
   std::lock_guard<std::mutex> lock(g.mu);
   if (g.awaited != kClosed) zlq_state[id].obj = obj;
 }
 
-int32_t zlq_wait_cmd_result(S16 id, const char *func, int line) {
+int32_t zlq_wait_cmd_result(S16 id, const char* func, int line) {
   if (!validId(id)) return -1;
   int count = 0;
   while (readRet(id) == ZLQ_INVALID_TRANSID) {

@@ -10,7 +10,7 @@ constexpr uint32_t kVersion[] = {1, 0, 0};
 
 struct EntityName {
   Ent ent;
-  const char *name;
+  const char* name;
 };
 constexpr EntityName kEntityNames[] = {
     {ENTSM, "Stack Manager"},
@@ -20,7 +20,7 @@ constexpr EntityName kEntityNames[] = {
 };
 
 // A zeroed post between two layers of this processor.
-void ownProcessorPst(Pst *pst) {
+void ownProcessorPst(Pst* pst) {
   std::memset(pst, 0, sizeof *pst);
   pst->dstProcId = SFndProcId();
   pst->srcProcId = SFndProcId();
@@ -38,7 +38,7 @@ int32_t zlq_set_procId(uint16_t procId) {
 
 int32_t zlq_get_procId(void) { return SFndProcId(); }
 
-int32_t zlq_mg_version(uint32_t *major, uint32_t *minor, uint32_t *build) {
+int32_t zlq_mg_version(uint32_t* major, uint32_t* minor, uint32_t* build) {
   if (major != nullptr) *major = kVersion[0];
   if (minor != nullptr) *minor = kVersion[1];
   if (build != nullptr) *build = kVersion[2];
@@ -51,24 +51,24 @@ int32_t zlq_mg_reg_info_show(void) {
   return 0;
 }
 
-const char *zlq_decode_entity(Ent ent) {
-  for (const auto &e : kEntityNames) {
+const char* zlq_decode_entity(Ent ent) {
+  for (const auto& e : kEntityNames) {
     if (e.ent == ent) return e.name;
   }
   return "Unknown Entity";
 }
 
-void smHdrInit(Header *hdr) {
+void smHdrInit(Header* hdr) {
   if (hdr != nullptr) std::memset(hdr, 0, sizeof *hdr);
 }
 
-void smPstInit(Pst *pst) {
+void smPstInit(Pst* pst) {
   if (pst == nullptr) return;
   ownProcessorPst(pst);
   pst->srcEnt = ENTSM;
 }
 
-void set_dest_sm_pst(Pst *pst) {
+void set_dest_sm_pst(Pst* pst) {
   if (pst == nullptr) return;
   ownProcessorPst(pst);
   pst->dstEnt = ENTSM;

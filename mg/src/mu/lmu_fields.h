@@ -9,7 +9,7 @@ namespace zlq::lmu {
 
 class Sequence {
  public:
-  explicit Sequence(Buffer *mBuf) : mBuf_(mBuf) {}
+  explicit Sequence(Buffer* mBuf) : mBuf_(mBuf) {}
   S16 result() const { return ret_; }
 
  protected:
@@ -20,7 +20,7 @@ class Sequence {
   }
 
  private:
-  Buffer *mBuf_;
+  Buffer* mBuf_;
   S16 ret_ = ROK;
 };
 
@@ -28,16 +28,28 @@ class Sequence {
 class Packer : public Sequence {
  public:
   using Sequence::Sequence;
-  Packer &u8(U8 v) { return step([v](Buffer *m) { return SPkU8(v, m); }); }
-  Packer &u16(U16 v) { return step([v](Buffer *m) { return SPkU16(v, m); }); }
-  Packer &s16(S16 v) { return step([v](Buffer *m) { return SPkS16(v, m); }); }
-  Packer &mem(Mem v) { return step([&v](Buffer *m) { return cmPkMemoryId(&v, m); }); }
-  Packer &status(CmStatus v) { return step([&v](Buffer *m) { return cmPkCmStatus(&v, m); }); }
-  Packer &header(Header v) { return step([&v](Buffer *m) { return cmPkHeader(&v, m); }); }
+  Packer& u8(U8 v) {
+    return step([v](Buffer* m) { return SPkU8(v, m); });
+  }
+  Packer& u16(U16 v) {
+    return step([v](Buffer* m) { return SPkU16(v, m); });
+  }
+  Packer& s16(S16 v) {
+    return step([v](Buffer* m) { return SPkS16(v, m); });
+  }
+  Packer& mem(Mem v) {
+    return step([&v](Buffer* m) { return cmPkMemoryId(&v, m); });
+  }
+  Packer& status(CmStatus v) {
+    return step([&v](Buffer* m) { return cmPkCmStatus(&v, m); });
+  }
+  Packer& header(Header v) {
+    return step([&v](Buffer* m) { return cmPkHeader(&v, m); });
+  }
 
  private:
   template <typename Fn>
-  Packer &step(Fn fn) {
+  Packer& step(Fn fn) {
     run(fn);
     return *this;
   }
@@ -47,16 +59,28 @@ class Packer : public Sequence {
 class Unpacker : public Sequence {
  public:
   using Sequence::Sequence;
-  Unpacker &u8(U8 &v) { return step([&v](Buffer *m) { return SUnpkU8(&v, m); }); }
-  Unpacker &u16(U16 &v) { return step([&v](Buffer *m) { return SUnpkU16(&v, m); }); }
-  Unpacker &s16(S16 &v) { return step([&v](Buffer *m) { return SUnpkS16(&v, m); }); }
-  Unpacker &mem(Mem &v) { return step([&v](Buffer *m) { return cmUnpkMemoryId(&v, m); }); }
-  Unpacker &status(CmStatus &v) { return step([&v](Buffer *m) { return cmUnpkCmStatus(&v, m); }); }
-  Unpacker &header(Header &v) { return step([&v](Buffer *m) { return cmUnpkHeader(&v, m); }); }
+  Unpacker& u8(U8& v) {
+    return step([&v](Buffer* m) { return SUnpkU8(&v, m); });
+  }
+  Unpacker& u16(U16& v) {
+    return step([&v](Buffer* m) { return SUnpkU16(&v, m); });
+  }
+  Unpacker& s16(S16& v) {
+    return step([&v](Buffer* m) { return SUnpkS16(&v, m); });
+  }
+  Unpacker& mem(Mem& v) {
+    return step([&v](Buffer* m) { return cmUnpkMemoryId(&v, m); });
+  }
+  Unpacker& status(CmStatus& v) {
+    return step([&v](Buffer* m) { return cmUnpkCmStatus(&v, m); });
+  }
+  Unpacker& header(Header& v) {
+    return step([&v](Buffer* m) { return cmUnpkHeader(&v, m); });
+  }
 
  private:
   template <typename Fn>
-  Unpacker &step(Fn fn) {
+  Unpacker& step(Fn fn) {
     run(fn);
     return *this;
   }

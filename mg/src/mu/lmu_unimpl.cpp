@@ -5,13 +5,13 @@
 
 namespace {
 
-void notImplemented(const char *func) {
+void notImplemented(const char* func) {
   ZLQ_LOG(ZLQ_LOGLEVEL_DEBUG, " %s:%s NOT IMPLEMENTED\n", __FILE_NAME__, func);
 }
 
 // Releases the message; handlers that take a block get a zeroed one.
 template <typename Handler>
-S16 dropThenCall(Handler func, Pst *pst, Buffer *mBuf, const char *name) {
+S16 dropThenCall(Handler func, Pst* pst, Buffer* mBuf, const char* name) {
   notImplemented(name);
   SPutMsg(mBuf);
   MuMngmt blk{};
@@ -19,13 +19,13 @@ S16 dropThenCall(Handler func, Pst *pst, Buffer *mBuf, const char *name) {
   return ROK;
 }
 
-S16 drop(Buffer *mBuf, const char *name) {
+S16 drop(Buffer* mBuf, const char* name) {
   notImplemented(name);
   SPutMsg(mBuf);
   return ROK;
 }
 
-S16 postNothing(const char *name) {
+S16 postNothing(const char* name) {
   notImplemented(name);
   return ROK;
 }
@@ -34,24 +34,24 @@ S16 postNothing(const char *name) {
 
 extern "C" {
 
-S16 cmPkLmuStaReq(Pst *, MuMngmt *) { return postNothing(__func__); }
-S16 cmPkLmuStsReq(Pst *, Action, MuMngmt *) { return postNothing(__func__); }
-S16 cmPkLmuStaInd(Pst *, MuMngmt *) { return postNothing(__func__); }
-S16 cmPkLmuStaCfm(Pst *, MuMngmt *) { return postNothing(__func__); }
-S16 cmPkLmuStsCfm(Pst *, MuMngmt *) { return postNothing(__func__); }
-S16 cmPkLmuTrcInd(Pst *, MuMngmt *) { return postNothing(__func__); }
+S16 cmPkLmuStaReq(Pst*, MuMngmt*) { return postNothing(__func__); }
+S16 cmPkLmuStsReq(Pst*, Action, MuMngmt*) { return postNothing(__func__); }
+S16 cmPkLmuStaInd(Pst*, MuMngmt*) { return postNothing(__func__); }
+S16 cmPkLmuStaCfm(Pst*, MuMngmt*) { return postNothing(__func__); }
+S16 cmPkLmuStsCfm(Pst*, MuMngmt*) { return postNothing(__func__); }
+S16 cmPkLmuTrcInd(Pst*, MuMngmt*) { return postNothing(__func__); }
 
-S16 cmUnpkLmuStaReq(LmuStaReq func, Pst *pst, Buffer *mBuf) {
+S16 cmUnpkLmuStaReq(LmuStaReq func, Pst* pst, Buffer* mBuf) {
   return dropThenCall(func, pst, mBuf, __func__);
 }
-S16 cmUnpkLmuStaInd(LmuStaInd func, Pst *pst, Buffer *mBuf) {
+S16 cmUnpkLmuStaInd(LmuStaInd func, Pst* pst, Buffer* mBuf) {
   return dropThenCall(func, pst, mBuf, __func__);
 }
-S16 cmUnpkLmuStaCfm(LmuStaCfm func, Pst *pst, Buffer *mBuf) {
+S16 cmUnpkLmuStaCfm(LmuStaCfm func, Pst* pst, Buffer* mBuf) {
   return dropThenCall(func, pst, mBuf, __func__);
 }
-S16 cmUnpkLmuStsReq(LmuStsReq, Pst *, Buffer *mBuf) { return drop(mBuf, __func__); }
-S16 cmUnpkLmuStsCfm(LmuStsCfm, Pst *, Buffer *mBuf) { return drop(mBuf, __func__); }
-S16 cmUnpkLmuTrcInd(LmuTrcInd, Pst *, Buffer *mBuf) { return drop(mBuf, __func__); }
+S16 cmUnpkLmuStsReq(LmuStsReq, Pst*, Buffer* mBuf) { return drop(mBuf, __func__); }
+S16 cmUnpkLmuStsCfm(LmuStsCfm, Pst*, Buffer* mBuf) { return drop(mBuf, __func__); }
+S16 cmUnpkLmuTrcInd(LmuTrcInd, Pst*, Buffer* mBuf) { return drop(mBuf, __func__); }
 
 }  // extern "C"

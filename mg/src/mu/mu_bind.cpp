@@ -3,13 +3,13 @@
 
 extern "C" {
 
-S16 MuLiMgtBndCfm(Pst *, SuId suId, U8 status) {
+S16 MuLiMgtBndCfm(Pst*, SuId suId, U8 status) {
   ZLQ_LOG(ZLQ_LOGLEVEL_INFO, "MU BndCfm: suId[%d] status[%d]\n", suId, status);
   if (!muValidSap(suId)) {
     ZLQ_LOG(ZLQ_LOGLEVEL_ERROR, "MU BndCfm: invalid sap[%d]\n", suId);
     return RFAILED;
   }
-  MuSapCb_t &sap = muData.sap[static_cast<std::size_t>(suId)];
+  MuSapCb_t& sap = muData.sap[static_cast<std::size_t>(suId)];
   Header hdr{};
   bool configured = false;
   bool waiting = false;

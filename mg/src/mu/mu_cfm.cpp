@@ -4,14 +4,14 @@
 
 namespace {
 
-using LmuSend = S16 (*)(Pst *pst, MuMngmt *cfm);
+using LmuSend = S16 (*)(Pst* pst, MuMngmt* cfm);
 
 constexpr LmuSend MuMiLmuCfgCfmMt[] = {cmPkLmuCfgCfm};
 constexpr LmuSend MuMiLmuCntrlCfmMt[] = {cmPkLmuCntrlCfm};
 constexpr LmuSend MuMiLmuStaCfmMt[] = {cmPkLmuStaCfm};
 
 template <std::size_t N>
-S16 sendBySelector(const LmuSend (&table)[N], Pst *pst, MuMngmt *cfm) {
+S16 sendBySelector(const LmuSend (&table)[N], Pst* pst, MuMngmt* cfm) {
   if (pst == nullptr || pst->selector >= N) return RFAILED;
   return table[pst->selector](pst, cfm);
 }
@@ -20,7 +20,7 @@ S16 sendBySelector(const LmuSend (&table)[N], Pst *pst, MuMngmt *cfm) {
 
 extern "C" {
 
-S16 muSendLmCfm(Pst *pst, U8 cfmType, Header *hdr, U16 status, U16 reason, MuSta *sta) {
+S16 muSendLmCfm(Pst* pst, U8 cfmType, Header* hdr, U16 status, U16 reason, MuSta* sta) {
   if (pst == nullptr || hdr == nullptr) return RFAILED;
   MuMngmt cfm{};
   cfm.hdr.entId.ent = muInit.ent;
@@ -47,32 +47,32 @@ S16 muSendLmCfm(Pst *pst, U8 cfmType, Header *hdr, U16 status, U16 reason, MuSta
   }
 }
 
-S16 MuMiLmuCfgCfm(Pst *pst, MuMngmt *cfm) {
+S16 MuMiLmuCfgCfm(Pst* pst, MuMngmt* cfm) {
   sendBySelector(MuMiLmuCfgCfmMt, pst, cfm);
   return ROK;
 }
 
-S16 MuMiLmuCntrlCfm(Pst *pst, MuMngmt *cfm) {
+S16 MuMiLmuCntrlCfm(Pst* pst, MuMngmt* cfm) {
   sendBySelector(MuMiLmuCntrlCfmMt, pst, cfm);
   return ROK;
 }
 
-S16 MuMiLmuStaCfm(Pst *pst, MuMngmt *cfm) {
+S16 MuMiLmuStaCfm(Pst* pst, MuMngmt* cfm) {
   sendBySelector(MuMiLmuStaCfmMt, pst, cfm);
   return ROK;
 }
 
-S16 MuMiLmuStsCfm(Pst *, Action, MuMngmt *) {
+S16 MuMiLmuStsCfm(Pst*, Action, MuMngmt*) {
   ZLQ_LOG(ZLQ_LOGLEVEL_CRIT, "Statistics Confirm To SM NOT IMPLEMENTED \n");
   return ROK;
 }
 
-S16 MuMiLmuTrcInd(Pst *, MuMngmt *) {
+S16 MuMiLmuTrcInd(Pst*, MuMngmt*) {
   ZLQ_LOG(ZLQ_LOGLEVEL_CRIT, "Trace Indication  To SM NOT IMPLEMENTED \n");
   return ROK;
 }
 
-S16 MuMiLmuStaInd(Pst *, MuMngmt *) {
+S16 MuMiLmuStaInd(Pst*, MuMngmt*) {
   ZLQ_LOG(ZLQ_LOGLEVEL_INFO, "State Indication To SM NOT IMPLEMENTED \n");
   return ROK;
 }

@@ -8,13 +8,13 @@
 
 namespace {
 
-unsigned long address(const void *p) { return reinterpret_cast<unsigned long>(p); }
+unsigned long address(const void* p) { return reinterpret_cast<unsigned long>(p); }
 
 // Deliveries carry copies of what the layer passed only for the call.
-Pst postOf(const Pst *post) { return post != nullptr ? *post : Pst{}; }
+Pst postOf(const Pst* post) { return post != nullptr ? *post : Pst{}; }
 
 // Takes no lock: a layer coupled by direct calls may deliver within a send.
-bool toApplication(SuId suId, const char *what) {
+bool toApplication(SuId suId, const char* what) {
   if (!muValidSap(suId)) {
     ZLQ_LOG(ZLQ_LOGLEVEL_ERROR, "MU %s: invalid sap[%d]\n", what, suId);
     return false;
@@ -28,7 +28,7 @@ bool toApplication(SuId suId, const char *what) {
 
 extern "C" {
 
-S16 MuLiMgtMgcoTxnInd(Pst *post, SuId suId, MgMgcoMsg *msg) {
+S16 MuLiMgtMgcoTxnInd(Pst* post, SuId suId, MgMgcoMsg* msg) {
   if (msg == nullptr) return RFAILED;
   if (!toApplication(suId, "MgcoTxnInd")) {
     mgUtlDelMgMgcoMsg(msg);
@@ -41,27 +41,25 @@ S16 MuLiMgtMgcoTxnInd(Pst *post, SuId suId, MgMgcoMsg *msg) {
   return ROK;
 }
 
-S16 MuLiMgtMgcoCmdInd(Pst *post, SuId suId, MgMgcoCommand *cmd) {
+S16 MuLiMgtMgcoCmdInd(Pst* post, SuId suId, MgMgcoCommand* cmd) {
   if (cmd == nullptr) return RFAILED;
   if (toApplication(suId, "MgcoCmdInd")) {
     // A copy: held back, the delivery outlives the layer's record; the body
     // it points to is not the layer's to free.
-    mu::deliverUp([p = postOf(post), suId, c = *cmd]() mutable {
-      g_zlq_event_inf.mg.zlq_mgco_cmd_ind(&p, suId, &c);
-    });
+    mu::deliverUp(
+        [p = postOf(post), suId, c = *cmd]() mutable { g_zlq_event_inf.mg.zlq_mgco_cmd_ind(&p, suId, &c); });
   }
   return ROK;
 }
 
-S16 MuLiMgtMgcoUpdCtxtInd(Pst *, SuId suId, MgMgcoUpdateCntxt *upd) {
+S16 MuLiMgtMgcoUpdCtxtInd(Pst*, SuId suId, MgMgcoUpdateCntxt* upd) {
   if (upd == nullptr) return RFAILED;
-  ZLQ_LOG(ZLQ_LOGLEVEL_INFO, "MU MgcoUpdCtxtInd: suId[%d] Cntxt pointer[0x%lx]\n", suId,
-          address(upd));
+  ZLQ_LOG(ZLQ_LOGLEVEL_INFO, "MU MgcoUpdCtxtInd: suId[%d] Cntxt pointer[0x%lx]\n", suId, address(upd));
   mgUtlDelMgMgcoUpdateCntxt(upd);
   return ROK;
 }
 
-S16 MuLiMgtMgcoTxnStaInd(Pst *post, SuId suId, MgMgcoInd *ind) {
+S16 MuLiMgtMgcoTxnStaInd(Pst* post, SuId suId, MgMgcoInd* ind) {
   if (ind == nullptr) return RFAILED;
   if (!toApplication(suId, "MgcoTxnStaInd")) {
     mgUtlDelMgMgcoInd(ind);
@@ -73,17 +71,16 @@ S16 MuLiMgtMgcoTxnStaInd(Pst *post, SuId suId, MgMgcoInd *ind) {
   return ROK;
 }
 
-S16 MuLiMgtStaInd(Pst *post, SuId suId, MgMgtSta *sta) {
+S16 MuLiMgtStaInd(Pst* post, SuId suId, MgMgtSta* sta) {
   if (sta == nullptr) return RFAILED;
   if (toApplication(suId, "StaInd")) {
-    mu::deliverUp([p = postOf(post), suId, s = *sta]() mutable {
-      g_zlq_event_inf.mg.zlq_mgco_sta_ind(&p, suId, &s);
-    });
+    mu::deliverUp(
+        [p = postOf(post), suId, s = *sta]() mutable { g_zlq_event_inf.mg.zlq_mgco_sta_ind(&p, suId, &s); });
   }
   return ROK;
 }
 
-S16 MuLiMgtCntrlCfm(Pst *post, SuId suId, MgMgtCntrl *cntrl, Reason reason) {
+S16 MuLiMgtCntrlCfm(Pst* post, SuId suId, MgMgtCntrl* cntrl, Reason reason) {
   if (cntrl == nullptr) return RFAILED;
   ZLQ_LOG(ZLQ_LOGLEVEL_INFO, "MU MuLiMgtCntrlCfm: suId[%d] reason[%d] \n", suId, reason);
   if (toApplication(suId, "MuLiMgtCntrlCfm")) {
@@ -94,7 +91,7 @@ S16 MuLiMgtCntrlCfm(Pst *post, SuId suId, MgMgtCntrl *cntrl, Reason reason) {
   return ROK;
 }
 
-S16 MuLiMgtAuditCfm(Pst *post, SuId suId, MgMgtAudit *audit, Reason reason) {
+S16 MuLiMgtAuditCfm(Pst* post, SuId suId, MgMgtAudit* audit, Reason reason) {
   if (audit == nullptr) return RFAILED;
   ZLQ_LOG(ZLQ_LOGLEVEL_INFO, "MU MuLiMgtAuditCfm: suId[%d] reason[%d] \n", suId, reason);
   if (toApplication(suId, "MuLiMgtAuditCfm")) {

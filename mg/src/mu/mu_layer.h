@@ -17,12 +17,12 @@
 
 // One user SAP, as configuration, control and bind confirms leave it.
 struct MuSapState {
-  SuId suId;         // own id, equal to the slot's index
-  SpId spId;         // the H.248 layer's provider SAP it binds to
-  S16 bndState;      // LMU_UNBND, LMU_BND, LMU_WAIT_BNDCFM; 0 unconfigured
-  Pst liPst;         // toward the H.248 layer
+  SuId suId;     // own id, equal to the slot's index
+  SpId spId;     // the H.248 layer's provider SAP it binds to
+  S16 bndState;  // LMU_UNBND, LMU_BND, LMU_WAIT_BNDCFM; 0 unconfigured
+  Pst liPst;     // toward the H.248 layer
   Bool configured;
-  Header incHdr;     // the bind request awaiting its confirm on this SAP
+  Header incHdr;  // the bind request awaiting its confirm on this SAP
 };
 
 struct MuSapCb_t {
@@ -54,7 +54,7 @@ inline bool muValidSap(S16 id) { return id >= 0 && id < MAX_MG_SAPS; }
 #define MU_MAX_MG_SEL 5 /* selectors of the lower interface tables */
 
 // A lower request can go out on pst: a post with a selector of the tables.
-inline bool muLiUsable(const Pst *pst) { return pst != nullptr && pst->selector < MU_MAX_MG_SEL; }
+inline bool muLiUsable(const Pst* pst) { return pst != nullptr && pst->selector < MU_MAX_MG_SEL; }
 
 extern "C" {
 

@@ -6,7 +6,7 @@ namespace {
 constexpr U16 kReasonRefused = 1;  // a refused configuration
 
 // The post toward the manager, as the reverse of one of its requests.
-Pst replyTo(const Pst &req) {
+Pst replyTo(const Pst& req) {
   Pst p{};
   p.dstProcId = req.srcProcId;
   p.srcProcId = req.dstProcId;
@@ -24,16 +24,16 @@ Pst replyTo(const Pst &req) {
 
 // Confirms go to the manager's post; before any configuration fixed it, to
 // the one who asked.
-Pst managerPost(const Pst &req) { return muInit.cfgDone ? muInit.lmPst : replyTo(req); }
+Pst managerPost(const Pst& req) { return muInit.cfgDone ? muInit.lmPst : replyTo(req); }
 
-bool configureSap(const MuSAP_t &cfg) {
+bool configureSap(const MuSAP_t& cfg) {
   if (!muValidSap(cfg.ssapId)) {
     ZLQ_LOG(ZLQ_LOGLEVEL_ERROR, "MuMiLmuCfgReq: invalid sap[%d]\n", cfg.ssapId);
     return false;
   }
-  MuSapCb_t &sap = muData.sap[static_cast<std::size_t>(cfg.ssapId)];
+  MuSapCb_t& sap = muData.sap[static_cast<std::size_t>(cfg.ssapId)];
   ZLQ_SCOPED_LOCK(hold, sap.lock);
-  MuSapState &s = sap.st;
+  MuSapState& s = sap.st;
   s = MuSapState{};
   s.suId = cfg.ssapId;
   s.spId = cfg.spId;
@@ -56,14 +56,14 @@ bool configureSap(const MuSAP_t &cfg) {
 
 // Starts the bind of a configured SAP; its confirm to the manager follows
 // the H.248 layer's bind confirm.
-bool bindSap(S16 id, const Header &hdr) {
-  MuSapCb_t &sap = muData.sap[static_cast<std::size_t>(id)];
+bool bindSap(S16 id, const Header& hdr) {
+  MuSapCb_t& sap = muData.sap[static_cast<std::size_t>(id)];
   Pst liPst{};
   SpId spId = 0;
   bool configured = false;
   {
     ZLQ_SCOPED_LOCK(hold, sap.lock);
-    MuSapState &s = sap.st;
+    MuSapState& s = sap.st;
     configured = s.configured != FALSE;
     if (configured) {
       s.bndState = LMU_WAIT_BNDCFM;
@@ -83,7 +83,7 @@ bool bindSap(S16 id, const Header &hdr) {
 
 // Forgets a configured SAP; the H.248 layer is told to stop using it.
 bool deleteSap(S16 id) {
-  MuSapCb_t &sap = muData.sap[static_cast<std::size_t>(id)];
+  MuSapCb_t& sap = muData.sap[static_cast<std::size_t>(id)];
   MuSapState was;
   {
     ZLQ_SCOPED_LOCK(hold, sap.lock);
@@ -94,14 +94,13 @@ bool deleteSap(S16 id) {
     }
   }
   if (!was.configured) return false;
-  if (was.bndState == LMU_BND || was.bndState == LMU_WAIT_BNDCFM)
-    MuLiMgtUbndReq(&was.liPst, was.spId, 0);
+  if (was.bndState == LMU_BND || was.bndState == LMU_WAIT_BNDCFM) MuLiMgtUbndReq(&was.liPst, was.spId, 0);
   return true;
 }
 
 enum class Outcome { done, pending, refused };
 
-Outcome sapControl(MuMngmt &cntrl) {
+Outcome sapControl(MuMngmt& cntrl) {
   S16 id = cntrl.hdr.elmId.elmntInst1;
   U8 action = cntrl.t.cntrl.action;
   if (action == ADEL) ZLQ_LOG(ZLQ_LOGLEVEL_INFO, "ADEL request for suId[%d]  ", id);
@@ -123,7 +122,7 @@ Outcome sapControl(MuMngmt &cntrl) {
   }
 }
 
-Outcome generalControl(const MuMngmt &cntrl) {
+Outcome generalControl(const MuMngmt& cntrl) {
   U8 action = cntrl.t.cntrl.action;
   if (action != AENA && action != ADISIMM)
     ZLQ_LOG(ZLQ_LOGLEVEL_ERROR, "MuMiLmuCntrlReq : ACTION NOT IMPLEMENTED");
@@ -134,7 +133,7 @@ Outcome generalControl(const MuMngmt &cntrl) {
 
 extern "C" {
 
-S16 MuMiLmuCfgReq(Pst *pst, MuMngmt *cfg) {
+S16 MuMiLmuCfgReq(Pst* pst, MuMngmt* cfg) {
   if (pst == nullptr || cfg == nullptr) return RFAILED;
   if (!muInit.cfgDone) {
     muInit.lmPst = replyTo(*pst);
@@ -160,7 +159,7 @@ S16 MuMiLmuCfgReq(Pst *pst, MuMngmt *cfg) {
   return RFAILED;
 }
 
-S16 MuMiLmuCntrlReq(Pst *pst, MuMngmt *cntrl) {
+S16 MuMiLmuCntrlReq(Pst* pst, MuMngmt* cntrl) {
   if (pst == nullptr || cntrl == nullptr) return RFAILED;
   Outcome outcome;
   switch (cntrl->hdr.elmId.elmnt) {

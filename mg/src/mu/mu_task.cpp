@@ -8,7 +8,7 @@ MuData_t muData;
 
 namespace {
 
-using Handle = S16 (*)(Pst *post, Buffer *mBuf);
+using Handle = S16 (*)(Pst* post, Buffer* mBuf);
 
 struct EventRoute {
   Event event;
@@ -20,32 +20,32 @@ struct EventRoute {
 Mem layerMem() { return Mem{muInit.region, muInit.pool}; }
 
 constexpr EventRoute kRoutes[] = {
-    {EVTMGTBNDCFM, [](Pst *p, Buffer *m) { return cmUnpkMgtBndCfm(MuLiMgtBndCfm, p, m); }},
+    {EVTMGTBNDCFM, [](Pst* p, Buffer* m) { return cmUnpkMgtBndCfm(MuLiMgtBndCfm, p, m); }},
     {EVTMGTMGCOTXNIND,
-     [](Pst *p, Buffer *m) {
+     [](Pst* p, Buffer* m) {
        Mem mem = layerMem();
        return cmUnpkMgtMgcoTxnInd(MuLiMgtMgcoTxnInd, p, m, &mem, MG_MAXBLKSIZE);
      }},
-    {EVTMGTCNTRLCFM, [](Pst *p, Buffer *m) { return cmUnpkMgtCntrlCfm(MuLiMgtCntrlCfm, p, m); }},
-    {EVTMGTAUDCFM, [](Pst *p, Buffer *m) { return cmUnpkMgtAuditCfm(MuLiMgtAuditCfm, p, m); }},
-    {EVTMGTSTAIND, [](Pst *p, Buffer *m) { return cmUnpkMgtStaInd(MuLiMgtStaInd, p, m); }},
+    {EVTMGTCNTRLCFM, [](Pst* p, Buffer* m) { return cmUnpkMgtCntrlCfm(MuLiMgtCntrlCfm, p, m); }},
+    {EVTMGTAUDCFM, [](Pst* p, Buffer* m) { return cmUnpkMgtAuditCfm(MuLiMgtAuditCfm, p, m); }},
+    {EVTMGTSTAIND, [](Pst* p, Buffer* m) { return cmUnpkMgtStaInd(MuLiMgtStaInd, p, m); }},
     {EVTMGTMGCOCMDIND,
-     [](Pst *p, Buffer *m) {
+     [](Pst* p, Buffer* m) {
        Mem mem = layerMem();
        return cmUnpkMgtMgcoCmdInd(MuLiMgtMgcoCmdInd, p, m, &mem, MG_MAXBLKSIZE);
      }},
     {EVTMGTMGCOUPDCNTXTIND,
-     [](Pst *p, Buffer *m) {
+     [](Pst* p, Buffer* m) {
        Mem mem = layerMem();
        return cmUnpkMgtMgcoUpdCtxtInd(MuLiMgtMgcoUpdCtxtInd, p, m, &mem, MG_MAXBLKSIZE);
      }},
     {EVTMGTMGCOTXNSTAIND,
-     [](Pst *p, Buffer *m) {
+     [](Pst* p, Buffer* m) {
        Mem mem = layerMem();
        return cmUnpkMgtMgcoTxnStaInd(MuLiMgtMgcoTxnStaInd, p, m, &mem, MG_MAXBLKSIZE);
      }},
-    {EVTLMUCFGREQ, [](Pst *p, Buffer *m) { return cmUnpkLmuCfgReq(MuMiLmuCfgReq, p, m); }},
-    {EVTLMUCNTRLREQ, [](Pst *p, Buffer *m) { return cmUnpkLmuCntrlReq(MuMiLmuCntrlReq, p, m); }},
+    {EVTLMUCFGREQ, [](Pst* p, Buffer* m) { return cmUnpkLmuCfgReq(MuMiLmuCfgReq, p, m); }},
+    {EVTLMUCNTRLREQ, [](Pst* p, Buffer* m) { return cmUnpkLmuCntrlReq(MuMiLmuCntrlReq, p, m); }},
 };
 
 }  // namespace
@@ -67,7 +67,7 @@ S16 muActvInit(Ent ent, Inst inst, Region region, Reason reason) {
   muInit.trc = TRUE;
   muInit.dbgMask = 0;
   // A new start finds every SAP unconfigured; the locks stay as they are.
-  for (MuSapCb_t &sap : muData.sap) {
+  for (MuSapCb_t& sap : muData.sap) {
     ZLQ_SCOPED_LOCK(hold, sap.lock);
     sap.st = MuSapState{};
     sap.open = false;
@@ -75,7 +75,7 @@ S16 muActvInit(Ent ent, Inst inst, Region region, Reason reason) {
   return muInitExt();
 }
 
-S16 muActvTsk(Pst *post, Buffer *mBuf) {
+S16 muActvTsk(Pst* post, Buffer* mBuf) {
   if (post == nullptr) {
     ZLQ_LOG(ZLQ_LOGLEVEL_ERROR, "Null POST in muActvTsk\n");
     SPutMsg(mBuf);
@@ -86,7 +86,7 @@ S16 muActvTsk(Pst *post, Buffer *mBuf) {
     return RFAILED;
   }
   bool known = false;
-  for (const EventRoute &r : kRoutes) {
+  for (const EventRoute& r : kRoutes) {
     if (r.event == post->event) {
       r.handle(post, mBuf);
       known = true;

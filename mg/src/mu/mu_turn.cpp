@@ -25,7 +25,7 @@ void runLater() {
 
 }  // namespace
 
-SendTurn::SendTurn(MuSapCb_t &sap, const char *func) : sap_(sap), func_(func) {
+SendTurn::SendTurn(MuSapCb_t& sap, const char* func) : sap_(sap), func_(func) {
   const pthread_t self = pthread_self();
   {
     zlq::VrakLock hold(sap_.lock, func_, __LINE__);

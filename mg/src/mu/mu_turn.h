@@ -15,14 +15,14 @@ namespace mu {
 // only to change the turn.
 class SendTurn {
  public:
-  SendTurn(MuSapCb_t &sap, const char *func);
+  SendTurn(MuSapCb_t& sap, const char* func);
   ~SendTurn();
-  SendTurn(const SendTurn &) = delete;
-  SendTurn &operator=(const SendTurn &) = delete;
+  SendTurn(const SendTurn&) = delete;
+  SendTurn& operator=(const SendTurn&) = delete;
 
  private:
-  MuSapCb_t &sap_;
-  const char *func_;
+  MuSapCb_t& sap_;
+  const char* func_;
 };
 
 // Runs an upward delivery to the application now, or, while this thread is

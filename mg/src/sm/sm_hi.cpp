@@ -11,7 +11,7 @@ constexpr std::array<LhiStsReq, MAXHIMI> SmMiLhiStsReqMt{cmPkLhiStsReq, HiMiLhiS
 constexpr std::array<LhiCntrlReq, MAXHIMI> SmMiLhiCntrlReqMt{cmPkLhiCntrlReq, HiMiLhiCntrlReq};
 constexpr std::array<LhiStaReq, MAXHIMI> SmMiLhiStaReqMt{cmPkLhiStaReq, HiMiLhiStaReq};
 
-bool usable(const Pst *pst, const void *blk) {
+bool usable(const Pst* pst, const void* blk) {
   return pst != nullptr && blk != nullptr && pst->selector < MAXHIMI;
 }
 
@@ -21,33 +21,33 @@ extern "C" {
 
 // Each returns what the layer's side made of the request, so that a
 // caller learns at once of a request that never left.
-S16 SmMiLhiCfgReq(Pst *pst, HiMngmt *cfg) {
+S16 SmMiLhiCfgReq(Pst* pst, HiMngmt* cfg) {
   return usable(pst, cfg) ? SmMiLhiCfgReqMt[pst->selector](pst, cfg) : RFAILED;
 }
 
-S16 SmMiLhiStsReq(Pst *pst, Action action, HiMngmt *sts) {
+S16 SmMiLhiStsReq(Pst* pst, Action action, HiMngmt* sts) {
   return usable(pst, sts) ? SmMiLhiStsReqMt[pst->selector](pst, action, sts) : RFAILED;
 }
 
-S16 SmMiLhiCntrlReq(Pst *pst, HiMngmt *cntrl) {
+S16 SmMiLhiCntrlReq(Pst* pst, HiMngmt* cntrl) {
   return usable(pst, cntrl) ? SmMiLhiCntrlReqMt[pst->selector](pst, cntrl) : RFAILED;
 }
 
-S16 SmMiLhiStaReq(Pst *pst, HiMngmt *sta) {
+S16 SmMiLhiStaReq(Pst* pst, HiMngmt* sta) {
   return usable(pst, sta) ? SmMiLhiStaReqMt[pst->selector](pst, sta) : RFAILED;
 }
 
-S16 SmMiLhiCfgCfm(Pst *, HiMngmt *cfm) { return zlq::storeStatus(cfm); }
-S16 SmMiLhiCntrlCfm(Pst *, HiMngmt *cfm) { return zlq::storeStatus(cfm); }
-S16 SmMiLhiStaCfm(Pst *, HiMngmt *cfm) { return zlq::storeStatus(cfm); }
-S16 SmMiLhiStsCfm(Pst *, HiMngmt *) { return ROK; }
+S16 SmMiLhiCfgCfm(Pst*, HiMngmt* cfm) { return zlq::storeStatus(cfm); }
+S16 SmMiLhiCntrlCfm(Pst*, HiMngmt* cfm) { return zlq::storeStatus(cfm); }
+S16 SmMiLhiStaCfm(Pst*, HiMngmt* cfm) { return zlq::storeStatus(cfm); }
+S16 SmMiLhiStsCfm(Pst*, HiMngmt*) { return ROK; }
 
-S16 SmMiLhiTrcInd(Pst *, HiMngmt *, Buffer *mBuf) {
+S16 SmMiLhiTrcInd(Pst*, HiMngmt*, Buffer* mBuf) {
   if (mBuf != nullptr) SPutMsg(mBuf);  // nobody reads TUCL traces
   return ROK;
 }
 
-S16 SmMiLhiStaInd(Pst *pst, HiMngmt *usta) {
+S16 SmMiLhiStaInd(Pst* pst, HiMngmt* usta) {
   if (usta != nullptr) g_zlq_event_inf.sm.zlq_tucl_alarm(pst, usta);
   return ROK;
 }

@@ -10,7 +10,7 @@ namespace zlq {
 
 struct SmRoute {
   Event event;
-  S16 (*unpack)(Pst *pst, Buffer *mBuf);  // frees or hands on mBuf
+  S16 (*unpack)(Pst* pst, Buffer* mBuf);  // frees or hands on mBuf
 };
 
 // A view of a constant table of routes.
@@ -18,12 +18,12 @@ class SmRoutes {
  public:
   template <std::size_t N>
   constexpr SmRoutes(const SmRoute (&table)[N]) : begin_(table), end_(table + N) {}
-  constexpr const SmRoute *begin() const { return begin_; }
-  constexpr const SmRoute *end() const { return end_; }
+  constexpr const SmRoute* begin() const { return begin_; }
+  constexpr const SmRoute* end() const { return end_; }
 
  private:
-  const SmRoute *begin_;
-  const SmRoute *end_;
+  const SmRoute* begin_;
+  const SmRoute* end_;
 };
 
 SmRoutes hiRoutes();

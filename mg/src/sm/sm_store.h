@@ -9,7 +9,7 @@ namespace zlq {
 // it. A status confirm also hands over the whole block for the caller's
 // buffer, which is copied only when the status is OK.
 template <typename M>
-S16 storeStatus(const M *cfm, bool withBlock = false) {
+S16 storeStatus(const M* cfm, bool withBlock = false) {
   if (cfm == nullptr) return ROK;
   zlq_store_result(cfm->hdr.transId, static_cast<S16>(cfm->cfm.status), withBlock ? cfm : nullptr,
                    withBlock ? sizeof *cfm : 0);

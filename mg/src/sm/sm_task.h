@@ -5,11 +5,11 @@
 
 extern "C" {
 S16 smActvInit(Ent ent, Inst inst, Region region, Reason reason);
-S16 smActvTsk(Pst *pst, Buffer *mBuf);
+S16 smActvTsk(Pst* pst, Buffer* mBuf);
 S16 smHiActvInit(Ent ent, Inst inst, Region region, Reason reason);
 S16 smMgActvInit(Ent ent, Inst inst, Region region, Reason reason);
 S16 smMuActvInit(Ent ent, Inst inst, Region region, Reason reason);
-S16 smHiActvTsk(Pst *pst, Buffer *mBuf);
-S16 smMgActvTsk(Pst *pst, Buffer *mBuf);
-S16 smMuActvTsk(Pst *pst, Buffer *mBuf);
+S16 smHiActvTsk(Pst* pst, Buffer* mBuf);
+S16 smMgActvTsk(Pst* pst, Buffer* mBuf);
+S16 smMuActvTsk(Pst* pst, Buffer* mBuf);
 }

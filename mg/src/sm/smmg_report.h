@@ -6,8 +6,8 @@
 
 namespace zlq {
 
-void smmgPrntSts(const MgMngmt &sts);
+void smmgPrntSts(const MgMngmt& sts);
 // Also dumps the traced bytes (may be null) through the kit's console.
-void smmgPrntTrc(const MgMngmt &trc, Buffer *traced);
+void smmgPrntTrc(const MgMngmt& trc, Buffer* traced);
 
 }  // namespace zlq

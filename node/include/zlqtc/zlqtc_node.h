@@ -45,11 +45,11 @@ extern "C" {
  * 2 shared by a mirror request, 3 shared and released by one user. */
 typedef struct zlqtc_rtp_session {
   uint32_t init;
-  uint32_t index;            /* own position in the table, 1..5000 */
-  uint32_t server_rtp_index; /* codec_rtp_session_idx of the reply */
-  uint32_t server_mod_index; /* codec_module_session_idx of the reply */
-  zlqtc_codec_request_t codec_req;  /* as sent, host ports filled in */
-  zlqtc_codec_reply_t codec_reply;  /* as received, with the handles */
+  uint32_t index;                  /* own position in the table, 1..5000 */
+  uint32_t server_rtp_index;       /* codec_rtp_session_idx of the reply */
+  uint32_t server_mod_index;       /* codec_module_session_idx of the reply */
+  zlqtc_codec_request_t codec_req; /* as sent, host ports filled in */
+  zlqtc_codec_reply_t codec_reply; /* as received, with the handles */
 } zlqtc_rtp_session_t;
 
 /* The session table (slot 0 is never handed out) and the position of the
@@ -82,7 +82,8 @@ int zlqtc_verify_init_cfg(const zlqtc_init_cfg_t* cfg);
  * reply filled and the request's host ports written back; otherwise -1,
  * the server's result or a callback's failure value, with every port and
  * endpoint made for the request given back and the reply untouched. */
-int zlqtc_create_transcoding_session(zlqtc_codec_request_t* request, zlqtc_codec_reply_t* reply, int start_module);
+int zlqtc_create_transcoding_session(zlqtc_codec_request_t* request, zlqtc_codec_reply_t* reply,
+                                     int start_module);
 /* Frees the session named by reply->codec_rtp_session_idx. 0 when done;
  * -1 when no slot holds it or the exchange failed; else the server's
  * result. The last user's free destroys the endpoints in every case. */

@@ -38,24 +38,21 @@ typedef struct tPKTAPI_SESS_INF* tPOCTVC1_PKT_API_SESS;
  * byte count for success, negative for failure; select gives > 0 when a
  * handle is readable and sets f_aulState[i] to 1 for each readable one. */
 typedef tOCT_INT32 (*tPFNOCTVC1_PKT_API_TRANSPORT_OPEN)(tPOCT_VOID f_pTransportContext,
-                                                      tPOCT_VOID f_pLocalContext,
-                                                      tPOCT_VOID* f_phTransport);
+                                                        tPOCT_VOID f_pLocalContext,
+                                                        tPOCT_VOID* f_phTransport);
 typedef tOCT_INT32 (*tPFNOCTVC1_PKT_API_TRANSPORT_CLOSE)(tPOCT_VOID f_hTransport);
-typedef tOCT_INT32 (*tPFNOCTVC1_PKT_API_TRANSPORT_SEND)(tPOCT_VOID f_hTransport,
-                                                      tPOCT_VOID f_pRemoteContext,
-                                                      const tOCT_UINT8* f_pBuffer,
-                                                      tOCT_UINT32 f_ulBufferLength);
-typedef tOCT_INT32 (*tPFNOCTVC1_PKT_API_TRANSPORT_RECV)(tPOCT_VOID f_hTransport,
-                                                      tOCT_UINT32 f_ulTimeoutMs,
-                                                      tOCT_UINT8* f_pBuffer,
-                                                      tOCT_UINT32 f_ulMaxBufferLength);
+typedef tOCT_INT32 (*tPFNOCTVC1_PKT_API_TRANSPORT_SEND)(tPOCT_VOID f_hTransport, tPOCT_VOID f_pRemoteContext,
+                                                        const tOCT_UINT8* f_pBuffer,
+                                                        tOCT_UINT32 f_ulBufferLength);
+typedef tOCT_INT32 (*tPFNOCTVC1_PKT_API_TRANSPORT_RECV)(tPOCT_VOID f_hTransport, tOCT_UINT32 f_ulTimeoutMs,
+                                                        tOCT_UINT8* f_pBuffer,
+                                                        tOCT_UINT32 f_ulMaxBufferLength);
 typedef tOCT_INT32 (*tPFNOCTVC1_PKT_API_TRANSPORT_SELECT)(tPOCT_VOID f_pTransportContext,
-                                                        tOCT_UINT32 f_ulTimeoutMs,
-                                                        tOCT_UINT32 f_ulTransportCnt,
-                                                        tPOCT_VOID* f_ahTransport,
-                                                        tOCT_UINT32* f_aulState);
+                                                          tOCT_UINT32 f_ulTimeoutMs,
+                                                          tOCT_UINT32 f_ulTransportCnt,
+                                                          tPOCT_VOID* f_ahTransport, tOCT_UINT32* f_aulState);
 typedef tOCT_INT32 (*tPFNOCTVC1_PKT_API_TRANSPORT_OPEN_LOOPBACK)(tPOCT_VOID f_pTransportContext,
-                                                               tPOCT_VOID* f_phTransport);
+                                                                 tPOCT_VOID* f_phTransport);
 
 typedef struct {
   tPFNOCTVC1_PKT_API_TRANSPORT_OPEN pfnTransportApiOpen;
@@ -131,7 +128,7 @@ typedef struct {
 } tOCTVC1_PKT_API_SYSTEM_GET_MAC_ADDR_PARMS;
 
 typedef struct {
-  tOCT_UINT32 ulApiVersionId;       /* out */
+  tOCT_UINT32 ulApiVersionId;      /* out */
   tOCT_INT8_CHAR szApiVersion[40]; /* out */
 } tOCTVC1_PKT_API_GET_VERSION_PARMS, *tPOCTVC1_PKT_API_GET_VERSION_PARMS;
 
@@ -140,16 +137,16 @@ ZLQTC_API tOCT_UINT32 OctVc1PktApiInstGetSize(tOCTVC1_PKT_API_INST_GET_SIZE_PARM
 /* f_pInstance: a block of ulRequiredSize bytes, aligned for a pointer. On
  * failure everything made is undone; the caller still owns the block. */
 ZLQTC_API tOCT_UINT32 OctVc1PktApiInstInit(tPOCTVC1_PKT_API_INST f_pInstance,
-                                 const tOCTVC1_PKT_API_INST_INIT_PARMS* f_pParms);
+                                           const tOCTVC1_PKT_API_INST_INIT_PARMS* f_pParms);
 /* Threads still inside the instance (waiting for a lock or a response) are
  * woken and leave with cOCTVC1_PKT_API_RC_INST_TERMINATED before anything is
  * destroyed. Without fForce, open connections give INST_CNCT_DEP. */
 ZLQTC_API tOCT_UINT32 OctVc1PktApiInstTerm(tPOCTVC1_PKT_API_INST f_pInstance,
-                                 const tOCTVC1_PKT_API_INST_TERM_PARMS* f_pParms);
+                                           const tOCTVC1_PKT_API_INST_TERM_PARMS* f_pParms);
 ZLQTC_API tOCT_UINT32 OctVc1PktApiInstInfo(tPOCTVC1_PKT_API_INST f_pInstance,
-                                 tPOCTVC1_PKT_API_INST_INFO_PARMS f_pParms);
+                                           tPOCTVC1_PKT_API_INST_INFO_PARMS f_pParms);
 ZLQTC_API tOCT_UINT32 OctVc1PktApiInstStats(tPOCTVC1_PKT_API_INST f_pInstance,
-                                  tOCTVC1_PKT_API_INST_STATS_PARMS* f_pParms);
+                                            tOCTVC1_PKT_API_INST_STATS_PARMS* f_pParms);
 /* Accessors; null for a bad handle. */
 ZLQTC_API tPOCTVC1_PKT_API_INST OctVc1PktApiHelperSessGetInst(tPOCTVC1_PKT_API_SESS f_pSession);
 ZLQTC_API tPOCTVC1_PKT_API_CNCT OctVc1PktApiHelperSessGetCnct(tPOCTVC1_PKT_API_SESS f_pSession);
@@ -205,22 +202,22 @@ typedef struct {
 } tOCTVC1_PKT_API_DATA_SEND_PARMS, *tPOCTVC1_PKT_API_DATA_SEND_PARMS;
 
 ZLQTC_API tOCT_UINT32 OctVc1PktApiCnctOpen(tPOCTVC1_PKT_API_INST f_pInstance,
-                                 tOCTVC1_PKT_API_CNCT_OPEN_PARMS* f_pParms);
+                                           tOCTVC1_PKT_API_CNCT_OPEN_PARMS* f_pParms);
 /* A connection to f_pParms->abyRemoteMac whose frames go through f_pBridge. */
 ZLQTC_API tOCT_UINT32 OctVc1PktApiCnctBridgedOpen(tPOCTVC1_PKT_API_CNCT f_pBridge,
-                                        tOCTVC1_PKT_API_CNCT_OPEN_PARMS* f_pParms);
+                                                  tOCTVC1_PKT_API_CNCT_OPEN_PARMS* f_pParms);
 ZLQTC_API tOCT_UINT32 OctVc1PktApiCnctClose(tPOCTVC1_PKT_API_CNCT f_pConnection,
-                                  const tOCTVC1_PKT_API_CNCT_CLOSE_PARMS* f_pParms);
+                                            const tOCTVC1_PKT_API_CNCT_CLOSE_PARMS* f_pParms);
 ZLQTC_API tOCT_UINT32 OctVc1PktApiCnctInfo(tPOCTVC1_PKT_API_CNCT f_pConnection,
-                                 tPOCTVC1_PKT_API_CNCT_INFO_PARMS f_pParms);
+                                           tPOCTVC1_PKT_API_CNCT_INFO_PARMS f_pParms);
 ZLQTC_API tOCT_UINT32 OctVc1PktApiCnctModify(tPOCTVC1_PKT_API_CNCT f_pConnection,
-                                   tPOCTVC1_PKT_API_CNCT_MODIFY_PARMS f_pParms);
+                                             tPOCTVC1_PKT_API_CNCT_MODIFY_PARMS f_pParms);
 ZLQTC_API tOCT_UINT32 OctVc1PktApiCnctStats(tPOCTVC1_PKT_API_CNCT f_pConnection,
-                                  tOCTVC1_PKT_API_CNCT_STATS_PARMS* f_pParms);
+                                            tOCTVC1_PKT_API_CNCT_STATS_PARMS* f_pParms);
 /* Sends one data frame; data that does not fit a packet buffer is refused
  * with cOCTVC1_PKT_API_RC_BAD_PARAM. */
 ZLQTC_API tOCT_UINT32 OctVc1PktApiCnctDataSend(tPOCTVC1_PKT_API_CNCT f_pConnection,
-                                     tPOCTVC1_PKT_API_DATA_SEND_PARMS f_pParms);
+                                               tPOCTVC1_PKT_API_DATA_SEND_PARMS f_pParms);
 
 /* ---- Sessions ----------------------------------------------------------- */
 typedef struct {
@@ -246,11 +243,11 @@ typedef struct {
 } tOCTVC1_PKT_API_SESS_STATS_PARMS;
 
 ZLQTC_API tOCT_UINT32 OctVc1PktApiSessOpen(tPOCTVC1_PKT_API_CNCT f_pConnection,
-                                 tOCTVC1_PKT_API_SESS_OPEN_PARMS* f_pParms);
+                                           tOCTVC1_PKT_API_SESS_OPEN_PARMS* f_pParms);
 ZLQTC_API tOCT_UINT32 OctVc1PktApiSessClose(tPOCTVC1_PKT_API_SESS f_pSession,
-                                  const tOCTVC1_PKT_API_SESS_CLOSE_PARMS* f_pParms);
+                                            const tOCTVC1_PKT_API_SESS_CLOSE_PARMS* f_pParms);
 ZLQTC_API tOCT_UINT32 OctVc1PktApiSessStats(tPOCTVC1_PKT_API_SESS f_pSession,
-                                  tOCTVC1_PKT_API_SESS_STATS_PARMS* f_pParms);
+                                            tOCTVC1_PKT_API_SESS_STATS_PARMS* f_pParms);
 
 /* ---- Receiving ---------------------------------------------------------- */
 #define cOCTVC1_PKT_API_RCV_MASK_RSP 0x1u
@@ -306,7 +303,7 @@ typedef struct {
  * ulMaxPayloadLength bytes fitted; cOCTVC1_PKT_API_RC_TIMEOUT;
  * cOCTVC1_PKT_API_RC_INST_TERMINATED. */
 ZLQTC_API tOCT_UINT32 OctVc1PktApiInstRecv(tPOCTVC1_PKT_API_INST f_pInstance,
-                                 tOCTVC1_PKT_API_INST_RECV_PARMS* f_pParms);
+                                           tOCTVC1_PKT_API_INST_RECV_PARMS* f_pParms);
 
 /* ---- Commands -----------------------------------------------------------
  * pCmd is a whole OCTVC1 command in network order (header first); the
@@ -324,20 +321,20 @@ typedef struct {
   tOCT_UINT32 ulCmdTimeoutMs; /* 0: the instance's */
   const void* pCmd;
   tOCT_UINT32 ulMaxRspLength;
-  tOCT_UINT32 ulRcvRspLength; /* out: the whole response length */
-  void* pRsp;                 /* out: the response, network order */
-  tOCT_UINT32 ulRoundTripMs;  /* out */
+  tOCT_UINT32 ulRcvRspLength;  /* out: the whole response length */
+  void* pRsp;                  /* out: the response, network order */
+  tOCT_UINT32 ulRoundTripMs;   /* out */
   tOCT_UINT32 ulExtractTimeMs; /* out */
 } tOCTVC1_PKT_API_CMD_EXECUTE_PARMS;
 
 /* Sends without waiting; the response (or the timer's result) is read
  * later with OctVc1PktApiInstRecv and the response mask. */
 ZLQTC_API tOCT_UINT32 OctVc1PktApiSessCmdSend(tPOCTVC1_PKT_API_SESS f_pSession,
-                                    tOCTVC1_PKT_API_CMD_SEND_PARMS* f_pParms);
+                                              tOCTVC1_PKT_API_CMD_SEND_PARMS* f_pParms);
 /* Sends and waits for the response or the command's timer: the module's
  * return code (0 = success) or a cOCTVC1_PKT_API_RC_* code. */
 ZLQTC_API tOCT_UINT32 OctVc1PktApiSessCmdExecute(tPOCTVC1_PKT_API_SESS f_pSession,
-                                       tOCTVC1_PKT_API_CMD_EXECUTE_PARMS* f_pParms);
+                                                 tOCTVC1_PKT_API_CMD_EXECUTE_PARMS* f_pParms);
 
 /* ---- Discovery -----------------------------------------------------------
  * Broadcasts the OCT1010 information command on the instance's private
@@ -354,8 +351,8 @@ typedef struct {
 } tOCTVC1_PKT_API_DEV_ETH_PORT_INFO;
 
 typedef struct {
-  tOCT_UINT32 ulPortType;  /* cOCTVC1_PKT_API_DEV_PORT_TYPE_ETH */
-  tOCT_BOOL32 fReachable;  /* 1: the device answered from this port's MAC */
+  tOCT_UINT32 ulPortType; /* cOCTVC1_PKT_API_DEV_PORT_TYPE_ETH */
+  tOCT_BOOL32 fReachable; /* 1: the device answered from this port's MAC */
   union {
     tOCTVC1_PKT_API_DEV_ETH_PORT_INFO Eth;
   } Type;
@@ -369,9 +366,9 @@ typedef struct {
 } tOCTVC1_PKT_API_DEV_INFO;
 
 typedef struct {
-  tOCT_UINT32 ulTimeoutMs;              /* collection window; not 0xFFFFFFFF */
-  tPOCT_VOID pTransportDiscoverContext; /* not consulted */
-  tOCT_UINT32 ulDeviceCnt;              /* out, 0..16, set whatever the result */
+  tOCT_UINT32 ulTimeoutMs;                                       /* collection window; not 0xFFFFFFFF */
+  tPOCT_VOID pTransportDiscoverContext;                          /* not consulted */
+  tOCT_UINT32 ulDeviceCnt;                                       /* out, 0..16, set whatever the result */
   tOCTVC1_PKT_API_DEV_INFO aDeviceInfo[cOCTVC1_PKT_API_DEV_MAX]; /* out, in order of first answer */
 } tOCTVC1_PKT_API_INST_DISCOVER_DEV_PARMS;
 
@@ -380,7 +377,7 @@ typedef struct {
  * cOCTVC1_PKT_API_RC_INST_DISCOVER_INPROGRESS when another discovery runs
  * on the instance; the send's code; cOCTVC1_PKT_API_RC_INST_TERMINATED. */
 ZLQTC_API tOCT_UINT32 OctVc1PktApiInstDiscoverDev(tPOCTVC1_PKT_API_INST f_pInstance,
-                                        tOCTVC1_PKT_API_INST_DISCOVER_DEV_PARMS* f_pParms);
+                                                  tOCTVC1_PKT_API_INST_DISCOVER_DEV_PARMS* f_pParms);
 
 #ifdef __cplusplus
 }

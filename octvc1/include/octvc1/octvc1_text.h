@@ -17,12 +17,12 @@
 extern "C" {
 #endif
 
-#define cOCTVC1_TEXT_MAC_SIZE 18       /* "00-1b-2c-0a-ff-01" */
-#define cOCTVC1_TEXT_IPV4_SIZE 16      /* "255.255.255.255" */
-#define cOCTVC1_TEXT_IPV6_SIZE 40      /* eight groups of four digits */
-#define cOCTVC1_TEXT_UDP_IPV4_SIZE 22  /* "255.255.255.255:65535" */
-#define cOCTVC1_TEXT_UDP_IPV6_SIZE 48  /* "[" IPv6 "]:65535" */
-#define cOCTVC1_TEXT_DTMF_SIZE 13      /* "Unknown DTMF" */
+#define cOCTVC1_TEXT_MAC_SIZE 18      /* "00-1b-2c-0a-ff-01" */
+#define cOCTVC1_TEXT_IPV4_SIZE 16     /* "255.255.255.255" */
+#define cOCTVC1_TEXT_IPV6_SIZE 40     /* eight groups of four digits */
+#define cOCTVC1_TEXT_UDP_IPV4_SIZE 22 /* "255.255.255.255:65535" */
+#define cOCTVC1_TEXT_UDP_IPV6_SIZE 48 /* "[" IPv6 "]:65535" */
+#define cOCTVC1_TEXT_DTMF_SIZE 13     /* "Unknown DTMF" */
 
 /* "1a-2b-3c": three hexadecimal words (blanks before each, "0x" optional)
  * into aulHandle[0..2]; stops at the first word that does not match. */

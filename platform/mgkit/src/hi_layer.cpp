@@ -8,13 +8,18 @@
 
 namespace {
 
-S16 managementMessage(Pst *pst, Buffer *mBuf) {
+S16 managementMessage(Pst* pst, Buffer* mBuf) {
   switch (pst->event) {
-    case EVTLHICFGREQ: return cmUnpkLhiCfgReq(HiMiLhiCfgReq, pst, mBuf);
-    case EVTLHISTSREQ: return cmUnpkLhiStsReq(HiMiLhiStsReq, pst, mBuf);
-    case EVTLHICNTRLREQ: return cmUnpkLhiCntrlReq(HiMiLhiCntrlReq, pst, mBuf);
-    case EVTLHISTAREQ: return cmUnpkLhiStaReq(HiMiLhiStaReq, pst, mBuf);
-    default: return SPutMsg(mBuf);
+    case EVTLHICFGREQ:
+      return cmUnpkLhiCfgReq(HiMiLhiCfgReq, pst, mBuf);
+    case EVTLHISTSREQ:
+      return cmUnpkLhiStsReq(HiMiLhiStsReq, pst, mBuf);
+    case EVTLHICNTRLREQ:
+      return cmUnpkLhiCntrlReq(HiMiLhiCntrlReq, pst, mBuf);
+    case EVTLHISTAREQ:
+      return cmUnpkLhiStaReq(HiMiLhiStaReq, pst, mBuf);
+    default:
+      return SPutMsg(mBuf);
   }
 }
 
@@ -27,7 +32,7 @@ S16 hiActvInit(Ent, Inst, Region, Reason) {
   return ROK;
 }
 
-S16 hiActvTsk(Pst *pst, Buffer *mBuf) {
+S16 hiActvTsk(Pst* pst, Buffer* mBuf) {
   if (pst != nullptr && pst->srcEnt == ENTSM) {
     managementMessage(pst, mBuf);
     return SExitTsk();

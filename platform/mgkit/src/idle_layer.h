@@ -6,7 +6,7 @@
 
 namespace mgkit {
 
-inline S16 idleActivation(Buffer *mBuf) {
+inline S16 idleActivation(Buffer* mBuf) {
   SPutMsg(mBuf);
   return SExitTsk();
 }

@@ -7,9 +7,9 @@
 namespace mgkit {
 
 template <typename T>
-T &immortal() {
+T& immortal() {
   alignas(T) static unsigned char storage[sizeof(T)];
-  static T *object = ::new (storage) T;
+  static T* object = ::new (storage) T;
   return *object;
 }
 

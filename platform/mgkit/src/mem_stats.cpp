@@ -5,8 +5,8 @@ namespace mgkit {
 
 namespace {
 
-bool reserve(std::atomic<std::size_t> &part, std::size_t bytes) {
-  auto &used = memStats().regionBytes;
+bool reserve(std::atomic<std::size_t>& part, std::size_t bytes) {
+  auto& used = memStats().regionBytes;
   std::size_t now = used.load();
   do {
     if (bytes > kRegionBudget - now) return false;
@@ -15,14 +15,14 @@ bool reserve(std::atomic<std::size_t> &part, std::size_t bytes) {
   return true;
 }
 
-void release(std::atomic<std::size_t> &part, std::size_t bytes) {
+void release(std::atomic<std::size_t>& part, std::size_t bytes) {
   part -= bytes;
   memStats().regionBytes -= bytes;
 }
 
 }  // namespace
 
-MemStats &memStats() {
+MemStats& memStats() {
   static MemStats stats;
   return stats;
 }

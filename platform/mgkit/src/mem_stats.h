@@ -16,7 +16,7 @@ struct MemStats {
   std::atomic<std::size_t> regionBytes{0};   // both together, against the budget
 };
 
-MemStats &memStats();
+MemStats& memStats();
 
 // Reserve bytes of the budget; false when the region would overflow.
 bool reserveEventBytes(std::size_t bytes);

@@ -10,13 +10,18 @@
 
 namespace {
 
-S16 managementMessage(Pst *pst, Buffer *mBuf) {
+S16 managementMessage(Pst* pst, Buffer* mBuf) {
   switch (pst->event) {
-    case EVTLMGCFGREQ: return cmUnpkLmgCfgReq(MgMiLmgCfgReq, pst, mBuf);
-    case EVTLMGSTSREQ: return cmUnpkLmgStsReq(MgMiLmgStsReq, pst, mBuf);
-    case EVTLMGCNTRLREQ: return cmUnpkLmgCntrlReq(MgMiLmgCntrlReq, pst, mBuf);
-    case EVTLMGSTAREQ: return cmUnpkLmgStaReq(MgMiLmgStaReq, pst, mBuf);
-    default: return SPutMsg(mBuf);
+    case EVTLMGCFGREQ:
+      return cmUnpkLmgCfgReq(MgMiLmgCfgReq, pst, mBuf);
+    case EVTLMGSTSREQ:
+      return cmUnpkLmgStsReq(MgMiLmgStsReq, pst, mBuf);
+    case EVTLMGCNTRLREQ:
+      return cmUnpkLmgCntrlReq(MgMiLmgCntrlReq, pst, mBuf);
+    case EVTLMGSTAREQ:
+      return cmUnpkLmgStaReq(MgMiLmgStaReq, pst, mBuf);
+    default:
+      return SPutMsg(mBuf);
   }
 }
 
@@ -30,7 +35,7 @@ S16 mgActvInit(Ent, Inst, Region, Reason) {
   return ROK;
 }
 
-S16 mgActvTsk(Pst *pst, Buffer *mBuf) {
+S16 mgActvTsk(Pst* pst, Buffer* mBuf) {
   if (pst != nullptr && pst->srcEnt == ENTSM) {
     managementMessage(pst, mBuf);
     return SExitTsk();

@@ -5,7 +5,7 @@
 
 namespace mgkit {
 
-MgStandIn &MgStandIn::instance() {
+MgStandIn& MgStandIn::instance() {
   // Stack threads may still answer at exit.
   return immortal<MgStandIn>();
 }
@@ -58,7 +58,7 @@ bool MgStandIn::loopback() {
   return loopback_;
 }
 
-void MgStandIn::seen(const Pst *pst, Event event, SpId spId, const void *arg) {
+void MgStandIn::seen(const Pst* pst, Event event, SpId spId, const void* arg) {
   MgStubSeen fn;
   {
     std::lock_guard<std::mutex> lock(mu_);
@@ -67,11 +67,10 @@ void MgStandIn::seen(const Pst *pst, Event event, SpId spId, const void *arg) {
   if (fn != nullptr) fn(pst, event, spId, arg);
 }
 
-std::optional<std::pair<UserLink, MgStubAnswer>> MgStandIn::bind(const Pst &req, SuId suId,
-                                                                  SpId spId) {
+std::optional<std::pair<UserLink, MgStubAnswer>> MgStandIn::bind(const Pst& req, SuId suId, SpId spId) {
   if (!valid(spId)) return std::nullopt;
   std::lock_guard<std::mutex> lock(mu_);
-  Sap &sap = saps_[static_cast<std::size_t>(spId)];
+  Sap& sap = saps_[static_cast<std::size_t>(spId)];
   sap.known = true;
   sap.bound = bindAnswer_ == MGSTUB_ACCEPT;
   sap.link = UserLink{reversePst(req, ENTMG), suId};
@@ -81,7 +80,7 @@ std::optional<std::pair<UserLink, MgStubAnswer>> MgStandIn::bind(const Pst &req,
 void MgStandIn::setBound(SpId spId, bool bound) {
   if (!valid(spId)) return;
   std::lock_guard<std::mutex> lock(mu_);
-  Sap &sap = saps_[static_cast<std::size_t>(spId)];
+  Sap& sap = saps_[static_cast<std::size_t>(spId)];
   if (sap.known) sap.bound = bound;
 }
 
@@ -94,7 +93,7 @@ bool MgStandIn::bound(SpId spId) {
 std::optional<UserLink> MgStandIn::user(SpId spId) {
   if (!valid(spId)) return std::nullopt;
   std::lock_guard<std::mutex> lock(mu_);
-  const Sap &sap = saps_[static_cast<std::size_t>(spId)];
+  const Sap& sap = saps_[static_cast<std::size_t>(spId)];
   if (!sap.bound) return std::nullopt;
   return sap.link;
 }
@@ -110,11 +109,11 @@ int MgStandIn::releaseHeld() {
     std::lock_guard<std::mutex> lock(mu_);
     due.swap(held_);
   }
-  for (auto &answer : due) answer();
+  for (auto& answer : due) answer();
   return static_cast<int>(due.size());
 }
 
-Pst reversePst(const Pst &req, Ent self) {
+Pst reversePst(const Pst& req, Ent self) {
   Pst p = req;
   p.dstProcId = req.srcProcId;
   p.srcProcId = req.dstProcId;
@@ -133,9 +132,7 @@ extern "C" {
 #ifdef MGKIT_TEST_HOOKS
 void mgStubReset(void) { mgkit::MgStandIn::instance().reset(); }
 void mgStubAnswerBinds(MgStubAnswer how) { mgkit::MgStandIn::instance().setBindAnswer(how); }
-void mgStubAnswerRequests(MgStubAnswer how) {
-  mgkit::MgStandIn::instance().setRequestAnswer(how);
-}
+void mgStubAnswerRequests(MgStubAnswer how) { mgkit::MgStandIn::instance().setRequestAnswer(how); }
 int mgStubReleaseLate(void) { return mgkit::MgStandIn::instance().releaseHeld(); }
 void mgStubLoopback(Bool on) { mgkit::MgStandIn::instance().setLoopback(on != 0); }
 void mgStubObserve(MgStubSeen fn) { mgkit::MgStandIn::instance().setObserver(fn); }

@@ -21,7 +21,7 @@ struct UserLink {
 
 class MgStandIn {
  public:
-  static MgStandIn &instance();
+  static MgStandIn& instance();
 
   void reset();
   // A new start of the layer: no SAP bound, no answer held; the tests'
@@ -34,10 +34,10 @@ class MgStandIn {
   MgStubAnswer requestAnswer();
   bool loopback();
 
-  void seen(const Pst *pst, Event event, SpId spId, const void *arg);
+  void seen(const Pst* pst, Event event, SpId spId, const void* arg);
 
   // Records the user of spId and the answer to give; none for a bad spId.
-  std::optional<std::pair<UserLink, MgStubAnswer>> bind(const Pst &req, SuId suId, SpId spId);
+  std::optional<std::pair<UserLink, MgStubAnswer>> bind(const Pst& req, SuId suId, SpId spId);
   void setBound(SpId spId, bool bound);
   bool bound(SpId spId);
   // The user of a bound SAP.
@@ -55,16 +55,16 @@ class MgStandIn {
   static bool valid(SpId spId) { return spId >= 0 && spId < MGSTUB_MAX_SAPS; }
 
   std::mutex mu_;
-  std::array<Sap, MGSTUB_MAX_SAPS> saps_{};        // guarded by mu_
-  MgStubAnswer bindAnswer_ = MGSTUB_ACCEPT;        // guarded by mu_
-  MgStubAnswer requestAnswer_ = MGSTUB_ACCEPT;     // guarded by mu_
-  bool loopback_ = false;                          // guarded by mu_
-  MgStubSeen observer_ = nullptr;                  // guarded by mu_
-  std::vector<std::function<void()>> held_;        // guarded by mu_
+  std::array<Sap, MGSTUB_MAX_SAPS> saps_{};     // guarded by mu_
+  MgStubAnswer bindAnswer_ = MGSTUB_ACCEPT;     // guarded by mu_
+  MgStubAnswer requestAnswer_ = MGSTUB_ACCEPT;  // guarded by mu_
+  bool loopback_ = false;                       // guarded by mu_
+  MgStubSeen observer_ = nullptr;               // guarded by mu_
+  std::vector<std::function<void()>> held_;     // guarded by mu_
 };
 
 // Reverses a post: the answer goes back where the request came from.
-Pst reversePst(const Pst &req, Ent self);
+Pst reversePst(const Pst& req, Ent self);
 
 // Hands a primitive up to the user: packed for selector 0, a direct call
 // for selector 1, refused for any other selector.

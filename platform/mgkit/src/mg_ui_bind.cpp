@@ -8,7 +8,7 @@ using mgkit::UserLink;
 
 namespace {
 
-void confirmBind(const UserLink &link, U8 status) {
+void confirmBind(const UserLink& link, U8 status) {
   mgkit::sendUp(link.pst, cmPkMgtBndCfm, MuLiMgtBndCfm, link.suId, status);
 }
 
@@ -21,9 +21,9 @@ void showBound(SpId spId, bool bound) {
 
 extern "C" {
 
-S16 MgUiMgtBndReq(Pst *pst, SuId suId, SpId spId) {
+S16 MgUiMgtBndReq(Pst* pst, SuId suId, SpId spId) {
   if (pst == nullptr) return RFAILED;
-  MgStandIn &mg = MgStandIn::instance();
+  MgStandIn& mg = MgStandIn::instance();
   auto binding = mg.bind(*pst, suId, spId);
   mg.seen(pst, EVTMGTBNDREQ, spId, &suId);
   if (!binding) return RFAILED;
@@ -49,9 +49,9 @@ S16 MgUiMgtBndReq(Pst *pst, SuId suId, SpId spId) {
   return ROK;
 }
 
-S16 MgUiMgtUbndReq(Pst *pst, SpId spId, Reason reason) {
+S16 MgUiMgtUbndReq(Pst* pst, SpId spId, Reason reason) {
   if (pst == nullptr) return RFAILED;
-  MgStandIn &mg = MgStandIn::instance();
+  MgStandIn& mg = MgStandIn::instance();
   mg.seen(pst, EVTMGTUBNDREQ, spId, &reason);
   if (!mg.bound(spId)) return RFAILED;
   mg.setBound(spId, false);

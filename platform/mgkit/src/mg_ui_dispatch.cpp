@@ -9,11 +9,11 @@ namespace mgkit {
 namespace {
 
 // A transaction the layer looped back to itself: hand it up as received.
-S16 loopedTxn(Pst *, SuId spId, MgMgcoMsg *msg) { return upTxn(spId, msg); }
+S16 loopedTxn(Pst*, SuId spId, MgMgcoMsg* msg) { return upTxn(spId, msg); }
 
 }  // namespace
 
-bool userPrimitive(Pst *pst, Buffer *mBuf) {
+bool userPrimitive(Pst* pst, Buffer* mBuf) {
   switch (pst->event) {
     case EVTMGTBNDREQ:
       cmUnpkMgtBndReq(MgUiMgtBndReq, pst, mBuf);

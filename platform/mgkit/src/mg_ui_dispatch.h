@@ -7,6 +7,6 @@ namespace mgkit {
 
 // Unpacks and runs a user primitive; false (message untouched) for an
 // event that is not one.
-bool userPrimitive(Pst *pst, Buffer *mBuf);
+bool userPrimitive(Pst* pst, Buffer* mBuf);
 
 }  // namespace mgkit

@@ -13,15 +13,15 @@ namespace {
 // The layer serves a request on a bound SAP unless told to refuse; decided
 // before the observer sees the request.
 bool serves(SpId spId) {
-  MgStandIn &mg = MgStandIn::instance();
+  MgStandIn& mg = MgStandIn::instance();
   return mg.bound(spId) && mg.requestAnswer() != MGSTUB_REFUSE;
 }
 
 // Answers a control or audit request with a copy of its record, as the
 // layer was told when it took the request.
 template <typename T, typename Pack, typename Call>
-S16 answer(SpId spId, const T &rec, MgStubAnswer how, Pack pack, Call call) {
-  MgStandIn &mg = MgStandIn::instance();
+S16 answer(SpId spId, const T& rec, MgStubAnswer how, Pack pack, Call call) {
+  MgStandIn& mg = MgStandIn::instance();
   if (!mg.bound(spId)) return RFAILED;
   auto send = [spId, rec, pack, call](U16 status, Reason reason) {
     auto user = MgStandIn::instance().user(spId);
@@ -47,7 +47,7 @@ S16 answer(SpId spId, const T &rec, MgStubAnswer how, Pack pack, Call call) {
 }
 
 // Queues msg to the layer's own task, which hands it up as received.
-S16 loopBack(SpId spId, MgMgcoMsg *msg) {
+S16 loopBack(SpId spId, MgMgcoMsg* msg) {
   Pst self{};
   self.dstProcId = self.srcProcId = SFndProcId();
   self.dstEnt = self.srcEnt = ENTMG;
@@ -58,7 +58,7 @@ S16 loopBack(SpId spId, MgMgcoMsg *msg) {
 
 extern "C" {
 
-S16 MgUiMgtMgcoTxnReq(Pst *pst, SpId spId, MgMgcoMsg *msg) {
+S16 MgUiMgtMgcoTxnReq(Pst* pst, SpId spId, MgMgcoMsg* msg) {
   if (pst == nullptr || msg == nullptr) return RFAILED;
   bool served = serves(spId);
   MgStandIn::instance().seen(pst, EVTMGTMGCOTXNREQ, spId, msg);
@@ -68,7 +68,7 @@ S16 MgUiMgtMgcoTxnReq(Pst *pst, SpId spId, MgMgcoMsg *msg) {
   return ROK;
 }
 
-S16 MgUiMgtMgcoErrReq(Pst *pst, SpId spId, MgMgcoInd *err) {
+S16 MgUiMgtMgcoErrReq(Pst* pst, SpId spId, MgMgcoInd* err) {
   if (pst == nullptr || err == nullptr) return RFAILED;
   bool served = serves(spId);
   MgStandIn::instance().seen(pst, EVTMGTMGCOERRREQ, spId, err);
@@ -77,35 +77,35 @@ S16 MgUiMgtMgcoErrReq(Pst *pst, SpId spId, MgMgcoInd *err) {
   return ROK;
 }
 
-S16 MgUiMgtMgcoCmdReq(Pst *pst, SpId spId, MgMgcoCommand *cmd) {
+S16 MgUiMgtMgcoCmdReq(Pst* pst, SpId spId, MgMgcoCommand* cmd) {
   if (pst == nullptr || cmd == nullptr) return RFAILED;
   bool served = serves(spId);
   MgStandIn::instance().seen(pst, EVTMGTMGCOCMDREQ, spId, cmd);
   return served ? ROK : RFAILED;
 }
 
-S16 MgUiMgtMgcoUpdCtxtReq(Pst *pst, SpId spId, MgMgcoUpdateCntxt *upd) {
+S16 MgUiMgtMgcoUpdCtxtReq(Pst* pst, SpId spId, MgMgcoUpdateCntxt* upd) {
   if (pst == nullptr || upd == nullptr) return RFAILED;
   bool served = serves(spId);
   MgStandIn::instance().seen(pst, EVTMGTMGCOUPDCNTXTREQ, spId, upd);
   return served ? ROK : RFAILED;
 }
 
-S16 MgUiMgtMgcoAxnReq(Pst *pst, SpId spId, MgMgcoCtxt *ctxt) {
+S16 MgUiMgtMgcoAxnReq(Pst* pst, SpId spId, MgMgcoCtxt* ctxt) {
   if (pst == nullptr || ctxt == nullptr) return RFAILED;
   bool served = serves(spId);
   MgStandIn::instance().seen(pst, EVTMGTMGCOAXNREQ, spId, ctxt);
   return served ? ROK : RFAILED;
 }
 
-S16 MgUiMgtCntrlReq(Pst *pst, SpId spId, MgMgtCntrl *cntrl) {
+S16 MgUiMgtCntrlReq(Pst* pst, SpId spId, MgMgtCntrl* cntrl) {
   if (pst == nullptr || cntrl == nullptr) return RFAILED;
   MgStubAnswer how = MgStandIn::instance().requestAnswer();
   MgStandIn::instance().seen(pst, EVTMGTCNTRLREQ, spId, cntrl);
   return answer(spId, *cntrl, how, cmPkMgtCntrlCfm, MuLiMgtCntrlCfm);
 }
 
-S16 MgUiMgtAuditReq(Pst *pst, SpId spId, MgMgtAudit *audit) {
+S16 MgUiMgtAuditReq(Pst* pst, SpId spId, MgMgtAudit* audit) {
   if (pst == nullptr || audit == nullptr) return RFAILED;
   MgStubAnswer how = MgStandIn::instance().requestAnswer();
   MgStandIn::instance().seen(pst, EVTMGTAUDREQ, spId, audit);

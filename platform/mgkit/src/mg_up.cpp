@@ -9,7 +9,7 @@ using mgkit::MgStandIn;
 namespace {
 
 template <typename T, typename Pack, typename Call>
-S16 up(SpId spId, T *obj, Pack pack, Call call) {
+S16 up(SpId spId, T* obj, Pack pack, Call call) {
   if (obj == nullptr) return RFAILED;
   auto user = MgStandIn::instance().user(spId);
   if (!user) return RFAILED;
@@ -20,26 +20,24 @@ S16 up(SpId spId, T *obj, Pack pack, Call call) {
 
 namespace mgkit {
 
-S16 upTxn(SpId spId, MgMgcoMsg *msg) { return up(spId, msg, cmPkMgtMgcoTxnInd, MuLiMgtMgcoTxnInd); }
+S16 upTxn(SpId spId, MgMgcoMsg* msg) { return up(spId, msg, cmPkMgtMgcoTxnInd, MuLiMgtMgcoTxnInd); }
 
 }  // namespace mgkit
 
 extern "C" {
 
 #ifdef MGKIT_TEST_HOOKS
-S16 mgStubInjectTxn(SpId spId, MgMgcoMsg *msg) { return mgkit::upTxn(spId, msg); }
-S16 mgStubInjectCmd(SpId spId, MgMgcoCommand *cmd) {
+S16 mgStubInjectTxn(SpId spId, MgMgcoMsg* msg) { return mgkit::upTxn(spId, msg); }
+S16 mgStubInjectCmd(SpId spId, MgMgcoCommand* cmd) {
   return up(spId, cmd, cmPkMgtMgcoCmdInd, MuLiMgtMgcoCmdInd);
 }
-S16 mgStubInjectUpdCtxt(SpId spId, MgMgcoUpdateCntxt *upd) {
+S16 mgStubInjectUpdCtxt(SpId spId, MgMgcoUpdateCntxt* upd) {
   return up(spId, upd, cmPkMgtMgcoUpdCtxtInd, MuLiMgtMgcoUpdCtxtInd);
 }
-S16 mgStubInjectTxnSta(SpId spId, MgMgcoInd *ind) {
+S16 mgStubInjectTxnSta(SpId spId, MgMgcoInd* ind) {
   return up(spId, ind, cmPkMgtMgcoTxnStaInd, MuLiMgtMgcoTxnStaInd);
 }
-S16 mgStubInjectSta(SpId spId, MgMgtSta *sta) {
-  return up(spId, sta, cmPkMgtStaInd, MuLiMgtStaInd);
-}
+S16 mgStubInjectSta(SpId spId, MgMgtSta* sta) { return up(spId, sta, cmPkMgtStaInd, MuLiMgtStaInd); }
 #endif  // MGKIT_TEST_HOOKS
 
 }  // extern "C"

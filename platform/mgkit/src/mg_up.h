@@ -8,6 +8,6 @@ namespace mgkit {
 
 // Taken by the user on ROK; RFAILED (still the caller's) when spId is not
 // bound or the user refuses it.
-S16 upTxn(SpId spId, MgMgcoMsg *msg);
+S16 upTxn(SpId spId, MgMgcoMsg* msg);
 
 }  // namespace mgkit

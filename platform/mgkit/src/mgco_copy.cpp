@@ -25,8 +25,10 @@ class CopyVisitor {
       return;
     }
     t.val = static_cast<U8*>(alloc(t.len));
-    if (t.val) std::memcpy(t.val, from, t.len);
-    else t.len = 0;
+    if (t.val)
+      std::memcpy(t.val, from, t.len);
+    else
+      t.len = 0;
   }
 
   void buf(TknBuf& t) {
@@ -135,8 +137,7 @@ S16 mgUtlCpyMgMgcoCommand(MgMgcoCommand* dst, const MgMgcoCommand* src, CmMemLis
 S16 mgUtlCpyMgMgcoInd(MgMgcoInd* dst, const MgMgcoInd* src, CmMemListCp* memCp) {
   return copyEvent(dst, src, memCp);
 }
-S16 mgUtlCpyMgMgcoUpdateCntxt(MgMgcoUpdateCntxt* dst, const MgMgcoUpdateCntxt* src,
-                              CmMemListCp* memCp) {
+S16 mgUtlCpyMgMgcoUpdateCntxt(MgMgcoUpdateCntxt* dst, const MgMgcoUpdateCntxt* src, CmMemListCp* memCp) {
   return copyEvent(dst, src, memCp);
 }
 S16 mgUtlCpyMgMgcoCtxt(MgMgcoCtxt* dst, const MgMgcoCtxt* src, CmMemListCp* memCp) {

@@ -8,16 +8,16 @@ namespace mgkit {
 
 class Steps {
  public:
-  explicit Steps(Buffer *mBuf) : mBuf_(mBuf) {}
+  explicit Steps(Buffer* mBuf) : mBuf_(mBuf) {}
   template <typename Fn, typename T>
-  Steps &operator()(Fn fn, T val) {
+  Steps& operator()(Fn fn, T val) {
     if (ret_ == ROK) ret_ = fn(val, mBuf_);
     return *this;
   }
   S16 result() const { return ret_; }
 
  private:
-  Buffer *mBuf_;
+  Buffer* mBuf_;
   S16 ret_ = ROK;
 };
 

@@ -13,18 +13,18 @@ namespace {
 constexpr std::size_t kLine = 512;
 constexpr std::size_t kDumpWidth = 16;
 
-S16 display(std::array<char, kLine> &line) { return SDisplay(0, line.data()); }
+S16 display(std::array<char, kLine>& line) { return SDisplay(0, line.data()); }
 
 }  // namespace
 
 extern "C" {
 
-S16 SPrint(Txt *buf) {
+S16 SPrint(Txt* buf) {
   if (buf == nullptr) return RFAILED;
   return SDisplay(0, buf);
 }
 
-S16 SPrntMsg(Buffer *mBuf, S16, S16) {
+S16 SPrntMsg(Buffer* mBuf, S16, S16) {
   if (mBuf == nullptr) return RFAILED;
   std::array<char, kLine> line{};
   std::snprintf(line.data(), line.size(), "message of %zu bytes", mBuf->bytes.size());
@@ -32,16 +32,16 @@ S16 SPrntMsg(Buffer *mBuf, S16, S16) {
   for (std::size_t at = 0; at < mBuf->bytes.size(); at += kDumpWidth) {
     int used = std::snprintf(line.data(), line.size(), "%04zx:", at);
     for (std::size_t i = at; i < mBuf->bytes.size() && i < at + kDumpWidth; ++i) {
-      used += std::snprintf(line.data() + used, line.size() - static_cast<std::size_t>(used),
-                            " %02x", mBuf->bytes[i]);
+      used += std::snprintf(line.data() + used, line.size() - static_cast<std::size_t>(used), " %02x",
+                            mBuf->bytes[i]);
     }
     display(line);
   }
   return ROK;
 }
 
-S16 SLogError(Ent ent, Inst inst, ProcId procId, Txt *file, S32 line, ErrCls errCls,
-              ErrCode errCode, ErrVal errVal, Txt *errDesc) {
+S16 SLogError(Ent ent, Inst inst, ProcId procId, Txt* file, S32 line, ErrCls errCls, ErrCode errCode,
+              ErrVal errVal, Txt* errDesc) {
   std::array<char, kLine> text{};
   std::time_t now = std::time(nullptr);
   std::tm tm{};
@@ -56,16 +56,16 @@ S16 SLogError(Ent ent, Inst inst, ProcId procId, Txt *file, S32 line, ErrCls err
   return ROK;
 }
 
-S16 SRegInfoShow(Region region, U32 *avail) {
+S16 SRegInfoShow(Region region, U32* avail) {
   if (region >= MGKIT_REGIONS) return RFAILED;
-  const auto &stats = mgkit::memStats();
+  const auto& stats = mgkit::memStats();
   std::size_t used = stats.eventBytes.load();
   std::size_t all = stats.regionBytes.load();
   std::size_t left = all < mgkit::kRegionBudget ? mgkit::kRegionBudget - all : 0;
   std::array<char, kLine> line{};
   std::snprintf(line.data(), line.size(),
-                "region %u: %zu messages, %zu bytes of event memory in use, %zu bytes available",
-                region, stats.messages.load(), used, left);
+                "region %u: %zu messages, %zu bytes of event memory in use, %zu bytes available", region,
+                stats.messages.load(), used, left);
   display(line);
   if (avail != nullptr) *avail = static_cast<U32>(left);
   return ROK;

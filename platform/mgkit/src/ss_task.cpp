@@ -8,7 +8,7 @@ using mgkit::TaskRegistry;
 extern "C" {
 
 S16 SInit(void) {
-  auto &registry = TaskRegistry::instance();
+  auto& registry = TaskRegistry::instance();
   if (registry.start() != ROK) return RFAILED;
   if (tst() != ROK) {
     registry.stop();
@@ -25,17 +25,15 @@ S16 SRegTTsk(Ent ent, Inst inst, Ttype, Priority, ActvInit init, ActvTsk actv) {
 
 S16 SDeregTTsk(Ent ent, Inst inst) { return TaskRegistry::instance().deregisterTask(ent, inst); }
 
-S16 SCreateSTsk(SSTskPrior, SSTskId *id) { return TaskRegistry::instance().createSysTask(id); }
+S16 SCreateSTsk(SSTskPrior, SSTskId* id) { return TaskRegistry::instance().createSysTask(id); }
 
 S16 SDestroySTsk(SSTskId id) { return TaskRegistry::instance().destroySysTask(id); }
 
-S16 SAttachTTsk(Ent ent, Inst inst, SSTskId id) {
-  return TaskRegistry::instance().attach(ent, inst, id);
-}
+S16 SAttachTTsk(Ent ent, Inst inst, SSTskId id) { return TaskRegistry::instance().attach(ent, inst, id); }
 
 S16 SDetachTTsk(Ent ent, Inst inst) { return TaskRegistry::instance().detach(ent, inst); }
 
-S16 SPstTsk(Pst *pst, Buffer *mBuf) {
+S16 SPstTsk(Pst* pst, Buffer* mBuf) {
   mgkit::BufferPtr msg(mBuf);  // taken whatever happens
   if (pst == nullptr || !msg) return RFAILED;
   return TaskRegistry::instance().post(*pst, std::move(msg));

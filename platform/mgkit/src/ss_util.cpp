@@ -14,11 +14,10 @@ ProcId SFndProcId(void) { return ownProcId.load(); }
 
 void SSetProcId(ProcId procId) { ownProcId.store(procId); }
 
-S16 SGetEpcTime(EpcTime *et) {
+S16 SGetEpcTime(EpcTime* et) {
   if (et == nullptr) return RFAILED;
   using namespace std::chrono;
-  *et = static_cast<EpcTime>(
-      duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+  *et = static_cast<EpcTime>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
   return ROK;
 }
 

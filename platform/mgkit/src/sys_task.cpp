@@ -9,7 +9,7 @@ SysTask::~SysTask() {
   if (thread_.joinable()) stop();
 }
 
-void SysTask::post(TaskKey key, ActvTsk actv, const Pst &pst, BufferPtr msg) {
+void SysTask::post(TaskKey key, ActvTsk actv, const Pst& pst, BufferPtr msg) {
   {
     std::lock_guard<std::mutex> lock(mu_);
     queue_.push_back(Item{key, actv, pst, std::move(msg)});

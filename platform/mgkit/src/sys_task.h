@@ -21,10 +21,10 @@ class SysTask {
  public:
   SysTask();  // starts the thread; throws std::system_error when it cannot
   ~SysTask();
-  SysTask(const SysTask &) = delete;
-  SysTask &operator=(const SysTask &) = delete;
+  SysTask(const SysTask&) = delete;
+  SysTask& operator=(const SysTask&) = delete;
 
-  void post(TaskKey key, ActvTsk actv, const Pst &pst, BufferPtr msg);
+  void post(TaskKey key, ActvTsk actv, const Pst& pst, BufferPtr msg);
   // Frees the queued messages of key and waits until no activation of key
   // runs, unless called from that activation.
   void forget(TaskKey key);
@@ -44,10 +44,10 @@ class SysTask {
 
   std::mutex mu_;
   std::condition_variable cv_;
-  std::deque<Item> queue_;           // guarded by mu_
-  bool stopping_ = false;            // guarded by mu_
-  std::optional<TaskKey> running_;   // guarded by mu_: activation in hand
-  std::thread thread_;               // constant after construction
+  std::deque<Item> queue_;          // guarded by mu_
+  bool stopping_ = false;           // guarded by mu_
+  std::optional<TaskKey> running_;  // guarded by mu_: activation in hand
+  std::thread thread_;              // constant after construction
 };
 
 }  // namespace mgkit

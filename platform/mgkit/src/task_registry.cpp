@@ -8,7 +8,7 @@
 
 namespace mgkit {
 
-TaskRegistry &TaskRegistry::instance() {
+TaskRegistry& TaskRegistry::instance() {
   // An application may leave its threads running at exit.
   return immortal<TaskRegistry>();
 }
@@ -25,13 +25,13 @@ S16 TaskRegistry::stop() {
   {
     std::lock_guard<std::mutex> lock(mu_);
     if (!started_ || onAnySysThread()) return RFAILED;
-    for (auto &s : sys_) {
+    for (auto& s : sys_) {
       if (s) running.push_back(std::move(s));
     }
     tasks_.clear();
     started_ = false;
   }
-  for (auto &s : running) s->stop();
+  for (auto& s : running) s->stop();
   return ROK;
 }
 
@@ -58,7 +58,7 @@ S16 TaskRegistry::deregisterTask(Ent ent, Inst inst) {
   return tasks_.erase(taskKey(ent, inst)) == 1 ? ROK : RFAILED;
 }
 
-S16 TaskRegistry::createSysTask(SSTskId *id) {
+S16 TaskRegistry::createSysTask(SSTskId* id) {
   if (id == nullptr) return RFAILED;
   std::lock_guard<std::mutex> lock(mu_);
   if (!started_) return RFAILED;
@@ -66,7 +66,7 @@ S16 TaskRegistry::createSysTask(SSTskId *id) {
     if (sys_[i]) continue;
     try {
       sys_[i] = std::make_shared<SysTask>();
-    } catch (const std::system_error &) {
+    } catch (const std::system_error&) {
       return RFAILED;
     }
     *id = static_cast<SSTskId>(i);
@@ -81,7 +81,7 @@ S16 TaskRegistry::destroySysTask(SSTskId id) {
     std::lock_guard<std::mutex> lock(mu_);
     if (id >= sys_.size() || !sys_[id] || sys_[id]->onOwnThread()) return RFAILED;
     victim = std::move(sys_[id]);
-    for (auto &[key, task] : tasks_) {
+    for (auto& [key, task] : tasks_) {
       if (task.sys == id) task.sys.reset();
     }
   }
@@ -111,7 +111,7 @@ S16 TaskRegistry::detach(Ent ent, Inst inst) {
   return ROK;
 }
 
-S16 TaskRegistry::post(const Pst &pst, BufferPtr msg) {
+S16 TaskRegistry::post(const Pst& pst, BufferPtr msg) {
   std::lock_guard<std::mutex> lock(mu_);
   auto it = tasks_.find(taskKey(pst.dstEnt, pst.dstInst));
   if (!started_ || it == tasks_.end() || !it->second.sys) return RFAILED;  // msg freed
@@ -120,7 +120,7 @@ S16 TaskRegistry::post(const Pst &pst, BufferPtr msg) {
 }
 
 bool TaskRegistry::onAnySysThread() const {
-  for (const auto &s : sys_) {
+  for (const auto& s : sys_) {
     if (s && s->onOwnThread()) return true;
   }
   return false;

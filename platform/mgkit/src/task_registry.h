@@ -14,17 +14,17 @@ namespace mgkit {
 
 class TaskRegistry {
  public:
-  static TaskRegistry &instance();
+  static TaskRegistry& instance();
 
   S16 start();
   S16 stop();
   S16 registerTask(Ent ent, Inst inst, ActvInit init, ActvTsk actv);
   S16 deregisterTask(Ent ent, Inst inst);
-  S16 createSysTask(SSTskId *id);
+  S16 createSysTask(SSTskId* id);
   S16 destroySysTask(SSTskId id);
   S16 attach(Ent ent, Inst inst, SSTskId id);
   S16 detach(Ent ent, Inst inst);
-  S16 post(const Pst &pst, BufferPtr msg);
+  S16 post(const Pst& pst, BufferPtr msg);
 
  private:
   struct LayerTask {

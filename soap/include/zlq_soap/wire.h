@@ -24,13 +24,12 @@ struct Namespace* zlq_soap_namespaces();
 
 namespace zlq_soap {
 
-#define ZLQ_SOAP_SAME_MEMBER(W, I, m)                                                           \
-  static_assert(offsetof(W, m) == offsetof(I, m) && sizeof(W::m) == sizeof(I::m) &&            \
-                    std::is_signed_v<decltype(W::m)> == std::is_signed_v<decltype(I::m)>,      \
+#define ZLQ_SOAP_SAME_MEMBER(W, I, m)                                                     \
+  static_assert(offsetof(W, m) == offsetof(I, m) && sizeof(W::m) == sizeof(I::m) &&       \
+                    std::is_signed_v<decltype(W::m)> == std::is_signed_v<decltype(I::m)>, \
                 "wire record " #W " no longer mirrors " #I " at member " #m)
-#define ZLQ_SOAP_SAME_SIZE(W, I)                                                                \
-  static_assert(sizeof(W) == sizeof(I) && std::is_standard_layout_v<W> &&                      \
-                    std::is_trivially_copyable_v<W>,                                            \
+#define ZLQ_SOAP_SAME_SIZE(W, I)                                                                           \
+  static_assert(sizeof(W) == sizeof(I) && std::is_standard_layout_v<W> && std::is_trivially_copyable_v<W>, \
                 "wire record " #W " no longer mirrors " #I)
 
 ZLQ_SOAP_SAME_SIZE(ns1__zlqtc_codec_request_leg, zlqtc_codec_request_leg_t);

@@ -40,7 +40,7 @@ S16 tst(void) {
 
 S16 rdConQ(Data) { return ROK; }
 
-S16 SDisplay(S16, Txt *buf) {
+S16 SDisplay(S16, Txt* buf) {
   if (buf == nullptr) return RFAILED;
   std::lock_guard<std::mutex> lock(mu);
   lines.emplace_back(buf);

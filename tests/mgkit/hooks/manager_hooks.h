@@ -15,8 +15,8 @@ struct ManagerCall {
   Pst pst;
   U32 transId;
   CmStatus cfm;
-  HiMngmt hi;        // the block, when it came from the TUCL layer
-  MgMngmt mg;        // the block, when it came from the H.248 layer
+  HiMngmt hi;  // the block, when it came from the TUCL layer
+  MgMngmt mg;  // the block, when it came from the H.248 layer
   std::vector<Data> traced;
 };
 

@@ -32,14 +32,14 @@ void record(mgkit_test::UpCall c) {
   cv.notify_all();
 }
 
-U32 firstTransId(const MgMgcoMsg *msg) {
+U32 firstTransId(const MgMgcoMsg* msg) {
   if (msg->body.u.tl.num.val == 0 || msg->body.u.tl.txns == nullptr) return 0;
   return msg->body.u.tl.txns[0]->u.req.transId.val;
 }
 
 // A user takes what it is handed unless it refuses; taken means freed here.
 template <typename T, typename Free>
-S16 takeOrRefuse(T *obj, Free del) {
+S16 takeOrRefuse(T* obj, Free del) {
   if (refusing) return RFAILED;
   del(obj);
   return ROK;
@@ -66,7 +66,7 @@ void clearUpCalls() {
 
 void setUserRefuses(bool refuse) { refusing = refuse; }
 
-S16 userActvTsk(Pst *pst, Buffer *mBuf) {
+S16 userActvTsk(Pst* pst, Buffer* mBuf) {
   switch (pst->event) {
     case EVTMGTBNDCFM:
       cmUnpkMgtBndCfm(MuLiMgtBndCfm, pst, mBuf);
@@ -105,45 +105,45 @@ using mgkit_test::UpCall;
 
 extern "C" {
 
-S16 MuLiMgtBndCfm(Pst *, SuId suId, U8 status) {
+S16 MuLiMgtBndCfm(Pst*, SuId suId, U8 status) {
   UpCall c = upCall(EVTMGTBNDCFM, suId, 0);
   c.status = status;
   record(c);
   return ROK;
 }
 
-S16 MuLiMgtMgcoTxnInd(Pst *, SuId suId, MgMgcoMsg *msg) {
+S16 MuLiMgtMgcoTxnInd(Pst*, SuId suId, MgMgcoMsg* msg) {
   UpCall c = upCall(EVTMGTMGCOTXNIND, suId, firstTransId(msg));
-  c.mid.assign(reinterpret_cast<const char *>(msg->mid.val), msg->mid.len);
+  c.mid.assign(reinterpret_cast<const char*>(msg->mid.val), msg->mid.len);
   record(c);
   return takeOrRefuse(msg, mgUtlDelMgMgcoMsg);
 }
 
-S16 MuLiMgtMgcoCmdInd(Pst *, SuId suId, MgMgcoCommand *cmd) {
+S16 MuLiMgtMgcoCmdInd(Pst*, SuId suId, MgMgcoCommand* cmd) {
   UpCall c = upCall(EVTMGTMGCOCMDIND, suId, cmd->transId.val);
   if (cmd->u.mgCmdInd != nullptr) c.status = cmd->u.mgCmdInd->cmd.type.val;
   record(c);
   return ROK;
 }
 
-S16 MuLiMgtMgcoUpdCtxtInd(Pst *, SuId suId, MgMgcoUpdateCntxt *upd) {
+S16 MuLiMgtMgcoUpdCtxtInd(Pst*, SuId suId, MgMgcoUpdateCntxt* upd) {
   record(upCall(EVTMGTMGCOUPDCNTXTIND, suId, upd->transId.val));
   return takeOrRefuse(upd, mgUtlDelMgMgcoUpdateCntxt);
 }
 
-S16 MuLiMgtMgcoTxnStaInd(Pst *, SuId suId, MgMgcoInd *ind) {
+S16 MuLiMgtMgcoTxnStaInd(Pst*, SuId suId, MgMgcoInd* ind) {
   record(upCall(EVTMGTMGCOTXNSTAIND, suId, ind->transId.val));
   return takeOrRefuse(ind, mgUtlDelMgMgcoInd);
 }
 
-S16 MuLiMgtStaInd(Pst *, SuId suId, MgMgtSta *sta) {
+S16 MuLiMgtStaInd(Pst*, SuId suId, MgMgtSta* sta) {
   UpCall c = upCall(EVTMGTSTAIND, suId, sta->transId.val);
   c.status = sta->status;
   record(c);
   return ROK;
 }
 
-S16 MuLiMgtCntrlCfm(Pst *, SuId suId, MgMgtCntrl *cntrl, Reason reason) {
+S16 MuLiMgtCntrlCfm(Pst*, SuId suId, MgMgtCntrl* cntrl, Reason reason) {
   UpCall c = upCall(EVTMGTCNTRLCFM, suId, cntrl->transId.val);
   c.status = cntrl->status;
   c.reason = reason;
@@ -151,7 +151,7 @@ S16 MuLiMgtCntrlCfm(Pst *, SuId suId, MgMgtCntrl *cntrl, Reason reason) {
   return ROK;
 }
 
-S16 MuLiMgtAuditCfm(Pst *, SuId suId, MgMgtAudit *audit, Reason reason) {
+S16 MuLiMgtAuditCfm(Pst*, SuId suId, MgMgtAudit* audit, Reason reason) {
   UpCall c = upCall(EVTMGTAUDCFM, suId, audit->count);
   c.status = audit->status;
   c.reason = reason;

@@ -15,7 +15,7 @@ namespace mgkit_test {
 struct UpCall {
   Event event = 0;
   SuId suId = 0;
-  U16 status = 0;   // bind status, or the record's status
+  U16 status = 0;  // bind status, or the record's status
   Reason reason = 0;
   U32 transId = 0;  // of the structure, when it carries one
   std::string mid;  // of a transaction message
@@ -30,6 +30,6 @@ void clearUpCalls();
 void setUserRefuses(bool refuse);
 
 // Activation of a task that receives as the user: unpacks into MuLiMgt....
-S16 userActvTsk(Pst *pst, Buffer *mBuf);
+S16 userActvTsk(Pst* pst, Buffer* mBuf);
 
 }  // namespace mgkit_test

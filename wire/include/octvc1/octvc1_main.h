@@ -120,7 +120,7 @@ typedef struct {
   tOCT_UINT32 ulTdmNumStream;
   tOCT_UINT32 ulTdmStreamFrequency;
   tOCTDEV_MAC_ADDRESS aMacAddress[2]; /* the device's two Ethernet ports */
-  tOCT_UINT32 aulUserInfo[128]; /* opaque: kept as received, never converted */
+  tOCT_UINT32 aulUserInfo[128];       /* opaque: kept as received, never converted */
 } tOCTVC1_MAIN_MSG_OCT1010_INFO_RSP;
 
 /* ---- LICENSING_INFO: one feature-table entry per command, walked by cursor. */

@@ -17,17 +17,17 @@ namespace octvc1 {
 template <class T>
 struct MsgTraits;  // only the structures of the message lists have one
 
-#define OCTVC1_MSG_TRAITS(N)                                    \
-  template <>                                                   \
-  struct MsgTraits<tOCTVC1_##N##_CMD> {                         \
-    static constexpr tOCT_UINT32 kId = cOCTVC1_##N##_CID;       \
-    static constexpr bool kIsResponse = false;                  \
-    using Response = tOCTVC1_##N##_RSP;                         \
-  };                                                            \
-  template <>                                                   \
-  struct MsgTraits<tOCTVC1_##N##_RSP> {                         \
-    static constexpr tOCT_UINT32 kId = cOCTVC1_##N##_CID;       \
-    static constexpr bool kIsResponse = true;                   \
+#define OCTVC1_MSG_TRAITS(N)                              \
+  template <>                                             \
+  struct MsgTraits<tOCTVC1_##N##_CMD> {                   \
+    static constexpr tOCT_UINT32 kId = cOCTVC1_##N##_CID; \
+    static constexpr bool kIsResponse = false;            \
+    using Response = tOCTVC1_##N##_RSP;                   \
+  };                                                      \
+  template <>                                             \
+  struct MsgTraits<tOCTVC1_##N##_RSP> {                   \
+    static constexpr tOCT_UINT32 kId = cOCTVC1_##N##_CID; \
+    static constexpr bool kIsResponse = true;             \
   };
 OCTVC1_CMD_LIST(OCTVC1_MSG_TRAITS)
 #undef OCTVC1_MSG_TRAITS

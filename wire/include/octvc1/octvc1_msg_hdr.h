@@ -13,11 +13,11 @@ extern "C" {
 #endif
 
 #define cOCTVC1_ETHERTYPE 0x5200u
-#define cOCTVC1_HOST_FIFO_ID 0xAAAA0001u       /* ulSourceFifoId of commands; ulDestFifoId on receipt */
-#define cOCTVC1_PKT_BUFFER_SIZE 1502u          /* every packet buffer, and the most read per frame */
+#define cOCTVC1_HOST_FIFO_ID 0xAAAA0001u /* ulSourceFifoId of commands; ulDestFifoId on receipt */
+#define cOCTVC1_PKT_BUFFER_SIZE 1502u    /* every packet buffer, and the most read per frame */
 #define cOCTVC1_ETH_HDR_SIZE 14u
-#define cOCTVC1_MAX_MSG_SIZE_DIRECT 1472u      /* message (header and body) on a direct connection */
-#define cOCTVC1_MAX_MSG_SIZE_BRIDGED 1452u     /* ... and on a bridged one */
+#define cOCTVC1_MAX_MSG_SIZE_DIRECT 1472u  /* message (header and body) on a direct connection */
+#define cOCTVC1_MAX_MSG_SIZE_BRIDGED 1452u /* ... and on a bridged one */
 #define cOCTVC1_DISCOVERY_SESSION_INSTANCE 0x5200u
 
 /* OCTPKT word ul_Format_Trace_Length. */

@@ -21,9 +21,9 @@ inline constexpr size_t kFHeaderLen = 28;
 inline constexpr size_t kEventHeaderLen = 12;
 inline constexpr size_t kForwardHeaderLen = 20;
 inline constexpr size_t kRejectLen = 32;
-inline constexpr size_t kDirectRoutingLen = kEthHeaderLen + kOctPktLen;                          // 18
-inline constexpr size_t kBridgedRoutingLen = kEthHeaderLen + kForwardHeaderLen + kOctPktLen;     // 38
-inline constexpr size_t kMaxFrameLen = cOCTVC1_PKT_BUFFER_SIZE;                                  // 1502
+inline constexpr size_t kDirectRoutingLen = kEthHeaderLen + kOctPktLen;                       // 18
+inline constexpr size_t kBridgedRoutingLen = kEthHeaderLen + kForwardHeaderLen + kOctPktLen;  // 38
+inline constexpr size_t kMaxFrameLen = cOCTVC1_PKT_BUFFER_SIZE;                               // 1502
 inline constexpr uint32_t kOctPktMaxLength = cOCTPKT_HDR_LENGTH_MASK;
 
 using Mac = std::array<uint8_t, 6>;
@@ -55,21 +55,16 @@ void SetRoutingDestination(RoutingHeader* routing, const uint8_t dst[6]);
 
 // Writes the OCTPKT word (and the forwarding header's, when bridged) of a
 // frame that starts with `routing`, for `payload_len` bytes after that word.
-void WriteOctPktWords(uint8_t* frame, const RoutingHeader& routing, uint32_t format,
-                      size_t payload_len);
+void WriteOctPktWords(uint8_t* frame, const RoutingHeader& routing, uint32_t format, size_t payload_len);
 
 // Whole frames. Each returns the frame length, or 0 when the input is not a
 // valid message or the frame would not fit in `out` (nothing is then written
 // past `out`).
-size_t BuildControlFrame(MutableBytes out, const RoutingHeader& routing, uint32_t dest_fifo_id,
-                         ByteView msg);
-size_t BuildDataFrame(MutableBytes out, const RoutingHeader& routing, uint32_t format,
-                      ByteView data);
+size_t BuildControlFrame(MutableBytes out, const RoutingHeader& routing, uint32_t dest_fifo_id, ByteView msg);
+size_t BuildDataFrame(MutableBytes out, const RoutingHeader& routing, uint32_t format, ByteView data);
 
 // Largest message a control frame with this routing header can carry.
-constexpr size_t MaxControlMsgLen(size_t routing_len) {
-  return kMaxFrameLen - routing_len - kCtlHeaderLen;
-}
+constexpr size_t MaxControlMsgLen(size_t routing_len) { return kMaxFrameLen - routing_len - kCtlHeaderLen; }
 
 enum class Kind { kControl, kEvent, kData };
 

@@ -15,21 +15,21 @@ extern "C" {
 struct CmMemBlk; /* private block header */
 
 typedef struct CmMemListCp {
-  struct CmMemBlk *first; /* newest block first */
+  struct CmMemBlk* first; /* newest block first */
   Size count;             /* blocks held */
   Size maxBlkSize;        /* block size the list was made with (informative) */
   Mem sMem;
 } CmMemListCp;
 
 /* Prepares a list embedded in a caller-owned structure. */
-void cmInitMemCp(CmMemListCp *memCp, Size maxBlkSize, Mem *sMem);
+void cmInitMemCp(CmMemListCp* memCp, Size maxBlkSize, Mem* sMem);
 
 /* Allocates a zeroed event of evntSize bytes (at least a CmMemListCp) whose
  * first member is its own memory list; the event is a block of that list. */
-S16 cmAllocEvnt(Size evntSize, Size maxBlkSize, Mem *sMem, Ptr *ptr);
+S16 cmAllocEvnt(Size evntSize, Size maxBlkSize, Mem* sMem, Ptr* ptr);
 
 /* Allocates a zeroed block of size bytes from the list at memPtr. */
-S16 cmGetMem(Ptr memPtr, Size size, Ptr *allocPtr);
+S16 cmGetMem(Ptr memPtr, Size size, Ptr* allocPtr);
 
 /* Frees every block of the list that starts the structure at memPtr; when
  * that structure is itself one of them (cmAllocEvnt) it is gone too,

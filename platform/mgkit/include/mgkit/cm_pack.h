@@ -11,12 +11,12 @@
 extern "C" {
 #endif
 
-S16 cmPkHeader(Header *hdr, Buffer *mBuf);
-S16 cmUnpkHeader(Header *hdr, Buffer *mBuf);
-S16 cmPkCmStatus(CmStatus *sta, Buffer *mBuf);
-S16 cmUnpkCmStatus(CmStatus *sta, Buffer *mBuf);
-S16 cmPkMemoryId(Mem *mem, Buffer *mBuf);
-S16 cmUnpkMemoryId(Mem *mem, Buffer *mBuf);
+S16 cmPkHeader(Header* hdr, Buffer* mBuf);
+S16 cmUnpkHeader(Header* hdr, Buffer* mBuf);
+S16 cmPkCmStatus(CmStatus* sta, Buffer* mBuf);
+S16 cmUnpkCmStatus(CmStatus* sta, Buffer* mBuf);
+S16 cmPkMemoryId(Mem* mem, Buffer* mBuf);
+S16 cmUnpkMemoryId(Mem* mem, Buffer* mBuf);
 
 #ifdef __cplusplus
 }

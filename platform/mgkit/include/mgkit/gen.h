@@ -24,19 +24,19 @@ typedef U8 Data;
 typedef size_t Size;
 typedef S32 MsgLen;
 
-typedef U8 Ent;       /* entity: which layer */
-typedef U8 Inst;      /* instance of a layer */
-typedef U16 ProcId;   /* processor id */
-typedef U8 Region;    /* memory region */
-typedef U8 Pool;      /* memory pool */
-typedef U8 Prior;     /* message priority */
-typedef U8 Route;     /* route */
-typedef U8 Event;     /* event code of a message */
-typedef U8 Selector;  /* coupling: 0 = packed through a task queue, else direct call */
-typedef S16 SpId;     /* service provider SAP id */
-typedef S16 SuId;     /* service user SAP id */
+typedef U8 Ent;      /* entity: which layer */
+typedef U8 Inst;     /* instance of a layer */
+typedef U16 ProcId;  /* processor id */
+typedef U8 Region;   /* memory region */
+typedef U8 Pool;     /* memory pool */
+typedef U8 Prior;    /* message priority */
+typedef U8 Route;    /* route */
+typedef U8 Event;    /* event code of a message */
+typedef U8 Selector; /* coupling: 0 = packed through a task queue, else direct call */
+typedef S16 SpId;    /* service provider SAP id */
+typedef S16 SuId;    /* service user SAP id */
 typedef S16 Reason;
-typedef S16 Action;   /* statistics action: ZEROSTS, NOZEROSTS */
+typedef S16 Action; /* statistics action: ZEROSTS, NOZEROSTS */
 typedef U32 Elmnt;
 
 #ifndef TRUE
@@ -65,7 +65,7 @@ typedef U64 EpcTime;   /* milliseconds since the epoch */
 typedef U32 ErrCls;    /* error class of SLogError */
 typedef U32 ErrCode;
 typedef U32 ErrVal;
-typedef void *Ptr;
+typedef void* Ptr;
 
 #define ENTSM 0x0E /* stack manager */
 #define ENTMU 0x32 /* H.248 user layer */
@@ -114,9 +114,9 @@ typedef void *Ptr;
 #define NOZEROSTS 1 /* read only */
 
 /* Management elements. */
-#define STGEN 1    /* general configuration */
-#define STTSAP 2   /* lower (transport) service access point */
-#define STSSAP 117 /* upper service access point */
+#define STGEN 1      /* general configuration */
+#define STTSAP 2     /* lower (transport) service access point */
+#define STSSAP 117   /* upper service access point */
 #define STGCPENT 125 /* peer entity */
 #define STSERVER 126 /* transport server */
 

@@ -12,7 +12,7 @@ extern "C" {
 #endif
 
 S16 hiActvInit(Ent ent, Inst inst, Region region, Reason reason);
-S16 hiActvTsk(Pst *pst, Buffer *mBuf);
+S16 hiActvTsk(Pst* pst, Buffer* mBuf);
 
 #ifdef __cplusplus
 }

@@ -248,10 +248,10 @@ typedef struct MgGenSta {
 typedef struct MgSsta {
   DateTime dt;
   union {
-    MgGenSta genSta;       /* STGEN */
-    MgSSAPSta mgSSAPSta;   /* STSSAP */
-    MgTSAPSta mgTSAPSta;   /* STTSAP */
-    MgPeerSta mgPeerSta;   /* STGCPENT */
+    MgGenSta genSta;         /* STGEN */
+    MgSSAPSta mgSSAPSta;     /* STSSAP */
+    MgTSAPSta mgTSAPSta;     /* STTSAP */
+    MgPeerSta mgPeerSta;     /* STGCPENT */
     MgTptSrvSta mgTptSrvSta; /* STSERVER */
   } s;
 } MgSsta;
@@ -322,11 +322,11 @@ typedef struct MgMngmt {
   CmStatus cfm;
   union {
     union {
-      MgGenCfg genCfg;     /* STGEN */
-      MgSSAPCfg sSAP;      /* STSSAP */
-      MgTSAPCfg tSAP;      /* STTSAP */
+      MgGenCfg genCfg;      /* STGEN */
+      MgSSAPCfg sSAP;       /* STSSAP */
+      MgTSAPCfg tSAP;       /* STTSAP */
       MgGcpEntCfg mgGcpEnt; /* STGCPENT */
-      MgTptSrvCfg tptSrvr; /* STSERVER */
+      MgTptSrvCfg tptSrvr;  /* STSERVER */
     } cfg;
     MgCntrl cntrl;
     MgSsta ssta;
@@ -337,57 +337,57 @@ typedef struct MgMngmt {
 } MgMngmt;
 
 /* The layer's requests, handled on the caller's thread. */
-S16 MgMiLmgCfgReq(Pst *pst, MgMngmt *cfg);
-S16 MgMiLmgStsReq(Pst *pst, Action action, MgMngmt *sts);
-S16 MgMiLmgStaReq(Pst *pst, MgMngmt *sta);
-S16 MgMiLmgCntrlReq(Pst *pst, MgMngmt *cntrl);
+S16 MgMiLmgCfgReq(Pst* pst, MgMngmt* cfg);
+S16 MgMiLmgStsReq(Pst* pst, Action action, MgMngmt* sts);
+S16 MgMiLmgStaReq(Pst* pst, MgMngmt* sta);
+S16 MgMiLmgCntrlReq(Pst* pst, MgMngmt* cntrl);
 
 /* Handlers of the interface. */
-typedef S16 (*LmgCfgReq)(Pst *pst, MgMngmt *cfg);
-typedef S16 (*LmgStsReq)(Pst *pst, Action action, MgMngmt *sts);
-typedef S16 (*LmgStaReq)(Pst *pst, MgMngmt *sta);
-typedef S16 (*LmgCntrlReq)(Pst *pst, MgMngmt *cntrl);
-typedef S16 (*LmgCfgCfm)(Pst *pst, MgMngmt *cfm);
-typedef S16 (*LmgStaCfm)(Pst *pst, MgMngmt *cfm);
-typedef S16 (*LmgStaInd)(Pst *pst, MgMngmt *usta);
-typedef S16 (*LmgStsCfm)(Pst *pst, MgMngmt *cfm);
-typedef S16 (*LmgTrcInd)(Pst *pst, MgMngmt *trc, Buffer *mBuf);
-typedef S16 (*LmgCntrlCfm)(Pst *pst, MgMngmt *cfm);
+typedef S16 (*LmgCfgReq)(Pst* pst, MgMngmt* cfg);
+typedef S16 (*LmgStsReq)(Pst* pst, Action action, MgMngmt* sts);
+typedef S16 (*LmgStaReq)(Pst* pst, MgMngmt* sta);
+typedef S16 (*LmgCntrlReq)(Pst* pst, MgMngmt* cntrl);
+typedef S16 (*LmgCfgCfm)(Pst* pst, MgMngmt* cfm);
+typedef S16 (*LmgStaCfm)(Pst* pst, MgMngmt* cfm);
+typedef S16 (*LmgStaInd)(Pst* pst, MgMngmt* usta);
+typedef S16 (*LmgStsCfm)(Pst* pst, MgMngmt* cfm);
+typedef S16 (*LmgTrcInd)(Pst* pst, MgMngmt* trc, Buffer* mBuf);
+typedef S16 (*LmgCntrlCfm)(Pst* pst, MgMngmt* cfm);
 
 /* Packers: build the message, set pst->event and post it. */
-S16 cmPkLmgCfgReq(Pst *pst, MgMngmt *cfg);
-S16 cmPkLmgStsReq(Pst *pst, Action action, MgMngmt *sts);
-S16 cmPkLmgStaReq(Pst *pst, MgMngmt *sta);
-S16 cmPkLmgCntrlReq(Pst *pst, MgMngmt *cntrl);
-S16 cmPkLmgCfgCfm(Pst *pst, MgMngmt *cfm);
-S16 cmPkLmgStaCfm(Pst *pst, MgMngmt *cfm);
-S16 cmPkLmgStaInd(Pst *pst, MgMngmt *usta);
-S16 cmPkLmgStsCfm(Pst *pst, MgMngmt *cfm);
+S16 cmPkLmgCfgReq(Pst* pst, MgMngmt* cfg);
+S16 cmPkLmgStsReq(Pst* pst, Action action, MgMngmt* sts);
+S16 cmPkLmgStaReq(Pst* pst, MgMngmt* sta);
+S16 cmPkLmgCntrlReq(Pst* pst, MgMngmt* cntrl);
+S16 cmPkLmgCfgCfm(Pst* pst, MgMngmt* cfm);
+S16 cmPkLmgStaCfm(Pst* pst, MgMngmt* cfm);
+S16 cmPkLmgStaInd(Pst* pst, MgMngmt* usta);
+S16 cmPkLmgStsCfm(Pst* pst, MgMngmt* cfm);
 /* Takes mBuf (the traced bytes, may be null) into the message. */
-S16 cmPkLmgTrcInd(Pst *pst, MgMngmt *trc, Buffer *mBuf);
-S16 cmPkLmgCntrlCfm(Pst *pst, MgMngmt *cfm);
+S16 cmPkLmgTrcInd(Pst* pst, MgMngmt* trc, Buffer* mBuf);
+S16 cmPkLmgCntrlCfm(Pst* pst, MgMngmt* cfm);
 
-S16 cmUnpkLmgCfgReq(LmgCfgReq func, Pst *pst, Buffer *mBuf);
-S16 cmUnpkLmgStsReq(LmgStsReq func, Pst *pst, Buffer *mBuf);
-S16 cmUnpkLmgStaReq(LmgStaReq func, Pst *pst, Buffer *mBuf);
-S16 cmUnpkLmgCntrlReq(LmgCntrlReq func, Pst *pst, Buffer *mBuf);
-S16 cmUnpkLmgCfgCfm(LmgCfgCfm func, Pst *pst, Buffer *mBuf);
-S16 cmUnpkLmgStaCfm(LmgStaCfm func, Pst *pst, Buffer *mBuf);
-S16 cmUnpkLmgStaInd(LmgStaInd func, Pst *pst, Buffer *mBuf);
-S16 cmUnpkLmgStsCfm(LmgStsCfm func, Pst *pst, Buffer *mBuf);
+S16 cmUnpkLmgCfgReq(LmgCfgReq func, Pst* pst, Buffer* mBuf);
+S16 cmUnpkLmgStsReq(LmgStsReq func, Pst* pst, Buffer* mBuf);
+S16 cmUnpkLmgStaReq(LmgStaReq func, Pst* pst, Buffer* mBuf);
+S16 cmUnpkLmgCntrlReq(LmgCntrlReq func, Pst* pst, Buffer* mBuf);
+S16 cmUnpkLmgCfgCfm(LmgCfgCfm func, Pst* pst, Buffer* mBuf);
+S16 cmUnpkLmgStaCfm(LmgStaCfm func, Pst* pst, Buffer* mBuf);
+S16 cmUnpkLmgStaInd(LmgStaInd func, Pst* pst, Buffer* mBuf);
+S16 cmUnpkLmgStsCfm(LmgStsCfm func, Pst* pst, Buffer* mBuf);
 /* Hands the rest of the message (the traced bytes) to the handler, which
  * owns it from then on. */
-S16 cmUnpkLmgTrcInd(LmgTrcInd func, Pst *pst, Buffer *mBuf);
-S16 cmUnpkLmgCntrlCfm(LmgCntrlCfm func, Pst *pst, Buffer *mBuf);
+S16 cmUnpkLmgTrcInd(LmgTrcInd func, Pst* pst, Buffer* mBuf);
+S16 cmUnpkLmgCntrlCfm(LmgCntrlCfm func, Pst* pst, Buffer* mBuf);
 
 /* Provided by the layer manager (the application): the direct-call
  * receivers of confirms, alarms and traces. */
-S16 SmMiLmgCfgCfm(Pst *pst, MgMngmt *cfm);
-S16 SmMiLmgStaCfm(Pst *pst, MgMngmt *cfm);
-S16 SmMiLmgStaInd(Pst *pst, MgMngmt *usta);
-S16 SmMiLmgStsCfm(Pst *pst, MgMngmt *cfm);
-S16 SmMiLmgTrcInd(Pst *pst, MgMngmt *trc, Buffer *mBuf);
-S16 SmMiLmgCntrlCfm(Pst *pst, MgMngmt *cfm);
+S16 SmMiLmgCfgCfm(Pst* pst, MgMngmt* cfm);
+S16 SmMiLmgStaCfm(Pst* pst, MgMngmt* cfm);
+S16 SmMiLmgStaInd(Pst* pst, MgMngmt* usta);
+S16 SmMiLmgStsCfm(Pst* pst, MgMngmt* cfm);
+S16 SmMiLmgTrcInd(Pst* pst, MgMngmt* trc, Buffer* mBuf);
+S16 SmMiLmgCntrlCfm(Pst* pst, MgMngmt* cfm);
 
 #ifdef __cplusplus
 }

@@ -12,7 +12,7 @@ extern "C" {
 #endif
 
 S16 mgActvInit(Ent ent, Inst inst, Region region, Reason reason);
-S16 mgActvTsk(Pst *pst, Buffer *mBuf);
+S16 mgActvTsk(Pst* pst, Buffer* mBuf);
 
 #ifdef __cplusplus
 }

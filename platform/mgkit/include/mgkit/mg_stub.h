@@ -32,7 +32,7 @@ typedef enum MgStubAnswer {
  * answers; arg is the primitive's
  * argument (the SuId of a bind, the Reason of an unbind, else the
  * structure), valid during the call only. */
-typedef void (*MgStubSeen)(const Pst *pst, Event event, SpId spId, const void *arg);
+typedef void (*MgStubSeen)(const Pst* pst, Event event, SpId spId, const void* arg);
 
 /* Forgets every SAP, drops held answers, answers ACCEPT, no loop, no look. */
 void mgStubReset(void);

@@ -76,8 +76,8 @@ typedef struct MgLclErr {
 } MgLclErr;
 
 typedef struct MgMgcoPkg {
-  TknU8 pkgType;   /* MGT_PKG_* */
-  U8 valType;      /* MGT_NAME_PKG: id below, otherwise name */
+  TknU8 pkgType; /* MGT_PKG_* */
+  U8 valType;    /* MGT_NAME_PKG: id below, otherwise name */
   TknU16 id;
   TknStrOSXL name;
 } MgMgcoPkg;
@@ -118,7 +118,7 @@ typedef struct MgMgcoPathName {
 
 typedef struct MgMgcoWildcard {
   TknU16 num;
-  TknStr4 **wildcard;
+  TknStr4** wildcard;
 } MgMgcoWildcard;
 
 typedef struct MgMgcoTermId {
@@ -129,7 +129,7 @@ typedef struct MgMgcoTermId {
 
 typedef struct MgMgcoTermIdLst {
   TknU16 num;
-  MgMgcoTermId **terms;
+  MgMgcoTermId** terms;
 } MgMgcoTermIdLst;
 
 typedef struct MgMgcoTimeStamp {
@@ -141,7 +141,7 @@ typedef struct MgMgcoTimeStamp {
 typedef struct MgMgcoSigLst {
   TknU16 id;
   TknU16 num;
-  MgMgcoSigName **sigs;
+  MgMgcoSigName** sigs;
 } MgMgcoSigLst;
 
 /* ---- announcement segments and URLs ---- */
@@ -248,7 +248,7 @@ typedef struct MgMgcoSelSpecLst {
 
 typedef struct MgMgcoSelList {
   TknU16 num;
-  MgMgcoSelSpecLst **sels;
+  MgMgcoSelSpecLst** sels;
 } MgMgcoSelList;
 
 typedef struct MgMgcoVarSegSpec {
@@ -271,7 +271,7 @@ typedef struct MgMgcoSegSpec {
 
 typedef struct MgMgcoAnncSpec {
   TknU16 num;
-  MgMgcoSegSpec **segs;
+  MgMgcoSegSpec** segs;
 } MgMgcoAnncSpec;
 
 /* ---- values and properties ---- */
@@ -298,7 +298,7 @@ typedef struct MgMgcoValue {
 
 typedef struct MgMgcoValLst {
   TknU16 num;
-  MgMgcoValue **vals;
+  MgMgcoValue** vals;
 } MgMgcoValLst;
 
 typedef struct MgMgcoValRng {
@@ -328,7 +328,7 @@ typedef struct MgMgcoPropParm {
 
 typedef struct MgMgcoPropParmLst {
   TknU16 num;
-  MgMgcoPropParm **parms;
+  MgMgcoPropParm** parms;
 } MgMgcoPropParmLst;
 
 typedef struct MgMgcoLocalParm {
@@ -343,12 +343,12 @@ typedef struct MgMgcoLocalParm {
 
 typedef struct MgMgcoLclCtlDesc {
   TknU16 num;
-  MgMgcoLocalParm **parms;
+  MgMgcoLocalParm** parms;
 } MgMgcoLclCtlDesc;
 
 typedef struct MgMgcoPropGrpLst {
   TknU16 num;
-  MgMgcoPropParmLst **grps;
+  MgMgcoPropParmLst** grps;
 } MgMgcoPropGrpLst;
 
 typedef struct MgMgcoLocalDesc {
@@ -368,7 +368,7 @@ typedef struct MgMgcoTermStateParm {
 
 typedef struct MgMgcoTermStateDesc {
   TknU16 num;
-  MgMgcoTermStateParm **trmStPar;
+  MgMgcoTermStateParm** trmStPar;
 } MgMgcoTermStateDesc;
 
 typedef struct MgMgcoStreamParm {
@@ -397,7 +397,7 @@ typedef struct MgMgcoMediaPar {
 
 typedef struct MgMgcoMediaDesc {
   TknU16 num;
-  MgMgcoMediaPar **parms;
+  MgMgcoMediaPar** parms;
 } MgMgcoMediaDesc;
 
 typedef struct MgMgcoH221NonStd {
@@ -425,7 +425,7 @@ typedef struct MgMgcoModemType {
 
 typedef struct MgMgcoModemTypeLst {
   TknU16 num;
-  MgMgcoModemType **mts;
+  MgMgcoModemType** mts;
 } MgMgcoModemTypeLst;
 
 /* ---- message header parts ---- */
@@ -480,7 +480,7 @@ typedef struct MgMgcoTopoDesc {
 
 typedef struct MgMgcoTopoDescLst {
   TknU16 num;
-  MgMgcoTopoDesc **descs;
+  MgMgcoTopoDesc** descs;
 } MgMgcoTopoDescLst;
 
 typedef struct MgMgcoContextProps {
@@ -513,7 +513,7 @@ typedef struct MgMgcoIndAudPropParm {
 
 typedef struct MgMgcoIndAudPropParmLst {
   TknU16 num;
-  MgMgcoIndAudPropParm **parms;
+  MgMgcoIndAudPropParm** parms;
 } MgMgcoIndAudPropParmLst;
 
 typedef struct MgMgcoIndAudPropGrp {
@@ -539,7 +539,7 @@ typedef struct MgMgcoIndAudLocalParm {
 
 typedef struct MgMgcoIndAudLclCtlDesc {
   TknU16 num;
-  MgMgcoIndAudLocalParm **parms;
+  MgMgcoIndAudLocalParm** parms;
 } MgMgcoIndAudLclCtlDesc;
 
 typedef struct MgMgcoIndAudLocalDesc {
@@ -578,7 +578,7 @@ typedef struct MgMgcoIndAudTermStateParm {
 
 typedef struct MgMgcoIndAudTermStateDesc {
   TknU16 num;
-  MgMgcoIndAudTermStateParm **parms;
+  MgMgcoIndAudTermStateParm** parms;
 } MgMgcoIndAudTermStateDesc;
 
 typedef struct MgMgcoIndAudMediaParm {
@@ -595,7 +595,7 @@ typedef struct MgMgcoIndAudMediaParm {
 
 typedef struct MgMgcoIndAudMediaDesc {
   TknU16 num;
-  MgMgcoIndAudMediaParm **parms;
+  MgMgcoIndAudMediaParm** parms;
 } MgMgcoIndAudMediaDesc;
 
 typedef struct MgMgcoIndAudSigPar {
@@ -608,7 +608,7 @@ typedef struct MgMgcoIndAudSigPar {
 
 typedef struct MgMgcoIndAudSigParLst {
   TknU16 num;
-  MgMgcoIndAudSigPar **parms;
+  MgMgcoIndAudSigPar** parms;
 } MgMgcoIndAudSigParLst;
 
 typedef struct MgMgcoIndAudSigReq {
@@ -646,7 +646,7 @@ typedef struct MgMgcoIndAudEventSpecParm {
 
 typedef struct MgMgcoIndAudEventSpecParmLst {
   TknU16 num;
-  MgMgcoIndAudEventSpecParm **parms;
+  MgMgcoIndAudEventSpecParm** parms;
 } MgMgcoIndAudEventSpecParmLst;
 
 typedef struct MgMgcoIndAudEvtBufferDesc {
@@ -670,7 +670,7 @@ typedef struct MgMgcoIndAudAuditRetParm {
 
 typedef struct MgMgcoIndAudTermAudit {
   TknU16 num;
-  MgMgcoIndAudAuditRetParm **parms;
+  MgMgcoIndAudAuditRetParm** parms;
 } MgMgcoIndAudTermAudit;
 
 typedef struct MgMgcoAuditItem {
@@ -707,7 +707,7 @@ typedef struct MgMgcoEvtOther {
 
 typedef struct MgMgcoNtfyCmpl {
   TknU16 num;
-  TknU8 **reasons;
+  TknU8** reasons;
 } MgMgcoNtfyCmpl;
 
 typedef struct MgMgcoSigPar {
@@ -724,7 +724,7 @@ typedef struct MgMgcoSigPar {
 
 typedef struct MgMgcoSigParLst {
   TknU16 num;
-  MgMgcoSigPar **parms;
+  MgMgcoSigPar** parms;
 } MgMgcoSigParLst;
 
 typedef struct MgMgcoSignalsReq {
@@ -735,7 +735,7 @@ typedef struct MgMgcoSignalsReq {
 
 typedef struct MgMgcoSignalsReqLst {
   TknU16 num;
-  MgMgcoSignalsReq **reqs;
+  MgMgcoSignalsReq** reqs;
 } MgMgcoSignalsReqLst;
 
 typedef struct MgMgcoSignalsLst {
@@ -755,7 +755,7 @@ typedef struct MgMgcoSignalsParm {
 typedef struct MgMgcoSignalsDesc {
   TknPres pres;
   TknU16 num;
-  MgMgcoSignalsParm **parms;
+  MgMgcoSignalsParm** parms;
 } MgMgcoSignalsDesc;
 
 /* ---- digit maps ---- */
@@ -768,7 +768,7 @@ typedef struct MgMgcoDigRng {
 
 typedef struct MgMgcoDigMapLet {
   TknU16 num;
-  MgMgcoDigRng **mapLets;
+  MgMgcoDigRng** mapLets;
 } MgMgcoDigMapLet;
 
 typedef struct MgMgcoDigMapRng {
@@ -789,12 +789,12 @@ typedef struct MgMgcoDigStrElem {
 
 typedef struct MgMgcoDigStr {
   TknU16 num;
-  MgMgcoDigStrElem **elems;
+  MgMgcoDigStrElem** elems;
 } MgMgcoDigStr;
 
 typedef struct MgMgcoDigMap {
   TknU16 num;
-  MgMgcoDigStr **ds;
+  MgMgcoDigStr** ds;
 } MgMgcoDigMap;
 
 typedef struct MgMgcoDigMapVal {
@@ -836,7 +836,7 @@ typedef struct MgMgcoEvtParSec {
 
 typedef struct MgMgcoEvtParSecLst {
   TknU16 num;
-  MgMgcoEvtParSec **parms;
+  MgMgcoEvtParSec** parms;
 } MgMgcoEvtParSecLst;
 
 typedef struct MgMgcoEvtSec {
@@ -847,7 +847,7 @@ typedef struct MgMgcoEvtSec {
 
 typedef struct MgMgcoEvtSecLst {
   TknU16 num;
-  MgMgcoEvtSec **evts;
+  MgMgcoEvtSec** evts;
 } MgMgcoEvtSecLst;
 
 typedef struct MgMgcoEmbedFirst {
@@ -876,7 +876,7 @@ typedef struct MgMgcoEvtPar {
 
 typedef struct MgMgcoEvtParLst {
   TknU16 num;
-  MgMgcoEvtPar **parms;
+  MgMgcoEvtPar** parms;
 } MgMgcoEvtParLst;
 
 typedef struct MgMgcoReqEvt {
@@ -887,7 +887,7 @@ typedef struct MgMgcoReqEvt {
 
 typedef struct MgMgcoEvtLst {
   TknU16 num;
-  MgMgcoReqEvt **revts;
+  MgMgcoReqEvt** revts;
 } MgMgcoEvtLst;
 
 typedef struct MgMgcoReqEvtDesc {
@@ -898,7 +898,7 @@ typedef struct MgMgcoReqEvtDesc {
 
 typedef struct MgMgcoEvBufDesc {
   TknU16 num;
-  MgMgcoReqEvt **evts;
+  MgMgcoReqEvt** evts;
 } MgMgcoEvBufDesc;
 
 typedef struct MgMgcoObsEvt {
@@ -911,7 +911,7 @@ typedef struct MgMgcoObsEvt {
 
 typedef struct MgMgcoObsEvtLst {
   TknU16 num;
-  MgMgcoObsEvt **evts;
+  MgMgcoObsEvt** evts;
 } MgMgcoObsEvtLst;
 
 typedef struct MgMgcoObsEvtDesc {
@@ -925,7 +925,7 @@ typedef struct MgMgcoObsEvtDesc {
 typedef struct MgMgcoAuditDesc {
   TknPres pres;
   TknU16 num;
-  MgMgcoAuditItem **al;
+  MgMgcoAuditItem** al;
 } MgMgcoAuditDesc;
 
 typedef struct MgMgcoStatsPar {
@@ -936,12 +936,12 @@ typedef struct MgMgcoStatsPar {
 
 typedef struct MgMgcoStatsDesc {
   TknU16 num;
-  MgMgcoStatsPar **parms;
+  MgMgcoStatsPar** parms;
 } MgMgcoStatsDesc;
 
 typedef struct MgMgcoPkgsDesc {
   TknU16 num;
-  MgMgcoPkgsItem **items;
+  MgMgcoPkgsItem** items;
 } MgMgcoPkgsDesc;
 
 typedef struct MgMgcoAmmDesc {
@@ -961,7 +961,7 @@ typedef struct MgMgcoAmmDesc {
 
 typedef struct MgMgcoAmmDescLst {
   TknU16 num;
-  MgMgcoAmmDesc **descs;
+  MgMgcoAmmDesc** descs;
 } MgMgcoAmmDescLst;
 
 typedef struct MgMgcoAudRetParm {
@@ -983,7 +983,7 @@ typedef struct MgMgcoAudRetParm {
 
 typedef struct MgMgcoTermAuditRes {
   TknU16 num;
-  MgMgcoAudRetParm **parms;
+  MgMgcoAudRetParm** parms;
 } MgMgcoTermAuditRes;
 
 /* ---- commands ---- */
@@ -1063,7 +1063,7 @@ typedef struct MgMgcoCommandReq {
 
 typedef struct MgMgcoCmdReqLst {
   TknU16 num;
-  MgMgcoCommandReq **cmds;
+  MgMgcoCommandReq** cmds;
 } MgMgcoCmdReqLst;
 
 typedef struct MgMgcoActionReq {
@@ -1076,7 +1076,7 @@ typedef struct MgMgcoActionReq {
 
 typedef struct MgMgcoActionLst {
   TknU16 num;
-  MgMgcoActionReq **actns;
+  MgMgcoActionReq** actns;
 } MgMgcoActionLst;
 
 typedef struct MgMgcoTxnReq {
@@ -1155,7 +1155,7 @@ typedef struct MgMgcoCmdReply {
 
 typedef struct MgMgcoCmdReplyLst {
   TknU16 num;
-  MgMgcoCmdReply **repl;
+  MgMgcoCmdReply** repl;
 } MgMgcoCmdReplyLst;
 
 typedef struct MgMgcoCxtCmdReply {
@@ -1178,7 +1178,7 @@ typedef struct MgMgcoActnReply {
 
 typedef struct MgMgcoActnReplyLst {
   TknU16 num;
-  MgMgcoActnReply **repl;
+  MgMgcoActnReply** repl;
 } MgMgcoActnReplyLst;
 
 /* ---- transactions and the message ---- */
@@ -1207,7 +1207,7 @@ typedef struct MgMgcoTxnAck {
 
 typedef struct MgMgcoTxnRspAck {
   TknU16 num;
-  MgMgcoTxnAck **acks;
+  MgMgcoTxnAck** acks;
 } MgMgcoTxnRspAck;
 
 typedef struct MgMgcoTxn {
@@ -1224,7 +1224,7 @@ typedef struct MgMgcoTxn {
 
 typedef struct MgMgcoTxnLst {
   TknU16 num;
-  MgMgcoTxn **txns;
+  MgMgcoTxn** txns;
 } MgMgcoTxnLst;
 
 typedef struct MgMgcoMsgBody {

@@ -34,10 +34,10 @@ typedef struct MgMgcoCommand {
   TknU8 cmdStatus;
   TknU8 cmdType;
   union {
-    MgMgcoCommandReq *mgCmdReq;
-    MgMgcoCommandReq *mgCmdInd;
-    MgMgcoCmdReply *mgCmdRsp;
-    MgMgcoCmdReply *mgCmdCfm;
+    MgMgcoCommandReq* mgCmdReq;
+    MgMgcoCommandReq* mgCmdInd;
+    MgMgcoCmdReply* mgCmdRsp;
+    MgMgcoCmdReply* mgCmdCfm;
   } u;
 } MgMgcoCommand;
 

@@ -22,17 +22,16 @@
 extern "C" {
 #endif
 
-S16 mgUtlCpyMgMgcoMsg(MgMgcoMsg *dst, const MgMgcoMsg *src, CmMemListCp *memCp);
-S16 mgUtlCpyMgMgcoTxn(MgMgcoTxn *dst, const MgMgcoTxn *src, CmMemListCp *memCp);
-S16 mgUtlCpyMgMgcoCommand(MgMgcoCommand *dst, const MgMgcoCommand *src, CmMemListCp *memCp);
-S16 mgUtlCpyMgMgcoInd(MgMgcoInd *dst, const MgMgcoInd *src, CmMemListCp *memCp);
-S16 mgUtlCpyMgMgcoUpdateCntxt(MgMgcoUpdateCntxt *dst, const MgMgcoUpdateCntxt *src,
-                              CmMemListCp *memCp);
-S16 mgUtlCpyMgMgcoCtxt(MgMgcoCtxt *dst, const MgMgcoCtxt *src, CmMemListCp *memCp);
+S16 mgUtlCpyMgMgcoMsg(MgMgcoMsg* dst, const MgMgcoMsg* src, CmMemListCp* memCp);
+S16 mgUtlCpyMgMgcoTxn(MgMgcoTxn* dst, const MgMgcoTxn* src, CmMemListCp* memCp);
+S16 mgUtlCpyMgMgcoCommand(MgMgcoCommand* dst, const MgMgcoCommand* src, CmMemListCp* memCp);
+S16 mgUtlCpyMgMgcoInd(MgMgcoInd* dst, const MgMgcoInd* src, CmMemListCp* memCp);
+S16 mgUtlCpyMgMgcoUpdateCntxt(MgMgcoUpdateCntxt* dst, const MgMgcoUpdateCntxt* src, CmMemListCp* memCp);
+S16 mgUtlCpyMgMgcoCtxt(MgMgcoCtxt* dst, const MgMgcoCtxt* src, CmMemListCp* memCp);
 
-void mgUtlDelMgMgcoMsg(MgMgcoMsg *msg);
-void mgUtlDelMgMgcoInd(MgMgcoInd *ind);
-void mgUtlDelMgMgcoUpdateCntxt(MgMgcoUpdateCntxt *upd);
+void mgUtlDelMgMgcoMsg(MgMgcoMsg* msg);
+void mgUtlDelMgMgcoInd(MgMgcoInd* ind);
+void mgUtlDelMgMgcoUpdateCntxt(MgMgcoUpdateCntxt* upd);
 
 #ifdef __cplusplus
 }

@@ -41,23 +41,23 @@ extern "C" {
 
 #define CM_BND_NOK 2 /* bind confirm status: refused (CM_BND_OK: bound) */
 
-typedef S16 (*MgtBndReq)(Pst *pst, SuId suId, SpId spId);
-typedef S16 (*MgtUbndReq)(Pst *pst, SpId spId, Reason reason);
-typedef S16 (*MgtBndCfm)(Pst *pst, SuId suId, U8 status);
+typedef S16 (*MgtBndReq)(Pst* pst, SuId suId, SpId spId);
+typedef S16 (*MgtUbndReq)(Pst* pst, SpId spId, Reason reason);
+typedef S16 (*MgtBndCfm)(Pst* pst, SuId suId, U8 status);
 
 /* Down: bind user SAP suId to provider SAP spId; the confirm names suId.
  * The layer answers on the reverse of the request's post. */
-S16 MgUiMgtBndReq(Pst *pst, SuId suId, SpId spId);
-S16 MgUiMgtUbndReq(Pst *pst, SpId spId, Reason reason);
-S16 cmPkMgtBndReq(Pst *pst, SuId suId, SpId spId);
-S16 cmPkMgtUbndReq(Pst *pst, SpId spId, Reason reason);
-S16 cmUnpkMgtBndReq(MgtBndReq func, Pst *pst, Buffer *mBuf);
-S16 cmUnpkMgtUbndReq(MgtUbndReq func, Pst *pst, Buffer *mBuf);
+S16 MgUiMgtBndReq(Pst* pst, SuId suId, SpId spId);
+S16 MgUiMgtUbndReq(Pst* pst, SpId spId, Reason reason);
+S16 cmPkMgtBndReq(Pst* pst, SuId suId, SpId spId);
+S16 cmPkMgtUbndReq(Pst* pst, SpId spId, Reason reason);
+S16 cmUnpkMgtBndReq(MgtBndReq func, Pst* pst, Buffer* mBuf);
+S16 cmUnpkMgtUbndReq(MgtUbndReq func, Pst* pst, Buffer* mBuf);
 
 /* Up. */
-S16 cmPkMgtBndCfm(Pst *pst, SuId suId, U8 status);
-S16 cmUnpkMgtBndCfm(MgtBndCfm func, Pst *pst, Buffer *mBuf);
-S16 MuLiMgtBndCfm(Pst *pst, SuId suId, U8 status);
+S16 cmPkMgtBndCfm(Pst* pst, SuId suId, U8 status);
+S16 cmUnpkMgtBndCfm(MgtBndCfm func, Pst* pst, Buffer* mBuf);
+S16 MuLiMgtBndCfm(Pst* pst, SuId suId, U8 status);
 
 #ifdef __cplusplus
 }

@@ -30,14 +30,14 @@ extern "C" {
 /* RFAILED for an entity other than ENTHI and ENTMG or an unknown mode. */
 S16 mgkitTstSetAnswer(Ent ent, U8 mode);
 /* Sends the confirms held for ent; the number sent in *count (may be null). */
-S16 mgkitTstReleaseHeld(Ent ent, U32 *count);
+S16 mgkitTstReleaseHeld(Ent ent, U32* count);
 
 /* An alarm with the record given (alarm time set by the layer). */
-S16 hiTstRaiseAlarm(HiUsta *usta);
-S16 mgTstRaiseAlarm(MgUsta *usta);
+S16 hiTstRaiseAlarm(HiUsta* usta);
+S16 mgTstRaiseAlarm(MgUsta* usta);
 /* A trace with the record given and len traced bytes. */
-S16 hiTstRaiseTrace(HiTrc *trc, const Data *bytes, MsgLen len);
-S16 mgTstRaiseTrace(MgTrc *trc, const Data *bytes, MsgLen len);
+S16 hiTstRaiseTrace(HiTrc* trc, const Data* bytes, MsgLen len);
+S16 mgTstRaiseTrace(MgTrc* trc, const Data* bytes, MsgLen len);
 
 #ifdef __cplusplus
 }

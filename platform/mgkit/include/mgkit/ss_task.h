@@ -39,10 +39,10 @@ typedef struct TskInit {
 } TskInit;
 
 typedef S16 (*ActvInit)(Ent ent, Inst inst, Region region, Reason reason);
-typedef S16 (*ActvTsk)(Pst *pst, Buffer *mBuf);
+typedef S16 (*ActvTsk)(Pst* pst, Buffer* mBuf);
 
-#define MGKIT_MAX_STSKS 16  /* system tasks at once */
-#define MGKIT_MAX_TTSKS 64  /* layer tasks at once */
+#define MGKIT_MAX_STSKS 16 /* system tasks at once */
+#define MGKIT_MAX_TTSKS 64 /* layer tasks at once */
 
 /* Starts the services, then calls the application's tst(); its failure
  * fails SInit. RFAILED when already started. */
@@ -57,7 +57,7 @@ S16 SRegTTsk(Ent ent, Inst inst, Ttype type, Priority prior, ActvInit init, Actv
 /* Detaches the task first when it is attached. */
 S16 SDeregTTsk(Ent ent, Inst inst);
 
-S16 SCreateSTsk(SSTskPrior prior, SSTskId *id);
+S16 SCreateSTsk(SSTskPrior prior, SSTskId* id);
 /* Stops the thread after the message in hand; frees the messages left in
  * its queue and detaches its layer tasks. Refused on the task's own thread. */
 S16 SDestroySTsk(SSTskId id);
@@ -68,7 +68,7 @@ S16 SAttachTTsk(Ent ent, Inst inst, SSTskId id);
 S16 SDetachTTsk(Ent ent, Inst inst);
 
 /* Queues mBuf to the task named by pst->dstEnt and pst->dstInst. */
-S16 SPstTsk(Pst *pst, Buffer *mBuf);
+S16 SPstTsk(Pst* pst, Buffer* mBuf);
 
 /* Closes an activation. */
 S16 SExitTsk(void);

@@ -15,23 +15,23 @@ ProcId SFndProcId(void);
 void SSetProcId(ProcId procId);
 
 /* Milliseconds since the epoch. */
-S16 SGetEpcTime(EpcTime *et);
+S16 SGetEpcTime(EpcTime* et);
 
 /* Provided by the application: the console text sink. */
-S16 SDisplay(S16 chan, Txt *buf);
+S16 SDisplay(S16 chan, Txt* buf);
 
 /* Prints text through SDisplay. */
-S16 SPrint(Txt *buf);
+S16 SPrint(Txt* buf);
 /* Hex dump of a message through SDisplay, 16 bytes a line. */
-S16 SPrntMsg(Buffer *mBuf, S16 src, S16 dst);
+S16 SPrntMsg(Buffer* mBuf, S16 src, S16 dst);
 
 /* Reports an error: a date line, then one line with the place and codes. */
-S16 SLogError(Ent ent, Inst inst, ProcId procId, Txt *file, S32 line, ErrCls errCls,
-              ErrCode errCode, ErrVal errVal, Txt *errDesc);
+S16 SLogError(Ent ent, Inst inst, ProcId procId, Txt* file, S32 line, ErrCls errCls, ErrCode errCode,
+              ErrVal errVal, Txt* errDesc);
 
 /* Prints the memory report of a region through SDisplay and gives the
  * bytes still available in *avail (may be null). */
-S16 SRegInfoShow(Region region, U32 *avail);
+S16 SRegInfoShow(Region region, U32* avail);
 
 #ifdef __cplusplus
 }

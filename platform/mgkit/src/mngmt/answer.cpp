@@ -13,11 +13,11 @@ namespace {
 
 struct Answers {
   std::mutex mu;
-  std::map<Ent, AnswerMode> modes;                         // guarded by mu
-  std::map<Ent, std::deque<std::function<void()>>> held;   // guarded by mu
+  std::map<Ent, AnswerMode> modes;                        // guarded by mu
+  std::map<Ent, std::deque<std::function<void()>>> held;  // guarded by mu
 };
 
-Answers &answers() { return immortal<Answers>(); }
+Answers& answers() { return immortal<Answers>(); }
 
 bool stubLayer(Ent ent) { return ent == ENTHI || ent == ENTMG; }
 
@@ -26,7 +26,7 @@ constexpr ErrCode kBadSelector = 1;
 }  // namespace
 
 AnswerMode answerMode(Ent ent) {
-  auto &a = answers();
+  auto& a = answers();
   std::lock_guard<std::mutex> lock(a.mu);
   auto it = a.modes.find(ent);
   return it == a.modes.end() ? AnswerMode::Natural : it->second;
@@ -34,14 +34,14 @@ AnswerMode answerMode(Ent ent) {
 
 void resetAnswers(Ent ent) {
   std::deque<std::function<void()>> dropped;  // destroyed outside the lock
-  auto &a = answers();
+  auto& a = answers();
   std::lock_guard<std::mutex> lock(a.mu);
   a.modes.erase(ent);
   dropped.swap(a.held[ent]);
 }
 
 void holdAnswer(Ent ent, std::function<void()> send) {
-  auto &a = answers();
+  auto& a = answers();
   std::lock_guard<std::mutex> lock(a.mu);
   a.held[ent].push_back(std::move(send));
 }
@@ -62,14 +62,14 @@ DateTime nowDateTime() {
   return dt;
 }
 
-S16 badManagerSelector(const Pst &post) {
-  SLogError(post.srcEnt, post.srcInst, post.srcProcId, const_cast<Txt *>(__FILE_NAME__), __LINE__,
+S16 badManagerSelector(const Pst& post) {
+  SLogError(post.srcEnt, post.srcInst, post.srcProcId, const_cast<Txt*>(__FILE_NAME__), __LINE__,
             ERRCLS_INT_PAR, kBadSelector, post.selector,
-            const_cast<Txt *>("no way to the manager for this selector"));
+            const_cast<Txt*>("no way to the manager for this selector"));
   return RFAILED;
 }
 
-Pst replyPost(const Pst &req, const Header &hdr) {
+Pst replyPost(const Pst& req, const Header& hdr) {
   Pst p{};
   p.dstProcId = req.srcProcId;
   p.srcProcId = req.dstProcId;
@@ -92,21 +92,21 @@ extern "C" {
 #ifdef MGKIT_TEST_HOOKS
 S16 mgkitTstSetAnswer(Ent ent, U8 mode) {
   if (!mgkit::stubLayer(ent) || mode > MGKIT_ANSWER_HOLD) return RFAILED;
-  auto &a = mgkit::answers();
+  auto& a = mgkit::answers();
   std::lock_guard<std::mutex> lock(a.mu);
   a.modes[ent] = static_cast<mgkit::AnswerMode>(mode);
   return ROK;
 }
 
-S16 mgkitTstReleaseHeld(Ent ent, U32 *count) {
+S16 mgkitTstReleaseHeld(Ent ent, U32* count) {
   if (!mgkit::stubLayer(ent)) return RFAILED;
   std::deque<std::function<void()>> sends;
   {
-    auto &a = mgkit::answers();
+    auto& a = mgkit::answers();
     std::lock_guard<std::mutex> lock(a.mu);
     sends.swap(a.held[ent]);
   }
-  for (auto &send : sends) send();  // without the lock: a direct call may come back here
+  for (auto& send : sends) send();  // without the lock: a direct call may come back here
   if (count != nullptr) *count = static_cast<U32>(sends.size());
   return ROK;
 }

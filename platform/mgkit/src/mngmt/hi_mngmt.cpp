@@ -26,10 +26,10 @@ struct HiLayer {
   bool usta = true;            // guarded by mu: alarms enabled
   bool trc = false;            // guarded by mu: traces enabled
   bool dbg = false;            // guarded by mu: debug prints (none in the stand-in)
-  const Pst &lmPst() const { return gen.lmPst; }
+  const Pst& lmPst() const { return gen.lmPst; }
 };
 
-HiLayer &layer() { return immortal<HiLayer>(); }
+HiLayer& layer() { return immortal<HiLayer>(); }
 
 constexpr ToManager<HiMngmt> kCfgCfm{cmPkLhiCfgCfm, SmMiLhiCfgCfm};
 constexpr ToManager<HiMngmt> kStsCfm{cmPkLhiStsCfm, SmMiLhiStsCfm};
@@ -40,10 +40,10 @@ constexpr TraceToManager<HiMngmt> kTrcInd{cmPkLhiTrcInd, SmMiLhiTrcInd};
 
 // The rest needs mu held.
 
-CmStatus configure(HiLayer &l, HiMngmt &cfm) {
+CmStatus configure(HiLayer& l, HiMngmt& cfm) {
   switch (cfm.hdr.elmId.elmnt) {
     case STGEN: {
-      const HiGenCfg &gen = cfm.t.cfg.hiGen;
+      const HiGenCfg& gen = cfm.t.cfg.hiGen;
       if (gen.numSaps == 0 || gen.lmPst.selector > 1) return cfmNok(LCM_REASON_INVALID_PAR_VAL);
       if (l.genDone && gen.numSaps < l.saps.size()) return cfmNok(LCM_REASON_RECONFIG_FAIL);
       l.gen = gen;
@@ -52,19 +52,20 @@ CmStatus configure(HiLayer &l, HiMngmt &cfm) {
     }
     case STTSAP: {
       if (!l.genDone) return cfmNok(LCM_REASON_GENCFG_NOT_DONE);
-      const HiSapCfg &sap = cfm.t.cfg.hiSap;
+      const HiSapCfg& sap = cfm.t.cfg.hiSap;
       if (sap.spId < 0 || sap.spId >= l.gen.numSaps) return cfmNok(LCM_REASON_INVALID_SAP);
       l.saps[sap.spId].cfg = sap;  // a bound SAP keeps its binding
       l.saps[sap.spId].sts.sapId = sap.spId;
       return cfmOk();
     }
-    default: return cfmNok(LCM_REASON_INVALID_ELMNT);
+    default:
+      return cfmNok(LCM_REASON_INVALID_ELMNT);
   }
 }
 
-CmStatus control(HiLayer &l, HiMngmt &cfm) {
+CmStatus control(HiLayer& l, HiMngmt& cfm) {
   if (!l.genDone) return cfmNok(LCM_REASON_GENCFG_NOT_DONE);
-  const HiCntrl &c = cfm.t.cntrl;
+  const HiCntrl& c = cfm.t.cntrl;
   switch (cfm.hdr.elmId.elmnt) {
     case STGEN:
       if (c.action == ASHUTDOWN) {
@@ -83,11 +84,12 @@ CmStatus control(HiLayer &l, HiMngmt &cfm) {
       l.saps.erase(it);
       return cfmOk();
     }
-    default: return cfmNok(LCM_REASON_INVALID_ELMNT);
+    default:
+      return cfmNok(LCM_REASON_INVALID_ELMNT);
   }
 }
 
-CmStatus status(HiLayer &l, HiMngmt &cfm) {
+CmStatus status(HiLayer& l, HiMngmt& cfm) {
   if (!l.genDone) return cfmNok(LCM_REASON_GENCFG_NOT_DONE);
   if (cfm.hdr.elmId.elmnt != STTSAP) return cfmNok(LCM_REASON_INVALID_ELMNT);
   SpId spId = cfm.hdr.elmId.elmntInst1;
@@ -100,7 +102,7 @@ CmStatus status(HiLayer &l, HiMngmt &cfm) {
   return cfmOk();
 }
 
-CmStatus statistics(HiLayer &l, Action action, HiMngmt &cfm) {
+CmStatus statistics(HiLayer& l, Action action, HiMngmt& cfm) {
   if (!l.genDone) return cfmNok(LCM_REASON_GENCFG_NOT_DONE);
   if (cfm.hdr.elmId.elmnt != STTSAP) return cfmNok(LCM_REASON_INVALID_ELMNT);
   auto it = l.saps.find(cfm.hdr.elmId.elmntInst1);
@@ -118,7 +120,7 @@ CmStatus statistics(HiLayer &l, Action action, HiMngmt &cfm) {
 }  // namespace
 
 bool hiBindSap(SpId spId) {
-  auto &l = layer();
+  auto& l = layer();
   std::lock_guard<std::mutex> lock(l.mu);
   auto it = l.saps.find(spId);
   if (it == l.saps.end()) return false;
@@ -127,14 +129,14 @@ bool hiBindSap(SpId spId) {
 }
 
 void hiUnbindSap(SpId spId) {
-  auto &l = layer();
+  auto& l = layer();
   std::lock_guard<std::mutex> lock(l.mu);
   auto it = l.saps.find(spId);
   if (it != l.saps.end()) it->second.bound = false;
 }
 
 void hiResetLayer() {
-  auto &l = layer();
+  auto& l = layer();
   {
     std::lock_guard<std::mutex> lock(l.mu);
     l.genDone = false;
@@ -153,31 +155,31 @@ using mgkit::HiLayer;
 
 extern "C" {
 
-S16 HiMiLhiCfgReq(Pst *pst, HiMngmt *cfg) {
+S16 HiMiLhiCfgReq(Pst* pst, HiMngmt* cfg) {
   return mgkit::layerRequest(ENTHI, mgkit::layer(), pst, cfg, mgkit::kCfgCfm, mgkit::configure);
 }
 
-S16 HiMiLhiCntrlReq(Pst *pst, HiMngmt *cntrl) {
+S16 HiMiLhiCntrlReq(Pst* pst, HiMngmt* cntrl) {
   return mgkit::layerRequest(ENTHI, mgkit::layer(), pst, cntrl, mgkit::kCntrlCfm, mgkit::control);
 }
 
-S16 HiMiLhiStaReq(Pst *pst, HiMngmt *sta) {
+S16 HiMiLhiStaReq(Pst* pst, HiMngmt* sta) {
   return mgkit::layerRequest(ENTHI, mgkit::layer(), pst, sta, mgkit::kStaCfm, mgkit::status);
 }
 
-S16 HiMiLhiStsReq(Pst *pst, Action action, HiMngmt *sts) {
+S16 HiMiLhiStsReq(Pst* pst, Action action, HiMngmt* sts) {
   return mgkit::layerRequest(
       ENTHI, mgkit::layer(), pst, sts, mgkit::kStsCfm,
-      [action](HiLayer &l, HiMngmt &cfm) { return mgkit::statistics(l, action, cfm); });
+      [action](HiLayer& l, HiMngmt& cfm) { return mgkit::statistics(l, action, cfm); });
 }
 
 #ifdef MGKIT_TEST_HOOKS
-S16 hiTstRaiseAlarm(HiUsta *usta) {
+S16 hiTstRaiseAlarm(HiUsta* usta) {
   auto post = mgkit::managerPostOf(mgkit::layer(), &HiLayer::usta);
   return mgkit::raiseAlarm(ENTHI, post, usta, mgkit::kStaInd);
 }
 
-S16 hiTstRaiseTrace(HiTrc *trc, const Data *bytes, MsgLen len) {
+S16 hiTstRaiseTrace(HiTrc* trc, const Data* bytes, MsgLen len) {
   auto post = mgkit::managerPostOf(mgkit::layer(), &HiLayer::trc);
   return mgkit::raiseTrace(ENTHI, post, trc, bytes, len, mgkit::kTrcInd);
 }

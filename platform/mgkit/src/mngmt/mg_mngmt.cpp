@@ -18,7 +18,7 @@ constexpr TraceToManager<MgMngmt> kTrcInd{cmPkLmgTrcInd, SmMiLmgTrcInd};
 
 // The rest needs mu held.
 
-void forget(MgLayer &l) {
+void forget(MgLayer& l) {
   l.genDone = false;
   l.gen = MgGenCfg{};
   l.ssaps.clear();
@@ -30,19 +30,19 @@ void forget(MgLayer &l) {
   l.dbg = false;
 }
 
-void setServers(MgLayer &l, SuId tSAPId, bool open) {
-  for (auto &[id, srv] : l.servers) {
+void setServers(MgLayer& l, SuId tSAPId, bool open) {
+  for (auto& [id, srv] : l.servers) {
     if (srv.cfg.tSAPId == tSAPId) srv.open = open;
   }
 }
 
-void unbindTsap(MgLayer &l, MgTsap &sap) {
+void unbindTsap(MgLayer& l, MgTsap& sap) {
   if (sap.state == LMG_SAP_BND_ENB) hiUnbindSap(sap.cfg.spId);
   sap.state = LMG_SAP_UBND_DIS;
   setServers(l, sap.cfg.tSAPId, false);
 }
 
-CmStatus configureGen(MgLayer &l, const MgGenCfg &gen) {
+CmStatus configureGen(MgLayer& l, const MgGenCfg& gen) {
   if (gen.sm.selector > 1 || gen.maxSSaps == 0 || gen.maxTSaps == 0)
     return cfmNok(LCM_REASON_INVALID_PAR_VAL);
   l.gen = gen;
@@ -50,7 +50,7 @@ CmStatus configureGen(MgLayer &l, const MgGenCfg &gen) {
   return cfmOk();
 }
 
-CmStatus configurePeer(MgLayer &l, const MgGcpEntCfg &peer) {
+CmStatus configurePeer(MgLayer& l, const MgGcpEntCfg& peer) {
   if (l.ssaps.count(peer.sSAPId) == 0) return cfmNok(LCM_REASON_INVALID_SAP);
   if (peer.mid.len > LMG_MAX_MID_LEN) return cfmNok(LMG_REASON_INVALID_MID);
   if (peer.name.len > LMG_MAX_NAME_LEN || peer.peerAddrTbl.count > LMG_MAX_NET_ADDRS)
@@ -61,7 +61,7 @@ CmStatus configurePeer(MgLayer &l, const MgGcpEntCfg &peer) {
   return cfmOk();
 }
 
-CmStatus configureServer(MgLayer &l, const MgTptSrvCfg &srv) {
+CmStatus configureServer(MgLayer& l, const MgTptSrvCfg& srv) {
   auto sap = l.tsaps.find(srv.tSAPId);
   if (sap == l.tsaps.end()) return cfmNok(LMG_REASON_TSAPCFG_NOT_DONE);
   if (l.servers.count(srv.srvId) == 0 && l.servers.size() >= l.gen.maxServers)
@@ -70,49 +70,54 @@ CmStatus configureServer(MgLayer &l, const MgTptSrvCfg &srv) {
   return cfmOk();
 }
 
-CmStatus configure(MgLayer &l, MgMngmt &cfm) {
-  const auto &cfg = cfm.t.cfg;
+CmStatus configure(MgLayer& l, MgMngmt& cfm) {
+  const auto& cfg = cfm.t.cfg;
   S16 elmnt = cfm.hdr.elmId.elmnt;
   if (elmnt == STGEN) return configureGen(l, cfg.genCfg);
   if (!l.genDone) return cfmNok(LCM_REASON_GENCFG_NOT_DONE);
   switch (elmnt) {
     case STSSAP:
-      if (cfg.sSAP.sSAPId < 0 || cfg.sSAP.sSAPId >= l.gen.maxSSaps)
-        return cfmNok(LCM_REASON_INVALID_SAP);
+      if (cfg.sSAP.sSAPId < 0 || cfg.sSAP.sSAPId >= l.gen.maxSSaps) return cfmNok(LCM_REASON_INVALID_SAP);
       if (cfg.sSAP.sel > 1) return cfmNok(LCM_REASON_INVALID_PAR_VAL);
       l.ssaps[cfg.sSAP.sSAPId].cfg = cfg.sSAP;  // a bound SAP stays bound
       return cfmOk();
     case STTSAP:
-      if (cfg.tSAP.tSAPId < 0 || cfg.tSAP.tSAPId >= l.gen.maxTSaps)
-        return cfmNok(LCM_REASON_INVALID_SAP);
+      if (cfg.tSAP.tSAPId < 0 || cfg.tSAP.tSAPId >= l.gen.maxTSaps) return cfmNok(LCM_REASON_INVALID_SAP);
       if (l.tsaps.count(cfg.tSAP.tSAPId) != 0 && l.tsaps[cfg.tSAP.tSAPId].state == LMG_SAP_BND_ENB)
         return cfmNok(LCM_REASON_INVALID_STATE);  // unbind before moving it
       l.tsaps[cfg.tSAP.tSAPId].cfg = cfg.tSAP;
       return cfmOk();
-    case STGCPENT: return configurePeer(l, cfg.mgGcpEnt);
-    case STSERVER: return configureServer(l, cfg.tptSrvr);
-    default: return cfmNok(LCM_REASON_INVALID_ELMNT);
+    case STGCPENT:
+      return configurePeer(l, cfg.mgGcpEnt);
+    case STSERVER:
+      return configureServer(l, cfg.tptSrvr);
+    default:
+      return cfmNok(LCM_REASON_INVALID_ELMNT);
   }
 }
 
-CmStatus controlGen(MgLayer &l, const MgCntrl &c) {
+CmStatus controlGen(MgLayer& l, const MgCntrl& c) {
   switch (c.action == ASHUTDOWN ? SAELMNT : c.subAction) {
     case SAELMNT:
       if (c.action != ASHUTDOWN) return cfmNok(LCM_REASON_INVALID_ACTION);
-      for (auto &[id, sap] : l.tsaps) unbindTsap(l, sap);
+      for (auto& [id, sap] : l.tsaps) unbindTsap(l, sap);
       forget(l);  // the confirm goes back as the request's header asks
       return cfmOk();
-    case SAUSTA: return switchFlag(l.usta, c.action);
-    case SATRC: return switchFlag(l.trc, c.action);
-    case SADBG: return switchFlag(l.dbg, c.action);
-    default: return cfmNok(LCM_REASON_INVALID_SUBACTION);
+    case SAUSTA:
+      return switchFlag(l.usta, c.action);
+    case SATRC:
+      return switchFlag(l.trc, c.action);
+    case SADBG:
+      return switchFlag(l.dbg, c.action);
+    default:
+      return cfmNok(LCM_REASON_INVALID_SUBACTION);
   }
 }
 
-CmStatus controlTsap(MgLayer &l, SuId id, U8 action) {
+CmStatus controlTsap(MgLayer& l, SuId id, U8 action) {
   auto it = l.tsaps.find(id);
   if (it == l.tsaps.end()) return cfmNok(LCM_REASON_INVALID_SAP);
-  MgTsap &sap = it->second;
+  MgTsap& sap = it->second;
   switch (action) {
     case ABND_ENA:
       if (sap.state == LMG_SAP_BND_ENB) return cfmOk();
@@ -120,22 +125,25 @@ CmStatus controlTsap(MgLayer &l, SuId id, U8 action) {
       sap.state = LMG_SAP_BND_ENB;
       setServers(l, id, true);
       return cfmOk();
-    case AUBND_DIS: unbindTsap(l, sap); return cfmOk();
+    case AUBND_DIS:
+      unbindTsap(l, sap);
+      return cfmOk();
     case ADEL:
       unbindTsap(l, sap);
       l.tsaps.erase(it);
       return cfmOk();
-    default: return cfmNok(LCM_REASON_INVALID_ACTION);
+    default:
+      return cfmNok(LCM_REASON_INVALID_ACTION);
   }
 }
 
 template <typename Map, typename Key>
-CmStatus deleteEntry(Map &map, Key key, U8 action, U16 missing) {
+CmStatus deleteEntry(Map& map, Key key, U8 action, U16 missing) {
   if (action != ADEL) return cfmNok(LCM_REASON_INVALID_ACTION);
   return map.erase(key) == 1 ? cfmOk() : cfmNok(missing);
 }
 
-CmStatus controlServer(MgLayer &l, U16 id, U8 action) {
+CmStatus controlServer(MgLayer& l, U16 id, U8 action) {
   auto it = l.servers.find(id);
   if (it == l.servers.end()) return cfmNok(LCM_REASON_INVALID_PAR_VAL);
   if (action == ADEL) {
@@ -148,33 +156,37 @@ CmStatus controlServer(MgLayer &l, U16 id, U8 action) {
   }
   if (action != AENA) return cfmNok(LCM_REASON_INVALID_ACTION);
   auto sap = l.tsaps.find(it->second.cfg.tSAPId);
-  if (sap == l.tsaps.end() || sap->second.state != LMG_SAP_BND_ENB)
-    return cfmNok(LMG_REASON_SRVROPEN_FAILED);
+  if (sap == l.tsaps.end() || sap->second.state != LMG_SAP_BND_ENB) return cfmNok(LMG_REASON_SRVROPEN_FAILED);
   it->second.open = true;
   return cfmOk();
 }
 
-CmStatus control(MgLayer &l, MgMngmt &cfm) {
+CmStatus control(MgLayer& l, MgMngmt& cfm) {
   if (!l.genDone) return cfmNok(LCM_REASON_GENCFG_NOT_DONE);
-  const MgCntrl &c = cfm.t.cntrl;
+  const MgCntrl& c = cfm.t.cntrl;
   const S16 inst = cfm.hdr.elmId.elmntInst1;
   switch (cfm.hdr.elmId.elmnt) {
-    case STGEN: return controlGen(l, c);
-    case STTSAP: return controlTsap(l, inst, c.action);
-    case STSSAP: return deleteEntry(l.ssaps, inst, c.action, LCM_REASON_INVALID_SAP);
+    case STGEN:
+      return controlGen(l, c);
+    case STTSAP:
+      return controlTsap(l, inst, c.action);
+    case STSSAP:
+      return deleteEntry(l.ssaps, inst, c.action, LCM_REASON_INVALID_SAP);
     case STGCPENT:
       return deleteEntry(l.peers, static_cast<U32>(inst), c.action, LCM_REASON_INVALID_PAR_VAL);
-    case STSERVER: return controlServer(l, static_cast<U16>(inst), c.action);
-    default: return cfmNok(LCM_REASON_INVALID_ELMNT);
+    case STSERVER:
+      return controlServer(l, static_cast<U16>(inst), c.action);
+    default:
+      return cfmNok(LCM_REASON_INVALID_ELMNT);
   }
 }
 
 }  // namespace
 
-MgLayer &mgLayer() { return immortal<MgLayer>(); }
+MgLayer& mgLayer() { return immortal<MgLayer>(); }
 
 void mgResetLayer() {
-  auto &l = mgLayer();
+  auto& l = mgLayer();
   {
     std::lock_guard<std::mutex> lock(l.mu);
     forget(l);
@@ -183,7 +195,7 @@ void mgResetLayer() {
 }
 
 std::optional<MgSSAPCfg> mgSsapCfg(SpId spId) {
-  auto &l = mgLayer();
+  auto& l = mgLayer();
   std::lock_guard<std::mutex> lock(l.mu);
   auto it = l.ssaps.find(spId);
   if (it == l.ssaps.end()) return std::nullopt;
@@ -191,7 +203,7 @@ std::optional<MgSSAPCfg> mgSsapCfg(SpId spId) {
 }
 
 bool mgSetSsapState(SpId spId, U8 state) {
-  auto &l = mgLayer();
+  auto& l = mgLayer();
   std::lock_guard<std::mutex> lock(l.mu);
   auto it = l.ssaps.find(spId);
   if (it == l.ssaps.end()) return false;
@@ -205,32 +217,31 @@ using mgkit::MgLayer;
 
 extern "C" {
 
-S16 MgMiLmgCfgReq(Pst *pst, MgMngmt *cfg) {
+S16 MgMiLmgCfgReq(Pst* pst, MgMngmt* cfg) {
   return mgkit::layerRequest(ENTMG, mgkit::mgLayer(), pst, cfg, mgkit::kCfgCfm, mgkit::configure);
 }
 
-S16 MgMiLmgCntrlReq(Pst *pst, MgMngmt *cntrl) {
+S16 MgMiLmgCntrlReq(Pst* pst, MgMngmt* cntrl) {
   return mgkit::layerRequest(ENTMG, mgkit::mgLayer(), pst, cntrl, mgkit::kCntrlCfm, mgkit::control);
 }
 
-S16 MgMiLmgStaReq(Pst *pst, MgMngmt *sta) {
-  return mgkit::layerRequest(ENTMG, mgkit::mgLayer(), pst, sta, mgkit::kStaCfm,
-                             mgkit::mgFillStatus);
+S16 MgMiLmgStaReq(Pst* pst, MgMngmt* sta) {
+  return mgkit::layerRequest(ENTMG, mgkit::mgLayer(), pst, sta, mgkit::kStaCfm, mgkit::mgFillStatus);
 }
 
-S16 MgMiLmgStsReq(Pst *pst, Action action, MgMngmt *sts) {
+S16 MgMiLmgStsReq(Pst* pst, Action action, MgMngmt* sts) {
   return mgkit::layerRequest(
       ENTMG, mgkit::mgLayer(), pst, sts, mgkit::kStsCfm,
-      [action](MgLayer &l, MgMngmt &cfm) { return mgkit::mgFillStatistics(l, action, cfm); });
+      [action](MgLayer& l, MgMngmt& cfm) { return mgkit::mgFillStatistics(l, action, cfm); });
 }
 
 #ifdef MGKIT_TEST_HOOKS
-S16 mgTstRaiseAlarm(MgUsta *usta) {
+S16 mgTstRaiseAlarm(MgUsta* usta) {
   auto post = mgkit::managerPostOf(mgkit::mgLayer(), &MgLayer::usta);
   return mgkit::raiseAlarm(ENTMG, post, usta, mgkit::kStaInd);
 }
 
-S16 mgTstRaiseTrace(MgTrc *trc, const Data *bytes, MsgLen len) {
+S16 mgTstRaiseTrace(MgTrc* trc, const Data* bytes, MsgLen len) {
   auto post = mgkit::managerPostOf(mgkit::mgLayer(), &MgLayer::trc);
   return mgkit::raiseTrace(ENTMG, post, trc, bytes, len, mgkit::kTrcInd);
 }

@@ -10,19 +10,18 @@ namespace mgkit {
 
 namespace {
 
-
-MgPeerInfo peerInfo(const MgGcpEntCfg &cfg) {
+MgPeerInfo peerInfo(const MgGcpEntCfg& cfg) {
   MgPeerInfo info{};
   info.id = {PRSNT_NODEF, cfg.peerId};
   info.mid = cfg.mid;
   return info;
 }
 
-MgSSAPSta ssapSta(const MgLayer &l, SpId sapId, const MgSsap &sap) {
+MgSSAPSta ssapSta(const MgLayer& l, SpId sapId, const MgSsap& sap) {
   MgSSAPSta sta{};
   sta.sapId = sapId;
   sta.state = sap.state;
-  for (const auto &[id, peer] : l.peers) {
+  for (const auto& [id, peer] : l.peers) {
     if (peer.cfg.sSAPId != sapId) continue;
     if (sta.numAssocPeer < LMG_MAX_ASSOC_PEERS) sta.peerInfo[sta.numAssocPeer] = peerInfo(peer.cfg);
     ++sta.numAssocPeer;
@@ -32,7 +31,7 @@ MgSSAPSta ssapSta(const MgLayer &l, SpId sapId, const MgSsap &sap) {
   return sta;
 }
 
-MgPeerSta peerSta(const MgLayer &l, const MgGcpEntCfg &cfg) {
+MgPeerSta peerSta(const MgLayer& l, const MgGcpEntCfg& cfg) {
   MgPeerSta sta{};
   sta.peerId = {PRSNT_NODEF, cfg.peerId};
   sta.name = cfg.name;
@@ -46,17 +45,17 @@ MgPeerSta peerSta(const MgLayer &l, const MgGcpEntCfg &cfg) {
 }
 
 template <typename Map, typename Key>
-auto *find(Map &map, Key key) {
+auto* find(Map& map, Key key) {
   auto it = map.find(key);
   return it == map.end() ? nullptr : &it->second;
 }
 
 }  // namespace
 
-CmStatus mgFillStatus(MgLayer &l, MgMngmt &cfm) {
+CmStatus mgFillStatus(MgLayer& l, MgMngmt& cfm) {
   if (!l.genDone) return cfmNok(LCM_REASON_GENCFG_NOT_DONE);
   const S16 inst = cfm.hdr.elmId.elmntInst1;
-  MgSsta &ssta = cfm.t.ssta;
+  MgSsta& ssta = cfm.t.ssta;
   std::memset(&ssta, 0, sizeof ssta);
   ssta.dt = nowDateTime();
   switch (cfm.hdr.elmId.elmnt) {
@@ -65,54 +64,54 @@ CmStatus mgFillStatus(MgLayer &l, MgMngmt &cfm) {
                        static_cast<U16>(l.peers.size()), static_cast<U16>(l.servers.size())};
       return cfmOk();
     case STSSAP:
-      if (auto *sap = find(l.ssaps, inst)) {
+      if (auto* sap = find(l.ssaps, inst)) {
         ssta.s.mgSSAPSta = ssapSta(l, inst, *sap);
         return cfmOk();
       }
       return cfmNok(LCM_REASON_INVALID_SAP);
     case STTSAP:
-      if (auto *sap = find(l.tsaps, inst)) {
+      if (auto* sap = find(l.tsaps, inst)) {
         ssta.s.mgTSAPSta.tSAPId = inst;
         ssta.s.mgTSAPSta.state = sap->state;
-        for (const auto &[id, srv] : l.servers)
-          ssta.s.mgTSAPSta.numServers += srv.cfg.tSAPId == inst ? 1 : 0;
+        for (const auto& [id, srv] : l.servers) ssta.s.mgTSAPSta.numServers += srv.cfg.tSAPId == inst ? 1 : 0;
         return cfmOk();
       }
       return cfmNok(LCM_REASON_INVALID_SAP);
     case STGCPENT:
-      if (auto *peer = find(l.peers, static_cast<U32>(inst))) {
+      if (auto* peer = find(l.peers, static_cast<U32>(inst))) {
         ssta.s.mgPeerSta = peerSta(l, peer->cfg);
         return cfmOk();
       }
       return cfmNok(LCM_REASON_INVALID_PAR_VAL);
     case STSERVER:
-      if (auto *srv = find(l.servers, static_cast<U16>(inst))) {
+      if (auto* srv = find(l.servers, static_cast<U16>(inst))) {
         ssta.s.mgTptSrvSta.state = srv->open ? LMG_SRV_OPEN : LMG_SRV_CLOSED;
         ssta.s.mgTptSrvSta.tptAddr = srv->cfg.tptAddr;
         return cfmOk();
       }
       return cfmNok(LCM_REASON_INVALID_PAR_VAL);
-    default: return cfmNok(LCM_REASON_INVALID_ELMNT);
+    default:
+      return cfmNok(LCM_REASON_INVALID_ELMNT);
   }
 }
 
-CmStatus mgFillStatistics(MgLayer &l, Action action, MgMngmt &cfm) {
+CmStatus mgFillStatistics(MgLayer& l, Action action, MgMngmt& cfm) {
   if (!l.genDone) return cfmNok(LCM_REASON_GENCFG_NOT_DONE);
   if (action != ZEROSTS && action != NOZEROSTS) return cfmNok(LCM_REASON_INVALID_ACTION);
   const S16 inst = cfm.hdr.elmId.elmntInst1;
-  MgSts &sts = cfm.t.sts;
+  MgSts& sts = cfm.t.sts;
   std::memset(&sts, 0, sizeof sts);
   sts.dt = nowDateTime();
   switch (cfm.hdr.elmId.elmnt) {
     case STTSAP:
-      if (auto *sap = find(l.tsaps, inst)) {
+      if (auto* sap = find(l.tsaps, inst)) {
         sts.s.tsapSts = {inst, sap->dns};
         if (action == ZEROSTS) sap->dns = MgDnsSts{};
         return cfmOk();
       }
       return cfmNok(LCM_REASON_INVALID_SAP);
     case STGCPENT:
-      if (auto *peer = find(l.peers, static_cast<U32>(inst))) {
+      if (auto* peer = find(l.peers, static_cast<U32>(inst))) {
         sts.s.peerSts = peer->sts;
         sts.s.peerSts.peerId = peerInfo(peer->cfg);
         sts.s.peerSts.sapId = peer->cfg.sSAPId;
@@ -120,7 +119,8 @@ CmStatus mgFillStatistics(MgLayer &l, Action action, MgMngmt &cfm) {
         return cfmOk();
       }
       return cfmNok(LCM_REASON_INVALID_PAR_VAL);
-    default: return cfmNok(LCM_REASON_INVALID_ELMNT);
+    default:
+      return cfmNok(LCM_REASON_INVALID_ELMNT);
   }
 }
 

@@ -33,19 +33,19 @@ struct MgServer {
 
 struct MgLayer {
   std::mutex mu;
-  bool genDone = false;               // guarded by mu
-  MgGenCfg gen{};                     // guarded by mu
-  std::map<SpId, MgSsap> ssaps;       // guarded by mu
-  std::map<SuId, MgTsap> tsaps;       // guarded by mu
-  std::map<U32, MgPeer> peers;        // guarded by mu
-  std::map<U16, MgServer> servers;    // guarded by mu
-  bool usta = true;                   // guarded by mu: alarms enabled
-  bool trc = false;                   // guarded by mu: traces enabled
-  bool dbg = false;                   // guarded by mu: debug prints (none here)
-  const Pst &lmPst() const { return gen.sm; }
+  bool genDone = false;             // guarded by mu
+  MgGenCfg gen{};                   // guarded by mu
+  std::map<SpId, MgSsap> ssaps;     // guarded by mu
+  std::map<SuId, MgTsap> tsaps;     // guarded by mu
+  std::map<U32, MgPeer> peers;      // guarded by mu
+  std::map<U16, MgServer> servers;  // guarded by mu
+  bool usta = true;                 // guarded by mu: alarms enabled
+  bool trc = false;                 // guarded by mu: traces enabled
+  bool dbg = false;                 // guarded by mu: debug prints (none here)
+  const Pst& lmPst() const { return gen.sm; }
 };
 
-MgLayer &mgLayer();
+MgLayer& mgLayer();
 // The layer forgets all its configuration (a new start).
 void mgResetLayer();
 
@@ -55,7 +55,7 @@ std::optional<MgSSAPCfg> mgSsapCfg(SpId spId);
 bool mgSetSsapState(SpId spId, U8 state);
 
 // Records of the layer's state; mu must be held.
-CmStatus mgFillStatus(MgLayer &l, MgMngmt &cfm);
-CmStatus mgFillStatistics(MgLayer &l, Action action, MgMngmt &cfm);
+CmStatus mgFillStatus(MgLayer& l, MgMngmt& cfm);
+CmStatus mgFillStatistics(MgLayer& l, Action action, MgMngmt& cfm);
 
 }  // namespace mgkit

@@ -82,10 +82,10 @@ class PktApiLink {
 
 // Skips the current test when the emulated network cannot be made; else
 // declares `var`, the SimNet.
-#define ZLQ_REQUIRE_SIMNET(var, options)                                      \
-  ZLQ_REQUIRE_ROOT();                                                         \
-  std::string var##_why;                                                      \
-  auto var = ::zlqtest::SimNet::create(options, &var##_why);                  \
+#define ZLQ_REQUIRE_SIMNET(var, options)                     \
+  ZLQ_REQUIRE_ROOT();                                        \
+  std::string var##_why;                                     \
+  auto var = ::zlqtest::SimNet::create(options, &var##_why); \
   if (!var) GTEST_SKIP() << "no emulated module network: " << var##_why
 
 }  // namespace zlqtest

@@ -15,10 +15,9 @@ namespace zlqtest {
 bool running_as_root();
 
 // Skips the current test when it cannot open raw sockets or namespaces.
-#define ZLQ_REQUIRE_ROOT()                                                      \
-  do {                                                                          \
-    if (!::zlqtest::running_as_root())                                          \
-      GTEST_SKIP() << "needs root: raw sockets and network namespaces";         \
+#define ZLQ_REQUIRE_ROOT()                                                                               \
+  do {                                                                                                   \
+    if (!::zlqtest::running_as_root()) GTEST_SKIP() << "needs root: raw sockets and network namespaces"; \
   } while (0)
 
 using Mac = std::array<uint8_t, 6>;
