@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "app_callbacks.h"
-#include "cmd_execute.h"
+#include "cmds/cmd_execute.h"
 #include "emulated_modules.h"
 #include "zlqtc/zlqtc_session.h"
 

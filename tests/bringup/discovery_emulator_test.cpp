@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "app_ctx.h"
+#include "module/app_ctx.h"
 #include "emulator_suite.h"
 #include "library_cfg.h"
 #include "log_capture.h"

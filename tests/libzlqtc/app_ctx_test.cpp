@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "app_ctx.h"
-#include "bounded_text.h"
+#include "module/app_ctx.h"
+#include "util/bounded_text.h"
 #include "log_capture.h"
 
 namespace {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "detect_cfg.h"
-#include "discover_seam.h"
+#include "bringup/detect_cfg.h"
+#include "bringup/discover_seam.h"
 #include "fake_module.h"
 #include "library_cfg.h"
 #include "log_capture.h"
-#include "module_objects.h"
+#include "module/module_objects.h"
 #include "zlqtc/zlqtc_modules.h"
 
 namespace {

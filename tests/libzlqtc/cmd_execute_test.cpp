@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "cmd_execute.h"
+#include "cmds/cmd_execute.h"
 #include "fake_module.h"
 #include "log_capture.h"
-#include "module_maint.h"
+#include "cmds/module_maint.h"
 
 namespace {
 

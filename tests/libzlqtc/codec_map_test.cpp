@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "codec_map.h"
+#include "codec/codec_map.h"
 #include "log_capture.h"
 
 namespace {

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "app_ctx.h"
-#include "cmd_execute.h"
-#include "host_setup.h"
-#include "module_link.h"
-#include "module_maint.h"
+#include "module/app_ctx.h"
+#include "cmds/cmd_execute.h"
+#include "cmds/host_setup.h"
+#include "module/module_link.h"
+#include "cmds/module_maint.h"
 #include "octvc1/octvc1_pkt_api.h"
 #include "testsupport/simnet.h"
 

@@ -23,8 +23,8 @@
 #include <utility>
 #include <vector>
 
-#include "app_ctx.h"
-#include "cmd_execute_seam.h"
+#include "module/app_ctx.h"
+#include "cmds/cmd_execute_seam.h"
 #include "octvc1/octvc1_msg.hpp"
 #include "octvc1/octvc1_rc.h"
 

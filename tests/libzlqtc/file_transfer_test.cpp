@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fake_module.h"
-#include "file_transfer.h"
+#include "files/file_transfer.h"
 #include "log_capture.h"
 #include "octvc1/octvc1_rc.h"
 #include "zlqtc/zlqtc_file.h"

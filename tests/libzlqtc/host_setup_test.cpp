@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fake_module.h"
-#include "host_setup.h"
+#include "cmds/host_setup.h"
 #include "log_capture.h"
 #include "octvc1/octvc1_rc.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "init_cfg.h"
+#include "bringup/init_cfg.h"
 #include "log_capture.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "module_choice.h"
-#include "port_pool.h"
+#include "session/module_choice.h"
+#include "session/port_pool.h"
 #include "session_fixture.h"
 
 namespace {

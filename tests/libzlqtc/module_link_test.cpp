@@ -7,9 +7,9 @@
 #include <cstdio>
 
 #include "log_capture.h"
-#include "module_link.h"
-#include "module_maint.h"
-#include "module_objects.h"
+#include "module/module_link.h"
+#include "cmds/module_maint.h"
+#include "module/module_objects.h"
 #include "scripted_link.h"
 #include "zlqtc/zlqtc_modules.h"
 #include "zlqtc/zlqtc_poll.h"

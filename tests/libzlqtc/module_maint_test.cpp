@@ -9,8 +9,8 @@
 
 #include "fake_module.h"
 #include "log_capture.h"
-#include "module_event.h"
-#include "module_maint.h"
+#include "module/module_event.h"
+#include "cmds/module_maint.h"
 #include "octvc1/octvc1_rc.h"
 
 namespace {

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "app_ctx.h"
-#include "cmd_execute.h"
+#include "module/app_ctx.h"
+#include "cmds/cmd_execute.h"
 #include "fake_events.h"
 #include "fake_module.h"
 #include "log_capture.h"
-#include "module_event.h"
-#include "module_maint.h"
-#include "module_poll.h"
+#include "module/module_event.h"
+#include "cmds/module_maint.h"
+#include "module/module_poll.h"
 #include "zlqtc/zlqtc_poll.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "route_dump.h"
+#include "host/route_dump.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app_ctx.h"
+#include "module/app_ctx.h"
 #include "fake_transport.h"
 
 namespace zlqtest {

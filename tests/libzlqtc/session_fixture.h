@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app_callbacks.h"
-#include "app_ctx.h"
+#include "module/app_ctx.h"
 #include "fake_module.h"
 #include "log_capture.h"
 #include "zlqtc/zlqtc_session.h"

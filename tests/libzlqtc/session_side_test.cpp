@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "codec_map.h"
+#include "codec/codec_map.h"
 #include "fake_module.h"
 #include "log_capture.h"
 #include "octvc1/octvc1_rc.h"
-#include "session_side.h"
-#include "term_settings.h"
+#include "session/session_side.h"
+#include "codec/term_settings.h"
 
 namespace {
 

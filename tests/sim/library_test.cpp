@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <string>
 
-#include "cmd_execute_seam.h"
-#include "codec_map.h"
-#include "host_setup.h"
-#include "module_maint.h"
-#include "session_side.h"
+#include "cmds/cmd_execute_seam.h"
+#include "codec/codec_map.h"
+#include "cmds/host_setup.h"
+#include "cmds/module_maint.h"
+#include "session/session_side.h"
 #include "sim_fixture.h"
 
 namespace simtest {

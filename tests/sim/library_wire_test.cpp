@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "cmd_execute.h"
-#include "module_maint.h"
+#include "cmds/cmd_execute.h"
+#include "cmds/module_maint.h"
 #include "../libzlqtc/log_capture.h"
 #include "testsupport/simnet.h"
 

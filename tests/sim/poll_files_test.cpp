@@ -12,11 +12,11 @@
 #include <string>
 
 #include "../libzlqtc/log_capture.h"
-#include "cmd_execute_seam.h"
-#include "event_recv_seam.h"
-#include "file_transfer.h"
-#include "host_setup.h"
-#include "module_maint.h"
+#include "cmds/cmd_execute_seam.h"
+#include "module/event_recv_seam.h"
+#include "files/file_transfer.h"
+#include "cmds/host_setup.h"
+#include "cmds/module_maint.h"
 #include "sim_fixture.h"
 #include "zlqtc/zlqtc_file.h"
 #include "zlqtc/zlqtc_poll.h"
