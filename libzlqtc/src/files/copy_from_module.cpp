@@ -1,4 +1,5 @@
-// Copying a module file to the host, 400 bytes per command.
+// Copying a module file to the host, 400 bytes per command: any file by
+// context, or the module dump by module id.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,8 +8,9 @@
 
 #include "cmds/cmd_execute.h"
 #include "files/file_transfer.h"
-#include "files/module_file.h"
+#include "module/module_lookup.h"
 #include "zlq_wire/scoped_fd.h"
+#include "zlqtc/zlqtc_file.h"
 
 namespace {
 
@@ -16,6 +18,7 @@ using octvc1::ScopedFd;
 using zlqtc::ModuleFile;
 
 constexpr const char* kReadFn = "zlqtc_read_file_from_vocallo";
+constexpr const char* kModuleDumpFile = "sys/ssi.bin";
 
 // An existing local file is written into only when it is this user's plain
 // file with no other name: otherwise its owner could read what we write, or
@@ -145,4 +148,14 @@ extern "C" int zlqtc_read_file_from_vocallo(tOCTVOCSAMPLES_APP_CTX* AppCtx, cons
                                             const char* remotefile, int progress) {
   return zlq_read_module_file(AppCtx, localfile, remotefile, progress != 0, LocalFileCreation::kOrdinary,
                               kZlqMaxModuleFileBytes);
+}
+
+extern "C" int zlqtc_module_read_sid(uint16_t module_idx, const char* local_file) {
+  tOCTVOCSAMPLES_APP_CTX* ctx = zlq_module_by_id(module_idx);
+  if (ctx == nullptr) return -1;
+  // The dump is kept for later analysis: only its owner may read it.
+  const int rc = zlq_read_module_file(ctx, local_file, kModuleDumpFile, false, LocalFileCreation::kOwnerOnly,
+                                      kZlqMaxModuleFileBytes);
+  if (rc == 0) zlqtc_delete_file_from_vocallo(ctx, kModuleDumpFile);
+  return rc;
 }

@@ -1,5 +1,5 @@
 // Copying a local file or a memory range into a module file, 400 bytes per
-// command.
+// command, by context or by module id.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -7,12 +7,47 @@
 
 #include "cmds/cmd_execute.h"
 #include "files/file_transfer.h"
-#include "files/module_file.h"
+#include "module/module_lookup.h"
+#include "zlqtc/zlqtc_file.h"
 
 namespace {
 
-using zlqtc::ChunkWriter;
 using zlqtc::ModuleFile;
+
+constexpr std::uint32_t kWriteTimeoutMs = 2000000;
+
+// FILE_WRITE on an open module file: the command is built once; each Send
+// writes the first `count` bytes of data(). Failures are logged.
+class ChunkWriter {
+ public:
+  explicit ChunkWriter(const ModuleFile& file)
+      : ctx_(file.ctx()), cmd_(octvc1::DefaultImage<tOCTVC1_MAIN_MSG_FILE_WRITE_CMD>()) {
+    cmd_.hFile = file.handle();
+  }
+
+  std::uint8_t* data() { return cmd_.abyData; }
+  // count is 1..400. False when the module fails the command or writes
+  // fewer bytes than sent.
+  bool Send(std::uint32_t count) {
+    cmd_.ulNumBytesToWrite = count;
+    tOCTVC1_MAIN_MSG_FILE_WRITE_RSP rsp;
+    const std::uint32_t rc = zlq_execute(ctx_, cmd_, rsp, kWriteTimeoutMs);
+    if (rc != cOCTVC1_RC_OK) {
+      ZLQTC_ERROR("Error: tOCTVC1_MAIN_MSG_FILE_WRITE_CMD failed, rc = 0x%08x (%s)\n", rc,
+                  octvc1_rc2string(rc));
+      return false;
+    }
+    if (rsp.ulNumBytesWritten != count) {
+      ZLQTC_ERROR("\n\nError: failed to write to the remote file\n");
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  tOCTVOCSAMPLES_APP_CTX* ctx_;
+  tOCTVC1_MAIN_MSG_FILE_WRITE_CMD cmd_;
+};
 
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
@@ -21,7 +56,9 @@ using LocalFile = std::unique_ptr<std::FILE, FileCloser>;
 
 bool OpenForWrite(ModuleFile& file, const char* remotefile) {
   const std::uint32_t rc = file.Open(remotefile, cOCTVC1_MAIN_FILE_ACCESS_MODE_WRITE);
-  if (rc != cOCTVC1_RC_OK) zlqtc::LogWriteOpenFailure(rc);
+  if (rc != cOCTVC1_RC_OK) {
+    ZLQTC_ERROR("Error: cOCTVC1_MAIN_MSG_FILE_OPEN_CID failed, rc = 0x%08x (%s)\n", rc, octvc1_rc2string(rc));
+  }
   return rc == cOCTVC1_RC_OK;
 }
 
@@ -91,4 +128,18 @@ extern "C" int zlqtc_write_bin_file_to_vocallo(tOCTVOCSAMPLES_APP_CTX* AppCtx, c
   if (!CopyRange(begin, end, writer, progress != 0)) return -1;
   file.CloseAndForget();
   return 0;
+}
+
+extern "C" int zlqtc_module_write_file(uint16_t module_idx, const char* local_file, const char* remote_file,
+                                       int progress) {
+  tOCTVOCSAMPLES_APP_CTX* ctx = zlq_module_by_id(module_idx);
+  if (ctx == nullptr) return -1;
+  return zlqtc_write_file_to_vocallo(ctx, local_file, remote_file, progress);
+}
+
+extern "C" int zlqtc_module_write_bin_file(uint16_t module_idx, const char* bin_name, const void* bin_file,
+                                           const void* bin_file_end, const char* remote_file, int progress) {
+  tOCTVOCSAMPLES_APP_CTX* ctx = zlq_module_by_id(module_idx);
+  if (ctx == nullptr) return -1;
+  return zlqtc_write_bin_file_to_vocallo(ctx, bin_name, bin_file, bin_file_end, remote_file, progress);
 }

@@ -1,6 +1,6 @@
-// Module file open and close, chunked writes and the progress indicator of
-// the file transfers.
-#include "files/module_file.h"
+// What the file transfers share (the module file open for one transfer, its
+// name as commands carry it, the progress indicator) and the delete.
+#include "files/file_transfer.h"
 
 #include <cstdio>
 #include <cstring>
@@ -12,7 +12,6 @@ namespace zlqtc {
 namespace {
 
 constexpr std::size_t kMaxModuleFileName = cOCTVC1_MAIN_FILE_NAME_MAX_LENGTH - 2;  // 126
-constexpr std::uint32_t kWriteTimeoutMs = 2000000;
 constexpr char kProgressCycle[] = "-\\|/";
 
 }  // namespace
@@ -51,27 +50,6 @@ std::uint32_t ModuleFile::CloseAndForget() {
   return rc;
 }
 
-ChunkWriter::ChunkWriter(const ModuleFile& file)
-    : ctx_(file.ctx()), cmd_(octvc1::DefaultImage<tOCTVC1_MAIN_MSG_FILE_WRITE_CMD>()) {
-  cmd_.hFile = file.handle();
-}
-
-bool ChunkWriter::Send(std::uint32_t count) {
-  cmd_.ulNumBytesToWrite = count;
-  tOCTVC1_MAIN_MSG_FILE_WRITE_RSP rsp;
-  const std::uint32_t rc = zlq_execute(ctx_, cmd_, rsp, kWriteTimeoutMs);
-  if (rc != cOCTVC1_RC_OK) {
-    ZLQTC_ERROR("Error: tOCTVC1_MAIN_MSG_FILE_WRITE_CMD failed, rc = 0x%08x (%s)\n", rc,
-                octvc1_rc2string(rc));
-    return false;
-  }
-  if (rsp.ulNumBytesWritten != count) {
-    ZLQTC_ERROR("\n\nError: failed to write to the remote file\n");
-    return false;
-  }
-  return true;
-}
-
 void TransferProgress::Tick() {
   if (!enabled_) return;
   std::printf("\t%s %c\r", verb_, kProgressCycle[next_]);
@@ -79,8 +57,19 @@ void TransferProgress::Tick() {
   next_ = (next_ + 1) % (sizeof kProgressCycle - 1);
 }
 
-void LogWriteOpenFailure(std::uint32_t rc) {
-  ZLQTC_ERROR("Error: cOCTVC1_MAIN_MSG_FILE_OPEN_CID failed, rc = 0x%08x (%s)\n", rc, octvc1_rc2string(rc));
-}
-
 }  // namespace zlqtc
+
+extern "C" int zlqtc_delete_file_from_vocallo(tOCTVOCSAMPLES_APP_CTX* AppCtx, const char* remotefile) {
+  if (AppCtx == nullptr || remotefile == nullptr) return -1;
+  ZLQTC_INFO("Deleting %s from Vocallo\n", remotefile);
+  auto cmd = octvc1::DefaultImage<tOCTVC1_MAIN_MSG_FILE_DELETE_CMD>();
+  zlqtc::SetModuleFileName(cmd.szFileName, remotefile);
+  tOCTVC1_MAIN_MSG_FILE_DELETE_RSP rsp;
+  const std::uint32_t rc = zlq_execute(AppCtx, cmd, rsp);
+  if (rc != cOCTVC1_RC_OK) {
+    ZLQTC_ERROR("Error: mOCTVC1_MAIN_MSG_FILE_DELETE_CMD_DEF failed, rc = 0x%08x (%s)\n", rc,
+                octvc1_rc2string(rc));
+    return -1;
+  }
+  return 0;
+}
