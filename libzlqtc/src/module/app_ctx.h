@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <mutex>
 
-#include "module/pkt_api_link.h"
 #include "octvc1/octvc1_msg_list.h"
+#include "octvc1/octvc1_pkt_api_link.h"
 #include "zlqtc/zlqtc.h"
 #include "zlqtc/zlqtc_module_cmd.h"
 
@@ -66,7 +66,7 @@ struct tOCTVOCSAMPLES_APP_CTX_RTP_SESSION {
 
 struct tOCTVOCSAMPLES_APP_CTX {
   tOCTVOCSAMPLES_APP_CTX* next{};
-  tOCTVOCSAMPLES_PKT_API_INFO PktApiInfo{};
+  tOCTVOCSAMPLES_PKT_API_INFO PktApiInfo{};  // command link: module/module_link.h
   tOCTVC1_HANDLE hVocalloHost{};
   std::atomic<std::uint8_t> host_ready{0};
   tOCTVC1_HANDLE ahEthLinks[2]{};

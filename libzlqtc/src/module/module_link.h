@@ -1,5 +1,7 @@
-// A module context's command link (PktApiInfo): opened between the host
-// adapter's and the module's MACs kept in the context, and closed.
+// A module context's command link (PktApiInfo): the packet-API instance,
+// connection and session through which every command to the module goes,
+// opened between the host adapter's and the module's MACs kept in the
+// context, and closed.
 #pragma once
 
 #include "module/app_ctx.h"
