@@ -41,9 +41,9 @@ tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* TakeFreeSlot(tOCTVOCSAMPLES_APP_CTX& ctx) {
   return nullptr;
 }
 
-// Module port, host defaults and the application's endpoint of one leg;
-// 0 or the zlqtc_error_codes reason.
-int OpenLeg(tOCTVOCSAMPLES_APP_CTX& ctx, void* usr_priv, int profile, Leg& leg) {
+// The module's half of a leg: codec codes, a module port, the side reset
+// for it and the reply's module address; 0 or the zlqtc_error_codes reason.
+int OpenModuleSide(tOCTVOCSAMPLES_APP_CTX& ctx, int profile, Leg& leg) {
   std::uint32_t iana = 0;
   std::uint32_t vocallo_code = 0;
   if (zlq_map_codecid_to_iana(leg.request.codec_id, &iana, &vocallo_code) != 0)
@@ -66,14 +66,24 @@ int OpenLeg(tOCTVOCSAMPLES_APP_CTX& ctx, void* usr_priv, int profile, Leg& leg) 
   leg.reply.codec_netmask = ctx.vocallo_ip_netmask;
   leg.reply.codec_udp_port = side.RTPMemberUdp;
   leg.reply.iana_code = iana;
+  return 0;
+}
 
+// The host address of a leg: the interface's own where the request names
+// none, written into the request and the reply.
+void SetHostAddress(const tOCTVOCSAMPLES_APP_CTX& ctx, Leg& leg) {
   if (leg.request.host_ip == 0) leg.request.host_ip = ctx.host_cfg->host_ip;
   if (leg.request.host_netmask == 0) leg.request.host_netmask = ctx.host_cfg->host_ip_netmask;
   leg.reply.host_ip = leg.request.host_ip;
   leg.reply.host_netmask = leg.request.host_netmask;
   ZLQTC_DEBUG("%s(): AppCtx create rtp on host 0x%08X\n", "zlq_get_available_rtp_session_ctx",
               ctx.host_cfg->host_ip);
+}
 
+// The application's half of a leg, outside server mode: its host port
+// (create_rtp_port), then its RTP endpoint (create_rtp); 0 or the
+// zlqtc_error_codes reason.
+int OpenAppEndpoint(void* usr_priv, Leg& leg) {
   if (!zlq_server_mode()) {
     if (g_init.create_rtp_port == nullptr ||
         g_init.create_rtp_port(usr_priv, leg.request.host_ip, &leg.request.host_udp_port, &leg.rtp_fd) != 0) {
@@ -90,10 +100,25 @@ int OpenLeg(tOCTVOCSAMPLES_APP_CTX& ctx, void* usr_priv, int profile, Leg& leg) 
     }
     leg.progress.endpoint = true;
   }
+  return 0;
+}
+
+// The module side aimed at the application's endpoint, and named.
+void AimSideAtEndpoint(Leg& leg) {
+  zlqtc_rtp_profile_t& side = leg.side;
   side.host_ip = leg.request.host_ip;
   side.host_port = leg.request.host_udp_port;
   std::snprintf(side.name, sizeof side.name, "%c-CodecID-%s Iana=%i", leg.label,
-                ZLQTC_CODEC_ID_DECODE(side.codec_id), static_cast<int>(iana));
+                ZLQTC_CODEC_ID_DECODE(side.codec_id), static_cast<int>(side.iana_code));
+}
+
+// Module side and reply leg, then the application's endpoint; 0 or the
+// zlqtc_error_codes reason.
+int OpenLeg(tOCTVOCSAMPLES_APP_CTX& ctx, void* usr_priv, int profile, Leg& leg) {
+  if (const int why = OpenModuleSide(ctx, profile, leg); why != 0) return why;
+  SetHostAddress(ctx, leg);
+  if (const int why = OpenAppEndpoint(usr_priv, leg); why != 0) return why;
+  AimSideAtEndpoint(leg);
   return 0;
 }
 
