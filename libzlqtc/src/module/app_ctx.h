@@ -130,6 +130,14 @@ int zlqtc_module_exist(const tOCTVOCSAMPLES_APP_CTX* ctx);
 int zlqtc_get_app_session_from_id(std::uint32_t module_id, tOCTVOCSAMPLES_APP_CTX** ctx);
 tOCTVOCSAMPLES_APP_CTX* zlq_get_next_app_dev(const tOCTVOCSAMPLES_APP_CTX* ctx);
 
+// Lookups of the per-module functions. Both walk the list without a lock (it
+// changes only during detection and deactivation).
+// The context whose id is module_idx and that is still in the list, or null.
+tOCTVOCSAMPLES_APP_CTX* zlq_module_by_id(std::uint16_t module_idx);
+// The id of the module at a position of the list, counted from 1 at the head;
+// 0 when the position is 0 or beyond the end.
+std::uint16_t zlq_module_id_at(std::uint16_t position);
+
 // Session identity: module id << 16 | slot number.
 std::uint32_t zlqtc_set_rtp_session_id(const tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* slot,
                                        std::uint16_t module_id);

@@ -4,7 +4,7 @@
 
 #include "cmds/host_setup.h"
 #include "cmds/module_maint.h"
-#include "module/module_lookup.h"
+#include "module/app_ctx.h"
 #include "module/module_objects.h"
 #include "zlqtc/zlqtc_modules.h"
 
