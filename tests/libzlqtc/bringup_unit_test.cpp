@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bringup/detect_cfg.h"
+#include "bringup/init_cfg.h"
 #include "bringup/discover_seam.h"
 #include "fake_module.h"
 #include "library_cfg.h"

@@ -3,7 +3,6 @@
 // gets a context with an open command link.
 #include <cstring>
 
-#include "bringup/detect_cfg.h"
 #include "bringup/discover.h"
 #include "bringup/init_cfg.h"
 #include "bringup/lib_version.h"
