@@ -99,7 +99,7 @@ S16 MuLiMgtStaInd(Pst* pst, SuId suId, MgMgtSta* sta);
 S16 MuLiMgtCntrlCfm(Pst* pst, SuId suId, MgMgtCntrl* cntrl, Reason reason);
 S16 MuLiMgtAuditCfm(Pst* pst, SuId suId, MgMgtAudit* audit, Reason reason);
 
-/* ---- the stand-in layer's received traffic, for tests (mg_stub.h) ---- */
+/* ---- the stand-in layer's received traffic, for tests (testing/mg_stub.h) ---- */
 
 /* Delivers to the user bound to spId as if received from a peer; taken on
  * ROK like an indication; RFAILED when spId is not bound. */

@@ -8,8 +8,8 @@
  * Upward primitives go to the post the user bound with, reversed: packed
  * for selector 0, by direct call (MuLiMgt...) for selector 1.
  * Rules: results are S16, ROK or RFAILED. C and C++. */
-#ifndef MGKIT_MG_STUB_H
-#define MGKIT_MG_STUB_H
+#ifndef MGKIT_TESTING_MG_STUB_H
+#define MGKIT_TESTING_MG_STUB_H
 
 #include "mgkit/gen.h"
 
@@ -48,4 +48,4 @@ Bool mgStubBound(SpId spId);
 }
 #endif
 
-#endif /* MGKIT_MG_STUB_H */
+#endif /* MGKIT_TESTING_MG_STUB_H */
