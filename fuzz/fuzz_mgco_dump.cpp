@@ -1,4 +1,3 @@
-// links: zlq_mg_static
 // Builds arbitrary H.248 message trees (bounded counts and allocations) from
 // the input bytes and dumps them to a memory stream; the deep copy of each
 // tree must dump to the same text.
