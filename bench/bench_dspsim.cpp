@@ -1,4 +1,3 @@
-// links: dspsim_core zlq_test_simnet
 // How many commands the emulator answers per second: in memory (the
 // dispatcher alone), over a test network through raw packet sockets (one
 // command in flight, or bursts), and through the packet API from several

@@ -1,4 +1,3 @@
-// links: zlq-tc zlq_test_support
 // Resident size of a library-mode process with every module full: the
 // process detects and activates the modules behind its interface as an
 // application does (the emulator runs as a separate dspsim process, so its

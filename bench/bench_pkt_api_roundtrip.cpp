@@ -1,4 +1,3 @@
-// links: zlq_tc_static zlq_test_support
 // What the packet API adds to a round trip: one command through
 // OctVc1PktApiSessCmdExecute over a veth pair against a peer that answers at
 // once, beside a bare frame ping-pong of the same size over the same pair

@@ -1,5 +1,3 @@
-// links: zlq-tc zlq_test_support
-// needs: zlqtc_server zlqtc_node
 // Transcoding sessions created and freed per second through the server:
 // client processes linked with libzlqtc_node -> zlqtc_server -> emulated
 // modules (dspsim, a thread per module, a process of its own), with 1, 8 and

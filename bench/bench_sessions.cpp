@@ -1,4 +1,3 @@
-// links: zlq_tc_static zlq_test_simnet
 // Transcoding sessions created and freed per second in library mode against
 // emulated modules on a test network, set up as library mode runs (one
 // packet-API instance per module; the emulator serves each module on a

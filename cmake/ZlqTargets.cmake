@@ -73,12 +73,13 @@ function(zlq_hidden_by_default target)
 endfunction()
 
 # zlq_shipped_library(<target> VERSION <v> SOVERSION <s> EXPORTS <list file>
-#                     PKGCONFIG <name> DESCRIPTION <text>)
+#                     PKGCONFIG <name> DESCRIPTION <text> [INCLUDE_SUBDIRS <dirs...>])
 # What every shipped shared library gets: its version, no undefined symbols,
 # installation with a pkg-config file, and a test that its dynamic symbols
-# are exactly the list kept in the repo.
+# are exactly the list kept in the repo. INCLUDE_SUBDIRS: folders of the
+# installed include directory that the .pc file puts on the path as well.
 function(zlq_shipped_library target)
-  cmake_parse_arguments(ARG "" "VERSION;SOVERSION;EXPORTS;PKGCONFIG;DESCRIPTION" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "VERSION;SOVERSION;EXPORTS;PKGCONFIG;DESCRIPTION" "INCLUDE_SUBDIRS" ${ARGN})
   set_target_properties(${target} PROPERTIES VERSION ${ARG_VERSION} SOVERSION ${ARG_SOVERSION})
   if(NOT ZLQ_FUZZ AND NOT ZLQ_SANITIZE AND NOT ZLQ_TSAN)
     # Sanitizer and fuzzer runtimes come with the executable, not the library.
@@ -93,6 +94,10 @@ function(zlq_shipped_library target)
   set(PC_VERSION ${ARG_VERSION})
   set(PC_LIB ${target})
   set(PC_PREFIX "\${pcfiledir}/${pc_to_prefix}")
+  set(PC_CFLAGS "-I\${includedir}")
+  foreach(dir IN LISTS ARG_INCLUDE_SUBDIRS)
+    string(APPEND PC_CFLAGS " -I\${includedir}/${dir}")
+  endforeach()
   configure_file(${CMAKE_SOURCE_DIR}/cmake/library.pc.in ${CMAKE_CURRENT_BINARY_DIR}/${ARG_PKGCONFIG}.pc @ONLY)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${ARG_PKGCONFIG}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
           COMPONENT ${target})

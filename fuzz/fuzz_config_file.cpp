@@ -1,6 +1,5 @@
 // Arbitrary files into the server's XML configuration reader, with one host
 // interface (eth0) known to the scripted transcoding library.
-// links: $<LINK_LIBRARY:WHOLE_ARCHIVE,zlqtc_server_fake_tc>
 #include <libxml/parser.h>
 
 #include <cstddef>

@@ -1,4 +1,3 @@
-// links: dspsim_core
 // Feeds the emulated modules a run of arbitrary frames, as a hostile segment
 // would; whatever they send back must be a frame the host can read. Input:
 // records of [target][length: 2 bytes][frame from its source MAC on], where

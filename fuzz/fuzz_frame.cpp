@@ -1,4 +1,3 @@
-// links: zlq_tc_static
 // Feeds arbitrary received frames (0..1502 bytes, as the receiver reads
 // them) to the frame decoder; whatever it accepts must lie inside the frame.
 #include <cstddef>

@@ -1,9 +1,7 @@
-// links: zlq_mg_static
 // Builds arbitrary H.248 message trees (bounded counts and allocations) from
 // the input bytes and dumps them to a memory stream; the deep copy of each
 // tree must dump to the same text.
 #include <mgkit/mgco_utl.h>
-#include <mgkit/mgco_walk.hpp>
 
 #include <cstdint>
 #include <cstdio>
@@ -11,7 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "zlq_mg_dump.h"
+#include "../platform/mgkit/src/mgco_walk.hpp"
+#include "zlq_mg/zlq_mg_dump.h"
 
 namespace {
 

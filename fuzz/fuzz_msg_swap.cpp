@@ -1,4 +1,3 @@
-// links: zlq_tc_static
 // Byte-order conversion of received OCTVC1 messages and events: any bytes,
 // any length; converting back must restore them exactly.
 #include <cstdint>

@@ -1,4 +1,3 @@
-// links: zlqtc_node_static
 // Arbitrary bytes as the server's HTTP answer to a create and to a free: no
 // crash, no leak, and nothing half-made (every port and endpoint the
 // library asked for is given back, every slot is free again).

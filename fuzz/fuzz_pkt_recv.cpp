@@ -1,4 +1,3 @@
-// links: zlq_tc_static
 // Feeds one arbitrary received frame (0..1502 bytes) to the receive path of
 // an instance with an open session, commands waiting on every command queue
 // and, on request, a discovery running. Afterwards every packet must lie on

@@ -2,7 +2,6 @@
 // local socket pair, with a scripted transcoding library behind it. The
 // client sends the input and closes its sending side, so a request cut short
 // ends in end of file rather than a wait.
-// links: $<LINK_LIBRARY:WHOLE_ARCHIVE,zlqtc_server_fake_tc>
 #include <cstddef>
 #include <cstdint>
 #include <string>

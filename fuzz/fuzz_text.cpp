@@ -1,4 +1,3 @@
-// links: zlq_tc_static
 // Handle and MAC text parsers: no write past the target, and whatever they
 // read formats back to text that reads to the same value.
 #include <array>

@@ -9,7 +9,7 @@
 #include <deque>
 #include <mutex>
 
-#include "zlq_mg.h"
+#include "zlq_mg/zlq_mg.h"
 
 namespace mgtest {
 

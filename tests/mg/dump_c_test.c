@@ -8,7 +8,7 @@
 
 #include <mgkit/mgco_utl.h>
 
-#include "zlq_mg_dump.h"
+#include "zlq_mg/zlq_mg_dump.h"
 
 static void check(int ok, const char* what) {
   if (!ok) {

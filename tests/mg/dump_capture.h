@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "zlq_mg_dump.h"
+#include "zlq_mg/zlq_mg_dump.h"
 
 namespace mgtest {
 

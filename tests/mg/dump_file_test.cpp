@@ -11,7 +11,7 @@
 
 #include "golden_messages.h"
 #include "temp_cwd.h"
-#include "zlq_mg_dump.h"
+#include "zlq_mg/zlq_mg_dump.h"
 
 using namespace mgtest;
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "zlq_mg.h"
+#include "zlq_mg/zlq_mg.h"
 
 namespace mgtest {
 

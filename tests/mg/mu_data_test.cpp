@@ -14,7 +14,7 @@
 
 #include "../mgkit/mgt_builders.h"
 #include "mu_harness.h"
-#include "zlq_mg_dump.h"
+#include "zlq_mg/zlq_mg_dump.h"
 
 namespace {
 

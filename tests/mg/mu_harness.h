@@ -11,7 +11,7 @@
 
 #include "catch_task.h"
 #include "mg_test_app.h"
-#include "mgkit/mg_stub.h"
+#include "mgkit/testing/mg_stub.h"
 #include "mu/mu_layer.h"
 
 namespace mutest {

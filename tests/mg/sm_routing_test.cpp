@@ -6,7 +6,7 @@
 
 #include "iface/zlq_internal.h"
 #include "mngmt_blocks.h"
-#include "mgkit/mngmt_hooks.h"
+#include "mgkit/testing/mngmt_hooks.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "mgkit/mg_stub.h"
+#include "mgkit/testing/mg_stub.h"
 #include "mgkit/mgt.h"
 #include "mgkit/mgco_utl.h"
 #include "mngmt_blocks.h"

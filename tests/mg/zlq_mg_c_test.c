@@ -4,7 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "zlq_mg.h"
+#include "zlq_mg/zlq_mg.h"
 
 static int infoLines;
 static int otherLines;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "mngmt_blocks.h"
-#include "mgkit/mngmt_hooks.h"
+#include "mgkit/testing/mngmt_hooks.h"
 
 extern "C" const char* __asan_default_options() { return "detect_stack_use_after_return=1"; }
 

@@ -4,7 +4,7 @@
 #include "mgkit/ssi.h"
 #include "mgkit/hi_layer.h"
 #include "mgkit/mg_layer.h"
-#include "mgkit/mg_stub.h"
+#include "mgkit/testing/mg_stub.h"
 #include "mgkit/mgt_mgco.h"
 
 #define CHECK(cond)                                              \

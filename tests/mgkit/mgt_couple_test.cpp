@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "mgkit/mg_layer.h"
-#include "mgkit/mg_stub.h"
+#include "mgkit/testing/mg_stub.h"
 #include "mgkit/ssi.h"
 #include "app_hooks.h"
 #include "mgt_builders.h"

@@ -10,7 +10,7 @@
 #include "manager_hooks.h"
 #include "mgkit/hi_layer.h"
 #include "mgkit/mg_layer.h"
-#include "mgkit/mngmt_hooks.h"
+#include "mgkit/testing/mngmt_hooks.h"
 #include "mgkit/ssi.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-#include "zlq_mg_dump.h"
+#include "zlq_mg/zlq_mg_dump.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "zlq_mg_dump.h"
+#include "zlq_mg/zlq_mg_dump.h"
 
 namespace zlq::dump {
 

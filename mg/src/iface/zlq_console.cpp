@@ -1,5 +1,5 @@
 // The kit's console output, sent to the application's log.
-#include "zlq_mg.h"
+#include "zlq_mg/zlq_mg.h"
 
 namespace {
 constexpr ErrCode kNullText = 22;

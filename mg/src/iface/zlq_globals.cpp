@@ -1,5 +1,5 @@
 // The library's exported records.
-#include "zlq_mg.h"
+#include "zlq_mg/zlq_mg.h"
 
 extern "C" {
 

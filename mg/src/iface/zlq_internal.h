@@ -3,7 +3,7 @@
 // conventions of its code. None of it is exported.
 #pragma once
 
-#include "zlq_mg.h"
+#include "zlq_mg/zlq_mg.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -64,4 +64,26 @@ const char* zlq_decode_entity(Ent ent);
 
 #ifdef __cplusplus
 }
+
+namespace zlq {
+
+// Scoped hold of a library mutex with the reporting lock operations.
+class VrakLock {
+ public:
+  VrakLock(pthread_mutex_t& mu, const char* func, int line) : mu_(mu), func_(func), line_(line) {
+    zlq_vrak_get_lock(&mu_, func_, line_);
+  }
+  ~VrakLock() { zlq_vrak_put_lock(&mu_, func_, line_); }
+  VrakLock(const VrakLock&) = delete;
+  VrakLock& operator=(const VrakLock&) = delete;
+
+ private:
+  pthread_mutex_t& mu_;
+  const char* func_;
+  int line_;
+};
+
+}  // namespace zlq
+
+#define ZLQ_SCOPED_LOCK(name, mu) zlq::VrakLock name(mu, __func__, __LINE__)
 #endif

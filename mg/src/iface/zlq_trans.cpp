@@ -8,7 +8,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "iface/vrak_lock.h"
 #include "iface/zlq_internal.h"
 
 namespace {

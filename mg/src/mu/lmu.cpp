@@ -3,7 +3,7 @@
 
 #include "mu/lmu_fields.h"
 #include "mu/lmu_pack.h"
-#include "zlq_mg.h"
+#include "zlq_mg/zlq_mg.h"
 
 using zlq::lmu::Packer;
 using zlq::lmu::Unpacker;

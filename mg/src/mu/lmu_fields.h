@@ -3,7 +3,7 @@
 #pragma once
 
 #include "mgkit/cm_pack.h"
-#include "zlq_lmu.h"
+#include "zlq_mg/zlq_lmu.h"
 
 namespace zlq::lmu {
 

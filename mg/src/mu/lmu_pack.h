@@ -4,7 +4,7 @@
 // zlq_cntrl_mu.
 #pragma once
 
-#include "zlq_lmu.h"
+#include "zlq_mg/zlq_lmu.h"
 
 extern "C" {
 

@@ -1,7 +1,7 @@
 // Status, statistics and trace messages of the user layer's management
 // interface: declared so the stack manager can name them, never carried.
 #include "mu/lmu_pack.h"
-#include "zlq_mg.h"
+#include "zlq_mg/zlq_mg.h"
 
 namespace {
 

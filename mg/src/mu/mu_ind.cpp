@@ -4,7 +4,7 @@
 #include "mgkit/mgt_mgco.h"
 #include "mu/mu_layer.h"
 #include "mu/mu_turn.h"
-#include "zlq_mg_dump.h"
+#include "zlq_mg/zlq_mg_dump.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <array>
 #include <atomic>
 
-#include "iface/vrak_lock.h"
+#include "iface/zlq_internal.h"
 #include "mgkit/mgt_mgco.h"
 #include "mu/mu_task.h"
-#include "zlq_mg.h"
-#include "zlq_mu.h"
+#include "zlq_mg/zlq_mg.h"
+#include "zlq_mg/zlq_mu.h"
 #include "mu/lmu_pack.h"
 
 // One user SAP, as configuration, control and bind confirms leave it.

@@ -1,4 +1,4 @@
 // Task entry points of the H.248 user layer (ENTMU).
 #pragma once
 
-#include "zlq_mu.h"
+#include "zlq_mg/zlq_mu.h"

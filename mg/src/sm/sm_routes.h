@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "zlq_mg.h"
+#include "zlq_mg/zlq_mg.h"
 
 namespace zlq {
 

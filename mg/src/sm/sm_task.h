@@ -1,7 +1,7 @@
 // Task entry points of the stack manager (ENTSM) and its per-layer parts.
 #pragma once
 
-#include "zlq_mg.h"
+#include "zlq_mg/zlq_mg.h"
 
 extern "C" {
 S16 smActvInit(Ent ent, Inst inst, Region region, Reason reason);

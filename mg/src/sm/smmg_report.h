@@ -2,7 +2,7 @@
 // exported printers of zlq_mg_mngmt.h.
 #pragma once
 
-#include "zlq_mg.h"
+#include "zlq_mg/zlq_mg.h"
 
 namespace zlq {
 

@@ -1,5 +1,5 @@
 // Stand-in H.248 layer task: management from the stack manager and its
-// users' primitives (see mg_stub.h); no protocol engine behind it.
+// users' primitives (see testing/mg_stub.h); no protocol engine behind it.
 #include "mgkit/mg_layer.h"
 
 #include "idle_layer.h"

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "mgkit/mg_stub.h"
+#include "mgkit/testing/mg_stub.h"
 #include "mgkit/ss_task.h"
 
 namespace mgkit {

@@ -1,10 +1,10 @@
 // Deep copy and free of H.248 structures, driven by the shared walk.
 #include <mgkit/mgco_utl.h>
-#include <mgkit/mgco_walk.hpp>
 
 #include <cstring>
 
 #include "mgco_release.h"
+#include "mgco_walk.hpp"
 #include "msgbuf_services.h"
 
 namespace {

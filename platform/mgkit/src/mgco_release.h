@@ -2,8 +2,7 @@
 // freed separately); touches nothing else.
 #pragma once
 
-#include <mgkit/mgco_walk.hpp>
-
+#include "mgco_walk.hpp"
 #include "msgbuf_services.h"
 
 class BufReleaseVisitor {

@@ -1,5 +1,5 @@
 /* Task entry points of the H.248 layer (ENTMG). The stand-in layer serves
- * its users' primitives (mgt.h, mgt_mgco.h) as mg_stub.h describes and
+ * its users' primitives (mgt.h, mgt_mgco.h) as testing/mg_stub.h describes and
  * releases other messages; it speaks no H.248 on the wire. C and C++. */
 #ifndef MGKIT_MG_LAYER_H
 #define MGKIT_MG_LAYER_H

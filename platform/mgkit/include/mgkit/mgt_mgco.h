@@ -99,16 +99,6 @@ S16 MuLiMgtStaInd(Pst* pst, SuId suId, MgMgtSta* sta);
 S16 MuLiMgtCntrlCfm(Pst* pst, SuId suId, MgMgtCntrl* cntrl, Reason reason);
 S16 MuLiMgtAuditCfm(Pst* pst, SuId suId, MgMgtAudit* audit, Reason reason);
 
-/* ---- the stand-in layer's received traffic, for tests (mg_stub.h) ---- */
-
-/* Delivers to the user bound to spId as if received from a peer; taken on
- * ROK like an indication; RFAILED when spId is not bound. */
-S16 mgStubInjectTxn(SpId spId, MgMgcoMsg* msg);
-S16 mgStubInjectCmd(SpId spId, MgMgcoCommand* cmd);
-S16 mgStubInjectUpdCtxt(SpId spId, MgMgcoUpdateCntxt* upd);
-S16 mgStubInjectTxnSta(SpId spId, MgMgcoInd* ind);
-S16 mgStubInjectSta(SpId spId, MgMgtSta* sta);
-
 #ifdef __cplusplus
 }
 #endif

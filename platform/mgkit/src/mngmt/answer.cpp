@@ -7,6 +7,8 @@
 #include <map>
 #include <mutex>
 
+#include "immortal.h"
+
 namespace mgkit {
 
 namespace {

@@ -5,23 +5,13 @@
 
 #include <functional>
 #include <mutex>
-#include <new>
 #include <optional>
 
-#include "mgkit/mngmt_hooks.h"
+#include "mgkit/testing/mngmt_hooks.h"
 #include "mgkit/ss_util.h"
 #include "msg_buf.h"
 
 namespace mgkit {
-
-// State that stack threads may still touch while the process exits:
-// built on first use, never destroyed.
-template <typename T>
-T& immortal() {
-  alignas(T) static unsigned char storage[sizeof(T)];
-  static T* obj = ::new (storage) T;
-  return *obj;
-}
 
 enum class AnswerMode : U8 { Natural, Ok, Nok, NotDone, None, Hold };
 

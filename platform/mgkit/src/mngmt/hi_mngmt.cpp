@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "immortal.h"
 #include "mgkit/lhi.h"
 #include "mngmt/answer.h"
 #include "mngmt/hi_sap.h"

@@ -1,6 +1,7 @@
 // Management of the stand-in H.248 layer: configuration of the layer, its
 // SAPs, peers and servers, control, status and statistics, and alarms and
 // traces on request.
+#include "immortal.h"
 #include "mngmt/answer.h"
 #include "mngmt/hi_sap.h"
 #include "mngmt/mg_state.h"

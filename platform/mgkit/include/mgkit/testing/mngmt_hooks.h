@@ -9,8 +9,8 @@
  * RFAILED when the layer has no manager post yet (no general
  * configuration) or when the manager disabled alarms (SAUSTA) or did not
  * enable traces (SATRC). C and C++. */
-#ifndef MGKIT_MNGMT_HOOKS_H
-#define MGKIT_MNGMT_HOOKS_H
+#ifndef MGKIT_TESTING_MNGMT_HOOKS_H
+#define MGKIT_TESTING_MNGMT_HOOKS_H
 
 #include "mgkit/gen.h"
 #include "mgkit/lhi.h"
@@ -43,4 +43,4 @@ S16 mgTstRaiseTrace(MgTrc* trc, const Data* bytes, MsgLen len);
 }
 #endif
 
-#endif /* MGKIT_MNGMT_HOOKS_H */
+#endif /* MGKIT_TESTING_MNGMT_HOOKS_H */

@@ -14,7 +14,7 @@
 #include "mgkit/gen.h"
 #include "mgkit/mgt_mgco.h"
 #include "mgkit/ss_task.h"
-#include "zlq_lmu.h"
+#include "zlq_mg/zlq_lmu.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -23,7 +23,7 @@
 
 #include "mgkit/gen.h"
 #include "mgkit/ssi.h"
-#include "zlq_lmu.h"
+#include "zlq_mg/zlq_lmu.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -223,7 +223,7 @@ void set_dest_sm_pst(Pst* pst);
 }
 #endif
 
-#include "zlq_mg_mngmt.h"
-#include "zlq_mu.h"
+#include "zlq_mg/zlq_mg_mngmt.h"
+#include "zlq_mg/zlq_mu.h"
 
 #endif /* ZLQ_MG_H */

@@ -18,7 +18,7 @@
 
 #include "mgkit/lhi.h"
 #include "mgkit/lmg.h"
-#include "zlq_lmu.h"
+#include "zlq_mg/zlq_lmu.h"
 
 #ifdef __cplusplus
 extern "C" {

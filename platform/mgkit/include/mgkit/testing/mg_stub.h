@@ -1,6 +1,7 @@
 /* Controls of the stand-in H.248 layer, for tests: how it answers binds
  * and requests of its users, a loop that sends each transaction request
- * back up as a received transaction, and a look at every primitive it takes.
+ * back up as a received transaction, a look at every primitive it takes,
+ * and traffic handed up as if received from a peer.
  *
  * Answers: ACCEPT (positive confirm), REFUSE (negative confirm; H.248
  * requests without a confirm are refused with RFAILED), LATE (the confirm
@@ -8,10 +9,11 @@
  * Upward primitives go to the post the user bound with, reversed: packed
  * for selector 0, by direct call (MuLiMgt...) for selector 1.
  * Rules: results are S16, ROK or RFAILED. C and C++. */
-#ifndef MGKIT_MG_STUB_H
-#define MGKIT_MG_STUB_H
+#ifndef MGKIT_TESTING_MG_STUB_H
+#define MGKIT_TESTING_MG_STUB_H
 
 #include "mgkit/gen.h"
+#include "mgkit/mgt_mgco.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -44,8 +46,16 @@ void mgStubLoopback(Bool on);
 void mgStubObserve(MgStubSeen fn);
 Bool mgStubBound(SpId spId);
 
+/* Received traffic: delivers to the user bound to spId as if received from
+ * a peer; taken on ROK like an indication; RFAILED when spId is not bound. */
+S16 mgStubInjectTxn(SpId spId, MgMgcoMsg* msg);
+S16 mgStubInjectCmd(SpId spId, MgMgcoCommand* cmd);
+S16 mgStubInjectUpdCtxt(SpId spId, MgMgcoUpdateCntxt* upd);
+S16 mgStubInjectTxnSta(SpId spId, MgMgcoInd* ind);
+S16 mgStubInjectSta(SpId spId, MgMgtSta* sta);
+
 #ifdef __cplusplus
 }
 #endif
 
-#endif /* MGKIT_MG_STUB_H */
+#endif /* MGKIT_TESTING_MG_STUB_H */
