@@ -9,7 +9,7 @@
 
 #include "app_ctx.h"
 #include "bounded_text.h"
-#include "log_capture.h"
+#include "testsupport/log_capture.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "detect_cfg.h"
 #include "discover_seam.h"
 #include "fake_module.h"
-#include "library_cfg.h"
-#include "log_capture.h"
+#include "testsupport/library_cfg.h"
+#include "testsupport/log_capture.h"
 #include "module_objects.h"
 #include "zlqtc/zlqtc_modules.h"
 

@@ -6,7 +6,7 @@
 
 #include "cmd_execute.h"
 #include "fake_module.h"
-#include "log_capture.h"
+#include "testsupport/log_capture.h"
 #include "module_maint.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "log_capture.h"
+#include "testsupport/log_capture.h"
 #include "module_link.h"
 #include "module_maint.h"
 #include "module_objects.h"

@@ -10,7 +10,7 @@
 #include "cmd_execute.h"
 #include "fake_events.h"
 #include "fake_module.h"
-#include "log_capture.h"
+#include "testsupport/log_capture.h"
 #include "module_event.h"
 #include "module_maint.h"
 #include "module_poll.h"

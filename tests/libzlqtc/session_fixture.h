@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "app_callbacks.h"
+#include "testsupport/app_callbacks.h"
 #include "app_ctx.h"
 #include "fake_module.h"
-#include "log_capture.h"
+#include "testsupport/log_capture.h"
 #include "zlqtc/zlqtc_session.h"
 
 namespace zlqtest {

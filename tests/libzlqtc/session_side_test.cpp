@@ -9,7 +9,7 @@
 
 #include "codec_map.h"
 #include "fake_module.h"
-#include "log_capture.h"
+#include "testsupport/log_capture.h"
 #include "octvc1/octvc1_rc.h"
 #include "session_side.h"
 #include "term_settings.h"

@@ -9,7 +9,7 @@
 #include "host_setup.h"
 #include "module_maint.h"
 #include "session_side.h"
-#include "sim_fixture.h"
+#include "testsupport/sim_fixture.h"
 
 namespace simtest {
 namespace {

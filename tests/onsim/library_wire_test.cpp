@@ -7,7 +7,7 @@
 
 #include "cmd_execute.h"
 #include "module_maint.h"
-#include "../libzlqtc/log_capture.h"
+#include "testsupport/log_capture.h"
 #include "testsupport/simnet.h"
 
 namespace {

@@ -11,13 +11,13 @@
 #include <iterator>
 #include <string>
 
-#include "../libzlqtc/log_capture.h"
+#include "testsupport/log_capture.h"
 #include "cmd_execute_seam.h"
 #include "event_recv_seam.h"
 #include "file_transfer.h"
 #include "host_setup.h"
 #include "module_maint.h"
-#include "sim_fixture.h"
+#include "testsupport/sim_fixture.h"
 #include "zlqtc/zlqtc_file.h"
 #include "zlqtc/zlqtc_poll.h"
 

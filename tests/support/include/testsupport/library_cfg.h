@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "log_capture.h"
+#include "testsupport/log_capture.h"
 #include "zlqtc/zlqtc.h"
 
 namespace zlqtest {
