@@ -28,9 +28,9 @@
 #include <thread>
 #include <vector>
 
-#include "app_callbacks.h"
+#include "testsupport/app_callbacks.h"
 #include "cmds/cmd_execute.h"
-#include "emulated_modules.h"
+#include "testsupport/emulated_modules.h"
 #include "zlqtc/zlqtc_session.h"
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include "app_side.h"
 #include "child_process.h"
+#include "testsupport/host_nic_cfg.h"
 #include "testsupport/testnet.h"
 #include "zlqtc/zlqtc.h"
 #include "zlqtc/zlqtc_host_nic.h"
@@ -29,15 +30,7 @@ inline bool FillLibraryModeConfig(zlqtc_init_cfg_t* cfg, const std::string& ifna
   if (zlqtc_detect_eth_dev() <= 0 || zlqtc_find_ethconf(ifname.c_str(), nullptr, &nic) != 0) return false;
   *cfg = zlqtc_init_cfg_t{};
   cfg->operation_mode = ZLQTC_MODE_LIBRARY;
-  cfg->host_nic_vocallo_sz = 1;
-  zlqtc_host_nic_vocallo_cfg_t& host = cfg->host_nic_vocallo_cfg[0];
-  host.host_mac = nic->mac;
-  host.host_ip = nic->ip.ip;
-  host.host_ip_netmask = nic->mask.ip;
-  host.gateway_ip = nic->gateway.ip;
-  host.vocallo_ip = (nic->ip.ip & nic->mask.ip) | 100;
-  host.vocallo_ip_netmask = nic->mask.ip;
-  host.vocallo_base_udp_port = 20000;
+  zlqtest::OneHostNic(*cfg, nic->ip.ip, nic->mask.ip, nic->gateway.ip).host_mac = nic->mac;
   cfg->create_rtp_port = CreateRtpPort;
   cfg->create_rtp = CreateRtp;
   cfg->destroy_rtp = DestroyRtp;

@@ -45,14 +45,18 @@ function(zlq_add_fuzzer name)
   endif()
 endfunction()
 
-# zlq_add_gtest_dir([LIBS <libs...>] [INCLUDES <dirs...>] [SLOW <tests...>])
+# zlq_add_gtest_dir([LIBS <libs...>] [INCLUDES <dirs...>] [SLOW <tests...>] [EXCEPT <tests...>])
 # One test binary per *_test.cpp in the calling folder (C tests: *_test.c);
-# those named in SLOW are labelled "slow".
+# those named in SLOW are labelled "slow"; those named in EXCEPT are left to
+# the folder, which adds them itself.
 function(zlq_add_gtest_dir)
-  cmake_parse_arguments(ARG "" "" "LIBS;INCLUDES;SLOW" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;INCLUDES;SLOW;EXCEPT" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*_test.c)
   foreach(src IN LISTS tests)
     get_filename_component(name ${src} NAME_WE)
+    if(name IN_LIST ARG_EXCEPT)
+      continue()
+    endif()
     set(labels "")
     if(name IN_LIST ARG_SLOW)
       set(labels slow)

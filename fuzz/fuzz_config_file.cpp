@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "config_file.h"
-#include "fake_tc.h"
+#include "testsupport/fake_tc.h"
 #include "settings.h"
 
 static void Quiet(void*, const char*, ...) {}

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "connection.h"
-#include "fake_tc.h"
-#include "pair_connection.h"
+#include "testsupport/fake_tc.h"
+#include "testsupport/pair_connection.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fake_tc::Reset();

@@ -9,7 +9,7 @@
 
 #include "module/app_ctx.h"
 #include "util/bounded_text.h"
-#include "log_capture.h"
+#include "testsupport/log_capture.h"
 
 namespace {
 

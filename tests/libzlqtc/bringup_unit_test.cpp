@@ -11,8 +11,8 @@
 #include "bringup/init_cfg.h"
 #include "bringup/discover_seam.h"
 #include "fake_module.h"
-#include "library_cfg.h"
-#include "log_capture.h"
+#include "testsupport/library_cfg.h"
+#include "testsupport/log_capture.h"
 #include "module/module_objects.h"
 #include "zlqtc/zlqtc_modules.h"
 

@@ -6,7 +6,7 @@
 
 #include "cmds/cmd_execute.h"
 #include "fake_module.h"
-#include "log_capture.h"
+#include "testsupport/log_capture.h"
 #include "cmds/module_maint.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "codec/codec_map.h"
-#include "log_capture.h"
+#include "testsupport/log_capture.h"
 
 namespace {
 

@@ -27,6 +27,7 @@
 #include "cmds/cmd_execute_seam.h"
 #include "octvc1/octvc1_msg.hpp"
 #include "octvc1/octvc1_rc.h"
+#include "testsupport/host_nic_cfg.h"
 
 namespace zlqtest {
 
@@ -257,14 +258,7 @@ struct TestModule {
   std::unique_ptr<tOCTVOCSAMPLES_APP_CTX> ctx = std::make_unique<tOCTVOCSAMPLES_APP_CTX>();
 
   TestModule() {
-    zlqtc_host_nic_vocallo_cfg_t& host = cfg.host_nic_vocallo_cfg[0];
-    host.vocallo_base_udp_port = 20000;
-    host.vocallo_ip = 0x0A000164;  // 10.0.1.100
-    host.vocallo_ip_netmask = 0xFFFFFF00;
-    host.host_ip = 0x0A000101;
-    host.host_ip_netmask = 0xFFFFFF00;
-    host.gateway_ip = 0x0A000001;
-    cfg.host_nic_vocallo_sz = 1;
+    zlqtc_host_nic_vocallo_cfg_t& host = OneHostNic(cfg, 0x0A000101, 0xFFFFFF00, 0x0A000001);  // modules 10.0.1.100
     zlq_init_app_ctx(ctx.get(), &cfg, &host, 1, 0);
     std::snprintf(ctx->MacAddrStr, sizeof ctx->MacAddrStr, "00-1a-2b-3c-4d-5e");
     const tOCT_UINT8 host_mac[6] = {0x02, 0, 0, 0, 0, 0x01};

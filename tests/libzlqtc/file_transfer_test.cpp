@@ -12,7 +12,7 @@
 
 #include "fake_module.h"
 #include "files/file_transfer.h"
-#include "log_capture.h"
+#include "testsupport/log_capture.h"
 #include "octvc1/octvc1_rc.h"
 #include "zlqtc/zlqtc_file.h"
 

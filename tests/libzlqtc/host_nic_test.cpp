@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "log_capture.h"
+#include "testsupport/log_capture.h"
 #include "testsupport/testnet.h"
 #include "zlqtc/zlqtc_host_nic.h"
 

@@ -7,7 +7,7 @@
 
 #include "fake_module.h"
 #include "cmds/host_setup.h"
-#include "log_capture.h"
+#include "testsupport/log_capture.h"
 #include "octvc1/octvc1_rc.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "bringup/init_cfg.h"
-#include "log_capture.h"
+#include "testsupport/log_capture.h"
 
 namespace {
 

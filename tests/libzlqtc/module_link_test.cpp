@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "log_capture.h"
+#include "testsupport/log_capture.h"
 #include "module/module_link.h"
 #include "cmds/module_maint.h"
 #include "module/module_objects.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fake_module.h"
-#include "log_capture.h"
+#include "testsupport/log_capture.h"
 #include "module/module_event.h"
 #include "cmds/module_maint.h"
 #include "octvc1/octvc1_rc.h"

@@ -10,7 +10,7 @@
 #include "cmds/cmd_execute.h"
 #include "fake_events.h"
 #include "fake_module.h"
-#include "log_capture.h"
+#include "testsupport/log_capture.h"
 #include "module/module_event.h"
 #include "cmds/module_maint.h"
 #include "module/module_poll.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "module/app_ctx.h"
-#include "fake_transport.h"
+#include "testsupport/fake_transport.h"
 
 namespace zlqtest {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "octvc1/octvc1_rc.h"
-#include "session_commands.h"
+#include "testsupport/session_commands.h"
 #include "session_fixture.h"
 
 namespace {

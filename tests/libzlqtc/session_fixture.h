@@ -12,10 +12,11 @@
 #include <thread>
 #include <vector>
 
-#include "app_callbacks.h"
+#include "testsupport/app_callbacks.h"
 #include "module/app_ctx.h"
 #include "fake_module.h"
-#include "log_capture.h"
+#include "testsupport/host_nic_cfg.h"
+#include "testsupport/log_capture.h"
 #include "zlqtc/zlqtc_session.h"
 
 namespace zlqtest {
@@ -30,14 +31,7 @@ class SessionTest : public ::testing::Test {
   void SetUp() override {
     g_init = zlqtc_init_cfg_t{};
     g_init.operation_mode = ZLQTC_MODE_LIBRARY;
-    g_init.host_nic_vocallo_sz = 1;
-    zlqtc_host_nic_vocallo_cfg_t& host = g_init.host_nic_vocallo_cfg[0];
-    host.vocallo_base_udp_port = kModuleBasePort;
-    host.vocallo_ip = kModuleIp;
-    host.vocallo_ip_netmask = kHostMask;
-    host.host_ip = kHostIp;
-    host.host_ip_netmask = kHostMask;
-    host.gateway_ip = 0x0A000001;
+    OneHostNic(g_init, kHostIp, kHostMask, 0x0A000001);
     UseAppCallbacks(g_init);
     fake.TrackObjects();
   }

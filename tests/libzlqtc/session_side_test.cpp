@@ -9,7 +9,7 @@
 
 #include "codec/codec_map.h"
 #include "fake_module.h"
-#include "log_capture.h"
+#include "testsupport/log_capture.h"
 #include "octvc1/octvc1_rc.h"
 #include "session/session_side.h"
 #include "codec/term_settings.h"

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "golden_messages.h"
+#include "testsupport/golden_messages.h"
 #include "temp_cwd.h"
 #include "zlq_mg/zlq_mg_dump.h"
 

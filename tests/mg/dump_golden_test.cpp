@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "golden_messages.h"
+#include "testsupport/golden_messages.h"
 #include "temp_cwd.h"
 #include "zlq_mg/zlq_mg_dump.h"
 

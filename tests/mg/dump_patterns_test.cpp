@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "../mgkit/mgco_builder.h"
+#include "testsupport/mgco_builder.h"
 #include "dump_capture.h"
 
 using namespace mgtest;

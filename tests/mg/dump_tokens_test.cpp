@@ -3,7 +3,7 @@
 
 #include <climits>
 
-#include "../mgkit/mgco_builder.h"
+#include "testsupport/mgco_builder.h"
 #include "dump_capture.h"
 
 using namespace mgtest;

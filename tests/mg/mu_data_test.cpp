@@ -12,7 +12,7 @@
 #include <sstream>
 #include <thread>
 
-#include "../mgkit/mgt_builders.h"
+#include "testsupport/mgt_builders.h"
 #include "mu_harness.h"
 #include "zlq_mg/zlq_mg_dump.h"
 

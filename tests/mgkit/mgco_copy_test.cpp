@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "../mg/golden_messages.h"
-#include "mgco_builder.h"
+#include "testsupport/golden_messages.h"
+#include "testsupport/mgco_builder.h"
 
 using namespace mgtest;
 

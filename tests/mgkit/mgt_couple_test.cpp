@@ -14,7 +14,7 @@
 #include "mgkit/testing/mg_stub.h"
 #include "mgkit/ssi.h"
 #include "app_hooks.h"
-#include "mgt_builders.h"
+#include "testsupport/mgt_builders.h"
 #include "user_hooks.h"
 
 namespace {

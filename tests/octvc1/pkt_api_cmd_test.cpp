@@ -7,7 +7,7 @@
 
 #include "zlq_wire/byte_order.h"
 #include "octosal.h"
-#include "module_frames.h"
+#include "testsupport/module_frames.h"
 #include "pkt_api_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <future>
 #include <memory>
 
-#include "module_frames.h"
+#include "testsupport/module_frames.h"
 #include "octvc1/octvc1_main.h"
 #include "pkt_api_fixture.h"
 

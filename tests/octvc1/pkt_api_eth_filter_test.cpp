@@ -18,12 +18,12 @@
 #include <set>
 #include <thread>
 
-#include "module_frames.h"
+#include "testsupport/module_frames.h"
 #include "octtransapi_eth.h"
 #include "octvc1/octvc1_pkt_api.h"
 #include "pkt_api_link_parms.h"
 #include "pkt_api_records.h"
-#include "raw_peer.h"
+#include "testsupport/raw_peer.h"
 #include "testsupport/testnet.h"
 
 namespace {

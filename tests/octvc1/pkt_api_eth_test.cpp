@@ -12,7 +12,7 @@
 #include <future>
 #include <thread>
 
-#include "module_frames.h"
+#include "testsupport/module_frames.h"
 #include "octvc1/octvc1_pkt_api.h"
 #include "pkt_api_link_parms.h"
 #include "testsupport/testnet.h"

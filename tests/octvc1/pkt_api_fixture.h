@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "fake_transport.h"
+#include "testsupport/fake_transport.h"
 #include "octvc1/octvc1_pkt_api.h"
 #include "pkt_api_records.h"
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "octtransapi_eth.h"
-#include "raw_peer.h"
+#include "testsupport/raw_peer.h"
 #include "testsupport/testnet.h"
 
 namespace {

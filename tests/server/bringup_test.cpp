@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "bringup.h"
-#include "fake_tc.h"
+#include "testsupport/fake_tc.h"
 #include "server_log.h"
 #include "settings.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_tc.h"
+#include "testsupport/fake_tc.h"
 #include "server_main.h"
 
 namespace {

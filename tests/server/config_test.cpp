@@ -10,7 +10,7 @@
 #include <string>
 
 #include "config_file.h"
-#include "fake_tc.h"
+#include "testsupport/fake_tc.h"
 #include "server_log.h"
 #include "settings.h"
 

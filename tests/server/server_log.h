@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "log_capture.h"
+#include "testsupport/log_capture.h"
 
 namespace zlqtest {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "connection.h"
-#include "fake_tc.h"
-#include "pair_connection.h"
+#include "testsupport/fake_tc.h"
+#include "testsupport/pair_connection.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "control_server.h"
-#include "sim_fixture.h"
+#include "testsupport/sim_fixture.h"
 
 namespace simtest {
 namespace {

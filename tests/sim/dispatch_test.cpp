@@ -3,7 +3,7 @@
 #include <functional>
 #include <set>
 
-#include "sim_fixture.h"
+#include "testsupport/sim_fixture.h"
 
 namespace simtest {
 namespace {

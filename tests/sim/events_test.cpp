@@ -1,7 +1,7 @@
 // CPU-usage reports: where they go, what they carry, and their schedule.
 #include <chrono>
 
-#include "sim_fixture.h"
+#include "testsupport/sim_fixture.h"
 
 namespace simtest {
 namespace {

@@ -2,7 +2,7 @@
 // answers, and how long each lasts.
 #include <chrono>
 
-#include "sim_fixture.h"
+#include "testsupport/sim_fixture.h"
 
 namespace simtest {
 namespace {

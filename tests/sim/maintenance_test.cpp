@@ -1,6 +1,6 @@
 // Maintenance commands against module settings: versions, registers, the
 // feature table walk, files and the module log.
-#include "sim_fixture.h"
+#include "testsupport/sim_fixture.h"
 
 namespace simtest {
 namespace {

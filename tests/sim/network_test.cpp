@@ -7,7 +7,7 @@
 #include <set>
 
 #include "dspsim/control_client.h"
-#include "host_frames.h"
+#include "testsupport/host_frames.h"
 #include "octtransapi_eth.h"
 #include "testsupport/simnet.h"
 

@@ -7,7 +7,7 @@
 
 #include "cmds/cmd_execute.h"
 #include "cmds/module_maint.h"
-#include "../libzlqtc/log_capture.h"
+#include "testsupport/log_capture.h"
 #include "testsupport/simnet.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // Whole messages for the golden dumps; together they reach every printer
 // that a received message can reach.
-#ifndef TESTS_MG_GOLDEN_MESSAGES_H
-#define TESTS_MG_GOLDEN_MESSAGES_H
+#ifndef TESTSUPPORT_GOLDEN_MESSAGES_H
+#define TESTSUPPORT_GOLDEN_MESSAGES_H
 
-#include "../mgkit/mgco_builder.h"
+#include "testsupport/mgco_builder.h"
 
 namespace mgtest::golden {
 

@@ -9,11 +9,11 @@
 #include <thread>
 #include <vector>
 
-#include "app_callbacks.h"
-#include "emulated_modules.h"
-#include "log_capture.h"
+#include "testsupport/app_callbacks.h"
+#include "testsupport/emulated_modules.h"
+#include "testsupport/log_capture.h"
 #include "octvc1/octvc1_rc.h"
-#include "session_commands.h"
+#include "testsupport/session_commands.h"
 #include "zlqtc/zlqtc_session.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "emulated_modules.h"
-#include "log_capture.h"
+#include "testsupport/emulated_modules.h"
+#include "testsupport/log_capture.h"
 #include "zlqtc/zlqtc_file.h"
 #include "zlqtc/zlqtc_poll.h"
 

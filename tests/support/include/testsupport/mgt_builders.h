@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "mgco_builder.h"
+#include "testsupport/mgco_builder.h"
 
 namespace mgtest {
 

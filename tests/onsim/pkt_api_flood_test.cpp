@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "module_frames.h"
+#include "testsupport/module_frames.h"
 #include "octosal.h"
-#include "raw_peer.h"
+#include "testsupport/raw_peer.h"
 #include "testsupport/simnet.h"
 
 namespace {

@@ -1,6 +1,6 @@
-// The host's side of the wire for the emulator's tests: OCTVC1 command frames
-// built with the packet API's codec from default images, and received frames
-// read back into typed responses.
+// The host's side of the wire for tests against the emulator: OCTVC1 command
+// frames built with the packet API's codec from default images, and received
+// frames read back into typed responses.
 #pragma once
 
 #include <array>

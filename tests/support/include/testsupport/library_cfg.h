@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "log_capture.h"
+#include "testsupport/host_nic_cfg.h"
+#include "testsupport/log_capture.h"
 #include "zlqtc/zlqtc.h"
 
 namespace zlqtest {
@@ -18,15 +19,8 @@ inline int NoDestroyRtp(void*, void*) { return 0; }
 inline zlqtc_init_cfg_t LibraryCfg(const std::string& host_mac, uint32_t subnet) {
   zlqtc_init_cfg_t cfg{};
   cfg.operation_mode = ZLQTC_MODE_LIBRARY;
-  cfg.host_nic_vocallo_sz = 1;
-  zlqtc_host_nic_vocallo_cfg_t& host = cfg.host_nic_vocallo_cfg[0];
+  zlqtc_host_nic_vocallo_cfg_t& host = OneHostNic(cfg, subnet | 1, 0xFFFFFF00, subnet | 0xFE);
   std::snprintf(host.host_mac.mac_str, sizeof host.host_mac.mac_str, "%s", host_mac.c_str());
-  host.host_ip = subnet | 1;
-  host.host_ip_netmask = 0xFFFFFF00;
-  host.gateway_ip = subnet | 0xFE;
-  host.vocallo_ip = subnet | 100;
-  host.vocallo_ip_netmask = 0xFFFFFF00;
-  host.vocallo_base_udp_port = 20000;
   cfg.log = &CaptureLog;
   cfg.create_rtp = &NoCreateRtp;
   cfg.create_rtp_port = &NoCreateRtpPort;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "module_frames.h"
+#include "testsupport/module_frames.h"
 #include "octvc1/octvc1_pkt_api_link.h"
 #include "octvc1/octvc1_text.h"
 #include "pkt_api_console.h"

@@ -11,8 +11,8 @@
 
 #include "module/app_ctx.h"
 #include "emulator_suite.h"
-#include "library_cfg.h"
-#include "log_capture.h"
+#include "testsupport/library_cfg.h"
+#include "testsupport/log_capture.h"
 #include "testsupport/simnet.h"
 #include "zlqtc/zlqtc_modules.h"
 

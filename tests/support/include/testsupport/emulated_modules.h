@@ -21,6 +21,7 @@
 #include "module/module_link.h"
 #include "cmds/module_maint.h"
 #include "octvc1/octvc1_pkt_api.h"
+#include "testsupport/host_nic_cfg.h"
 #include "testsupport/simnet.h"
 
 namespace zlqtest {
@@ -107,14 +108,7 @@ class EmulatedModules {
 
     g_init = zlqtc_init_cfg_t{};
     g_init.operation_mode = ZLQTC_MODE_LIBRARY;
-    g_init.host_nic_vocallo_sz = 1;
-    zlqtc_host_nic_vocallo_cfg_t& host = g_init.host_nic_vocallo_cfg[0];
-    host.vocallo_base_udp_port = 20000;
-    host.vocallo_ip = kModuleIp;
-    host.vocallo_ip_netmask = 0xFFFFFF00;
-    host.host_ip = kHostIp;
-    host.host_ip_netmask = 0xFFFFFF00;
-    host.gateway_ip = 0x0A4D00FE;
+    OneHostNic(g_init, kHostIp, 0xFFFFFF00, 0x0A4D00FE);
     for (unsigned m = 0; m < modules; ++m) {
       if (!BringUp(m)) return Fail(why, "bring-up of module " + std::to_string(m) + " failed");
     }

@@ -1,5 +1,5 @@
 // A server connection over a local socket pair.
-#include "pair_connection.h"
+#include "testsupport/pair_connection.h"
 
 #include <strings.h>
 #include <sys/socket.h>

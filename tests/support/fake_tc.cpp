@@ -1,5 +1,5 @@
 // The scripted transcoding library of the server's tests and fuzz targets.
-#include "fake_tc.h"
+#include "testsupport/fake_tc.h"
 
 #include <arpa/inet.h>
 

@@ -9,7 +9,8 @@
 #include "cmds/host_setup.h"
 #include "cmds/module_maint.h"
 #include "session/session_side.h"
-#include "sim_fixture.h"
+#include "testsupport/host_nic_cfg.h"
+#include "testsupport/sim_fixture.h"
 
 namespace simtest {
 namespace {
@@ -21,14 +22,7 @@ class LibraryOnEmulator : public ModulesInMemory {
   LibraryOnEmulator() : ModulesInMemory(1) {
     Current() = this;
     zlq_set_sess_cmd_execute_for_test(&Execute);
-    zlqtc_host_nic_vocallo_cfg_t& host = cfg_.host_nic_vocallo_cfg[0];
-    host.vocallo_base_udp_port = 20000;
-    host.vocallo_ip = 0x0A4D0064;
-    host.vocallo_ip_netmask = 0xFFFFFF00;
-    host.host_ip = kHostIp;
-    host.host_ip_netmask = 0xFFFFFF00;
-    host.gateway_ip = 0x0A4D00FE;
-    cfg_.host_nic_vocallo_sz = 1;
+    zlqtc_host_nic_vocallo_cfg_t& host = zlqtest::OneHostNic(cfg_, kHostIp, 0xFFFFFF00, 0x0A4D00FE);
     zlq_init_app_ctx(ctx_.get(), &cfg_, &host, 1, 0);
     std::memcpy(ctx_->abyProcessorCtrlMacAddr, kHostMac.data(), 6);
     std::memcpy(ctx_->abyVocalloCtrlMacAddr, ModMac(0).data(), 6);

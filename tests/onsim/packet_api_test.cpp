@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "host_frames.h"
+#include "testsupport/host_frames.h"
 #include "octvc1/octvc1_pkt_api.h"
 #include "testsupport/simnet.h"
 

@@ -11,13 +11,14 @@
 #include <iterator>
 #include <string>
 
-#include "../libzlqtc/log_capture.h"
+#include "testsupport/log_capture.h"
 #include "cmds/cmd_execute_seam.h"
 #include "module/event_recv_seam.h"
 #include "files/file_transfer.h"
 #include "cmds/host_setup.h"
 #include "cmds/module_maint.h"
-#include "sim_fixture.h"
+#include "testsupport/host_nic_cfg.h"
+#include "testsupport/sim_fixture.h"
 #include "zlqtc/zlqtc_file.h"
 #include "zlqtc/zlqtc_poll.h"
 
@@ -34,14 +35,7 @@ class ModuleOnEmulator : public ModulesInMemory {
     Current() = this;
     zlq_set_sess_cmd_execute_for_test(&Execute);
     zlq_set_inst_recv_for_test(&Recv);
-    zlqtc_host_nic_vocallo_cfg_t& host = cfg_.host_nic_vocallo_cfg[0];
-    host.vocallo_base_udp_port = 20000;
-    host.vocallo_ip = 0x0A4E0064;
-    host.vocallo_ip_netmask = 0xFFFFFF00;
-    host.host_ip = 0x0A4E0001;
-    host.host_ip_netmask = 0xFFFFFF00;
-    host.gateway_ip = 0x0A4E00FE;
-    cfg_.host_nic_vocallo_sz = 1;
+    zlqtc_host_nic_vocallo_cfg_t& host = zlqtest::OneHostNic(cfg_, 0x0A4E0001, 0xFFFFFF00, 0x0A4E00FE);
     EXPECT_EQ(zlq_alloc_and_queue_app_ctx(&ctx_), 0);
     zlq_init_app_ctx(ctx_, &cfg_, &host, kModuleId, 0);
     std::snprintf(ctx_->MacAddrStr, sizeof ctx_->MacAddrStr, "02-5a-51-4d-00-00");

@@ -1,6 +1,6 @@
 // Test helpers to build H.248 structures in an event memory list.
-#ifndef TESTS_MGKIT_MGCO_BUILDER_H
-#define TESTS_MGKIT_MGCO_BUILDER_H
+#ifndef TESTSUPPORT_MGCO_BUILDER_H
+#define TESTSUPPORT_MGCO_BUILDER_H
 
 #include <mgkit/mgco_utl.h>
 

@@ -12,7 +12,7 @@
 #include "control.h"
 #include "dispatcher.h"
 #include "dspsim/emulator.h"
-#include "host_frames.h"
+#include "testsupport/host_frames.h"
 #include "octvc1/octvc1_pkt_api.h"
 #include "state.h"
 
