@@ -30,71 +30,123 @@ tPKTAPI_SESS_INF* SessionOf(tPKTAPI_CNCT_INF* cnct, uint32_t session_id) {
   return index < cnct->ulSessCnt ? &cnct->paSessInf[index] : nullptr;
 }
 
-bool HandleResponse(tPKTAPI_INST_INF* inst, tPKTAPI_CNCT_INF* cnct, const frame::View& v, const uint8_t* f) {
+// The open session a response names, counted as received; null, counted as
+// invalid, when the session was closed or the response names no queue.
+tPKTAPI_SESS_INF* AnsweringSession(tPKTAPI_INST_INF* inst, tPKTAPI_CNCT_INF* cnct, const frame::View& v) {
   const uint32_t sid = v.msg.ulSessionId;
   tPKTAPI_SESS_INF* sess = SessionOf(cnct, sid);
-  if (sess == nullptr) return false;
+  if (sess == nullptr) return nullptr;
   cnct->Stats.Add(cnct_stat::kPktRecv);
   if (sess->hSession.load() != sid) {
     CountInvalid(inst, cnct);
-    return false;
+    return nullptr;
   }
-  const uint32_t tag = v.msg.ulUserInfo;
-  if (tag >= inst->ulPktQCnt) {
+  if (v.msg.ulUserInfo >= inst->ulPktQCnt) {
     CountInvalid(inst, cnct, sess);
-    return false;
+    return nullptr;
   }
   sess->Stats.Add(sess_stat::kPktRecv);
-  tPKTAPI_PKT_Q_INF* q = &inst->paPktQ[tag];
-  tPKTAPI_PKT_INF* cmd = PktApiPktQueueExtract(WaitingList(tag), q, sid, v.msg.ulTransactionId);
+  return sess;
+}
+
+// The command waiting for this response, or null (counted as late) when it
+// already gave up or was answered.
+tPKTAPI_PKT_INF* TakeWaitingCommand(tPKTAPI_INST_INF* inst, tPKTAPI_CNCT_INF* cnct, tPKTAPI_SESS_INF* sess,
+                                    uint32_t tag, const frame::View& v) {
+  tPKTAPI_PKT_INF* cmd =
+      PktApiPktQueueExtract(WaitingList(tag), &inst->paPktQ[tag], v.msg.ulSessionId, v.msg.ulTransactionId);
   if (cmd == nullptr) {
     sess->Stats.Add(sess_stat::kPktLateRsp);
     cnct->Stats.Add(cnct_stat::kPktLateRsp);
     inst->Stats.Add(inst_stat::kPktLateRsp);
-    return false;
   }
-  tPKTAPI_PKT_INF* out = cmd;
+  return cmd;
+}
+
+// The spare takes the command's identity and times but keeps its own buffer.
+void CopyToSpare(tPKTAPI_PKT_INF* spare, const tPKTAPI_PKT_INF* cmd) {
+  void* buffer = spare->RecvParms.pPayload;
+  spare->RecvParms = cmd->RecvParms;
+  spare->RecvParms.pPayload = buffer;
+  spare->RecvParms.ulMaxPayloadLength = kPktBufferSize;
+  spare->ulSessionId = cmd->ulSessionId;
+  spare->ulTransactionId = cmd->ulTransactionId;
+  spare->ulUserInfo = cmd->ulUserInfo;
+  spare->ulStartTimeMs = cmd->ulStartTimeMs;
+}
+
+// The packet that carries this answer to the caller: the command itself, or,
+// while a broadcast expects more answers, a spare so the command waits on.
+// With no spare left the command takes this answer and waits no more.
+tPKTAPI_PKT_INF* PacketForAnswer(tPKTAPI_PKT_Q_INF* q, uint32_t tag, tPKTAPI_PKT_INF* cmd) {
   if (--cmd->ulDependencyCnt > 0) {
-    // More answers expected (a broadcast): this one goes into a spare.
     if (tPKTAPI_PKT_INF* spare = PktApiPktQueueGet(kListFree, q)) {
-      void* buffer = spare->RecvParms.pPayload;
-      spare->RecvParms = cmd->RecvParms;
-      spare->RecvParms.pPayload = buffer;
-      spare->RecvParms.ulMaxPayloadLength = kPktBufferSize;
-      spare->ulSessionId = cmd->ulSessionId;
-      spare->ulTransactionId = cmd->ulTransactionId;
-      spare->ulUserInfo = cmd->ulUserInfo;
-      spare->ulStartTimeMs = cmd->ulStartTimeMs;
+      CopyToSpare(spare, cmd);
       PktApiPktQueuePut(WaitingList(tag), q, cmd);
-      out = spare;
-    } else {
-      cmd->ulDependencyCnt = 0;
+      return spare;
     }
+    cmd->ulDependencyCnt = 0;
   }
+  return cmd;
+}
+
+// The response message into the packet, with the caller's word back in place
+// of the queue tag it travelled under; returns the message length.
+uint32_t CopyAnswer(tPKTAPI_PKT_INF* out, const frame::View& v, const uint8_t* f) {
   tOCTVC1_PKT_API_INST_RECV_PARMS& r = out->RecvParms;
   uint32_t length = static_cast<uint32_t>(std::min<size_t>(v.BytesFrom(v.msg_offset), v.msg.ulLength));
   uint8_t* buf = out->Area.Buffer();
   std::memcpy(buf, f + v.msg_offset, std::min<uint32_t>(length, kPktBufferSize));
-  StoreNative32(buf + 20, out->ulUserInfo);  // the caller's word back in place
+  StoreNative32(buf + 20, out->ulUserInfo);
   r.RcvPktType = cOCTVC1_PKT_API_RCV_PKT_TYPE_RSP;
   r.ulRcvPayloadLength = length;
   r.Info.Rsp.ulReturnCode = v.msg.ulReturnCode;
+  return length;
+}
+
+void StampTimes(tPKTAPI_INST_INF* inst, tPKTAPI_PKT_INF* out) {
+  tOCTVC1_PKT_API_INST_RECV_PARMS& r = out->RecvParms;
   r.Info.Rsp.ulRoundTripMs = PktApiInstCalcElapsedTimeMs(Now(inst), out->ulStartTimeMs);
   r.Info.Rsp.ulExtractTimeMs = Now(inst);
-  if (uint32_t rt = r.Info.Rsp.ulRoundTripMs) {
-    inst->Stats.KeepLowest(inst_stat::kLowestRoundTrip, rt);
-    inst->Stats.KeepHighest(inst_stat::kHighestRoundTrip, rt);
-    cnct->Stats.KeepLowest(cnct_stat::kLowestRoundTrip, rt);
-    cnct->Stats.KeepHighest(cnct_stat::kHighestRoundTrip, rt);
-    sess->Stats.KeepLowest(sess_stat::kLowestRoundTrip, rt);
-    sess->Stats.KeepHighest(sess_stat::kHighestRoundTrip, rt);
-  }
-  if (tag == kQueueDiscover && length + kDiscoverMacPrefix <= kPktBufferSize) {
-    std::memmove(buf + kDiscoverMacPrefix, buf, length);
-    std::memcpy(buf, v.device_mac, 6);
-    r.ulRcvPayloadLength = length + kDiscoverMacPrefix;
-  }
-  PktApiPktQueuePut(kListReady, &inst->paPktQ[tag == kQueueAsyncCmd ? kQueueAsyncRsp : tag], out);
+}
+
+// Lowest and highest round trips of the instance, connection and session. A
+// zero round trip is left out: 0 marks "none yet" in those figures.
+void RecordRoundTrip(tPKTAPI_INST_INF* inst, tPKTAPI_CNCT_INF* cnct, tPKTAPI_SESS_INF* sess, uint32_t rt) {
+  if (rt == 0) return;
+  inst->Stats.KeepLowest(inst_stat::kLowestRoundTrip, rt);
+  inst->Stats.KeepHighest(inst_stat::kHighestRoundTrip, rt);
+  cnct->Stats.KeepLowest(cnct_stat::kLowestRoundTrip, rt);
+  cnct->Stats.KeepHighest(cnct_stat::kHighestRoundTrip, rt);
+  sess->Stats.KeepLowest(sess_stat::kLowestRoundTrip, rt);
+  sess->Stats.KeepHighest(sess_stat::kHighestRoundTrip, rt);
+}
+
+// Discovery answers tell which port answered: its MAC goes in front of the
+// message, when it fits.
+void PrefixDeviceMac(tPKTAPI_PKT_INF* out, const uint8_t* device_mac, uint32_t length) {
+  if (length + kDiscoverMacPrefix > kPktBufferSize) return;
+  uint8_t* buf = out->Area.Buffer();
+  std::memmove(buf + kDiscoverMacPrefix, buf, length);
+  std::memcpy(buf, device_mac, 6);
+  out->RecvParms.ulRcvPayloadLength = length + kDiscoverMacPrefix;
+}
+
+// Answers to asynchronous commands are read from their own queue.
+uint32_t ReadyQueueOf(uint32_t tag) { return tag == kQueueAsyncCmd ? kQueueAsyncRsp : tag; }
+
+bool HandleResponse(tPKTAPI_INST_INF* inst, tPKTAPI_CNCT_INF* cnct, const frame::View& v, const uint8_t* f) {
+  tPKTAPI_SESS_INF* sess = AnsweringSession(inst, cnct, v);
+  if (sess == nullptr) return false;
+  const uint32_t tag = v.msg.ulUserInfo;  // the queue the command was sent from
+  tPKTAPI_PKT_INF* cmd = TakeWaitingCommand(inst, cnct, sess, tag, v);
+  if (cmd == nullptr) return false;
+  tPKTAPI_PKT_INF* out = PacketForAnswer(&inst->paPktQ[tag], tag, cmd);
+  const uint32_t length = CopyAnswer(out, v, f);
+  StampTimes(inst, out);
+  RecordRoundTrip(inst, cnct, sess, out->RecvParms.Info.Rsp.ulRoundTripMs);
+  if (tag == kQueueDiscover) PrefixDeviceMac(out, v.device_mac, length);
+  PktApiPktQueuePut(kListReady, &inst->paPktQ[ReadyQueueOf(tag)], out);
   return true;
 }
 

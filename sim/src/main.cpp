@@ -8,6 +8,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "dspsim/control_client.h"
@@ -92,9 +94,65 @@ int Ask(const std::string& socket, int argc, char** argv) {
   return dspsim::ReplyIsOk(reply) ? 0 : 1;
 }
 
-}  // namespace
+int Usage(FILE* to, int exit_code) {
+  std::fputs(kUsage, to);
+  return exit_code;
+}
 
-int main(int argc, char** argv) {
+// What the command line asks for.
+struct CommandLine {
+  dspsim::Options options;
+  std::string netns, ask;
+  unsigned long cpu_load = 0, cpu_period = 1000;
+  bool cpu_reports = false;
+};
+
+// Takes one option into `cl`; returns the exit code when the program stops
+// here (help, a bad value), nothing to go on.
+std::optional<int> TakeOption(int c, const char* arg, CommandLine* cl) {
+  unsigned long value = 0;
+  switch (c) {
+    case 'i':
+      cl->options.interface = arg;
+      break;
+    case 'n':
+      if (!ParseUnsigned(arg, 254, &value) || value == 0) return Fail("--modules takes 1 to 254");
+      cl->options.modules = static_cast<unsigned>(value);
+      break;
+    case 'c':
+      cl->options.control_path = arg;
+      break;
+    case 'm':
+      if (!ParseMacBase(arg, &cl->options.base_mac))
+        return Fail("--mac-base takes four bytes, e.g. 02:5a:51:4d");
+      break;
+    case 'N':
+      cl->netns = arg;
+      break;
+    case 'P':
+      cl->options.parallel = true;
+      break;
+    case 'l':
+      if (!ParseUnsigned(arg, 100, &cl->cpu_load)) return Fail("--cpu-load takes 0 to 100");
+      cl->cpu_reports = true;
+      break;
+    case 'p':
+      if (!ParseUnsigned(arg, 3600000, &cl->cpu_period) || cl->cpu_period == 0)
+        return Fail("--cpu-period takes 1 to 3600000 ms");
+      break;
+    case 'a':
+      cl->ask = arg;
+      break;
+    case 'h':
+      return Usage(stdout, 0);
+    default:
+      return Usage(stderr, 2);
+  }
+  return std::nullopt;
+}
+
+// Options up to the first operand (the operands are --ask's request).
+std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine* cl) {
   static const option kLong[] = {{"interface", required_argument, nullptr, 'i'},
                                  {"modules", required_argument, nullptr, 'n'},
                                  {"control", required_argument, nullptr, 'c'},
@@ -106,82 +164,57 @@ int main(int argc, char** argv) {
                                  {"ask", required_argument, nullptr, 'a'},
                                  {"help", no_argument, nullptr, 'h'},
                                  {nullptr, 0, nullptr, 0}};
-  dspsim::Options options;
-  std::string netns, ask;
-  unsigned long cpu_load = 0, cpu_period = 1000, value = 0;
-  bool cpu_reports = false;
-  for (int c; (c = getopt_long(argc, argv, "+i:n:c:m:N:Pl:p:a:h", kLong, nullptr)) != -1;) {
-    switch (c) {
-      case 'i':
-        options.interface = optarg;
-        break;
-      case 'n':
-        if (!ParseUnsigned(optarg, 254, &value) || value == 0) return Fail("--modules takes 1 to 254");
-        options.modules = static_cast<unsigned>(value);
-        break;
-      case 'c':
-        options.control_path = optarg;
-        break;
-      case 'm':
-        if (!ParseMacBase(optarg, &options.base_mac))
-          return Fail("--mac-base takes four bytes, e.g. 02:5a:51:4d");
-        break;
-      case 'N':
-        netns = optarg;
-        break;
-      case 'P':
-        options.parallel = true;
-        break;
-      case 'l':
-        if (!ParseUnsigned(optarg, 100, &cpu_load)) return Fail("--cpu-load takes 0 to 100");
-        cpu_reports = true;
-        break;
-      case 'p':
-        if (!ParseUnsigned(optarg, 3600000, &cpu_period) || cpu_period == 0)
-          return Fail("--cpu-period takes 1 to 3600000 ms");
-        break;
-      case 'a':
-        ask = optarg;
-        break;
-      case 'h':
-        std::fputs(kUsage, stdout);
-        return 0;
-      default:
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
-  }
-  if (!ask.empty()) return Ask(ask, argc, argv);
-  if (options.interface.empty() || optind != argc) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
-  if (!netns.empty() && !EnterNetns(netns)) return Fail("cannot enter network namespace " + netns);
+  for (int c; (c = getopt_long(argc, argv, "+i:n:c:m:N:Pl:p:a:h", kLong, nullptr)) != -1;)
+    if (std::optional<int> done = TakeOption(c, optarg, cl)) return done;
+  return std::nullopt;
+}
 
-  std::string why;
-  std::unique_ptr<dspsim::Emulator> emulator = dspsim::Emulator::Create(options, &why);
-  if (!emulator) return Fail(why);
-  if (cpu_reports) {
-    std::string reply =
-        emulator->Control("schedule * cpu " + std::to_string(cpu_load) + " " + std::to_string(cpu_period));
-    if (reply.rfind("ok", 0) != 0) return Fail(reply);
-  }
-  for (unsigned m = 0; m < emulator->module_count(); ++m) {
-    dspsim::MacAddress a = emulator->mac(m, 0), b = emulator->mac(m, 1);
+bool ScheduleCpuReports(dspsim::Emulator* emulator, const CommandLine& cl, std::string* why) {
+  std::string reply = emulator->Control("schedule * cpu " + std::to_string(cl.cpu_load) + " " +
+                                        std::to_string(cl.cpu_period));
+  if (reply.rfind("ok", 0) == 0) return true;
+  *why = reply;
+  return false;
+}
+
+// One line per module with its port MACs, then a summary: scripts wait for
+// and read these.
+void Announce(const dspsim::Emulator& emulator, const dspsim::Options& options) {
+  for (unsigned m = 0; m < emulator.module_count(); ++m) {
+    dspsim::MacAddress a = emulator.mac(m, 0), b = emulator.mac(m, 1);
     std::printf("module %u %02x:%02x:%02x:%02x:%02x:%02x %02x:%02x:%02x:%02x:%02x:%02x\n", m, a[0], a[1],
                 a[2], a[3], a[4], a[5], b[0], b[1], b[2], b[3], b[4], b[5]);
   }
-  std::printf("dspsim: %u module(s) on %s%s%s%s\n", emulator->module_count(), options.interface.c_str(),
+  std::printf("dspsim: %u module(s) on %s%s%s%s\n", emulator.module_count(), options.interface.c_str(),
               options.control_path.empty() ? "" : ", control ", options.control_path.c_str(),
               options.parallel ? ", a thread per module" : "");
   std::fflush(stdout);
+}
 
-  g_emulator = emulator.get();
+void RunUntilSignalled(dspsim::Emulator* emulator) {
+  g_emulator = emulator;
   struct sigaction sa {};
   sa.sa_handler = OnSignal;
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
   emulator->Run();
   g_emulator = nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CommandLine cl;
+  if (std::optional<int> done = ParseCommandLine(argc, argv, &cl)) return *done;
+  if (!cl.ask.empty()) return Ask(cl.ask, argc, argv);
+  if (cl.options.interface.empty() || optind != argc) return Usage(stderr, 2);
+  if (!cl.netns.empty() && !EnterNetns(cl.netns)) return Fail("cannot enter network namespace " + cl.netns);
+
+  std::string why;
+  std::unique_ptr<dspsim::Emulator> emulator = dspsim::Emulator::Create(cl.options, &why);
+  if (!emulator) return Fail(why);
+  if (cl.cpu_reports && !ScheduleCpuReports(emulator.get(), cl, &why)) return Fail(why);
+  Announce(*emulator, cl.options);
+  RunUntilSignalled(emulator.get());
   return 0;
 }
