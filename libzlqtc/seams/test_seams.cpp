@@ -1,8 +1,8 @@
 // Test seams of libzlq-tc. Built into zlq_tc_static only: the shipped
 // library has no way to redirect module commands or events.
-#include "bringup/discover_seam.h"
+#include "module/discover_seam.h"
 #include "cmds/cmd_execute_seam.h"
-#include "module/event_recv_seam.h"
+#include "context/event_recv_seam.h"
 
 void zlq_set_sess_cmd_execute_for_test(zlq_sess_cmd_execute_fn fn) {
   zlq_sess_cmd_execute.store(fn != nullptr ? fn : &OctVc1PktApiSessCmdExecute);

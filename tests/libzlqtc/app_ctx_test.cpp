@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "module/app_ctx.h"
+#include "context/app_ctx.h"
 #include "util/bounded_text.h"
 #include "testsupport/log_capture.h"
 

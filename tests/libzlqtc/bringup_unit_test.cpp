@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "bringup/init_cfg.h"
-#include "bringup/discover_seam.h"
+#include "module/init_cfg.h"
+#include "module/discover_seam.h"
 #include "fake_module.h"
 #include "testsupport/library_cfg.h"
 #include "testsupport/log_capture.h"
-#include "module/module_objects.h"
+#include "context/module_objects.h"
 #include "zlqtc/zlqtc_modules.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "module/app_ctx.h"
-#include "module/event_recv_seam.h"
+#include "context/app_ctx.h"
+#include "context/event_recv_seam.h"
 #include "octvc1/octvc1_main.h"
 #include "octvc1/octvc1_msg_def.h"
 

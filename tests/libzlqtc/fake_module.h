@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "module/app_ctx.h"
+#include "context/app_ctx.h"
 #include "cmds/cmd_execute_seam.h"
 #include "octvc1/octvc1_msg.hpp"
 #include "octvc1/octvc1_rc.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "bringup/init_cfg.h"
+#include "module/init_cfg.h"
 #include "testsupport/log_capture.h"
 
 namespace {

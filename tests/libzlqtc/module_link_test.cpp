@@ -7,9 +7,9 @@
 #include <cstdio>
 
 #include "testsupport/log_capture.h"
-#include "module/module_link.h"
+#include "context/module_link.h"
 #include "cmds/module_maint.h"
-#include "module/module_objects.h"
+#include "context/module_objects.h"
 #include "scripted_link.h"
 #include "zlqtc/zlqtc_modules.h"
 #include "zlqtc/zlqtc_poll.h"

@@ -9,7 +9,7 @@
 
 #include "fake_module.h"
 #include "testsupport/log_capture.h"
-#include "module/module_event.h"
+#include "context/module_event.h"
 #include "cmds/module_maint.h"
 #include "octvc1/octvc1_rc.h"
 

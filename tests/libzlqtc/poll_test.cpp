@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "module/app_ctx.h"
+#include "context/app_ctx.h"
 #include "cmds/cmd_execute.h"
 #include "fake_events.h"
 #include "fake_module.h"
 #include "testsupport/log_capture.h"
-#include "module/module_event.h"
+#include "context/module_event.h"
 #include "cmds/module_maint.h"
 #include "module/module_poll.h"
 #include "zlqtc/zlqtc_poll.h"

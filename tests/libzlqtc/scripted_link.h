@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "module/app_ctx.h"
+#include "context/app_ctx.h"
 #include "testsupport/fake_transport.h"
 
 namespace zlqtest {

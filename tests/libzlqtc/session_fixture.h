@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "testsupport/app_callbacks.h"
-#include "module/app_ctx.h"
+#include "context/app_ctx.h"
 #include "fake_module.h"
 #include "testsupport/host_nic_cfg.h"
 #include "testsupport/log_capture.h"

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "module/event_recv_seam.h"
-#include "module/module_link.h"
+#include "context/event_recv_seam.h"
+#include "context/module_link.h"
 #include "octvc1/octvc1_main.h"
 #include "scripted_link.h"
 #include "session_fixture.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "module/app_ctx.h"
+#include "context/app_ctx.h"
 #include "emulator_suite.h"
 #include "testsupport/library_cfg.h"
 #include "testsupport/log_capture.h"

@@ -13,7 +13,7 @@
 
 #include "testsupport/log_capture.h"
 #include "cmds/cmd_execute_seam.h"
-#include "module/event_recv_seam.h"
+#include "context/event_recv_seam.h"
 #include "files/file_transfer.h"
 #include "cmds/host_setup.h"
 #include "cmds/module_maint.h"

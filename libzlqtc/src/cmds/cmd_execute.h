@@ -10,7 +10,7 @@
 // sender with its own message ("rc = 0x%08x (%s)").
 #pragma once
 
-#include "module/app_ctx.h"
+#include "context/app_ctx.h"
 #include "octvc1/octvc1_msg.hpp"
 #include "octvc1/octvc1_pkt_api.h"
 #include "octvc1/octvc1_rc.h"

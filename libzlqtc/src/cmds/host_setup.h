@@ -5,7 +5,7 @@
 // while nothing else uses the module.
 #pragma once
 
-#include "module/app_ctx.h"
+#include "context/app_ctx.h"
 
 // 0 when every step succeeded; -1 (logged) at the first failure, leaving what
 // was already created in place and recorded in the context.

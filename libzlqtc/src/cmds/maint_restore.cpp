@@ -1,6 +1,6 @@
 // Restoring a module's command link after the module lost its session.
 #include "cmds/module_maint.h"
-#include "module/module_link.h"
+#include "context/module_link.h"
 #include "octvc1/octvc1_pkt_api_link.h"
 #include "octvc1/octvc1_rc.h"
 

@@ -7,7 +7,7 @@
 // that came from a module are printed only within their field size.
 #pragma once
 
-#include "module/app_ctx.h"
+#include "context/app_ctx.h"
 #include "zlqtc/zlqtc_module_cmd.h"
 
 // The family itself is the public interface (zlqtc/zlqtc_module_cmd.h).

@@ -1,7 +1,7 @@
 // Codec-dependent settings of a voice termination.
 #pragma once
 
-#include "module/app_ctx.h"
+#include "context/app_ctx.h"
 
 // Fills profile, state, packet size and vocoder fields of a termination-open
 // command for the side's codec and packet time; -1 (logged) when the codec

@@ -7,7 +7,7 @@
 
 #include "cmds/cmd_execute.h"
 #include "files/file_transfer.h"
-#include "module/app_ctx.h"
+#include "context/app_ctx.h"
 #include "zlqtc/zlqtc_file.h"
 
 namespace {

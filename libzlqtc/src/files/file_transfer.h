@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "module/app_ctx.h"
+#include "context/app_ctx.h"
 #include "octvc1/octvc1_main.h"
 #include "zlqtc/zlqtc_module_cmd.h"
 

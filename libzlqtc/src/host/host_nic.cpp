@@ -14,7 +14,7 @@
 #include <optional>
 #include <string_view>
 
-#include "bringup/init_cfg.h"
+#include "module/init_cfg.h"
 #include "octvc1/octvc1_text.h"
 #include "util/bounded_text.h"
 #include "zlq_wire/scoped_fd.h"

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "bringup/init_cfg.h"
+#include "module/init_cfg.h"
 #include "host/route_dump.h"
 #include "zlq_wire/scoped_fd.h"
 #include "zlqtc/zlqtc_host_nic.h"

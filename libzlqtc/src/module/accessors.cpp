@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "cmds/module_maint.h"
-#include "module/app_ctx.h"
+#include "context/app_ctx.h"
 #include "util/bounded_text.h"
 #include "zlqtc/zlqtc_modules.h"
 

@@ -8,8 +8,8 @@
 #include <mutex>
 
 #include "cmds/module_maint.h"
-#include "module/app_ctx.h"
-#include "module/module_event.h"
+#include "context/app_ctx.h"
+#include "context/module_event.h"
 #include "octvc1/octvc1_msg.hpp"
 #include "octvc1/octvc1_rc.h"
 #include "zlqtc/zlqtc_poll.h"

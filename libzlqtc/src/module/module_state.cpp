@@ -4,8 +4,8 @@
 
 #include "cmds/host_setup.h"
 #include "cmds/module_maint.h"
-#include "module/app_ctx.h"
-#include "module/module_objects.h"
+#include "context/app_ctx.h"
+#include "context/module_objects.h"
 #include "zlqtc/zlqtc_modules.h"
 
 extern "C" {

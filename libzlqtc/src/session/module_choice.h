@@ -5,7 +5,7 @@
 
 #include <mutex>
 
-#include "module/app_ctx.h"
+#include "context/app_ctx.h"
 
 // 0 when the request may be served, -1 otherwise (logged).
 int zlq_verify_codec_req(const zlqtc_codec_request_t* request);

@@ -3,7 +3,7 @@
 // module's lock. Messages of the pool go to the standard error stream.
 #pragma once
 
-#include "module/app_ctx.h"
+#include "context/app_ctx.h"
 
 // The next free port after the last one handed out, or -1 when none is free.
 int zlq_get_next_vocallo_port(tOCTVOCSAMPLES_APP_CTX* ctx);

@@ -1,5 +1,5 @@
 // Per-module session count and command round-trip figures.
-#include "module/app_ctx.h"
+#include "context/app_ctx.h"
 
 int zlq_inc_app_ctx(tOCTVOCSAMPLES_APP_CTX* ctx) {
   if (ctx == nullptr) {

@@ -2,7 +2,7 @@
 // its identity together with its module.
 #pragma once
 
-#include "module/app_ctx.h"
+#include "context/app_ctx.h"
 
 // Tears down a slot in state 1 or 3 with ctx's lock held: the module objects
 // of both sides (every close is tried), the application's endpoints, the

@@ -1,6 +1,6 @@
 // Session identity: the name of a slot outside the library, module id in the
 // top 16 bits and slot number in the low 16 bits.
-#include "module/app_ctx.h"
+#include "context/app_ctx.h"
 
 std::uint32_t zlqtc_set_rtp_session_id(const tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* slot,
                                        std::uint16_t module_id) {

@@ -1,6 +1,6 @@
 // The check that every session has been freed: counts and slots of every
 // module, read without locks.
-#include "module/app_ctx.h"
+#include "context/app_ctx.h"
 #include "zlqtc/zlqtc_session.h"
 
 extern "C" int zlqtc_all_free_sanity_check(void) {

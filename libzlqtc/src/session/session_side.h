@@ -8,7 +8,7 @@
 // can be repeated at no cost. Results: 0 success, -1 failure (logged).
 #pragma once
 
-#include "module/app_ctx.h"
+#include "context/app_ctx.h"
 
 // Opens one side of the slot; on failure what it opened is torn down again.
 int CreateRTPSessionSide(tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* slot, zlqtc_rtp_profile_t* side);

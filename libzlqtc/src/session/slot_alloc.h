@@ -3,7 +3,7 @@
 // a slot back. The caller holds the module's lock.
 #pragma once
 
-#include "module/app_ctx.h"
+#include "context/app_ctx.h"
 
 // Takes a free slot of ctx for a request that shares no live session: two
 // module ports, the host defaults (written into the request), and outside

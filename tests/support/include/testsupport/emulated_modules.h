@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "module/app_ctx.h"
+#include "context/app_ctx.h"
 #include "cmds/cmd_execute.h"
 #include "cmds/host_setup.h"
-#include "module/module_link.h"
+#include "context/module_link.h"
 #include "cmds/module_maint.h"
 #include "octvc1/octvc1_pkt_api.h"
 #include "testsupport/host_nic_cfg.h"

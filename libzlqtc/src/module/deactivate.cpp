@@ -2,7 +2,7 @@
 // whatever state it reached, so that a new detection starts from nothing.
 #include "cmds/host_setup.h"
 #include "cmds/module_maint.h"
-#include "module/module_link.h"
+#include "context/module_link.h"
 #include "zlqtc/zlqtc_modules.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <cstring>
 
-#include "module/event_recv_seam.h"
-#include "module/module_event.h"
+#include "context/event_recv_seam.h"
+#include "context/module_event.h"
 #include "octvc1/octvc1_rc.h"
 
 std::atomic<zlq_inst_recv_fn> zlq_inst_recv{&OctVc1PktApiInstRecv};

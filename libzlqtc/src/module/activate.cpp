@@ -2,9 +2,9 @@
 // host; a module that passes is ready for sessions and polling.
 #include <string_view>
 
-#include "bringup/lib_version.h"
+#include "module/lib_version.h"
 #include "cmds/module_maint.h"
-#include "module/module_objects.h"
+#include "context/module_objects.h"
 #include "util/bounded_text.h"
 #include "zlqtc/zlqtc_modules.h"
 

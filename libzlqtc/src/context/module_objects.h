@@ -3,7 +3,7 @@
 // closes only what was opened.
 #pragma once
 
-#include "module/app_ctx.h"
+#include "context/app_ctx.h"
 
 inline void zlq_forget_module_objects(tOCTVOCSAMPLES_APP_CTX* ctx) {
   for (tOCTVC1_HANDLE& link : ctx->ahEthLinks) zlq_set_handle_none(link);

@@ -1,16 +1,16 @@
 // Discovery: the modules behind every host adapter, each probed once through
 // a temporary command link, recorded in the exported map.
-#include "bringup/discover.h"
+#include "module/discover.h"
 
 #include <array>
 #include <atomic>
 #include <cstring>
 
-#include "bringup/discover_seam.h"
+#include "module/discover_seam.h"
 #include "cmds/cmd_execute.h"
 #include "cmds/module_maint.h"
-#include "module/listed_ctx.h"
-#include "module/module_link.h"
+#include "context/listed_ctx.h"
+#include "context/module_link.h"
 #include "octvc1/octvc1_pkt_api_link.h"
 #include "zlqtc/zlqtc_modules.h"
 

@@ -4,7 +4,7 @@
 // context, and closed.
 #pragma once
 
-#include "module/app_ctx.h"
+#include "context/app_ctx.h"
 
 // 0, or the failing step's code with PktApiInfo empty again. A link still
 // recorded in the context is refused (cOCTVC1_PKT_API_RC_BAD_PARAM).

@@ -3,12 +3,12 @@
 // gets a context with an open command link.
 #include <cstring>
 
-#include "bringup/discover.h"
-#include "bringup/init_cfg.h"
-#include "bringup/lib_version.h"
-#include "module/listed_ctx.h"
-#include "module/module_link.h"
-#include "module/module_objects.h"
+#include "module/discover.h"
+#include "module/init_cfg.h"
+#include "module/lib_version.h"
+#include "context/listed_ctx.h"
+#include "context/module_link.h"
+#include "context/module_objects.h"
 #include "octvc1/octvc1_rc.h"
 #include "util/bounded_text.h"
 #include "zlqtc/zlqtc_modules.h"

@@ -2,7 +2,7 @@
 #include <memory>
 #include <new>
 
-#include "module/app_ctx.h"
+#include "context/app_ctx.h"
 #include "util/bounded_text.h"
 
 extern "C" {

@@ -1,10 +1,10 @@
 // Checks of the configuration block.
-#include "bringup/init_cfg.h"
+#include "module/init_cfg.h"
 
 #include <cstdio>
 
 #include "app_callbacks_check.h"
-#include "module/app_ctx.h"
+#include "context/app_ctx.h"
 #include "util/bounded_text.h"
 
 int zlqtc_verify_init_cfg(const zlqtc_init_cfg_t* cfg) {

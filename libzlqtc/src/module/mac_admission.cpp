@@ -2,7 +2,7 @@
 // interface admits.
 #include <strings.h>
 
-#include "module/app_ctx.h"
+#include "context/app_ctx.h"
 
 namespace {
 

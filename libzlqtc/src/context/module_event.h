@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "module/app_ctx.h"
+#include "context/app_ctx.h"
 #include "zlqtc/zlqtc_module_cmd.h"
 
 // The same, also giving the number of event bytes that arrived in the

@@ -1,5 +1,5 @@
 // Opening and closing a module's command link.
-#include "module/module_link.h"
+#include "context/module_link.h"
 
 #include <cstdlib>
 

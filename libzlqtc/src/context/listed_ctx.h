@@ -2,7 +2,7 @@
 // again unless the caller keeps it.
 #pragma once
 
-#include "module/app_ctx.h"
+#include "context/app_ctx.h"
 
 class ZlqListedCtx {
  public:
