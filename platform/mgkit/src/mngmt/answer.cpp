@@ -21,7 +21,10 @@ struct Answers {
 
 Answers& answers() { return immortal<Answers>(); }
 
+#ifdef MGKIT_TEST_HOOKS
+// The layers whose answers a test may hold back.
 bool stubLayer(Ent ent) { return ent == ENTHI || ent == ENTMG; }
+#endif
 
 constexpr ErrCode kBadSelector = 1;
 
