@@ -1,5 +1,8 @@
-// Per-module session count and command round-trip figures.
+// Per-module session count and command round-trip figures, and the check
+// that every session has been freed (counts and slots of every module, read
+// without locks).
 #include "context/app_ctx.h"
+#include "zlqtc/zlqtc_session.h"
 
 int zlq_inc_app_ctx(tOCTVOCSAMPLES_APP_CTX* ctx) {
   if (ctx == nullptr) {
@@ -44,4 +47,23 @@ bool zlq_note_exec_time(tOCTVOCSAMPLES_APP_CTX* ctx, std::uint32_t round_trip_ms
     if (ctx->max_exec_time.compare_exchange_weak(seen, round_trip_ms)) return true;
   }
   return false;
+}
+
+extern "C" int zlqtc_all_free_sanity_check(void) {
+  int left = 0;
+  for (const tOCTVOCSAMPLES_APP_CTX* ctx = app_ctx_head; ctx != nullptr; ctx = ctx->next) {
+    const std::uint32_t count = ctx->current_sessions;
+    if (count != 0) {
+      ZLQTC_DEBUG("%s(): [%s] AppCtx %i - Current Sessions = %i\n", __func__, ctx->MacAddrStr,
+                  static_cast<int>(ctx->idx), static_cast<int>(count));
+      ++left;
+    }
+    for (std::uint32_t i = 1; i <= kZlqMaxSessions; ++i) {
+      if (ctx->rtp_session_idx[i].init == kZlqSlotFree) continue;
+      ZLQTC_ERROR("%s(): [%s] AppCtx (idx=%i) - Rtp Session %i Active\n", __func__, ctx->MacAddrStr,
+                  static_cast<int>(ctx->idx), static_cast<int>(i));
+      ++left;
+    }
+  }
+  return left;
 }

@@ -1,9 +1,14 @@
-// Activation: every detected module is checked and given its links and IP
-// host; a module that passes is ready for sessions and polling.
+// Activation and deactivation of the detected modules. Activation checks
+// each module and gives it its links and IP host; a module that passes is
+// ready for sessions and polling. Deactivation tears every module down and
+// frees its context, whatever state it reached, so that a new detection
+// starts from nothing.
 #include <string_view>
 
 #include "module/lib_version.h"
+#include "cmds/host_setup.h"
 #include "cmds/module_maint.h"
+#include "context/module_link.h"
 #include "context/module_objects.h"
 #include "util/bounded_text.h"
 #include "zlqtc/zlqtc_modules.h"
@@ -53,6 +58,15 @@ Outcome Activate(tOCTVOCSAMPLES_APP_CTX* ctx) {
   return Outcome::kReady;
 }
 
+// Teardown steps report their own failures; none stops the next.
+void TearDown(tOCTVOCSAMPLES_APP_CTX* ctx) {
+  Destroy_Host_A(ctx);
+  zlqtc_close_eth_links(ctx);
+  ZLQTC_DEBUG("Cleanup on App idx=%i\n", static_cast<int>(ctx->idx));
+  zlqtc_cleanup_resources(ctx);
+  zlq_close_module_link(ctx);
+}
+
 }  // namespace
 
 extern "C" int zlqtc_activate_modules(const zlqtc_init_cfg_t* /*cfg*/, int* activated) {
@@ -69,4 +83,14 @@ extern "C" int zlqtc_activate_modules(const zlqtc_init_cfg_t* /*cfg*/, int* acti
   }
   if (activated != nullptr) *activated = count;
   return count > 0 ? 0 : -1;
+}
+
+extern "C" int zlqtc_deactivate_modules(void) {
+  while (app_ctx_head != nullptr) {
+    tOCTVOCSAMPLES_APP_CTX* ctx = app_ctx_head;
+    TearDown(ctx);
+    zlq_free_and_dequeue_app_ctx(ctx);
+  }
+  if (g_init_cnt > 0) --g_init_cnt;
+  return 0;
 }
