@@ -23,8 +23,8 @@ namespace zlqtest {
 
 inline constexpr std::uint32_t kHostIp = 0x0A000101;  // 10.0.1.1
 inline constexpr std::uint32_t kHostMask = 0xFFFFFF00;
-inline constexpr std::uint32_t kModuleIp = 0x0A000164;   // 10.0.1.100 + position
-inline constexpr std::uint32_t kModuleBasePort = 20000;  // + 2000 per position
+inline constexpr std::uint32_t kModuleIp = FirstModuleIp(kHostIp, kHostMask);  // 10.0.1.100 + position
+inline constexpr std::uint32_t kModuleBasePort = kFirstModuleUdpPort;          // + 2000 per position
 
 class SessionTest : public ::testing::Test {
  protected:

@@ -28,8 +28,8 @@ namespace zlqtest {
 
 class EmulatedModules {
  public:
-  static constexpr std::uint32_t kHostIp = 0x0A4D0001;    // 10.77.0.1, the test network's host side
-  static constexpr std::uint32_t kModuleIp = 0x0A4D0064;  // 10.77.0.100 + position
+  static constexpr std::uint32_t kHostIp = 0x0A4D0001;  // 10.77.0.1, the test network's host side
+  static constexpr std::uint32_t kModuleIp = FirstModuleIp(kHostIp, 0xFFFFFF00);  // 10.77.0.100 + position
 
   // Null with the reason in *why when the network, the packet API or a
   // module's bring-up fails.

@@ -9,6 +9,14 @@
 
 namespace zlqtest {
 
+inline constexpr std::uint32_t kFirstModuleHost = 100;       // host part of the first module's address
+inline constexpr std::uint32_t kFirstModuleUdpPort = 20000;  // the first module's UDP ports start here
+
+// The first module's address in the host's subnet.
+constexpr std::uint32_t FirstModuleIp(std::uint32_t host_ip, std::uint32_t netmask) {
+  return (host_ip & netmask) | kFirstModuleHost;
+}
+
 // Makes the first entry of cfg its only one and returns it; the rest of the
 // entry (the host MAC) is left as it is.
 inline zlqtc_host_nic_vocallo_cfg_t& OneHostNic(zlqtc_init_cfg_t& cfg, std::uint32_t host_ip,
@@ -18,9 +26,9 @@ inline zlqtc_host_nic_vocallo_cfg_t& OneHostNic(zlqtc_init_cfg_t& cfg, std::uint
   host.host_ip = host_ip;
   host.host_ip_netmask = netmask;
   host.gateway_ip = gateway_ip;
-  host.vocallo_ip = (host_ip & netmask) | 100;
+  host.vocallo_ip = FirstModuleIp(host_ip, netmask);
   host.vocallo_ip_netmask = netmask;
-  host.vocallo_base_udp_port = 20000;
+  host.vocallo_base_udp_port = kFirstModuleUdpPort;
   return host;
 }
 
