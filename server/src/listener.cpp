@@ -96,6 +96,9 @@ struct soap* NewServiceContext() {
   soap->max_keep_alive = 0;  // no limit on requests per connection (gSOAP 2.8)
   soap->bind_flags = SO_REUSEADDR;
   soap->socket_flags = MSG_NOSIGNAL;
+  // Without a socket gSOAP falls back to these; never to the standard streams.
+  soap->recvfd = -1;
+  soap->sendfd = -1;
   return soap;
 }
 

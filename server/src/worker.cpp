@@ -29,6 +29,9 @@ void ServeConnection(struct soap* soap, Connection& connection) {
   while (soap_serve(soap) == SOAP_OK) {
     ZLQSRV_LOG(ZLQTC_LOGLEVEL_DEBUG, "request served\n");
     ReleaseRequest(soap);
+    // A request that ended its connection (Connection: close, HTTP/1.0)
+    // returns SOAP_OK with the socket closed: the connection is over.
+    if (!soap_valid_socket(soap->socket)) break;
   }
   ReleaseRequest(soap);
   soap->user = nullptr;

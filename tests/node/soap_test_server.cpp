@@ -33,6 +33,8 @@ SoapTestServer::SoapTestServer() {
   soap_->max_keep_alive = 0;
   soap_->bind_flags = SO_REUSEADDR;
   soap_->accept_timeout = -100000;  // wake every 100 ms to see stop_
+  soap_->recvfd = -1;               // no fallback to the standard streams without a socket
+  soap_->sendfd = -1;
   if (!soap_valid_socket(soap_bind(soap_, "127.0.0.1", 0, 10))) {
     soap_print_fault(soap_, stderr);
     std::abort();

@@ -210,6 +210,21 @@ TEST_F(ServerOnEmulator, MoreThanAHundredRequestsOnOneConnectionKeepTheFirstSess
   EXPECT_EQ(Server().Count(" accepts socket "), accepted + 1) << "all 122 requests on one connection";
 }
 
+TEST_F(ServerOnEmulator, ClientsWhoseConnectionEndsWithTheirRequestLeaveNoModuleObject) {
+  const struct Case {
+    const char* what;
+    zlqtest::HttpEnd end;
+  } cases[] = {{"Connection: close", zlqtest::HttpEnd::kClose}, {"HTTP/1.0", zlqtest::HttpEnd::kHttp10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t ended = Server().Count("Thread Ended\n");
+    SoapClient client(zlqtest::kServiceEndpoint, 30, c.end);
+    CreateOk(client, 48000);
+    EXPECT_TRUE(Eventually([] { return Terms() == 0; })) << "the session lasted its connection: " << Terms();
+    EXPECT_TRUE(Eventually([&] { return Server().Count("Thread Ended\n") > ended; })) << "the worker ended";
+  }
+}
+
 TEST_F(ServerOnEmulator, FreeOfAnotherConnectionsSessionIsRefused) {
   SoapClient owner, other;
   const std::uint32_t id = CreateOk(owner, 42000);

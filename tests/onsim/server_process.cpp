@@ -9,8 +9,14 @@ namespace zlqtest {
 
 std::unique_ptr<ServerProcess> ServerProcess::Start(const std::string& ns, const std::string& program,
                                                     const std::vector<std::string>& args, std::string* why) {
-  int fds[2];
+  int fds[2], input[2];
   if (pipe(fds) != 0) {
+    *why = "no pipe";
+    return nullptr;
+  }
+  if (pipe(input) != 0) {
+    close(fds[0]);
+    close(fds[1]);
     *why = "no pipe";
     return nullptr;
   }
@@ -21,21 +27,24 @@ std::unique_ptr<ServerProcess> ServerProcess::Start(const std::string& ns, const
   argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
+    dup2(input[0], 0);
     dup2(fds[1], 1);
     dup2(fds[1], 2);
-    close(fds[0]);
-    close(fds[1]);
+    for (int fd : {fds[0], fds[1], input[0], input[1]}) close(fd);
     execvp("ip", argv.data());
     _exit(127);
   }
   close(fds[1]);
+  close(input[0]);
   if (pid < 0) {
     close(fds[0]);
+    close(input[1]);
     *why = "fork failed";
     return nullptr;
   }
   std::unique_ptr<ServerProcess> server(new ServerProcess());
   server->pid_ = pid;
+  server->input_ = input[1];
   server->reader_ = std::thread([s = server.get(), fd = fds[0]] { s->Collect(fd); });
   return server;
 }
@@ -92,6 +101,8 @@ int ServerProcess::Wait() {
     waitpid(pid_, &status, 0);
     ended_ = true;
     status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    close(input_);
+    input_ = -1;
   }
   if (reader_.joinable()) reader_.join();
   return status_;

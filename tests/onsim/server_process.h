@@ -1,5 +1,7 @@
 // zlqtc_server started as a child process inside a test network's host
-// namespace, its standard output and error collected for the test.
+// namespace, its standard output and error collected for the test, its
+// standard input held open with nothing to read (as a terminal nobody types
+// on).
 #pragma once
 
 #include <sys/types.h>
@@ -37,6 +39,7 @@ class ServerProcess {
   void Collect(int fd);
 
   pid_t pid_ = -1;
+  int input_ = -1;  // the writing end of the server's standard input
   int status_ = -1;
   bool ended_ = false;
   std::thread reader_;

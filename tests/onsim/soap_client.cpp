@@ -1,17 +1,38 @@
 // Test client of the service.
 #include "soap_client.h"
 
+#include <cstring>
+
 #include "zlq_soap/wire.h"
 
 namespace zlqtest {
 
-SoapClient::SoapClient(std::string endpoint, int timeout_seconds)
-    : endpoint_(std::move(endpoint)), soap_(soap_new2(SOAP_IO_KEEPALIVE, SOAP_IO_KEEPALIVE)) {
+namespace {
+
+// gSOAP's own header writer, the same for every context.
+int (*g_post_header)(struct soap*, const char*, const char*) = nullptr;
+
+// A plain HTTP/1.0 client names no Connection: gSOAP always would.
+int PostHeaderWithoutConnection(struct soap* soap, const char* key, const char* value) {
+  if (key != nullptr && std::strcmp(key, "Connection") == 0) return SOAP_OK;
+  return g_post_header(soap, key, value);
+}
+
+}  // namespace
+
+SoapClient::SoapClient(std::string endpoint, int timeout_seconds, HttpEnd end)
+    : endpoint_(std::move(endpoint)),
+      soap_(end == HttpEnd::kKeepAlive ? soap_new2(SOAP_IO_KEEPALIVE, SOAP_IO_KEEPALIVE) : soap_new()) {
   soap_set_namespaces(soap_, zlq_soap_namespaces());
   soap_->socket_flags = MSG_NOSIGNAL;
   soap_->connect_timeout = timeout_seconds;
   soap_->recv_timeout = timeout_seconds;
   soap_->send_timeout = timeout_seconds;
+  if (end == HttpEnd::kHttp10) {
+    soap_->http_version = "1.0";
+    g_post_header = soap_->fposthdr;
+    soap_->fposthdr = PostHeaderWithoutConnection;
+  }
 }
 
 SoapClient::~SoapClient() {

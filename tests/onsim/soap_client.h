@@ -13,9 +13,17 @@ namespace zlqtest {
 
 constexpr const char* kServiceEndpoint = "http://127.10.10.1:64055";
 
+// How the client's requests treat their connection.
+enum class HttpEnd {
+  kKeepAlive,  // HTTP/1.1 kept alive: one connection for all calls
+  kClose,      // HTTP/1.1 with "Connection: close": the server ends it after its answer
+  kHttp10,     // HTTP/1.0 without a Connection header: likewise
+};
+
 class SoapClient {
  public:
-  explicit SoapClient(std::string endpoint = kServiceEndpoint, int timeout_seconds = 30);
+  explicit SoapClient(std::string endpoint = kServiceEndpoint, int timeout_seconds = 30,
+                      HttpEnd end = HttpEnd::kKeepAlive);
   ~SoapClient();
   SoapClient(const SoapClient&) = delete;
   SoapClient& operator=(const SoapClient&) = delete;

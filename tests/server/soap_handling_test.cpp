@@ -1,31 +1,40 @@
 // The server's request handling on a local socket-pair connection: both operations,
 // the owner check, requests without their member, unknown operations, many
-// requests on one kept-alive connection, and the end-of-connection free.
+// requests on one kept-alive connection, requests that end their connection,
+// and the end-of-connection free.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 
 #include "connection.h"
+#include "listener.h"
 #include "testsupport/fake_tc.h"
 #include "testsupport/pair_connection.h"
+#include "zlq_soap/wire.h"
 
 namespace {
 
 using zlqtest::PairConnection;
 using zlqtest::SoapPost;
 
+std::string CreateBody(unsigned port_a = 4000, unsigned port_b = 4002) {
+  return "<ns1:zlqtc-create-transcoding-session><codec-req><tag>77</tag><rtcp-enable>0</rtcp-enable>"
+         "<a><codec-id>10</codec-id><ms>20</ms><host-ip>0</host-ip><host-netmask>0</host-netmask>"
+         "<host-udp-port>" +
+         std::to_string(port_a) +
+         "</host-udp-port></a>"
+         "<b><codec-id>20</codec-id><ms>20</ms><host-ip>0</host-ip><host-netmask>0</host-netmask>"
+         "<host-udp-port>" +
+         std::to_string(port_b) +
+         "</host-udp-port></b></codec-req>"
+         "</ns1:zlqtc-create-transcoding-session>";
+}
+
 std::string Create(unsigned port_a = 4000, unsigned port_b = 4002) {
-  return SoapPost(
-      "<ns1:zlqtc-create-transcoding-session><codec-req><tag>77</tag><rtcp-enable>0</rtcp-enable>"
-      "<a><codec-id>10</codec-id><ms>20</ms><host-ip>0</host-ip><host-netmask>0</host-netmask>"
-      "<host-udp-port>" +
-      std::to_string(port_a) +
-      "</host-udp-port></a>"
-      "<b><codec-id>20</codec-id><ms>20</ms><host-ip>0</host-ip><host-netmask>0</host-netmask>"
-      "<host-udp-port>" +
-      std::to_string(port_b) +
-      "</host-udp-port></b></codec-req>"
-      "</ns1:zlqtc-create-transcoding-session>");
+  return SoapPost(CreateBody(port_a, port_b));
 }
 
 std::string Free(std::uint32_t id) {
@@ -51,17 +60,60 @@ std::size_t Count(const std::string& text, const std::string& what) {
   return n;
 }
 
+// Two pipes standing in for standard input, which holds a waiting request,
+// and standard output: whatever a server reads or writes there shows.
+class StandardStreams {
+ public:
+  explicit StandardStreams(const std::string& waiting) {
+    if (pipe(in_) != 0 || pipe(out_) != 0) return;
+    if (write(in_[1], waiting.data(), waiting.size()) != static_cast<ssize_t>(waiting.size())) return;
+    close(in_[1]);  // nothing more comes: a server that reads here meets the end, not a wait
+    in_[1] = -1;
+  }
+  ~StandardStreams() {
+    for (int fd : {in_[0], in_[1], out_[0], out_[1]}) {
+      if (fd >= 0) close(fd);
+    }
+  }
+  int input() const { return in_[0]; }
+  int output() const { return out_[1]; }
+  std::string Unread() { return Drain(in_[0]); }
+  std::string Written() {
+    close(out_[1]);
+    out_[1] = -1;
+    return Drain(out_[0]);
+  }
+
+ private:
+  static std::string Drain(int fd) {
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+      text.append(buffer, static_cast<std::size_t>(n));
+    return text;
+  }
+  int in_[2] = {-1, -1};
+  int out_[2] = {-1, -1};
+};
+
 class SoapHandling : public ::testing::Test {
  protected:
   void SetUp() override { fake_tc::Reset(); }
 
-  // Serves the requests on one connection to its end; what the server wrote.
-  std::string Serve(const std::vector<std::string>& requests, std::uint64_t tag = 0xC0FFEE) {
+  // Serves the requests on one connection to its end (the worker's end);
+  // what the server wrote. With streams, the context's own descriptors for
+  // reading and writing without a socket are those pipes.
+  std::string Serve(const std::vector<std::string>& requests, std::uint64_t tag = 0xC0FFEE,
+                    const StandardStreams* streams = nullptr) {
     PairConnection pair(requests);
     zlqsrv::Connection connection;
     connection.tag = tag;
     struct soap* context = pair.context();
     if (context == nullptr) return "no socket pair";
+    if (streams != nullptr) {
+      context->recvfd = streams->input();
+      context->sendfd = streams->output();
+    }
     zlqsrv::ServeConnection(context, connection);
     return pair.output();
   }
@@ -147,6 +199,57 @@ TEST_F(SoapHandling, MoreThanAHundredRequestsOnOneConnectionKeepTheFirstSession)
   }
   auto fake = fake_tc::Get();
   EXPECT_EQ(fake.state.calls.back(), "free 65537") << "the first session lived to its own free";
+}
+
+TEST_F(SoapHandling, ARequestThatEndsItsConnectionEndsTheWorkerAndFreesTheSessions) {
+  zlqtest::HttpForm close_after;
+  close_after.connection = "close";
+  zlqtest::HttpForm http10;
+  http10.version = "1.0";
+  http10.connection = "";
+  const struct Case {
+    const char* what;
+    zlqtest::HttpForm form;
+  } cases[] = {{"Connection: close", close_after}, {"HTTP/1.0", http10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake_tc::Reset();
+    fake_tc::Get().state.sessions[0x00020005] = 0xBEEF;  // another connection's session
+    StandardStreams streams(Create(5000, 5002));
+    const std::string out = Serve({SoapPost(CreateBody(), c.form)}, 0xC0FFEE, &streams);
+    EXPECT_EQ(Count(out, " 200 OK"), 1u) << out;
+    EXPECT_EQ(Values(out, "result"), std::vector<std::string>{"0"}) << out;
+    EXPECT_EQ(streams.Unread(), Create(5000, 5002)) << "nothing read from standard input";
+    EXPECT_EQ(streams.Written(), "") << "nothing written to standard output";
+    auto fake = fake_tc::Get();
+    EXPECT_EQ(fake.state.next_session, 0x00010002u) << "one library create";
+    ASSERT_EQ(fake.state.sessions.size(), 1u) << "the connection's session freed at its end";
+    EXPECT_EQ(fake.state.sessions.begin()->second, 0xBEEFu);
+  }
+}
+
+TEST_F(SoapHandling, AServiceContextWithoutASocketNeverServesTheStandardStreams) {
+  StandardStreams streams(Create());
+  const int saved_in = dup(0), saved_out = dup(1);
+  ASSERT_GE(saved_in, 0);
+  ASSERT_GE(saved_out, 0);
+  struct soap* context = zlqsrv::NewServiceContext();
+  ASSERT_NE(context, nullptr);
+  std::fflush(stdout);
+  dup2(streams.input(), 0);
+  dup2(streams.output(), 1);
+  const int served = soap_serve(context);
+  dup2(saved_in, 0);
+  dup2(saved_out, 1);
+  close(saved_in);
+  close(saved_out);
+  soap_destroy(context);
+  soap_end(context);
+  soap_free(context);
+  EXPECT_NE(served, SOAP_OK);
+  EXPECT_EQ(streams.Unread(), Create());
+  EXPECT_EQ(streams.Written(), "");
+  EXPECT_EQ(fake_tc::Get().state.next_session, 0x00010001u) << "no create served";
 }
 
 }  // namespace

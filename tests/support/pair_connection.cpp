@@ -94,15 +94,17 @@ const std::string& PairConnection::output() {
   return output_;
 }
 
-std::string SoapPost(const std::string& body_xml) {
+std::string SoapPost(const std::string& body_xml, const HttpForm& form) {
   const std::string xml =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
       "xmlns:ns1=\"http://tempuri.org/ns1.xsd\"><SOAP-ENV:Body>" +
       body_xml + "</SOAP-ENV:Body></SOAP-ENV:Envelope>\n";
-  return "POST / HTTP/1.1\r\nHost: 127.10.10.1:64055\r\nContent-Type: text/xml; charset=utf-8\r\n"
-         "Content-Length: " +
-         std::to_string(xml.size()) + "\r\nConnection: keep-alive\r\nSOAPAction: \"\"\r\n\r\n" + xml;
+  std::string header = "POST / HTTP/" + form.version +
+                       "\r\nHost: 127.10.10.1:64055\r\nContent-Type: text/xml; charset=utf-8\r\n";
+  if (form.content_length) header += "Content-Length: " + std::to_string(xml.size()) + "\r\n";
+  if (!form.connection.empty()) header += "Connection: " + form.connection + "\r\n";
+  return header + "SOAPAction: \"\"\r\n\r\n" + xml;
 }
 
 }  // namespace zlqtest

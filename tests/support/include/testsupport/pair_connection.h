@@ -38,8 +38,16 @@ class PairConnection {
   std::string output_;
 };
 
-// One HTTP POST of a SOAP body (inner XML of SOAP-ENV:Body) as a client sends
-// it on a kept-alive connection.
-std::string SoapPost(const std::string& body_xml);
+// How a POST is framed: HTTP version, the Connection header's value (none
+// when empty) and whether a Content-Length header gives the body's size.
+struct HttpForm {
+  std::string version = "1.1";
+  std::string connection = "keep-alive";
+  bool content_length = true;
+};
+
+// One HTTP POST of a SOAP body (inner XML of SOAP-ENV:Body), by default as a
+// client sends it on a kept-alive connection.
+std::string SoapPost(const std::string& body_xml, const HttpForm& form = {});
 
 }  // namespace zlqtest
