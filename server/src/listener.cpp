@@ -2,14 +2,12 @@
 #include "listener.h"
 
 #include <sys/socket.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
+#include "accept_loop.h"
 #include "bringup.h"
-#include "connection.h"
 #include "log.h"
 #include "settings.h"
 #include "zlq_soap/wire.h"
@@ -19,14 +17,6 @@ namespace zlqsrv {
 namespace {
 
 constexpr int kBacklog = 100;
-constexpr useconds_t kAcceptRetryUs = 100000;
-
-// Running out of descriptors or memory for a moment, or a peer that gave up
-// before its accept: the server and its sessions go on.
-bool TransientAcceptError(int error) {
-  return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM || error == ECONNABORTED ||
-         error == EPROTO;
-}
 
 // Workers may be anywhere: the process ends without running exit handlers
 // under them.
@@ -44,47 +34,6 @@ void CompleteLibraryBlock() {
   g_init.create_rtp_port = nullptr;
   g_init.destroy_rtp = nullptr;
   g_init.release_rtp_port = nullptr;
-}
-
-// Hands an accepted connection to a worker of its own; false when the
-// context cannot be copied.
-bool StartWorker(struct soap& listener) {
-  struct soap* copy = soap_copy(&listener);
-  if (copy == nullptr) return false;
-  pthread_t worker;
-  if (launch_thread(&worker, copy, process_request) != 0) {
-    soap_free(copy);  // closes the connection: the client sees it end instead of hanging
-  }
-  return true;
-}
-
-// The accept loop; returns the status the process ends with.
-int AcceptForever(struct soap& listener) {
-  for (unsigned connections = 0;;) {
-    const SOAP_SOCKET socket = soap_accept(&listener);
-    if (!soap_valid_socket(socket)) {
-      if (listener.errnum == 0) {
-        ZLQSRV_LOG(ZLQTC_LOGLEVEL_ERROR, "server timed out\n");
-        return 0;
-      }
-      if (!TransientAcceptError(listener.errnum)) {
-        soap_print_fault(&listener, stderr);
-        return -1;
-      }
-      char text[128];
-      ZLQSRV_LOG(ZLQTC_LOGLEVEL_ERROR, "accept failed, retrying: %s\n",
-                 strerror_r(listener.errnum, text, sizeof text));
-      usleep(kAcceptRetryUs);
-      continue;
-    }
-    const unsigned long ip = listener.ip;
-    ZLQSRV_LOG(ZLQTC_LOGLEVEL_DEBUG, "Thread %d accepts socket %d connection from IP %d.%d.%d.%d\n",
-               static_cast<int>(connections), static_cast<int>(socket), static_cast<int>((ip >> 24) & 0xFF),
-               static_cast<int>((ip >> 16) & 0xFF), static_cast<int>((ip >> 8) & 0xFF),
-               static_cast<int>(ip & 0xFF));
-    ++connections;
-    if (!StartWorker(listener)) return -1;
-  }
 }
 
 }  // namespace
@@ -117,7 +66,7 @@ void* zlqtc_soap_server(void*) {
     ZLQSRV_LOG(ZLQTC_LOGLEVEL_INFO, "Zelqora Transcoding Server Ready\n");
     ZLQSRV_LOG(ZLQTC_LOGLEVEL_DEBUG, "Socket connection successful: master socket = %d\n",
                static_cast<int>(master));
-    status = AcceptForever(listener);
+    status = AcceptConnections(listener, soap_copy);
   }
   soap_destroy(&listener);
   soap_end(&listener);
