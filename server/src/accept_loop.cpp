@@ -17,23 +17,44 @@ namespace {
 
 constexpr useconds_t kAcceptRetryUs = 100000;
 
-// Hands an accepted connection to a worker of its own; false when the
-// context cannot be copied.
-bool StartWorker(struct soap& listener, CopyContext copy_context) {
+// Hands the accepted connection to a worker of its own. A connection that
+// gets none is closed, so its client sees it end instead of hanging, and the
+// server goes on with the next.
+void StartWorker(struct soap& listener, CopyContext copy_context) {
   struct soap* copy = copy_context(&listener);
-  if (copy == nullptr) return false;
-  pthread_t worker;
-  if (launch_thread(&worker, copy, process_request) != 0) {
-    soap_free(copy);  // closes the connection: the client sees it end instead of hanging
+  if (copy == nullptr) {
+    ZLQSRV_LOG(ZLQTC_LOGLEVEL_ERROR, "Error: no memory for the connection on socket %d, closed\n",
+               static_cast<int>(listener.socket));
+    soap_force_closesock(&listener);
+    usleep(kAcceptRetryUs);  // give memory a moment to come back before the next client
+    return;
   }
-  return true;
+  pthread_t worker;
+  if (launch_thread(&worker, copy, process_request) != 0) soap_free(copy);
 }
 
 }  // namespace
 
 bool TransientAcceptError(int error) {
-  return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM || error == ECONNABORTED ||
-         error == EPROTO;
+  switch (error) {
+    case EMFILE:
+    case ENFILE:
+    case ENOBUFS:
+    case ENOMEM:
+    case ECONNABORTED:
+    // Network errors that Linux reports on accept for the new connection.
+    case EPROTO:
+    case ENETDOWN:
+    case ENOPROTOOPT:
+    case EHOSTDOWN:
+    case ENONET:
+    case EHOSTUNREACH:
+    case EOPNOTSUPP:
+    case ENETUNREACH:
+      return true;
+    default:
+      return false;
+  }
 }
 
 int AcceptConnections(struct soap& listener, CopyContext copy) {
@@ -60,7 +81,7 @@ int AcceptConnections(struct soap& listener, CopyContext copy) {
                static_cast<int>((ip >> 16) & 0xFF), static_cast<int>((ip >> 8) & 0xFF),
                static_cast<int>(ip & 0xFF));
     ++connections;
-    if (!StartWorker(listener, copy)) return -1;
+    StartWorker(listener, copy);
   }
 }
 
