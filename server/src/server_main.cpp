@@ -76,7 +76,13 @@ int ServerMain(int argc, char** argv) {
   ZLQSRV_LOG(ZLQTC_LOGLEVEL_DEBUG, "adding %d threads os type 2\n", 1);
   thread_addThreads(1, zlqtc_soap_server, "thread type 2\n");
   ZLQSRV_LOG(ZLQTC_LOGLEVEL_DEBUG, "running the server!\n");
-  server_run();
+  const int run = server_run();
+  if (run != 0) {
+    char text[128];
+    ZLQSRV_LOG(ZLQTC_LOGLEVEL_ERROR, "Error: the listener thread could not start: %s\n",
+               strerror_r(run, text, sizeof text));
+    return -1;
+  }
   return 0;
 }
 

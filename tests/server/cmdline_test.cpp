@@ -1,13 +1,16 @@
 // The server's command line, run through the whole start-up in a child
-// process (usage errors end the process): exit status and what it printed.
+// process (usage errors end the process): exit status and what it printed;
+// and a start-up that gets as far as the framework, whose listener fails.
 // The scripted library finds no host interface, so a command line that
 // passes ends at the configuration with status 255.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,7 +24,10 @@ struct Outcome {
   std::string out;
 };
 
-Outcome RunServer(std::vector<std::string> args) {
+void NoInterface() { fake_tc::Get().state.detect_result = -1; }
+
+// Runs the start-up in a child that first calls prepare.
+Outcome RunServer(std::vector<std::string> args, void (*prepare)() = NoInterface) {
   args.insert(args.begin(), "zlqtc_server");
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) return {-1, "no pipe"};
@@ -31,7 +37,7 @@ Outcome RunServer(std::vector<std::string> args) {
     dup2(pipe_fds[1], 1);
     close(pipe_fds[0]);
     close(pipe_fds[1]);
-    fake_tc::Get().state.detect_result = -1;
+    prepare();
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -125,6 +131,29 @@ TEST(CommandLine, Table) {
     EXPECT_TRUE(InOrder(outcome.out, c.texts));
     for (const std::string& text : c.absent) EXPECT_EQ(outcome.out.find(text), std::string::npos) << text;
   }
+}
+
+// A configuration that reads, and no thread can be started: every thread on
+// default attributes gets a stack no address space holds.
+void ThreadsCannotStart() {
+  fake_tc::Get().state.interfaces.push_back(
+      fake_tc::Interface("eth0", "02-00-00-00-00-01", "192.168.5.7", "255.255.255.0", "192.168.5.1"));
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, std::size_t{1} << 50);
+  pthread_setattr_default_np(&attributes);
+  pthread_attr_destroy(&attributes);
+}
+
+TEST(CommandLine, AListenerThatCannotStartEndsTheStartUpWithAnError) {
+  const std::string conf = "/tmp/zlqtc_cmdline_test_" + std::to_string(getpid()) + ".xml";
+  std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<zlqtc><settings/></zlqtc>\n";
+  const Outcome outcome = RunServer({"-conf", conf, "-loglevel", "1"}, ThreadsCannotStart);
+  std::remove(conf.c_str());
+  EXPECT_EQ(outcome.status, 255) << outcome.out;
+  EXPECT_TRUE(InOrder(outcome.out,
+                      {"running the server!\n", "[ZLQTC_ERROR] * ",
+                       ": Error: the listener thread could not start: Resource temporarily unavailable\n"}));
 }
 
 }  // namespace
