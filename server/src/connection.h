@@ -1,10 +1,12 @@
 // One client connection as its worker serves it: the owner tag stamped on
-// every session it creates and the identities of the sessions it holds.
-// Only the worker's thread touches it.
+// every session it creates, the identities of the sessions it holds and the
+// size of its requests. Only the worker's thread touches it.
 #pragma once
 
 #include <cstdint>
 #include <unordered_set>
+
+#include "request_cap.h"
 
 struct soap;
 
@@ -13,6 +15,7 @@ namespace zlqsrv {
 struct Connection {
   std::uint64_t tag = 0;                            // the worker thread's identity
   std::unordered_multiset<std::uint32_t> sessions;  // created here, not yet freed
+  RequestCap cap;
 };
 
 // The connection a context serves (its user pointer), or null.

@@ -16,6 +16,7 @@ namespace {
 int ReleaseRequest(struct soap* soap) {
   soap_destroy(soap);
   soap_end(soap);
+  NextRequest(ConnectionOf(soap)->cap);
   return SOAP_OK;
 }
 
@@ -26,6 +27,7 @@ Connection* ConnectionOf(struct soap* soap) { return static_cast<Connection*>(so
 void ServeConnection(struct soap* soap, Connection& connection) {
   soap->user = &connection;
   soap->fserveloop = ReleaseRequest;
+  CapRequests(soap, connection.cap);
   while (soap_serve(soap) == SOAP_OK) {
     ZLQSRV_LOG(ZLQTC_LOGLEVEL_DEBUG, "request served\n");
     ReleaseRequest(soap);
@@ -36,6 +38,10 @@ void ServeConnection(struct soap* soap, Connection& connection) {
   ReleaseRequest(soap);
   soap->user = nullptr;
   soap_free(soap);  // closes the connection and frees the copy
+  if (connection.cap.exceeded) {
+    ZLQSRV_LOG(ZLQTC_LOGLEVEL_ERROR, "Error: request over %zu bytes refused, connection closed\n",
+               kMaxRequestBytes);
+  }
   zlqtc_free_transcoding_sessions_by_tag(connection.tag);
   connection.sessions.clear();
 }

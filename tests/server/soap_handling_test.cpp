@@ -1,7 +1,7 @@
 // The server's request handling on a local socket-pair connection: both operations,
 // the owner check, requests without their member, unknown operations, many
 // requests on one kept-alive connection, requests that end their connection,
-// and the end-of-connection free.
+// oversized requests, and the end-of-connection free.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -11,6 +11,7 @@
 
 #include "connection.h"
 #include "listener.h"
+#include "server_log.h"
 #include "testsupport/fake_tc.h"
 #include "testsupport/pair_connection.h"
 #include "zlq_soap/wire.h"
@@ -224,6 +225,36 @@ TEST_F(SoapHandling, ARequestThatEndsItsConnectionEndsTheWorkerAndFreesTheSessio
     auto fake = fake_tc::Get();
     EXPECT_EQ(fake.state.next_session, 0x00010002u) << "one library create";
     ASSERT_EQ(fake.state.sessions.size(), 1u) << "the connection's session freed at its end";
+    EXPECT_EQ(fake.state.sessions.begin()->second, 0xBEEFu);
+  }
+}
+
+TEST_F(SoapHandling, AnOversizedRequestIsRefusedAndEndsItsConnectionWithItsSessions) {
+  // Legal but for its size: white space between elements.
+  const auto padded = [](std::size_t pad) { return std::string(pad, ' ') + CreateBody(5000, 5002); };
+  zlqtest::HttpForm unsized;
+  unsized.content_length = false;
+  const struct Case {
+    const char* what;
+    std::string request;
+    bool refused;
+  } cases[] = {
+      {"over the bound with Content-Length", SoapPost(padded(70 * 1024)), true},
+      {"over the bound without Content-Length", SoapPost(padded(70 * 1024), unsized), true},
+      {"just within the bound", SoapPost(padded(63 * 1024)), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake_tc::Reset();
+    fake_tc::Get().state.sessions[0x00020005] = 0xBEEF;  // another connection's session
+    zlqtest::ServerLog log;
+    const std::string out = Serve({Create(), c.request, Create(6000, 6002)});
+    EXPECT_EQ(Count(out, " 200 OK"), c.refused ? 1u : 3u) << out.substr(0, 2000);
+    EXPECT_EQ(log.Has(ZLQTC_LOGLEVEL_ERROR, "Error: request over 65536 bytes refused, connection closed\n"),
+              c.refused);
+    auto fake = fake_tc::Get();
+    EXPECT_EQ(fake.state.next_session, c.refused ? 0x00010002u : 0x00010004u) << "creates served";
+    ASSERT_EQ(fake.state.sessions.size(), 1u) << "the connection's sessions freed at its end";
     EXPECT_EQ(fake.state.sessions.begin()->second, 0xBEEFu);
   }
 }
