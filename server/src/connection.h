@@ -21,8 +21,9 @@ struct Connection {
 // The connection a context serves (its user pointer), or null.
 Connection* ConnectionOf(struct soap* soap);
 
-// Serves requests on the context until its connection ends, then releases
-// and frees the context and frees every session the connection still holds.
+// Serves requests on the context until its connection ends (a request over
+// kMaxRequestBytes ends it too, logged), then releases and frees the context
+// and frees every session the connection still holds.
 // The context must be a heap copy whose user pointer is connection.
 void ServeConnection(struct soap* soap, Connection& connection);
 
