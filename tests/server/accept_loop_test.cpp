@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -69,6 +70,18 @@ class Client {
   bool connected_ = false;
 };
 
+// Waits a while for a worker's last log line; the worker logs from its own thread.
+bool WorkerEnded(const zlqtest::ServerLog& log) {
+  for (int i = 0; i < 1000; ++i) {
+    {
+      std::lock_guard<std::mutex> hold(zlqtest::CapturedLogMutex());
+      if (log.Has("Thread Ended\n")) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
 int g_copies = 0;
 
 struct soap* FailFirstCopy(const struct soap* listener) {
@@ -103,11 +116,11 @@ TEST(AcceptLoop, AConnectionWhoseContextCannotBeCopiedIsClosedAndTheNextServed) 
   soap_free(listener);
 
   EXPECT_EQ(status, 0) << "the loop went on to its time-out";
-  EXPECT_TRUE(log.Has(ZLQTC_LOGLEVEL_ERROR, "no memory for the connection"));
-  const bool served = next.ReadToEnd().find(" 200 OK") != std::string::npos;
-  EXPECT_TRUE(served) << "the next connection was served";
-  // Its worker logs once more after the close; the log hook must outlive it.
-  while (served && !log.Has("Thread Ended\n")) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_NE(next.ReadToEnd().find(" 200 OK"), std::string::npos) << "the next connection was served";
+  // Its worker logs on after the close: read the log once it has ended.
+  EXPECT_TRUE(WorkerEnded(log)) << "the next connection's worker ended";
+  std::lock_guard<std::mutex> hold(zlqtest::CapturedLogMutex());
+  EXPECT_TRUE(log.Has(ZLQTC_LOGLEVEL_ERROR, "Error: no memory for the connection on socket "));
 }
 
 }  // namespace
