@@ -27,13 +27,13 @@ int zlqtc_verify_init_cfg(const zlqtc_init_cfg_t* cfg) {
 
 int zlqtc_detect_init_modules(const zlqtc_init_cfg_t* cfg, int* detected) {
   if (cfg == nullptr) return -1;
-  zlqtc_node::link_open();
+  const bool linked = zlqtc_node::link_open();
   g_init = *cfg;
   __atomic_store_n(&zlqtc_log_func, g_init.log, __ATOMIC_RELEASE);
   if (detected != nullptr) *detected = 1;
   detected_modules = 1;
   cfg_ok = zlqtc_verify_init_cfg(&g_init) == 0;
-  return cfg_ok ? 0 : -1;
+  return cfg_ok && linked ? 0 : -1;
 }
 
 int zlqtc_activate_modules(const zlqtc_init_cfg_t* cfg, int* activated) {

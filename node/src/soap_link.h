@@ -15,8 +15,9 @@ struct soap;
 namespace zlqtc_node {
 
 // Sets the context up (keep-alive without limit, no time limits) or
-// releases it with its connection. Open on an open link changes nothing.
-void link_open();
+// releases it with its connection. Open on an open link changes nothing;
+// false when the context cannot be made (out of memory).
+bool link_open();
 void link_close();
 bool link_is_open();
 

@@ -42,6 +42,19 @@ const FreeCase kFreeCases[] = {
      {free_response("<ns1:zlqtc-free-transcoding-sessionResponse><result>7</result>"
                     "</ns1:zlqtc-free-transcoding-sessionResponse>")},
      7},
+    {"prefixed_result",
+     {free_response("<ns1:zlqtc-free-transcoding-sessionResponse><ns1:result>7</ns1:result>"
+                    "</ns1:zlqtc-free-transcoding-sessionResponse>")},
+     7},
+    {"unknown_element_after_response",
+     {free_response("<ns1:zlqtc-free-transcoding-sessionResponse/><extra/>")},
+     -1},
+    {"response_without_body_end",
+     {RawHttpServer::http_ok("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SOAP-ENV:Envelope "
+                             "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                             "xmlns:ns1=\"http://tempuri.org/ns1.xsd\"><SOAP-ENV:Body>"
+                             "<ns1:zlqtc-free-transcoding-sessionResponse/>")},
+     -1},
     {"fault",
      {free_response("<SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode><faultstring>no</faultstring>"
                     "</SOAP-ENV:Fault>")},
