@@ -106,13 +106,11 @@ int link_free(const zlqtc_codec_reply_t& reply, FreeRoute route, int* outcome, b
   if (g_soap == nullptr) return SOAP_FATAL_ERROR;
   ns1__zlqtc_codec_reply wire_reply;
   zlq_soap::to_wire(reply, &wire_reply);
-  int result = 0;
   g_refuse_new = route == FreeRoute::this_connection_only;
   g_refused = false;
-  int status = call_free(g_soap, server_url_now(), &wire_reply, &result);
+  int status = call_free(g_soap, server_url_now(), &wire_reply, outcome);
   g_refuse_new = false;
   *refused = g_refused;
-  if (status == SOAP_OK) *outcome = result;
   return status;
 }
 

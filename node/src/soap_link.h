@@ -30,8 +30,8 @@ uint32_t link_current();
 int link_create(const zlqtc_codec_request_t& request, zlqtc_codec_reply_t* reply);
 
 enum class FreeRoute { any_connection, this_connection_only };
-// Free exchange: *outcome is -1 until the request is sent, then the
-// response's result (0 without one). With this_connection_only the
+// Free exchange: *outcome is -1 until the request is sent, then 0, or the
+// response's result when it holds one. With this_connection_only the
 // exchange never opens a new connection; *refused tells that it would have.
 int link_free(const zlqtc_codec_reply_t& reply, FreeRoute route, int* outcome, bool* refused);
 

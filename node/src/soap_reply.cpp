@@ -79,9 +79,10 @@ int call_create(struct soap* soap, const char* url, ns1__zlqtc_codec_request* re
   return end_response(soap);
 }
 
-int call_free(struct soap* soap, const char* url, ns1__zlqtc_codec_reply* reply, int* result) {
+int call_free(struct soap* soap, const char* url, ns1__zlqtc_codec_reply* reply, int* outcome) {
+  *outcome = -1;
   if (soap_send_ns1__zlqtc_free_transcoding_session(soap, url, "", reply)) return soap->error;
-  *result = 0;  // a response without a result counts as freed
+  *outcome = 0;  // sent: a response without a result counts as freed
   if (begin_response(soap)) return fail_and_close(soap);
   static const char kTag[] = "ns1:zlqtc-free-transcoding-sessionResponse";
   if (!response_element_next(soap, kTag)) return fail_without_response(soap);
@@ -92,7 +93,7 @@ int call_free(struct soap* soap, const char* url, ns1__zlqtc_codec_reply* reply,
       }))
     return fail_and_close(soap);
   const int status = end_response(soap);
-  if (status == SOAP_OK && response.result != nullptr) *result = *response.result;
+  if (status == SOAP_OK && response.result != nullptr) *outcome = *response.result;
   return status;
 }
 

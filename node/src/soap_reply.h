@@ -13,8 +13,9 @@ namespace zlqtc_node {
 // Each returns the SOAP status: 0 when the response was read.
 int call_create(struct soap* soap, const char* url, ns1__zlqtc_codec_request* request,
                 ns1__zlqtc_codec_reply* reply);
-// *result is 0 unless the response holds another result.
-int call_free(struct soap* soap, const char* url, ns1__zlqtc_codec_reply* reply, int* result);
+// *outcome: -1 until the request is sent, then 0, or the response's result
+// when it holds one.
+int call_free(struct soap* soap, const char* url, ns1__zlqtc_codec_reply* reply, int* outcome);
 
 }  // namespace zlqtc_node
 
