@@ -3,7 +3,6 @@
 #include "node_init.h"
 
 #include "app_callbacks_check.h"
-#include "node_lock.h"
 #include "soap_link.h"
 #include "zlqtc/zlqtc_node.h"
 
@@ -44,8 +43,9 @@ int zlqtc_activate_modules(const zlqtc_init_cfg_t* cfg, int* activated) {
 
 int zlqtc_detected_vocallo_modules(void) { return detected_modules; }
 
+// Not under the library lock: a callback may end the library, and every
+// step of a create or free left after it copes with a closed link.
 int zlqtc_deactivate_modules(void) {
-  std::lock_guard<std::mutex> hold(zlqtc_node::g_lock);
   zlqtc_node::link_close();
   cfg_ok = false;
   return 0;

@@ -149,7 +149,9 @@ TEST_P(FailureRoadTest, GivesBackWhatItMade) {
   for (const zlqtc_rtp_session_t& slot : zlqtc_rtp_session_table) ASSERT_EQ(slot.init, 0u);
   // Whatever the server may have made on a connection whose reply could not
   // be read ends with that connection.
-  if (raw) EXPECT_EQ(zlqtc_node::link_current(), 0u);
+  if (raw) {
+    EXPECT_EQ(zlqtc_node::link_current(), 0u);
+  }
   if (skeleton) {
     EXPECT_EQ(skeleton->frees(), road.want_server_frees);
     if (road.want_server_frees > 0) {
@@ -162,6 +164,30 @@ INSTANTIATE_TEST_SUITE_P(Roads, FailureRoadTest, ::testing::ValuesIn(kRoads),
                          [](const ::testing::TestParamInfo<Road>& info) {
                            return std::string(info.param.name);
                          });
+
+// A callback may end the library (it takes no lock): the create in progress
+// then fails on its own road and gives back what it made.
+int shut_down_and_fail(void*, zlqtc_codec_request_leg_t*, zlqtc_codec_reply_leg_t*, void**) {
+  zlqtc_deactivate_modules();
+  return ZLTC_ERROR_CREATE_RTP;
+}
+
+class ShutdownFromCallbackTest : public NodeTest {};
+
+TEST_F(ShutdownFromCallbackTest, CreateFailsAndGivesBackItsPorts) {
+  SoapTestServer server;
+  start(server.url());
+  zlqtc_init_cfg_t cfg = app_config();
+  cfg.create_rtp = shut_down_and_fail;
+  int detected = 0;
+  ASSERT_EQ(zlqtc_detect_init_modules(&cfg, &detected), 0);
+  zlqtc_codec_request_t req = request();
+  zlqtc_codec_reply_t reply{};
+  EXPECT_EQ(zlqtc_create_transcoding_session(&req, &reply, 0), ZLTC_ERROR_CREATE_RTP);
+  EXPECT_EQ(g_app.log,
+            (std::vector<std::string>{"port a", "port b", "release 20000 h1", "release 20002 h2"}));
+  for (const zlqtc_rtp_session_t& slot : zlqtc_rtp_session_table) ASSERT_EQ(slot.init, 0u);
+}
 
 }  // namespace
 }  // namespace zlqtest
