@@ -1,8 +1,8 @@
 // Reading the server's answers. gSOAP 2.8 departs from the service's rules
-// in three ways that could turn a bad answer into a success: it matches a
-// prefixed member by nothing (so it is skipped and reads as 0), it skips
-// elements after the response element, and its generated readers do not
-// check xsi:type on a structure. Its call stubs also take a body without
+// in ways that could turn a bad answer into a success: no member matches a
+// prefixed element (so it is skipped and the member reads as 0), elements
+// after the response element are skipped, its generated readers do not
+// check xsi:type on a structure, and its call stubs take a body without
 // the response element for a success.
 #include "soap_reply.h"
 
