@@ -104,6 +104,11 @@ const Road kRoads[] = {
     {"garbage_after_envelope", Peer::raw,
      {RawHttpServer::http_ok(kEnvelope + kCreated + "</SOAP-ENV:Body></SOAP-ENV:Envelope><x/>"), After::keep}, 0, 0,
      0, true, false, true, -1, {"port a", "port b", "release 20000 h1", "release 20002 h2"}, 0},
+    // Bytes beyond the Content-Length: no request asked for them.
+    {"bytes_after_the_reply", Peer::raw,
+     {RawHttpServer::http_ok(kEnvelope + kCreated + "</SOAP-ENV:Body></SOAP-ENV:Envelope>") + "HTTP/1.1",
+      After::keep},
+     0, 0, 0, true, false, true, -1, {"port a", "port b", "release 20000 h1", "release 20002 h2"}, 0},
 };
 // clang-format on
 

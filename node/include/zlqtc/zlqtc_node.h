@@ -24,7 +24,8 @@
  * - When the connection to the server is lost, the server frees every
  *   session made through it. Such a session is dead here: it is never
  *   shared, and freeing it destroys the local endpoints without asking
- *   the server (result 0). */
+ *   the server (result 0). The library closes the connection itself after
+ *   an answer it cannot read to its end. */
 #ifndef ZLQTC_NODE_H
 #define ZLQTC_NODE_H
 
