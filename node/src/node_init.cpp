@@ -3,7 +3,6 @@
 #include "node_init.h"
 
 #include "app_callbacks_check.h"
-#include "node_lock.h"
 #include "soap_link.h"
 #include "zlqtc/zlqtc_node.h"
 
@@ -27,13 +26,13 @@ int zlqtc_verify_init_cfg(const zlqtc_init_cfg_t* cfg) {
 
 int zlqtc_detect_init_modules(const zlqtc_init_cfg_t* cfg, int* detected) {
   if (cfg == nullptr) return -1;
-  zlqtc_node::link_open();
+  const bool linked = zlqtc_node::link_open();
   g_init = *cfg;
   __atomic_store_n(&zlqtc_log_func, g_init.log, __ATOMIC_RELEASE);
   if (detected != nullptr) *detected = 1;
   detected_modules = 1;
   cfg_ok = zlqtc_verify_init_cfg(&g_init) == 0;
-  return cfg_ok ? 0 : -1;
+  return cfg_ok && linked ? 0 : -1;
 }
 
 int zlqtc_activate_modules(const zlqtc_init_cfg_t* cfg, int* activated) {
@@ -44,8 +43,9 @@ int zlqtc_activate_modules(const zlqtc_init_cfg_t* cfg, int* activated) {
 
 int zlqtc_detected_vocallo_modules(void) { return detected_modules; }
 
+// Not under the library lock: a callback may end the library, and every
+// step of a create or free left after it copes with a closed link.
 int zlqtc_deactivate_modules(void) {
-  std::lock_guard<std::mutex> hold(zlqtc_node::g_lock);
   zlqtc_node::link_close();
   cfg_ok = false;
   return 0;

@@ -83,16 +83,20 @@ int zlqtc_get_existing_rtp_session(zlqtc_codec_request_t* codec_req, zlqtc_rtp_s
 
 int zlqtc_find_rtp_session(zlqtc_codec_reply_t* codec_reply, zlqtc_rtp_session_t** rtp_session) {
   ZLQTC_DEBUG("%s\n", __func__);
-  // After a reconnect the server may hand out an identity again; the
-  // caller's handles then tell which of the slots is meant.
+  // After a reconnect the server may hand out an identity again. The
+  // caller's handles tell which slot is meant; where they do not (equal,
+  // or null in both), the slot whose connection is alive; then the lower
+  // index.
   zlqtc_rtp_session_t* found = nullptr;
+  int found_rank = -1;
   for (uint32_t i = 0; i <= MAX_ZLQTC_SESSIONS; ++i) {
     zlqtc_rtp_session_t* slot = &zlqtc_rtp_session_table[i];
     if (slot->init == 0 || slot->server_rtp_index != codec_reply->codec_rtp_session_idx) continue;
-    if (found == nullptr) found = slot;
-    if (zlqtc_node::same_handles(slot->codec_reply, *codec_reply)) {
+    const int rank = (zlqtc_node::same_handles(slot->codec_reply, *codec_reply) ? 2 : 0) +
+                     (zlqtc_node::slot_alive(slot) ? 1 : 0);
+    if (rank > found_rank) {
       found = slot;
-      break;
+      found_rank = rank;
     }
   }
   if (found == nullptr) return -1;

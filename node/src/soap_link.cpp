@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "reply_bounds.h"
 #include "server_url.h"
+#include "soap_reply.h"
 #include "zlq_soap/wire.h"
 
 namespace zlqtc_node {
@@ -46,60 +48,20 @@ bool still_usable(int fd) {
   return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
 }
 
-// The generated call stubs of gSOAP 2.8 take a body that holds neither the
-// response nor a fault for a success with every member at its default.
-// These readers insist on the response element, else read the fault.
-int fail_without_response(struct soap* soap) {
-  int rc = soap_recv_fault(soap, 1);
-  if (rc == SOAP_OK) rc = soap->error = SOAP_NO_TAG;
-  soap_force_closesock(soap);  // the rest of the message is not ours to read
-  return rc;
-}
-
-int begin_response(struct soap* soap) {
-  return soap_begin_recv(soap) || soap_envelope_begin_in(soap) || soap_recv_header(soap) ||
-         soap_body_begin_in(soap);
-}
-
-int end_response(struct soap* soap) {
-  if (soap_body_end_in(soap) || soap_envelope_end_in(soap) || soap_end_recv(soap))
-    return soap_closesock(soap);
-  return soap_closesock(soap);
-}
-
-int call_create(struct soap* soap, ns1__zlqtc_codec_request* request, ns1__zlqtc_codec_reply* reply) {
-  if (soap_send_ns1__zlqtc_create_transcoding_session(soap, server_url_now(), "", request))
-    return soap->error;
-  soap_default_ns1__zlqtc_codec_reply(soap, reply);
-  if (begin_response(soap)) return soap_closesock(soap);
-  if (soap_get_ns1__zlqtc_codec_reply(soap, reply, "ns1:zlqtc-codec-reply", nullptr) == nullptr ||
-      soap->error)
-    return fail_without_response(soap);
-  return end_response(soap);
-}
-
-int call_free(struct soap* soap, ns1__zlqtc_codec_reply* reply, int* result) {
-  if (soap_send_ns1__zlqtc_free_transcoding_session(soap, server_url_now(), "", reply)) return soap->error;
-  *result = 0;  // a response without a result counts as freed
-  if (begin_response(soap)) return soap_closesock(soap);
-  ns1__zlqtc_free_transcoding_sessionResponse* response =
-      soap_get_ns1__zlqtc_free_transcoding_sessionResponse(
-          soap, nullptr, "ns1:zlqtc-free-transcoding-sessionResponse", nullptr);
-  if (response == nullptr || soap->error) return fail_without_response(soap);
-  const int status = end_response(soap);
-  if (status == SOAP_OK && response->result != nullptr) *result = *response->result;
-  return status;
-}
-
 }  // namespace
 
-void link_open() {
-  if (g_soap != nullptr) return;
+bool link_open() {
+  if (g_soap != nullptr) return true;
   g_soap = soap_new2(SOAP_IO_KEEPALIVE, SOAP_IO_KEEPALIVE);
+  if (g_soap == nullptr) return false;
   soap_set_namespaces(g_soap, zlq_soap_namespaces());
   g_soap->max_keep_alive = 0;  // 0 keeps the connection for any number of requests
+  // A peer gone between our check and our send must not kill the application.
+  g_soap->socket_flags = MSG_NOSIGNAL;
+  bound_replies(g_soap);
   g_runtime_connect = g_soap->fopen;
   g_soap->fopen = counted_connect;
+  return true;
 }
 
 void link_close() {
@@ -127,7 +89,7 @@ int link_create(const zlqtc_codec_request_t& request, zlqtc_codec_reply_t* reply
   zlq_soap::to_wire(request, &wire_request);
   ns1__zlqtc_codec_reply wire_reply;
   zlq_soap::to_wire(*reply, &wire_reply);
-  int status = call_create(g_soap, &wire_request, &wire_reply);
+  int status = call_create(g_soap, server_url_now(), &wire_request, &wire_reply);
   if (status != SOAP_OK) return status;
   // The runtime resets the unsent members while reading; the handles are ours.
   void* tx = reply->tx_fd;
@@ -144,13 +106,11 @@ int link_free(const zlqtc_codec_reply_t& reply, FreeRoute route, int* outcome, b
   if (g_soap == nullptr) return SOAP_FATAL_ERROR;
   ns1__zlqtc_codec_reply wire_reply;
   zlq_soap::to_wire(reply, &wire_reply);
-  int result = 0;
   g_refuse_new = route == FreeRoute::this_connection_only;
   g_refused = false;
-  int status = call_free(g_soap, &wire_reply, &result);
+  int status = call_free(g_soap, server_url_now(), &wire_reply, outcome);
   g_refuse_new = false;
   *refused = g_refused;
-  if (status == SOAP_OK) *outcome = result;
   return status;
 }
 

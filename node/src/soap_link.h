@@ -15,8 +15,9 @@ struct soap;
 namespace zlqtc_node {
 
 // Sets the context up (keep-alive without limit, no time limits) or
-// releases it with its connection. Open on an open link changes nothing.
-void link_open();
+// releases it with its connection. Open on an open link changes nothing;
+// false when the context cannot be made (out of memory).
+bool link_open();
 void link_close();
 bool link_is_open();
 
@@ -29,8 +30,8 @@ uint32_t link_current();
 int link_create(const zlqtc_codec_request_t& request, zlqtc_codec_reply_t* reply);
 
 enum class FreeRoute { any_connection, this_connection_only };
-// Free exchange: *outcome is -1 until the request is sent, then the
-// response's result (0 without one). With this_connection_only the
+// Free exchange: *outcome is -1 until the request is sent, then 0, or the
+// response's result when it holds one. With this_connection_only the
 // exchange never opens a new connection; *refused tells that it would have.
 int link_free(const zlqtc_codec_reply_t& reply, FreeRoute route, int* outcome, bool* refused);
 

@@ -1,13 +1,17 @@
 // Every way a create can fail gives the caller a failure code and leaves
 // nothing half-made: each port and endpoint made for the request is given
 // back exactly once, the slot is free, and a session the server made is
-// freed there.
+// freed there, or ends with the connection the library closes when it
+// cannot read the reply to its end.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <memory>
 
 #include "node_fixture.h"
 #include "raw_http_server.h"
+#include "soap_link.h"
 #include "soap_test_server.h"
 
 namespace zlqtest {
@@ -20,7 +24,19 @@ const std::string kEnvelope =
     "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:ns1=\"http://tempuri.org/ns1.xsd\">"
     "<SOAP-ENV:Body>";
 
-enum class Peer { skeleton, raw, nobody };
+// closed_peer: a connection whose far end is already gone, so that sending
+// on it would raise SIGPIPE (not ignored in this process).
+enum class Peer { skeleton, raw, nobody, closed_peer };
+
+int connect_to_closed_peer(struct soap*, const char*, const char*, int) {
+  int fds[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return -1;
+  close(fds[1]);
+  return fds[0];
+}
+
+const std::string kCreated =
+    "<ns1:zlqtc-codec-reply><codec-rtp-session-idx>7</codec-rtp-session-idx></ns1:zlqtc-codec-reply>";
 
 struct Road {
   const char* name;
@@ -79,6 +95,20 @@ const Road kRoads[] = {
      0, 0, 0, true, false, true, -1, {"port a", "port b", "release 20000 h1", "release 20002 h2"}, 0},
     {"connection_reset", Peer::raw, {"", After::reset}, 0, 0, 0, true, false, true, -1,
      {"port a", "port b", "release 20000 h1", "release 20002 h2"}, 0},
+    {"peer_already_closed", Peer::closed_peer, {}, 0, 0, 0, true, false, true, -1,
+     {"port a", "port b", "release 20000 h1", "release 20002 h2"}, 0},
+    // Exact Content-Length, connection kept: the reply's end never comes.
+    {"reply_without_body_end", Peer::raw,
+     {RawHttpServer::http_ok(kEnvelope + kCreated + "</SOAP-ENV:Envelope>"), After::keep}, 0, 0, 0, true, false,
+     true, -1, {"port a", "port b", "release 20000 h1", "release 20002 h2"}, 0},
+    {"garbage_after_envelope", Peer::raw,
+     {RawHttpServer::http_ok(kEnvelope + kCreated + "</SOAP-ENV:Body></SOAP-ENV:Envelope><x/>"), After::keep}, 0, 0,
+     0, true, false, true, -1, {"port a", "port b", "release 20000 h1", "release 20002 h2"}, 0},
+    // Bytes beyond the Content-Length: no request asked for them.
+    {"bytes_after_the_reply", Peer::raw,
+     {RawHttpServer::http_ok(kEnvelope + kCreated + "</SOAP-ENV:Body></SOAP-ENV:Envelope>") + "HTTP/1.1",
+      After::keep},
+     0, 0, 0, true, false, true, -1, {"port a", "port b", "release 20000 h1", "release 20002 h2"}, 0},
 };
 // clang-format on
 
@@ -100,6 +130,8 @@ TEST_P(FailureRoadTest, GivesBackWhatItMade) {
     raw = std::make_unique<RawHttpServer>();
     raw->push(road.raw);
     url = raw->url();
+  } else if (road.peer == Peer::closed_peer) {
+    zlqtc_node::link_set_connector(connect_to_closed_peer);
   }
   start(url, road.with_release);
   g_app.fail_port_call = road.fail_port_call;
@@ -115,10 +147,16 @@ TEST_P(FailureRoadTest, GivesBackWhatItMade) {
   zlqtc_codec_reply_t reply{};
   reply.codec_rtp_session_idx = 0xdead;
   EXPECT_EQ(zlqtc_create_transcoding_session(&req, &reply, 0), road.want_rc);
+  zlqtc_node::link_set_connector(nullptr);
   EXPECT_EQ(g_app.log, road.want_calls);
   EXPECT_EQ(reply.codec_rtp_session_idx, 0xdeadu);  // untouched
   EXPECT_EQ(req.a.host_udp_port, 0u);
   for (const zlqtc_rtp_session_t& slot : zlqtc_rtp_session_table) ASSERT_EQ(slot.init, 0u);
+  // Whatever the server may have made on a connection whose reply could not
+  // be read ends with that connection.
+  if (raw) {
+    EXPECT_EQ(zlqtc_node::link_current(), 0u);
+  }
   if (skeleton) {
     EXPECT_EQ(skeleton->frees(), road.want_server_frees);
     if (road.want_server_frees > 0) {
@@ -131,6 +169,30 @@ INSTANTIATE_TEST_SUITE_P(Roads, FailureRoadTest, ::testing::ValuesIn(kRoads),
                          [](const ::testing::TestParamInfo<Road>& info) {
                            return std::string(info.param.name);
                          });
+
+// A callback may end the library (it takes no lock): the create in progress
+// then fails on its own road and gives back what it made.
+int shut_down_and_fail(void*, zlqtc_codec_request_leg_t*, zlqtc_codec_reply_leg_t*, void**) {
+  zlqtc_deactivate_modules();
+  return ZLTC_ERROR_CREATE_RTP;
+}
+
+class ShutdownFromCallbackTest : public NodeTest {};
+
+TEST_F(ShutdownFromCallbackTest, CreateFailsAndGivesBackItsPorts) {
+  SoapTestServer server;
+  start(server.url());
+  zlqtc_init_cfg_t cfg = app_config();
+  cfg.create_rtp = shut_down_and_fail;
+  int detected = 0;
+  ASSERT_EQ(zlqtc_detect_init_modules(&cfg, &detected), 0);
+  zlqtc_codec_request_t req = request();
+  zlqtc_codec_reply_t reply{};
+  EXPECT_EQ(zlqtc_create_transcoding_session(&req, &reply, 0), ZLTC_ERROR_CREATE_RTP);
+  EXPECT_EQ(g_app.log,
+            (std::vector<std::string>{"port a", "port b", "release 20000 h1", "release 20002 h2"}));
+  for (const zlqtc_rtp_session_t& slot : zlqtc_rtp_session_table) ASSERT_EQ(slot.init, 0u);
+}
 
 }  // namespace
 }  // namespace zlqtest

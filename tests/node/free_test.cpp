@@ -5,6 +5,7 @@
 
 #include "node_fixture.h"
 #include "raw_http_server.h"
+#include "testsupport/log_capture.h"
 #include "soap_test_server.h"
 
 namespace zlqtest {
@@ -28,6 +29,7 @@ struct FreeCase {
   const char* name;
   RawHttpServer::Reply reply;
   int want_rc;
+  const char* want_error_line_end;  // nullptr: no error line
 };
 
 std::ostream& operator<<(std::ostream& os, const FreeCase& c) { return os << c.name; }
@@ -36,19 +38,38 @@ const FreeCase kFreeCases[] = {
     {"freed",
      {free_response("<ns1:zlqtc-free-transcoding-sessionResponse><result>0</result>"
                     "</ns1:zlqtc-free-transcoding-sessionResponse>")},
-     0},
-    {"freed_without_result", {free_response("<ns1:zlqtc-free-transcoding-sessionResponse/>")}, 0},
+     0,
+     nullptr},
+    {"freed_without_result", {free_response("<ns1:zlqtc-free-transcoding-sessionResponse/>")}, 0, nullptr},
     {"server_refuses",
      {free_response("<ns1:zlqtc-free-transcoding-sessionResponse><result>7</result>"
                     "</ns1:zlqtc-free-transcoding-sessionResponse>")},
-     7},
+     7,
+     "Result=7\n"},
+    {"prefixed_result",
+     {free_response("<ns1:zlqtc-free-transcoding-sessionResponse><ns1:result>7</ns1:result>"
+                    "</ns1:zlqtc-free-transcoding-sessionResponse>")},
+     7,
+     "Result=7\n"},
+    {"unknown_element_after_response",
+     {free_response("<ns1:zlqtc-free-transcoding-sessionResponse/><extra/>")},
+     -1,
+     "Result=0\n"},
+    {"response_without_body_end",
+     {RawHttpServer::http_ok("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SOAP-ENV:Envelope "
+                             "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                             "xmlns:ns1=\"http://tempuri.org/ns1.xsd\"><SOAP-ENV:Body>"
+                             "<ns1:zlqtc-free-transcoding-sessionResponse/>")},
+     -1,
+     "Result=0\n"},
     {"fault",
      {free_response("<SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode><faultstring>no</faultstring>"
                     "</SOAP-ENV:Fault>")},
-     -1},
-    {"no_response_element", {free_response("")}, -1},
-    {"not_xml", {RawHttpServer::http_ok("garbage"), RawHttpServer::After::close}, -1},
-    {"reset", {"", RawHttpServer::After::reset}, -1},
+     -1,
+     "Result=0\n"},
+    {"no_response_element", {free_response("")}, -1, "Result=0\n"},
+    {"not_xml", {RawHttpServer::http_ok("garbage"), RawHttpServer::After::close}, -1, "Result=0\n"},
+    {"reset", {"", RawHttpServer::After::reset}, -1, "Result=0\n"},
 };
 
 class FreeRoadTest : public NodeTest, public ::testing::WithParamInterface<FreeCase> {};
@@ -62,8 +83,16 @@ TEST_P(FreeRoadTest, LastUserEndsTheEndpointsOnce) {
   zlqtc_codec_reply_t reply{};
   ASSERT_EQ(zlqtc_create_transcoding_session(&req, &reply, 0), 0);
   g_app.log.clear();
+  LogCapture log;
 
   EXPECT_EQ(zlqtc_free_transcoding_session(&reply), GetParam().want_rc);
+  // The outcome is 0 once the request went out, whatever the reading gave.
+  const char* error_end = GetParam().want_error_line_end;
+  if (error_end != nullptr) {
+    EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR, error_end));
+  } else {
+    EXPECT_FALSE(log.Contains(ZLQTC_LOGLEVEL_ERROR, "Error freeing"));
+  }
   EXPECT_EQ(g_app.log, (std::vector<std::string>{"destroy h1", "destroy h2"}));
   EXPECT_EQ(server.requests().size(), 2u);
   EXPECT_EQ(zlqtc_free_transcoding_session(&reply), -1);  // gone: nothing sent, nothing destroyed

@@ -1,8 +1,9 @@
-// How the client reads a create response: members in any order, missing
-// members at their defaults, unknown children skipped, SOAP-ENV children
-// and wrong xsi:type rejected. (gSOAP 2.8 differs from older runtimes on
-// prefixed members and on unknown elements after the response; neither is
-// asserted here.)
+// How the client reads a create response: members in any order and with
+// any prefix, missing members at their defaults, unknown children skipped,
+// SOAP-ENV children, wrong xsi:type and unknown elements after the
+// response rejected. Two rows pin where gSOAP 2.8 still reads otherwise: a
+// prefixed child that no member takes fails the message, and xsi:type on a
+// leg is not looked at.
 #include <gtest/gtest.h>
 
 #include "node_fixture.h"
@@ -57,6 +58,25 @@ const Reading kReadings[] = {
      reply("<codec-rtp-session-idx>7</codec-rtp-session-idx>") +
          reply("<codec-rtp-session-idx>8</codec-rtp-session-idx>"),
      0, 7, 0},
+    {"prefixed_members_read_by_local_name",
+     reply(
+         "<ns1:codec-rtp-session-idx>7</ns1:codec-rtp-session-idx>"
+         "<ns1:b><x:codec-udp-port xmlns:x=\"urn:x\">9</x:codec-udp-port></ns1:b><ns1:result>0</ns1:result>"),
+     0, 7, 9},
+    {"prefixed_result_read", reply("<ns1:result>7</ns1:result>"), 7, 0, 0},
+    {"unknown_element_after_reply_fails",
+     reply("<codec-rtp-session-idx>7</codec-rtp-session-idx>") + "<extra/>", -1, 0, 0},
+    {"wrong_xsi_type_on_reply_fails",
+     "<ns1:zlqtc-codec-reply "
+     "xsi:type=\"ns1:zlqtc-codec-request\"><codec-rtp-session-idx>7</codec-rtp-session-idx>"
+     "</ns1:zlqtc-codec-reply>",
+     -1, 0, 0},
+    {"prefixed_unknown_child_fails",
+     reply("<codec-rtp-session-idx>7</codec-rtp-session-idx><b><ns1:extra/></b>"), -1, 0, 0},
+    {"xsi_type_on_a_leg_not_checked",
+     reply("<codec-rtp-session-idx>7</codec-rtp-session-idx><b xsi:type=\"xsd:int\"><codec-udp-port>9</"
+           "codec-udp-port></b>"),
+     0, 7, 9},
     {"soap_env_child_of_a_leg_fails",
      reply("<codec-rtp-session-idx>7</codec-rtp-session-idx><b><SOAP-ENV:Extra/></b>"), -1, 0, 0},
     {"wrong_xsi_type_fails", reply("<result xsi:type=\"xsd:string\">0</result>"), -1, 0, 0},

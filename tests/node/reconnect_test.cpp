@@ -76,6 +76,23 @@ TEST_F(ReconnectTest, IdentityGivenAgainAfterReconnectFreesTheRightSession) {
   EXPECT_EQ(server_.frees(), 1);
 }
 
+TEST_F(ReconnectTest, WithoutHandlesTheLiveSessionOfAnIdentityIsFreed) {
+  g_app.port_writes_handle = false;  // an application that keeps no handles
+  server_.on_create = [](const zlqtc_codec_request_t&, zlqtc_codec_reply_t* r) {
+    r->codec_rtp_session_idx = 0x10001;
+  };
+  const zlqtc_codec_reply_t old_session = create(request());
+  drop_and_wait();
+  zlqtc_codec_reply_t new_session = create(request());
+  ASSERT_EQ(new_session.codec_rtp_session_idx, old_session.codec_rtp_session_idx);
+
+  EXPECT_EQ(zlqtc_free_transcoding_session(&new_session), 0);
+  EXPECT_EQ(server_.frees(), 1);
+  zlqtc_codec_reply_t old_copy = old_session;
+  EXPECT_EQ(zlqtc_free_transcoding_session(&old_copy), 0);
+  EXPECT_EQ(server_.frees(), 1);
+}
+
 TEST_F(ReconnectTest, FreeNeverOpensANewConnectionForAnOldSession) {
   zlqtc_codec_reply_t s1 = create(request());
   // The server goes away unnoticed: the free must not reach whoever answers

@@ -24,7 +24,8 @@
  * - When the connection to the server is lost, the server frees every
  *   session made through it. Such a session is dead here: it is never
  *   shared, and freeing it destroys the local endpoints without asking
- *   the server (result 0). */
+ *   the server (result 0). The library closes the connection itself after
+ *   an answer it cannot read to its end. */
 #ifndef ZLQTC_NODE_H
 #define ZLQTC_NODE_H
 
@@ -57,8 +58,12 @@ typedef struct zlqtc_rtp_session {
 extern zlqtc_rtp_session_t zlqtc_rtp_session_table[MAX_ZLQTC_SESSIONS + 1];
 extern int32_t zlqtc_rtp_session_table_idx;
 
-/* Table operations used by create and free, under the library lock; 0 on
- * success, -1 on failure (*rtp_session then unchanged). */
+/* Table operations of the library's own create and free, which call them
+ * under the library lock. They take no lock themselves: applications do
+ * not call them. 0 on success, -1 on failure (*rtp_session then
+ * unchanged). find: the held slot with the reply's codec_rtp_session_idx;
+ * among several, the one whose handles equal the reply's, then the one
+ * whose connection is alive, then the lowest index. */
 int zlqtc_get_free_rtp_session(zlqtc_rtp_session_t** rtp_session);
 int zlqtc_get_existing_rtp_session(zlqtc_codec_request_t* codec_req, zlqtc_rtp_session_t** rtp_session);
 int zlqtc_find_rtp_session(zlqtc_codec_reply_t* codec_reply, zlqtc_rtp_session_t** rtp_session);
@@ -88,8 +93,8 @@ int zlqtc_create_transcoding_session(zlqtc_codec_request_t* request, zlqtc_codec
  * -1 when no slot holds it or the exchange failed; else the server's
  * result. The last user's free destroys the endpoints in every case. */
 int zlqtc_free_transcoding_session(zlqtc_codec_reply_t* reply);
-/* The same for callers that already hold the library lock (callbacks
- * never do). */
+/* The same without taking the library lock, for the library's own create
+ * road, which holds it: applications do not call it. */
 int __zlqtc_free_transcoding_session(zlqtc_codec_reply_t* reply);
 
 /* The server's endpoint URL; by default "http://127.10.10.1:64055". The

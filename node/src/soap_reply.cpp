@@ -1,0 +1,100 @@
+// Reading the server's answers. gSOAP 2.8 departs from the service's rules
+// in ways that could turn a bad answer into a success: no member matches a
+// prefixed element (so it is skipped and the member reads as 0), elements
+// after the response element are skipped, its generated readers do not
+// check xsi:type on a structure, and its call stubs take a body without
+// the response element for a success.
+#include "soap_reply.h"
+
+#include "reply_bounds.h"
+
+namespace zlqtc_node {
+namespace {
+
+int fail_and_close(struct soap* soap) {
+  if (soap->error == SOAP_OK) soap->error = SOAP_SYNTAX_ERROR;
+  const int rc = soap->error;
+  soap_force_closesock(soap);
+  return rc;
+}
+
+int begin_response(struct soap* soap) {
+  reply_begins();
+  return soap_begin_recv(soap) || soap_envelope_begin_in(soap) || soap_recv_header(soap) ||
+         soap_body_begin_in(soap);
+}
+
+// The next element must be `tag` in the service's namespace, with no
+// xsi:type but its own; else the body is read as a fault.
+bool response_element_next(struct soap* soap, const char* tag) {
+  if (soap_peek_element(soap) || soap_match_tag(soap, soap->tag, tag)) return false;
+  return soap->type[0] == '\0' || soap_match_tag(soap, soap->type, tag) == 0;
+}
+
+int fail_without_response(struct soap* soap) {
+  if (soap_recv_fault(soap, 1) == SOAP_OK) soap->error = SOAP_NO_TAG;
+  return fail_and_close(soap);
+}
+
+// Members are matched by local name, whatever their prefix. The runtime
+// then also takes every prefixed child that no member takes for one of
+// its own namespace and fails the message.
+template <typename Read>
+bool read_members(struct soap* soap, Read read) {
+  soap->mode |= SOAP_XML_IGNORENS;
+  const bool ok = read();
+  soap->mode &= ~SOAP_XML_IGNORENS;
+  return ok && soap->error == SOAP_OK;
+}
+
+// After the response element only schema types may follow (read and
+// discarded); anything else fails the message.
+int rest_of_body(struct soap* soap) {
+  int type = 0;
+  while (soap_getelement(soap, nullptr, &type) != nullptr || soap->error == SOAP_OK) {
+  }
+  if (soap->error == SOAP_NO_TAG) soap->error = SOAP_OK;
+  return soap->error;
+}
+
+int end_response(struct soap* soap) {
+  if (rest_of_body(soap) || soap_body_end_in(soap) || soap_envelope_end_in(soap) ||
+      !reply_rest_is_blank(soap) || soap_end_recv(soap))
+    return fail_and_close(soap);
+  return soap_closesock(soap);
+}
+
+}  // namespace
+
+int call_create(struct soap* soap, const char* url, ns1__zlqtc_codec_request* request,
+                ns1__zlqtc_codec_reply* reply) {
+  if (soap_send_ns1__zlqtc_create_transcoding_session(soap, url, "", request)) return soap->error;
+  soap_default_ns1__zlqtc_codec_reply(soap, reply);
+  if (begin_response(soap)) return fail_and_close(soap);
+  static const char kTag[] = "ns1:zlqtc-codec-reply";
+  if (!response_element_next(soap, kTag)) return fail_without_response(soap);
+  if (!read_members(soap,
+                    [&] { return soap_in_ns1__zlqtc_codec_reply(soap, kTag, reply, nullptr) != nullptr; }))
+    return fail_and_close(soap);
+  return end_response(soap);
+}
+
+int call_free(struct soap* soap, const char* url, ns1__zlqtc_codec_reply* reply, int* outcome) {
+  *outcome = -1;
+  if (soap_send_ns1__zlqtc_free_transcoding_session(soap, url, "", reply)) return soap->error;
+  *outcome = 0;  // sent: a response without a result counts as freed
+  if (begin_response(soap)) return fail_and_close(soap);
+  static const char kTag[] = "ns1:zlqtc-free-transcoding-sessionResponse";
+  if (!response_element_next(soap, kTag)) return fail_without_response(soap);
+  ns1__zlqtc_free_transcoding_sessionResponse response;
+  soap_default_ns1__zlqtc_free_transcoding_sessionResponse(soap, &response);
+  if (!read_members(soap, [&] {
+        return soap_in_ns1__zlqtc_free_transcoding_sessionResponse(soap, kTag, &response, nullptr) != nullptr;
+      }))
+    return fail_and_close(soap);
+  const int status = end_response(soap);
+  if (status == SOAP_OK && response.result != nullptr) *outcome = *response.result;
+  return status;
+}
+
+}  // namespace zlqtc_node
