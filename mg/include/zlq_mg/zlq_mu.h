@@ -12,8 +12,8 @@
 #define ZLQ_MU_H
 
 #include "mgkit/gen.h"
-#include "mgkit/mgt_mgco.h"
-#include "mgkit/ss_task.h"
+#include "mgkit/mgco_utl.h"
+#include "mgkit/ss_types.h"
 #include "zlq_mg/zlq_lmu.h"
 
 #ifdef __cplusplus
