@@ -2,10 +2,12 @@
 // client processes linked with libzlqtc_node -> zlqtc_server -> emulated
 // modules (dspsim, a thread per module, a process of its own), with 1, 8 and
 // 32 clients, beside library mode (this process, one thread) on the same
-// modules in the same run. Counters: sessions_per_s (all clients),
-// library_per_s, of_library (goal for one client: >= 0.66), server_rss_mb
-// (the server with every module full, 480 sessions each), sessions_full,
-// create_us / free_us (a client's mean time per call).
+// modules in the same run. Library mode and the server take the modules in
+// turn, kRounds times each (medians reported), so that both see the same
+// machine. Counters: sessions_per_s (all clients), library_per_s,
+// of_library (goal for one client: >= 0.66) and of_library_min (its lowest
+// round), server_rss_mb (the server with every module full, 480 sessions
+// each), sessions_full, create_us / free_us (a client's mean time per call).
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -13,9 +15,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -31,6 +35,8 @@ namespace {
 
 constexpr unsigned kModules = 4;
 constexpr double kSeconds = 2.0;  // each measured phase
+constexpr int kRounds = 3;        // turns of library mode and the server
+constexpr unsigned kClients[] = {1, 8, 32};
 constexpr int kPort = 64055;
 
 long long NowNs() {
@@ -139,15 +145,39 @@ double ClientsRate(unsigned clients, CallTimes* calls, std::string* why) {
   return pairs / kSeconds;
 }
 
-// The test network, the emulator, library mode's rate on it, then the server
-// on the same modules (it takes its time to bring them up): made by the
-// first benchmark, kept for the others.
-struct ServerSetUp {
+// What one round measured with one number of clients.
+struct Figures {
+  double through_server = 0, library = 0;
+  CallTimes calls;
+  long server_kb = 0, full = 0;
+};
+
+// The server's figures with `clients` clients: their rate, then the server's
+// size with every module full, held by one client while it is read.
+bool MeasureServer(unsigned clients, pid_t server, Figures* out, std::string* why) {
+  out->through_server = ClientsRate(clients, &out->calls, why);
+  if (out->through_server <= 0) return false;
+  zlqbench::ChildProcess filler;
+  std::string line;
+  if (!filler.Start({ZLQ_SERVER_CLIENT_PATH, "fill"}, /*input=*/true) ||
+      !filler.ReadUntil("sessions ", &line) || std::sscanf(line.c_str(), "sessions %ld", &out->full) != 1)
+    return *why = "the filling client failed", false;
+  if (out->full != static_cast<long>(kModules) * 480) return *why = "the modules did not fill up", false;
+  out->server_kb = zlqbench::ResidentKb(server);
+  filler.CloseInput();
+  filler.Wait();
+  return true;
+}
+
+// The test network and the emulator, then kRounds rounds on the same
+// modules: library mode, then the server (started afresh, as it resets the
+// modules it brings up) with each number of clients. Made by the first
+// benchmark; the others read their figures.
+struct ServerRounds {
   std::unique_ptr<zlqtest::TestNet> net;
   zlqbench::ChildProcess emulator;
-  std::unique_ptr<zlqtest::NetnsGuard> in_host;  // library mode, server and clients all live there
-  zlqbench::ChildProcess server;
-  double library = 0;
+  std::unique_ptr<zlqtest::NetnsGuard> in_host;      // library mode, server and clients all live there
+  std::map<unsigned, std::vector<Figures>> figures;  // clients -> one per round
   std::string why;
 
   bool Make() {
@@ -158,54 +188,66 @@ struct ServerSetUp {
     if (!zlqbench::StartEmulator(emulator, *net, kModules)) return why = "dspsim did not start", false;
     in_host = std::make_unique<zlqtest::NetnsGuard>(net->host_ns());
     if (!in_host->ok()) return why = "cannot enter the host namespace", false;
-    library = LibraryModeRate(net->host_if(), &why);
+    for (int round = 0; round < kRounds; ++round)
+      if (!Round()) return false;
+    return true;
+  }
+
+  bool Round() {
+    const double library = LibraryModeRate(net->host_if(), &why);
     if (library <= 0) return false;
     const std::string conf = "/tmp/zlqbench-server-" + std::to_string(getpid()) + ".conf.xml";
     if (!WriteServerConfig(conf, net->host_if())) return why = "cannot write the server configuration", false;
+    zlqbench::ChildProcess server;  // stopped when the round ends
     const bool up = server.Start({ZLQ_SERVER_PATH, "-conf", conf}) && ServerListening() && ServerServes();
     std::remove(conf.c_str());
-    return up || (why = "the server did not start", false);
+    if (!up) return why = "the server did not start", false;
+    for (unsigned clients : kClients) {
+      Figures f;
+      f.library = library;
+      if (!MeasureServer(clients, server.pid(), &f, &why)) return false;
+      figures[clients].push_back(f);
+    }
+    return true;
   }
 };
 
-// Members go in reverse order at exit: the server, then the emulator, then
-// the network.
-ServerSetUp& TheSetUp() {
-  static ServerSetUp setup;
-  static const bool made = setup.Make();
-  if (!made) setup.library = -1;
-  return setup;
+// Members go in reverse order at exit: the emulator, then the network.
+const ServerRounds& TheRounds() {
+  static ServerRounds rounds;
+  static const bool made = rounds.Make();
+  if (!made) rounds.figures.clear();
+  return rounds;
 }
+
+template <typename Field>
+std::vector<double> Each(const std::vector<Figures>& rounds, Field field) {
+  std::vector<double> values;
+  for (const Figures& f : rounds) values.push_back(field(f));
+  std::sort(values.begin(), values.end());
+  return values;
+}
+
+double Median(const std::vector<double>& sorted) { return sorted[sorted.size() / 2]; }
 
 void BM_ServerSessions(benchmark::State& bench) {
   const auto clients = static_cast<unsigned>(bench.range(0));
-  ServerSetUp& setup = TheSetUp();
-  if (setup.library <= 0) return bench.SkipWithError(setup.why.c_str());
-  std::string why;
-  double through_server = 0;
-  CallTimes calls;
-  long server_kb = 0, full = 0;
+  const ServerRounds& all = TheRounds();
+  const auto found = all.figures.find(clients);
+  if (found == all.figures.end()) return bench.SkipWithError(all.why.c_str());
+  const std::vector<Figures>& rounds = found->second;
   for (auto _ : bench) {
-    through_server = ClientsRate(clients, &calls, &why);
-    if (through_server <= 0) return bench.SkipWithError(why.c_str());
-    // Every module full, held by one client while the server's size is read.
-    zlqbench::ChildProcess filler;
-    std::string line;
-    if (!filler.Start({ZLQ_SERVER_CLIENT_PATH, "fill"}, /*input=*/true) ||
-        !filler.ReadUntil("sessions ", &line) || std::sscanf(line.c_str(), "sessions %ld", &full) != 1)
-      return bench.SkipWithError("the filling client failed");
-    server_kb = zlqbench::ResidentKb(setup.server.pid());
-    filler.CloseInput();
-    filler.Wait();
   }
-  if (full != static_cast<long>(kModules) * 480) return bench.SkipWithError("the modules did not fill up");
-  bench.counters["sessions_per_s"] = through_server;
-  bench.counters["library_per_s"] = setup.library;
-  bench.counters["of_library"] = through_server / setup.library;
-  bench.counters["server_rss_mb"] = server_kb / 1024.0;
-  bench.counters["sessions_full"] = static_cast<double>(full);
-  bench.counters["create_us"] = calls.create_us;
-  bench.counters["free_us"] = calls.free_us;
+  const auto ratio = Each(rounds, [](const Figures& f) { return f.through_server / f.library; });
+  bench.counters["sessions_per_s"] = Median(Each(rounds, [](const Figures& f) { return f.through_server; }));
+  bench.counters["library_per_s"] = Median(Each(rounds, [](const Figures& f) { return f.library; }));
+  bench.counters["of_library"] = Median(ratio);
+  bench.counters["of_library_min"] = ratio.front();
+  bench.counters["server_rss_mb"] =
+      Median(Each(rounds, [](const Figures& f) { return f.server_kb / 1024.0; }));
+  bench.counters["sessions_full"] = static_cast<double>(rounds.back().full);
+  bench.counters["create_us"] = Median(Each(rounds, [](const Figures& f) { return f.calls.create_us; }));
+  bench.counters["free_us"] = Median(Each(rounds, [](const Figures& f) { return f.calls.free_us; }));
 }
 BENCHMARK(BM_ServerSessions)
     ->Arg(1)

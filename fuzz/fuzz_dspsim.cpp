@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "zlq_wire/frame.h"
-#include "../sim/src/control.h"
-#include "../sim/src/dispatcher.h"
+#include "control.h"
+#include "dispatcher.h"
 #include "dspsim/emulator.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

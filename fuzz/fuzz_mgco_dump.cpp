@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "../platform/mgkit/src/mgco_walk.hpp"
+#include "mgco_walk.hpp"
 #include "zlq_mg/zlq_mg_dump.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "zlq_wire/byte_order.h"
-#include "../octvc1/src/inst_lock.h"
-#include "../octvc1/src/pkt_api_internal.h"
-#include "../octvc1/src/pkt_api_link_parms.h"
+#include "inst_lock.h"
+#include "pkt_api_internal.h"
+#include "pkt_api_link_parms.h"
 #include "octvc1/octvc1_main.h"
 
 namespace {

@@ -4,6 +4,7 @@
 # through pkg-config.
 #   install_tree.sh <build dir> <source dir> <C compiler> [extra C flags...]
 set -euo pipefail
+export LC_ALL=C # one collation for sort and join
 build=$1 src=$2 cc=$3
 shift 3
 prefix=$(mktemp -d)
@@ -21,13 +22,36 @@ for pair in zlq-tc:library_mode zlq_mg:mg_gateway zlqtc_node:node_client; do
     $(pkg-config --cflags --libs "$pkg")
 done
 
-# Every installed header compiles on its own from the installed tree.
+# Every installed header compiles on its own from the installed tree; the
+# compiler lists the functions each one declares (GCC's -aux-info).
+"$cc" -fsyntax-only -x c /dev/null -aux-info "$prefix/aux.txt" ||
+  { echo "$cc cannot list declarations (-aux-info): use GCC" >&2; exit 1; }
 cflags="$(pkg-config --cflags zlq-tc zlq_mg zlqtc_node)"
+includedir=$(pkg-config --variable=includedir zlq_mg | tr -s /) # as the compiler names files
+declared=$prefix/declared.txt
 (cd "$prefix/include" && find . -name '*.h' | sed 's|^\./||') | while read -r header; do
   # shellcheck disable=SC2086
-  printf '#include <%s>\n' "$header" | "$cc" -Wall -Werror "$@" $cflags -fsyntax-only -x c - ||
+  printf '#include <%s>\n' "$header" |
+    "$cc" -Wall -Werror "$@" $cflags -fsyntax-only -x c - -aux-info "$prefix/aux.txt" ||
     { echo "installed header $header does not compile alone" >&2; exit 1; }
+  # Lines read "/* <file>:<line>:NC */ extern <type> <name> (<params>);".
+  # Installed headers only; static inlines (not extern) bring their body.
+  awk -v dir="$includedir/" 'index($0, "/* " dir) == 1 && / \*\/ extern / {
+      file = substr($0, 4 + length(dir)); sub(/:.*/, "", file)
+      decl = $0; sub(/^.* \*\/ extern /, "", decl); sub(/ \(.*/, "", decl)
+      n = split(decl, word, /[ *]+/); print word[n], file
+    }' "$prefix/aux.txt" >>"$declared"
 done
+
+# An application that calls what an installed header declares must link:
+# every such function is exported by an installed library.
+nm -D --defined-only "$prefix"/lib/*.so | awk 'NF == 3 { sub(/@.*/, "", $3); print $3 }' | sort -u >"$prefix/exported.txt"
+sort -u "$declared" | sort -k1,1 | join -v1 - "$prefix/exported.txt" >"$prefix/unexported.txt"
+if [ -s "$prefix/unexported.txt" ]; then
+  echo "installed headers declare functions no installed library exports (function header):" >&2
+  cat "$prefix/unexported.txt" >&2
+  exit 1
+fi
 
 # The gateway runs from the installed library alone, for one second.
 LD_LIBRARY_PATH=$(pkg-config --variable=libdir zlq_mg) "$prefix/mg_gateway" 1 >/dev/null

@@ -9,6 +9,7 @@
 #include <deque>
 #include <mutex>
 
+#include "mgkit/ss_task.h"
 #include "zlq_mg/zlq_mg.h"
 
 namespace mgtest {

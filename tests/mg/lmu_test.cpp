@@ -10,6 +10,7 @@
 #include "catch_task.h"
 #include "mu/lmu_pack.h"
 #include "mg_test_app.h"
+#include "mgkit/ssi.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "mg_test_app.h"
+#include "mgkit/lmg.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #define ZLQ_LMU_H
 
 #include "mgkit/gen.h"
-#include "mgkit/ss_msg.h"
+#include "mgkit/ss_types.h"
 
 #ifdef __cplusplus
 extern "C" {

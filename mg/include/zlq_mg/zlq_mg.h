@@ -21,8 +21,9 @@
 #include <stdint.h>
 #include <unistd.h>
 
+#include "mgkit/cm_mem.h"
 #include "mgkit/gen.h"
-#include "mgkit/ssi.h"
+#include "mgkit/ss_types.h"
 #include "zlq_mg/zlq_lmu.h"
 
 #ifdef __cplusplus

@@ -16,8 +16,8 @@
 
 #include <stdint.h>
 
-#include "mgkit/lhi.h"
-#include "mgkit/lmg.h"
+#include "mgkit/lhi_types.h"
+#include "mgkit/lmg_types.h"
 #include "zlq_mg/zlq_lmu.h"
 
 #ifdef __cplusplus

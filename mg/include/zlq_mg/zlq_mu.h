@@ -3,7 +3,7 @@
  * interface toward the H.248 layer. Applications normally go through
  * zlq_mg.h (zlq_cfg_mu, zlq_cntrl_mu, zlq_mgco_send_...); these are the
  * layer's own entry points. Its upward handlers (MuLiMgt...Ind, ...Cfm) are
- * declared by the kit (mgkit/mgt.h, mgkit/mgt_mgco.h).
+ * called by the kit and declared by its headers, which are not installed.
  *
  * Rules: results are S16, ROK (0) or RFAILED (1); records passed by pointer
  * stay the caller's unless the send functions of zlq_mg.h say otherwise.
@@ -12,8 +12,8 @@
 #define ZLQ_MU_H
 
 #include "mgkit/gen.h"
-#include "mgkit/mgt_mgco.h"
-#include "mgkit/ss_task.h"
+#include "mgkit/mgco_utl.h"
+#include "mgkit/ss_types.h"
 #include "zlq_mg/zlq_lmu.h"
 
 #ifdef __cplusplus

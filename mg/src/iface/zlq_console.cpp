@@ -1,4 +1,5 @@
 // The kit's console output, sent to the application's log.
+#include "mgkit/ss_util.h"
 #include "zlq_mg/zlq_mg.h"
 
 namespace {

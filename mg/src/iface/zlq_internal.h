@@ -3,6 +3,7 @@
 // conventions of its code. None of it is exported.
 #pragma once
 
+#include "mgkit/ssi.h"
 #include "zlq_mg/zlq_mg.h"
 
 #ifdef __cplusplus

@@ -1,6 +1,8 @@
 // Packing and unpacking of the user layer's management messages.
 #include <cstdio>
 
+#include "mgkit/ss_task.h"
+#include "mgkit/ss_util.h"
 #include "mu/lmu_fields.h"
 #include "mu/lmu_pack.h"
 #include "zlq_mg/zlq_mg.h"

@@ -1,5 +1,6 @@
 // Status, statistics and trace messages of the user layer's management
 // interface: declared so the stack manager can name them, never carried.
+#include "mgkit/ss_msg.h"
 #include "mu/lmu_pack.h"
 #include "zlq_mg/zlq_mg.h"
 

@@ -2,6 +2,7 @@
 // and the confirms, alarms and traces that come back.
 #include <array>
 
+#include "mgkit/lhi.h"
 #include "sm/sm_store.h"
 
 namespace {

@@ -3,6 +3,7 @@
 // that come back, logged with their report texts.
 #include <array>
 
+#include "mgkit/lmg.h"
 #include "sm/sm_store.h"
 #include "sm/smmg_report.h"
 

@@ -1,6 +1,8 @@
 // The stack manager's routes of the layers' confirms, alarms and traces.
 #include "sm/sm_routes.h"
 
+#include "mgkit/lhi.h"
+#include "mgkit/lmg.h"
 #include "sm/sm_task.h"
 #include "mu/lmu_pack.h"
 

@@ -3,6 +3,8 @@
 // alarm or trace. Every message is released, whether known or not.
 #include "sm/sm_task.h"
 
+#include "mgkit/ss_task.h"
+#include "mgkit/ss_util.h"
 #include "sm/sm_routes.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "mgkit/ss_util.h"
 #include "sm/smmg_report.h"
 
 namespace {

@@ -9,16 +9,11 @@
 #define MGKIT_SS_MSG_H
 
 #include "mgkit/gen.h"
+#include "mgkit/ss_types.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-typedef struct Buffer Buffer;
-
-/* Only region 0 exists; it has MGKIT_POOLS pools. */
-#define MGKIT_REGIONS 1
-#define MGKIT_POOLS 4
 
 S16 SGetMsg(Region region, Pool pool, Buffer** mBuf);
 S16 SPutMsg(Buffer* mBuf);

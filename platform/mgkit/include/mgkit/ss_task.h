@@ -15,34 +15,11 @@
 
 #include "mgkit/gen.h"
 #include "mgkit/ss_msg.h"
+#include "mgkit/ss_types.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-/* What a layer keeps of its own initialisation and of its manager. */
-typedef struct TskInit {
-  Ent ent;
-  Inst inst;
-  Region region;
-  Pool pool;
-  Reason reason;
-  Bool cfgDone; /* the first configuration request was taken */
-  Bool acnt;
-  Bool usta;
-  Bool trc;
-  U32 dbgMask;
-  Txt prntBuf[255];
-  ProcId procId; /* own processor */
-  Pst lmPst;     /* where confirms to the layer manager go */
-  Bool lmBnd;
-} TskInit;
-
-typedef S16 (*ActvInit)(Ent ent, Inst inst, Region region, Reason reason);
-typedef S16 (*ActvTsk)(Pst* pst, Buffer* mBuf);
-
-#define MGKIT_MAX_STSKS 16 /* system tasks at once */
-#define MGKIT_MAX_TTSKS 64 /* layer tasks at once */
 
 /* Starts the services, then calls the application's tst(); its failure
  * fails SInit. RFAILED when already started. */
