@@ -87,7 +87,11 @@ inline tOCT_INT32 Close(tPOCT_VOID h) {
 }
 
 inline tOCT_INT32 Send(tPOCT_VOID h, tPOCT_VOID, const tOCT_UINT8* buf, tOCT_UINT32 len) {
-  ssize_t n = send(static_cast<Handle*>(h)->write_fd, buf, len, MSG_DONTWAIT);
+  // Sent from a copy: ThreadSanitizer records send()'s read of the buffer only after the call
+  // returns, by which time the answer may already sit in the same packet, written by the
+  // receiving thread. Copying first puts the read before the frame leaves.
+  std::vector<tOCT_UINT8> frame(buf, buf + len);
+  ssize_t n = send(static_cast<Handle*>(h)->write_fd, frame.data(), len, MSG_DONTWAIT);
   return n < 0 ? -1 : static_cast<tOCT_INT32>(n);
 }
 
