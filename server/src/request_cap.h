@@ -18,11 +18,11 @@ struct RequestCap {
   bool exceeded = false;                                               // a request went over the bound
 };
 
-// Routes the context's receiving through cap: once the current request has
-// brought kMaxRequestBytes, the next read meets the end of the connection,
-// which refuses the request and ends the connection. cap must be the
-// context's connection's (its user pointer).
-void CapRequests(struct soap* soap, RequestCap& cap);
+// Reads the next bytes of the current request through cap.receive, as a
+// receive hook does: once the request has brought kMaxRequestBytes, the read
+// meets the end of the connection, which refuses the request and ends the
+// connection.
+std::size_t ReceiveWithinCap(RequestCap& cap, struct soap* soap, char* buffer, std::size_t length);
 
 // A request has been served: the next one starts from nothing.
 inline void NextRequest(RequestCap& cap) { cap.bytes = 0; }

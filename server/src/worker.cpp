@@ -20,6 +20,10 @@ int ReleaseRequest(struct soap* soap) {
   return SOAP_OK;
 }
 
+std::size_t ReceiveCapped(struct soap* soap, char* buffer, std::size_t length) {
+  return ReceiveWithinCap(ConnectionOf(soap)->cap, soap, buffer, length);
+}
+
 }  // namespace
 
 Connection* ConnectionOf(struct soap* soap) { return static_cast<Connection*>(soap->user); }
@@ -27,7 +31,8 @@ Connection* ConnectionOf(struct soap* soap) { return static_cast<Connection*>(so
 void ServeConnection(struct soap* soap, Connection& connection) {
   soap->user = &connection;
   soap->fserveloop = ReleaseRequest;
-  CapRequests(soap, connection.cap);
+  connection.cap.receive = soap->frecv;
+  soap->frecv = ReceiveCapped;
   while (soap_serve(soap) == SOAP_OK) {
     ZLQSRV_LOG(ZLQTC_LOGLEVEL_DEBUG, "request served\n");
     ReleaseRequest(soap);
