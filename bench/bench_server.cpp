@@ -27,6 +27,7 @@
 
 #include "child_process.h"
 #include "library_mode_cfg.h"
+#include "median.h"
 #include "testsupport/testnet.h"
 #include "zlqtc/zlqtc_modules.h"
 #include "zlqtc/zlqtc_session.h"
@@ -224,11 +225,8 @@ template <typename Field>
 std::vector<double> Each(const std::vector<Figures>& rounds, Field field) {
   std::vector<double> values;
   for (const Figures& f : rounds) values.push_back(field(f));
-  std::sort(values.begin(), values.end());
   return values;
 }
-
-double Median(const std::vector<double>& sorted) { return sorted[sorted.size() / 2]; }
 
 void BM_ServerSessions(benchmark::State& bench) {
   const auto clients = static_cast<unsigned>(bench.range(0));
@@ -239,15 +237,19 @@ void BM_ServerSessions(benchmark::State& bench) {
   for (auto _ : bench) {
   }
   const auto ratio = Each(rounds, [](const Figures& f) { return f.through_server / f.library; });
-  bench.counters["sessions_per_s"] = Median(Each(rounds, [](const Figures& f) { return f.through_server; }));
-  bench.counters["library_per_s"] = Median(Each(rounds, [](const Figures& f) { return f.library; }));
-  bench.counters["of_library"] = Median(ratio);
-  bench.counters["of_library_min"] = ratio.front();
+  bench.counters["sessions_per_s"] =
+      zlqbench::Median(Each(rounds, [](const Figures& f) { return f.through_server; }));
+  bench.counters["library_per_s"] =
+      zlqbench::Median(Each(rounds, [](const Figures& f) { return f.library; }));
+  bench.counters["of_library"] = zlqbench::Median(ratio);
+  bench.counters["of_library_min"] = *std::min_element(ratio.begin(), ratio.end());
   bench.counters["server_rss_mb"] =
-      Median(Each(rounds, [](const Figures& f) { return f.server_kb / 1024.0; }));
+      zlqbench::Median(Each(rounds, [](const Figures& f) { return f.server_kb / 1024.0; }));
   bench.counters["sessions_full"] = static_cast<double>(rounds.back().full);
-  bench.counters["create_us"] = Median(Each(rounds, [](const Figures& f) { return f.calls.create_us; }));
-  bench.counters["free_us"] = Median(Each(rounds, [](const Figures& f) { return f.calls.free_us; }));
+  bench.counters["create_us"] =
+      zlqbench::Median(Each(rounds, [](const Figures& f) { return f.calls.create_us; }));
+  bench.counters["free_us"] =
+      zlqbench::Median(Each(rounds, [](const Figures& f) { return f.calls.free_us; }));
 }
 BENCHMARK(BM_ServerSessions)
     ->Arg(1)

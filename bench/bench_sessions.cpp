@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "median.h"
 #include "testsupport/app_callbacks.h"
 #include "cmds/cmd_execute.h"
 #include "testsupport/emulated_modules.h"
@@ -42,11 +43,6 @@ constexpr int kPairsPerThread = 400;  // create+free pairs per thread per round
 constexpr int kRttSamples = 4000;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
 
 // Bare round trips of one command: `threads` threads at once, thread t on
 // module t. Returns the mean round trip in seconds (-1 on a failure), and in
@@ -179,7 +175,7 @@ void BM_SessionScaling(benchmark::State& bench) {
       for (const auto& [name, value] : values) rounds[name].push_back(value);
     }
   }
-  for (const auto& [name, values] : rounds) bench.counters[name] = Median(values);
+  for (const auto& [name, values] : rounds) bench.counters[name] = zlqbench::Median(values);
 }
 BENCHMARK(BM_SessionScaling)
     ->ArgsProduct({{2, 4}, {0, 1}})
