@@ -78,7 +78,9 @@ int zlqtc_activate_modules(const zlqtc_init_cfg_t* cfg, int* activated);
 /* 0 before initialisation, 1 after. */
 int zlqtc_detected_vocallo_modules(void);
 /* Closes the connection and releases the SOAP context. The session table
- * and the URL stay as they are. Returns 0. */
+ * and the URL stay as they are. Returns 0. Takes no lock, so a callback may
+ * call it (the create under way then fails); from another thread it must
+ * not overlap a create or free. */
 int zlqtc_deactivate_modules(void);
 /* 0 when create_rtp, create_rtp_port and destroy_rtp are set, else -1. */
 int zlqtc_verify_init_cfg(const zlqtc_init_cfg_t* cfg);
