@@ -20,8 +20,11 @@ int fail_and_close(struct soap* soap) {
 
 int begin_response(struct soap* soap) {
   reply_begins();
-  return soap_begin_recv(soap) || soap_envelope_begin_in(soap) || soap_recv_header(soap) ||
-         soap_body_begin_in(soap);
+  if (soap_begin_recv(soap)) {
+    explain_refused_header(soap);
+    return soap->error;
+  }
+  return soap_envelope_begin_in(soap) || soap_recv_header(soap) || soap_body_begin_in(soap);
 }
 
 // The next element must be `tag` in the service's namespace, with no

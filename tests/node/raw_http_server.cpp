@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -25,8 +26,7 @@ RawHttpServer::RawHttpServer() {
 
 RawHttpServer::~RawHttpServer() {
   shutdown(listen_fd_, SHUT_RDWR);
-  int fd = conn_fd_;
-  if (fd >= 0) shutdown(fd, SHUT_RDWR);  // a client may still hold it open
+  drop_connection();  // a client may still hold it open
   thread_.join();
   close(listen_fd_);
 }
@@ -39,6 +39,11 @@ void RawHttpServer::push(Reply reply) {
 std::vector<std::string> RawHttpServer::requests() const {
   std::lock_guard<std::mutex> hold(mu_);
   return requests_;
+}
+
+void RawHttpServer::drop_connection() {
+  int fd = conn_fd_;
+  if (fd >= 0) shutdown(fd, SHUT_RDWR);
 }
 
 std::string RawHttpServer::http_ok(const std::string& body) {
@@ -87,6 +92,10 @@ bool RawHttpServer::serve(int fd) {
     setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
   }
   send(fd, reply.bytes.data(), reply.bytes.size(), MSG_NOSIGNAL);
+  if (!reply.later.empty()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    send(fd, reply.later.data(), reply.later.size(), MSG_NOSIGNAL);
+  }
   return reply.after == After::keep;
 }
 

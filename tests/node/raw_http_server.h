@@ -18,6 +18,7 @@ class RawHttpServer {
   struct Reply {
     std::string bytes;
     After after = After::keep;
+    std::string later = "";  // sent 0.2 s after `bytes`, in a write of its own
   };
 
   RawHttpServer();
@@ -30,6 +31,8 @@ class RawHttpServer {
   void push(Reply reply);
   // Requests received so far (headers and body).
   std::vector<std::string> requests() const;
+  // Ends the current connection from this side, as a server that gives up.
+  void drop_connection();
 
   // An HTTP 200 response carrying `body` as the client expects it.
   static std::string http_ok(const std::string& body);

@@ -1,0 +1,167 @@
+// How the client frames a reply on a kept-alive connection: interim 100
+// replies and blank lines before the final header, a body that comes in
+// two writes and a chunked body are read as the success they are, with the
+// connection kept; a Content-Length that gives no single plain length fails
+// at once and closes the connection. The peer never closes on its own: a
+// reply the client waits on forever is ended by a guard, and then fails.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "node_fixture.h"
+#include "raw_http_server.h"
+#include "soap_link.h"
+
+namespace zlqtest {
+namespace {
+
+const std::string kBody =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SOAP-ENV:Envelope "
+    "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:ns1=\"http://tempuri.org/ns1.xsd\">"
+    "<SOAP-ENV:Body><ns1:zlqtc-codec-reply><codec-rtp-session-idx>7</codec-rtp-session-idx>"
+    "</ns1:zlqtc-codec-reply></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+const std::string kOk = RawHttpServer::http_ok(kBody);
+const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+
+std::string with_length_field(const std::string& field) {
+  return "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n" + field + "\r\n\r\n" + kBody;
+}
+std::string with_length(const std::string& value) { return with_length_field("Content-Length: " + value); }
+
+std::string hex(size_t n) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%zx", n);
+  return text;
+}
+
+// The body in two chunks; `extra` header fields go before the blank line.
+std::string chunked(const std::string& extra) {
+  const size_t half = kBody.size() / 2;
+  return "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nTransfer-Encoding: chunked\r\n" + extra + "\r\n" +
+         hex(half) + "\r\n" + kBody.substr(0, half) + "\r\n" + hex(kBody.size() - half) + "\r\n" +
+         kBody.substr(half) + "\r\n0\r\n\r\n";
+}
+
+struct Framing {
+  const char* name;
+  RawHttpServer::Reply reply;
+  int want_rc;  // 0: the connection is kept; else it is closed
+};
+
+std::ostream& operator<<(std::ostream& os, const Framing& f) { return os << f.name; }
+
+const std::string kLength = std::to_string(kBody.size());
+const size_t kHeaderEnd = kOk.find("\r\n\r\n") + 4;
+
+// clang-format off
+const Framing kFramings[] = {
+    {"plain", {kOk}, 0},
+    {"interim_100_in_the_same_write", {kContinue + kOk}, 0},
+    {"interim_100_then_the_reply_0_2_s_later", {kContinue, RawHttpServer::After::keep, kOk}, 0},
+    {"two_interim_100s", {kContinue + kContinue + kOk}, 0},
+    {"interim_100_with_header_fields", {"HTTP/1.1 100 Continue\r\nX-Note: wait\r\n\r\n" + kOk}, 0},
+    {"interim_100_with_a_length_of_its_own", {"HTTP/1.1 100 Continue\r\nContent-Length: 0\r\n\r\n" + kOk}, 0},
+    {"interim_100_cut_before_its_blank_line", {"HTTP/1.1 100 Continue\r\n", RawHttpServer::After::keep, "\r\n" + kOk}, 0},
+    {"blank_lines_before_the_status_line", {"\r\n\r\n" + kOk}, 0},
+    {"header_ends_its_lines_with_lf_alone",
+     {"HTTP/1.1 200 OK\nContent-Type: text/xml\nContent-Length: " + kLength + "\n\n" + kBody}, 0},
+    {"header_then_body_0_2_s_later",
+     {kOk.substr(0, kHeaderEnd), RawHttpServer::After::keep, kOk.substr(kHeaderEnd)}, 0},
+    {"half_the_body_then_the_rest",
+     {kOk.substr(0, kHeaderEnd + 100), RawHttpServer::After::keep, kOk.substr(kHeaderEnd + 100)}, 0},
+    {"status_line_then_the_rest",
+     {kOk.substr(0, 17), RawHttpServer::After::keep, kOk.substr(17)}, 0},
+    {"length_with_white_space", {with_length("  " + kLength + "  ")}, 0},
+    {"length_given_twice_alike", {with_length_field("Content-Length: " + kLength + "\r\nContent-Length: " + kLength)}, 0},
+    {"length_listed_twice_alike", {with_length(kLength + ", " + kLength)}, 0},
+    {"length_field_name_in_lower_case", {with_length_field("content-length: " + kLength)}, 0},
+    {"chunked", {chunked("")}, 0},
+    {"chunked_with_a_length_it_overrides", {chunked("Content-Length: " + kLength + "\r\n")}, 0},
+    {"length_minus_1", {with_length("-1")}, -1},
+    {"length_given_twice_apart",
+     {with_length_field("Content-Length: " + kLength + "\r\nContent-Length: " + std::to_string(kBody.size() + 10))},
+     -1},
+    {"length_given_twice_apart_larger_first",
+     {with_length_field("Content-Length: 1000000\r\nContent-Length: " + kLength)}, -1},
+    {"length_listed_twice_apart", {with_length(kLength + ", " + std::to_string(kBody.size() + 10))}, -1},
+    {"length_with_a_sign", {with_length("+" + kLength)}, -1},
+    {"length_not_a_number", {with_length(kLength + "x")}, -1},
+    {"length_empty", {with_length("")}, -1},
+    {"length_beyond_64_bits", {with_length("18446744073709551617")}, -1},
+    {"interim_102_not_read_as_interim", {"HTTP/1.1 102 Processing\r\n\r\n" + kOk}, -1},
+};
+// clang-format on
+
+// Ends the peer's connection if the create is still waiting after a while,
+// so that a reply the client would wait on forever shows as a failure.
+class HangGuard {
+ public:
+  explicit HangGuard(RawHttpServer& server)
+      : thread_([this, &server] {
+          std::unique_lock<std::mutex> hold(mu_);
+          if (cv_.wait_for(hold, std::chrono::seconds(10), [this] { return done_; })) return;
+          fired_ = true;
+          server.drop_connection();
+        }) {}
+  ~HangGuard() {
+    {
+      std::lock_guard<std::mutex> hold(mu_);
+      done_ = true;
+    }
+    cv_.notify_one();
+    thread_.join();
+  }
+  // Read once the guarded call has returned: set before the drop.
+  bool fired() const { return fired_; }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  bool done_ = false;
+  std::atomic<bool> fired_{false};
+  std::thread thread_;
+};
+
+class ReplyFramingTest : public NodeTest, public ::testing::WithParamInterface<Framing> {};
+
+TEST_P(ReplyFramingTest, CreateReply) {
+  const Framing& f = GetParam();
+  RawHttpServer server;
+  server.push(f.reply);
+  server.push({RawHttpServer::http_ok(
+      "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+      "xmlns:ns1=\"http://tempuri.org/ns1.xsd\"><SOAP-ENV:Body><ns1:zlqtc-free-transcoding-sessionResponse/>"
+      "</SOAP-ENV:Body></SOAP-ENV:Envelope>")});
+  start(server.url());
+  zlqtc_codec_request_t req = request();
+  zlqtc_codec_reply_t out{};
+  {
+    HangGuard guard(server);
+    const int rc = zlqtc_create_transcoding_session(&req, &out, 0);
+    ASSERT_FALSE(guard.fired()) << "the create waited for bytes that never come";
+    ASSERT_EQ(rc, f.want_rc);
+  }
+  if (f.want_rc != 0) {
+    EXPECT_EQ(zlqtc_node::link_current(), 0u);
+    return;
+  }
+  EXPECT_EQ(out.codec_rtp_session_idx, 7u);
+  const uint32_t connection = zlqtc_node::link_current();
+  EXPECT_NE(connection, 0u);
+  // The free goes out on the same connection and is answered there.
+  EXPECT_EQ(zlqtc_free_transcoding_session(&out), 0);
+  EXPECT_EQ(zlqtc_node::link_current(), connection);
+  EXPECT_EQ(server.requests().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, ReplyFramingTest, ::testing::ValuesIn(kFramings),
+                         [](const ::testing::TestParamInfo<Framing>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace zlqtest
