@@ -6,6 +6,8 @@
 // the response element for a success.
 #include "soap_reply.h"
 
+#include <cstring>
+
 #include "reply_bounds.h"
 
 namespace zlqtc_node {
@@ -39,13 +41,35 @@ int fail_without_response(struct soap* soap) {
   return fail_and_close(soap);
 }
 
+bool in_envelope_namespace(struct soap* soap, const char* tag) {
+  const char* ns = soap_current_namespace_tag(soap, tag);
+  if (ns == nullptr) return false;
+  for (const struct Namespace* n = soap->namespaces; n != nullptr && n->id != nullptr; ++n) {
+    if (std::strcmp(n->id, "SOAP-ENV") != 0) continue;
+    return std::strcmp(ns, n->ns) == 0 || (n->in != nullptr && soap_tag_cmp(ns, n->in) == 0);
+  }
+  return false;
+}
+
+// Called for each child that no member takes. The runtime, matching by
+// local name, no longer sees the namespace of an unprefixed child, and
+// leaves the must-understand check to this hook once one is set.
+int skip_unknown_child(struct soap* soap, const char* tag) {
+  if (soap->mustUnderstand && !soap->other) return SOAP_MUSTUNDERSTAND;
+  if (in_envelope_namespace(soap, tag)) return SOAP_TAG_MISMATCH;
+  return SOAP_OK;
+}
+
 // Members are matched by local name, whatever their prefix. The runtime
 // then also takes every prefixed child that no member takes for one of
-// its own namespace and fails the message.
+// its own namespace and fails the message; an unprefixed child of the
+// envelope's namespace fails it too.
 template <typename Read>
 bool read_members(struct soap* soap, Read read) {
   soap->mode |= SOAP_XML_IGNORENS;
+  soap->fignore = skip_unknown_child;
   const bool ok = read();
+  soap->fignore = nullptr;
   soap->mode &= ~SOAP_XML_IGNORENS;
   return ok && soap->error == SOAP_OK;
 }

@@ -79,6 +79,20 @@ const Reading kReadings[] = {
      0, 7, 9},
     {"soap_env_child_of_a_leg_fails",
      reply("<codec-rtp-session-idx>7</codec-rtp-session-idx><b><SOAP-ENV:Extra/></b>"), -1, 0, 0},
+    {"unprefixed_soap_env_child_of_a_leg_fails",
+     reply("<codec-rtp-session-idx>7</codec-rtp-session-idx><b><Extra "
+           "xmlns=\"http://schemas.xmlsoap.org/soap/envelope/\"/></b>"),
+     -1, 0, 0},
+    {"unprefixed_soap_env_child_fails",
+     reply("<codec-rtp-session-idx>7</codec-rtp-session-idx><Fault "
+           "xmlns=\"http://schemas.xmlsoap.org/soap/envelope/\"><x/></Fault>"),
+     -1, 0, 0},
+    {"unprefixed_child_of_another_namespace_skipped",
+     reply("<codec-rtp-session-idx>7</codec-rtp-session-idx><Extra xmlns=\"urn:other\"><y/></Extra>"), 0, 7,
+     0},
+    {"mustunderstand_child_fails",
+     reply("<codec-rtp-session-idx>7</codec-rtp-session-idx><extra SOAP-ENV:mustUnderstand=\"1\"/>"), -1, 0,
+     0},
     {"wrong_xsi_type_fails", reply("<result xsi:type=\"xsd:string\">0</result>"), -1, 0, 0},
     {"other_namespace_fails",
      "<x:zlqtc-codec-reply "
