@@ -14,7 +14,7 @@ constexpr std::size_t kMaxRequestBytes = 64 * 1024;
 // What one connection's requests have brought in. Only its worker touches it.
 struct RequestCap {
   std::size_t (*receive)(struct soap*, char*, std::size_t) = nullptr;  // gSOAP's own
-  std::size_t bytes = 0;                                               // of the current request so far
+  std::size_t bytes = 0;                                               // of the current message so far
   bool exceeded = false;                                               // a request went over the bound
 };
 
@@ -24,7 +24,7 @@ struct RequestCap {
 // connection.
 std::size_t ReceiveWithinCap(RequestCap& cap, struct soap* soap, char* buffer, std::size_t length);
 
-// A request has been served: the next one starts from nothing.
-inline void NextRequest(RequestCap& cap) { cap.bytes = 0; }
+// A message begins: it starts from nothing.
+inline void StartMessage(RequestCap& cap) { cap.bytes = 0; }
 
 }  // namespace zlqsrv

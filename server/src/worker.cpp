@@ -16,7 +16,13 @@ namespace {
 int ReleaseRequest(struct soap* soap) {
   soap_destroy(soap);
   soap_end(soap);
-  NextRequest(ConnectionOf(soap)->cap);
+  return SOAP_OK;
+}
+
+// Before each message is read, whatever it turns out to be (the runtime
+// answers some, such as OPTIONS, without reaching an operation).
+int MessageBegins(struct soap* soap) {
+  StartMessage(ConnectionOf(soap)->cap);
   return SOAP_OK;
 }
 
@@ -31,6 +37,7 @@ Connection* ConnectionOf(struct soap* soap) { return static_cast<Connection*>(so
 void ServeConnection(struct soap* soap, Connection& connection) {
   soap->user = &connection;
   soap->fserveloop = ReleaseRequest;
+  soap->fprepareinitrecv = MessageBegins;
   connection.cap.receive = soap->frecv;
   soap->frecv = ReceiveCapped;
   while (soap_serve(soap) == SOAP_OK) {

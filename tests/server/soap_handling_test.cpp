@@ -259,6 +259,19 @@ TEST_F(SoapHandling, AnOversizedRequestIsRefusedAndEndsItsConnectionWithItsSessi
   }
 }
 
+TEST_F(SoapHandling, TheBoundIsPerRequestWhateverTheRequest) {
+  // Requests the runtime answers itself, over the bound together; then a create.
+  const std::string options = "OPTIONS / HTTP/1.1\r\nHost: 127.10.10.1:64055\r\nContent-Length: 0\r\n\r\n";
+  std::vector<std::string> requests(2 * zlqsrv::kMaxRequestBytes / options.size(), options);
+  requests.push_back(Create());
+  zlqtest::ServerLog log;
+  const std::string out = Serve(requests);
+  EXPECT_EQ(Count(out, " 200 OK"), requests.size())
+      << out.substr(out.size() - std::min<std::size_t>(out.size(), 2000));
+  EXPECT_FALSE(log.Has(ZLQTC_LOGLEVEL_ERROR, "Error: request over 65536 bytes refused, connection closed\n"));
+  EXPECT_EQ(fake_tc::Get().state.next_session, 0x00010002u) << "the create served";
+}
+
 TEST_F(SoapHandling, AServiceContextWithoutASocketNeverServesTheStandardStreams) {
   StandardStreams streams(Create());
   const int saved_in = dup(0), saved_out = dup(1);
