@@ -13,8 +13,10 @@ int log_printf(int level, const char* format, ...) __attribute__((format(printf,
 int launch_thread(pthread_t* thread, void* argument, void* (*start)(void*));
 }
 
-// Every log call of the server goes through the library's hook.
-#define ZLQSRV_LOG(level, ...)                                         \
-  do {                                                                 \
-    if (zlqtc_log_func != nullptr) zlqtc_log_func(level, __VA_ARGS__); \
+// Every log call of the server goes through the library's hook, read as the
+// library reads it: it installs the hook again while other threads log.
+#define ZLQSRV_LOG(level, ...)                                                               \
+  do {                                                                                       \
+    const zlqtc_log_func_t zlqsrv_hook = __atomic_load_n(&zlqtc_log_func, __ATOMIC_ACQUIRE); \
+    if (zlqsrv_hook != nullptr) zlqsrv_hook(level, __VA_ARGS__);                             \
   } while (0)

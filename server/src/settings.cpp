@@ -8,7 +8,7 @@
 
 namespace zlqsrv {
 
-int zlqloglevel;
+std::atomic<int> zlqloglevel{kDefaultLogLevel};
 char cfg_file[kCfgFileSize];
 int logLevel;
 std::atomic<int> threads_running{0};

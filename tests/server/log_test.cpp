@@ -9,6 +9,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "log.h"
 #include "settings.h"
@@ -115,6 +116,21 @@ TEST_F(Logger, TheFrameworkLogAtItsFatalLevelTakesNoInfoRecord) {
   log_printf(ZLQTC_LOGLEVEL_CRIT, "x\n");
   EXPECT_EQ(err.Take(), "");
   EXPECT_NE(out.Take().find("x\n"), std::string::npos);
+}
+
+// The shutdown thread may log while the main thread still sets the
+// threshold from the command line, and while the library installs its log
+// hook again at bring-up (ThreadSanitizer runs this one).
+TEST_F(Logger, TheThresholdAndHookMayBeSetWhileAnotherThreadLogs) {
+  zlqtc_log_func = log_printf;
+  StreamCapture out(1);
+  std::thread shutdown_thread(
+      [] { ZLQSRV_LOG(ZLQTC_LOGLEVEL_ERROR, "Caught SIG %d, Exiting Server!\n", 15); });
+  zlqsrv::zlqloglevel = 3;
+  __atomic_store_n(&zlqtc_log_func, static_cast<zlqtc_log_func_t>(log_printf), __ATOMIC_RELEASE);
+  shutdown_thread.join();
+  zlqtc_log_func = nullptr;
+  EXPECT_NE(out.Take().find("Caught SIG 15"), std::string::npos);
 }
 
 }  // namespace
