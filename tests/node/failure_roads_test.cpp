@@ -19,10 +19,7 @@ namespace {
 
 using After = RawHttpServer::After;
 
-const std::string kEnvelope =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SOAP-ENV:Envelope "
-    "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:ns1=\"http://tempuri.org/ns1.xsd\">"
-    "<SOAP-ENV:Body>";
+const std::string kEnvelope = RawHttpServer::envelope_start();
 
 // closed_peer: a connection whose far end is already gone, so that sending
 // on it would raise SIGPIPE (not ignored in this process).

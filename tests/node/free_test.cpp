@@ -11,18 +11,11 @@
 namespace zlqtest {
 namespace {
 
-const std::string kCreated = RawHttpServer::http_ok(
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SOAP-ENV:Envelope "
-    "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:ns1=\"http://tempuri.org/ns1.xsd\">"
-    "<SOAP-ENV:Body><ns1:zlqtc-codec-reply><codec-rtp-session-idx>65539</codec-rtp-session-idx>"
-    "</ns1:zlqtc-codec-reply></SOAP-ENV:Body></SOAP-ENV:Envelope>");
+const std::string kCreated = RawHttpServer::http_ok(RawHttpServer::soap_envelope(
+    "<ns1:zlqtc-codec-reply><codec-rtp-session-idx>65539</codec-rtp-session-idx></ns1:zlqtc-codec-reply>"));
 
 std::string free_response(const std::string& inside) {
-  return RawHttpServer::http_ok(
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SOAP-ENV:Envelope "
-      "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:ns1=\"http://tempuri.org/ns1.xsd\">"
-      "<SOAP-ENV:Body>" +
-      inside + "</SOAP-ENV:Body></SOAP-ENV:Envelope>");
+  return RawHttpServer::http_ok(RawHttpServer::soap_envelope(inside));
 }
 
 struct FreeCase {
@@ -46,7 +39,8 @@ const FreeCase kFreeCases[] = {
      0,
      nullptr},
     {"length_minus_1",
-     {"HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n<SOAP-ENV:Envelope/>"},
+     {"HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n" +
+      RawHttpServer::soap_envelope("<ns1:zlqtc-free-transcoding-sessionResponse/>")},
      -1,
      "Result=0\n"},
     {"server_refuses",
@@ -64,9 +58,7 @@ const FreeCase kFreeCases[] = {
      -1,
      "Result=0\n"},
     {"response_without_body_end",
-     {RawHttpServer::http_ok("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SOAP-ENV:Envelope "
-                             "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-                             "xmlns:ns1=\"http://tempuri.org/ns1.xsd\"><SOAP-ENV:Body>"
+     {RawHttpServer::http_ok(RawHttpServer::envelope_start() +
                              "<ns1:zlqtc-free-transcoding-sessionResponse/>")},
      -1,
      "Result=0\n"},

@@ -51,6 +51,17 @@ std::string RawHttpServer::http_ok(const std::string& body) {
          std::to_string(body.size()) + "\r\nConnection: keep-alive\r\n\r\n" + body;
 }
 
+std::string RawHttpServer::envelope_start() {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SOAP-ENV:Envelope "
+         "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+         "xmlns:ns1=\"http://tempuri.org/ns1.xsd\">"
+         "<SOAP-ENV:Body>";
+}
+
+std::string RawHttpServer::soap_envelope(const std::string& body) {
+  return envelope_start() + body + "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
+}
+
 void RawHttpServer::run() {
   for (;;) {
     int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);

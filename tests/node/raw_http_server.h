@@ -36,6 +36,10 @@ class RawHttpServer {
 
   // An HTTP 200 response carrying `body` as the client expects it.
   static std::string http_ok(const std::string& body);
+  // A SOAP envelope as the server writes it, around the inner XML of its
+  // Body; and its start, up to and with the Body's start tag.
+  static std::string soap_envelope(const std::string& body);
+  static std::string envelope_start();
 
  private:
   void run();

@@ -19,11 +19,8 @@
 namespace zlqtest {
 namespace {
 
-const std::string kBody =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SOAP-ENV:Envelope "
-    "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:ns1=\"http://tempuri.org/ns1.xsd\">"
-    "<SOAP-ENV:Body><ns1:zlqtc-codec-reply><codec-rtp-session-idx>7</codec-rtp-session-idx>"
-    "</ns1:zlqtc-codec-reply></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+const std::string kBody = RawHttpServer::soap_envelope(
+    "<ns1:zlqtc-codec-reply><codec-rtp-session-idx>7</codec-rtp-session-idx></ns1:zlqtc-codec-reply>");
 const std::string kOk = RawHttpServer::http_ok(kBody);
 const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 
@@ -133,9 +130,7 @@ TEST_P(ReplyFramingTest, CreateReply) {
   RawHttpServer server;
   server.push(f.reply);
   server.push({RawHttpServer::http_ok(
-      "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-      "xmlns:ns1=\"http://tempuri.org/ns1.xsd\"><SOAP-ENV:Body><ns1:zlqtc-free-transcoding-sessionResponse/>"
-      "</SOAP-ENV:Body></SOAP-ENV:Envelope>")});
+      RawHttpServer::soap_envelope("<ns1:zlqtc-free-transcoding-sessionResponse/>"))});
   start(server.url());
   zlqtc_codec_request_t req = request();
   zlqtc_codec_reply_t out{};
