@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build tree into a temporary prefix and builds the examples
 # there as an application would: installed headers and libraries only, found
-# through pkg-config.
+# through pkg-config; then checks where the server and its configuration go.
 #   install_tree.sh <build dir> <source dir> <C compiler> [extra C flags...]
 set -euo pipefail
 export LC_ALL=C # one collation for sort and join
@@ -56,4 +56,23 @@ fi
 # The gateway runs from the installed library alone, for one second.
 LD_LIBRARY_PATH=$(pkg-config --variable=libdir zlq_mg) "$prefix/mg_gateway" 1 >/dev/null
 test -x "$prefix/bin/dspsim"
-echo "installed tree: examples built and mg_gateway ran"
+
+# The server goes to sbin and its sample configuration below the system
+# configuration directory: <prefix>/etc, but /etc for the prefix /usr, which
+# makes it the server's default -conf. Installing again keeps an edited one.
+sample=$src/server/zlqtc_server.conf.xml root=$prefix/root
+# DESTDIR (- none) prefix   server                       configuration
+while read -r destdir to server conf; do
+  [ "$destdir" = - ] && destdir=
+  DESTDIR=$destdir cmake --install "$build" --prefix "$to" >/dev/null </dev/null
+  test -x "$server" || { echo "install to $to: no server at $server" >&2; exit 1; }
+  cmp "$sample" "$conf" || { echo "install to $to: no sample configuration at $conf" >&2; exit 1; }
+  echo '<!-- edited -->' >>"$conf"
+  cp "$conf" "$prefix/edited.xml"
+  DESTDIR=$destdir cmake --install "$build" --prefix "$to" >/dev/null </dev/null
+  cmp "$prefix/edited.xml" "$conf" || { echo "install to $to overwrote the edited $conf" >&2; exit 1; }
+done <<EOF
+-                  $prefix  $prefix/sbin/zlqtc_server    $prefix/etc/zlqtc/zlqtc_server.conf.xml
+$root              /usr     $root/usr/sbin/zlqtc_server  $root/etc/zlqtc/zlqtc_server.conf.xml
+EOF
+echo "installed tree: examples built, mg_gateway ran, server and configuration in place"
