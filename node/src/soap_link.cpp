@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "reply_bounds.h"
 #include "server_url.h"
 #include "soap_reply.h"
+#include "zlq_soap/message_framing.h"
 #include "zlq_soap/wire.h"
 
 namespace zlqtc_node {
@@ -58,7 +58,10 @@ bool link_open() {
   g_soap->max_keep_alive = 0;  // 0 keeps the connection for any number of requests
   // A peer gone between our check and our send must not kill the application.
   g_soap->socket_flags = MSG_NOSIGNAL;
-  bound_replies(g_soap);
+  if (!zlq_soap::frame_messages(g_soap, zlq_soap::MessageKind::reply)) {
+    link_close();
+    return false;
+  }
   g_runtime_connect = g_soap->fopen;
   g_soap->fopen = counted_connect;
   return true;

@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "reply_bounds.h"
+#include "zlq_soap/message_framing.h"
 
 namespace zlqtc_node {
 namespace {
@@ -21,9 +21,11 @@ int fail_and_close(struct soap* soap) {
 }
 
 int begin_response(struct soap* soap) {
-  reply_begins();
   if (soap_begin_recv(soap)) {
-    explain_refused_header(soap);
+    // The runtime reports a refused header as an HTTP error of the reply's
+    // status; say what was wrong instead.
+    if (zlq_soap::current_framing(soap).end == zlq_soap::BodyEnd::refused)
+      soap_set_receiver_error(soap, "Reply without one valid Content-Length", nullptr, SOAP_HTTP_ERROR);
     return soap->error;
   }
   return soap_envelope_begin_in(soap) || soap_recv_header(soap) || soap_body_begin_in(soap);
@@ -84,9 +86,19 @@ int rest_of_body(struct soap* soap) {
   return soap->error;
 }
 
+// After the envelope only white space may come before the reply's end. A
+// reply that ends with its connection is not read further: the connection
+// closes on our side.
+bool rest_is_blank(struct soap* soap) {
+  if (zlq_soap::current_framing(soap).end == zlq_soap::BodyEnd::close) return true;
+  for (soap_wchar c = soap_getchar(soap); c != SOAP_EOF; c = soap_getchar(soap))
+    if (c < 0 || c > ' ') return false;
+  return true;
+}
+
 int end_response(struct soap* soap) {
-  if (rest_of_body(soap) || soap_body_end_in(soap) || soap_envelope_end_in(soap) ||
-      !reply_rest_is_blank(soap) || soap_end_recv(soap))
+  if (rest_of_body(soap) || soap_body_end_in(soap) || soap_envelope_end_in(soap) || !rest_is_blank(soap) ||
+      soap_end_recv(soap))
     return fail_and_close(soap);
   return soap_closesock(soap);
 }

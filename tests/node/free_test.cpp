@@ -38,6 +38,12 @@ const FreeCase kFreeCases[] = {
      {"HTTP/1.1 100 Continue\r\n\r\n" + free_response("<ns1:zlqtc-free-transcoding-sessionResponse/>")},
      0,
      nullptr},
+    {"freed_by_a_reply_that_ends_with_its_connection",
+     {"HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n\r\n" +
+      RawHttpServer::soap_envelope("<ns1:zlqtc-free-transcoding-sessionResponse/>")},
+     0,
+     nullptr},
+    {"no_content_204", {"HTTP/1.1 204 No Content\r\n\r\n"}, -1, "Result=0\n"},
     {"length_minus_1",
      {"HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n" +
       RawHttpServer::soap_envelope("<ns1:zlqtc-free-transcoding-sessionResponse/>")},

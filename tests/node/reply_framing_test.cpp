@@ -1,8 +1,9 @@
 // How the client frames a reply on a kept-alive connection: interim 100
 // replies and blank lines before the final header, a body that comes in
-// two writes and a chunked body are read as the success they are, with the
-// connection kept; a Content-Length that gives no single plain length fails
-// at once and closes the connection. The peer never closes on its own: a
+// two writes and a chunked body read to the end of its trailer are read as
+// the success they are, with the connection kept; a reply that carries no
+// body, a Content-Length that gives no single plain length and a reply
+// that ends only with its connection fail at once and close the connection. The peer never closes on its own: a
 // reply the client waits on forever is ended by a guard, and then fails.
 #include <gtest/gtest.h>
 
@@ -35,12 +36,16 @@ std::string hex(size_t n) {
   return text;
 }
 
-// The body in two chunks; `extra` header fields go before the blank line.
-std::string chunked(const std::string& extra) {
-  const size_t half = kBody.size() / 2;
-  return "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nTransfer-Encoding: chunked\r\n" + extra + "\r\n" +
-         hex(half) + "\r\n" + kBody.substr(0, half) + "\r\n" + hex(kBody.size() - half) + "\r\n" +
-         kBody.substr(half) + "\r\n0\r\n\r\n";
+const std::string kChunkedHeader =
+    "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nTransfer-Encoding: chunked\r\n";
+
+// `body` in two chunks; `extra` header fields go before the blank line,
+// `end` is the last chunk and the trailer section.
+std::string chunked(const std::string& extra, const std::string& end = "0\r\n\r\n",
+                    const std::string& body = kBody) {
+  const size_t half = body.size() / 2;
+  return kChunkedHeader + extra + "\r\n" + hex(half) + "\r\n" + body.substr(0, half) + "\r\n" +
+         hex(body.size() - half) + "\r\n" + body.substr(half) + "\r\n" + end;
 }
 
 struct Framing {
@@ -78,6 +83,27 @@ const Framing kFramings[] = {
     {"length_field_name_in_lower_case", {with_length_field("content-length: " + kLength)}, 0},
     {"chunked", {chunked("")}, 0},
     {"chunked_with_a_length_it_overrides", {chunked("Content-Length: " + kLength + "\r\n")}, 0},
+    {"chunked_with_its_trailer_in_the_same_write", {chunked("", "0\r\nX-Digest: 1\r\nX-Other: 2\r\n\r\n")}, 0},
+    {"chunked_with_its_trailer_0_2_s_after_its_last_chunk",
+     {chunked("", "0\r\n"), RawHttpServer::After::keep, "X-Digest: 1\r\n\r\n"}, 0},
+    {"chunked_with_its_blank_line_0_2_s_after_its_trailer",
+     {chunked("", "0\r\nX-Digest: 1\r\n"), RawHttpServer::After::keep, "\r\n"}, 0},
+    {"chunked_with_extensions_upper_case_sizes_and_lf_alone",
+     {kChunkedHeader + "\n" + hex(10) + " ;a=b\n" + kBody.substr(0, 10) + "\n0" + hex(kBody.size() - 10) + ";x\r\n" +
+      kBody.substr(10) + "\r\n000;y=\"z\"\nX-Digest: 1\n\n"}, 0},
+    {"chunked_with_white_space_after_its_envelope", {chunked("", "0\r\n\r\n", kBody + "\r\n \t\n")}, 0},
+    {"chunked_with_an_element_after_its_envelope", {chunked("", "0\r\n\r\n", kBody + "<x/>")}, -1},
+    {"chunked_with_a_second_envelope", {chunked("", "0\r\n\r\n", kBody + kBody)}, -1},
+    {"chunked_with_a_size_that_is_not_hex", {kChunkedHeader + "\r\n" + "zz\r\n" + kBody + "\r\n0\r\n\r\n"}, -1},
+    {"chunked_without_the_line_end_after_a_chunk", {chunked("", "0\r\n\r\n").replace(kChunkedHeader.size() + 2 + hex(kBody.size() / 2).size() + 2 + kBody.size() / 2, 2, "xx")}, -1},
+    {"chunked_not_the_final_coding_so_it_ends_with_the_connection",
+     {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked, identity\r\n\r\n" + kBody}, -1},
+    {"no_length_so_it_ends_with_the_connection", {"HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n\r\n" + kBody}, -1},
+    {"no_content_204", {"HTTP/1.1 204 No Content\r\n\r\n"}, -1},
+    {"no_content_204_with_a_length", {"HTTP/1.1 204 No Content\r\nContent-Length: " + kLength + "\r\n\r\n" + kBody}, -1},
+    {"not_modified_304", {"HTTP/1.1 304 Not Modified\r\n\r\n"}, -1},
+    {"a_header_field_within_8_KiB", {with_length_field("X-Long: " + std::string(8000, 'a') + "\r\nContent-Length: " + kLength)}, 0},
+    {"a_header_field_over_8_KiB", {with_length_field("X-Long: " + std::string(8200, 'a') + "\r\nContent-Length: " + kLength)}, -1},
     {"length_minus_1", {with_length("-1")}, -1},
     {"length_given_twice_apart",
      {with_length_field("Content-Length: " + kLength + "\r\nContent-Length: " + std::to_string(kBody.size() + 10))},
@@ -157,6 +183,38 @@ INSTANTIATE_TEST_SUITE_P(Replies, ReplyFramingTest, ::testing::ValuesIn(kFraming
                          [](const ::testing::TestParamInfo<Framing>& info) {
                            return std::string(info.param.name);
                          });
+
+// A reply that fails before its end closes its connection; what it left
+// unread went with it, and the next reply, on a new connection, is read
+// from its first byte.
+class ReplyAfterAFailureTest : public NodeTest {};
+
+TEST_F(ReplyAfterAFailureTest, WhatItLeftUnreadIsNotSkippedOnTheNextConnection) {
+  const struct Case {
+    const char* what;
+    std::string reply;
+  } cases[] = {
+      {"a reply cut off by a fault in its XML", with_length(std::to_string(kBody.size() + 100)) + "<x></y>"},
+      {"a chunked reply cut off by a fault in its XML", chunked("", "", "<x></y>" + std::string(100, ' '))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RawHttpServer server;
+    server.push({c.reply, RawHttpServer::After::keep});
+    server.push({kOk});
+    start(server.url());
+    zlqtc_codec_request_t req = request();
+    zlqtc_codec_reply_t out{};
+    {
+      HangGuard guard(server);
+      EXPECT_EQ(zlqtc_create_transcoding_session(&req, &out, 0), -1);
+    }
+    HangGuard guard(server);
+    EXPECT_EQ(zlqtc_create_transcoding_session(&req, &out, 0), 0);
+    EXPECT_EQ(out.codec_rtp_session_idx, 7u);
+    zlqtc_deactivate_modules();
+  }
+}
 
 }  // namespace
 }  // namespace zlqtest

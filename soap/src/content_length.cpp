@@ -1,6 +1,6 @@
-#include "content_length.h"
+#include "zlq_soap/content_length.h"
 
-namespace zlqtc_node {
+namespace zlq_soap {
 namespace {
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
@@ -39,4 +39,4 @@ bool read_content_length(const char* value, std::uint64_t* length) {
   }
 }
 
-}  // namespace zlqtc_node
+}  // namespace zlq_soap

@@ -1,11 +1,11 @@
-// The value of an HTTP Content-Length field, read strictly: a reply whose
+// The value of an HTTP Content-Length field, read strictly: a message whose
 // length is not one plain number cannot be framed, so it is never guessed.
-#ifndef ZLQTC_NODE_CONTENT_LENGTH_H
-#define ZLQTC_NODE_CONTENT_LENGTH_H
+#ifndef ZLQ_SOAP_CONTENT_LENGTH_H
+#define ZLQ_SOAP_CONTENT_LENGTH_H
 
 #include <cstdint>
 
-namespace zlqtc_node {
+namespace zlq_soap {
 
 // One or more decimal numbers, separated by commas and optional white space,
 // all equal and within 64 bits (a field repeated by a proxy, as HTTP
@@ -13,6 +13,6 @@ namespace zlqtc_node {
 // value, numbers that differ.
 bool read_content_length(const char* value, std::uint64_t* length);
 
-}  // namespace zlqtc_node
+}  // namespace zlq_soap
 
 #endif

@@ -1,0 +1,51 @@
+// Where an HTTP message's body ends, decided in one place from its header,
+// in the order HTTP/1.1 gives (RFC 9112, 6.3), for the replies the client
+// reads and the requests the server reads.
+#ifndef ZLQ_SOAP_BODY_END_H
+#define ZLQ_SOAP_BODY_END_H
+
+#include <cstdint>
+
+namespace zlq_soap {
+
+enum class MessageKind { reply, request };
+
+// What one header's framing fields say, gathered field by field.
+struct BodyFields {
+  bool length_seen = false;
+  bool length_valid = true;  // every Content-Length one plain length, all alike
+  std::uint64_t length = 0;
+  bool coding_seen = false;   // a Transfer-Encoding field
+  bool chunked_last = false;  // chunked is the final coding it lists
+
+  void add_content_length(const char* value);
+  void add_transfer_encoding(const char* value);
+};
+
+// The header's start line, as far as framing needs it. (The runtime ends
+// the connection after every HTTP/1.0 message on its own.)
+struct StartLine {
+  int status = 0;     // a reply's status code; 0 for a request
+  bool post = false;  // a request that carries content
+};
+
+enum class BodyEnd {
+  none,     // at the header's blank line
+  length,   // after Content-Length bytes
+  chunked,  // after the last chunk and the trailer section
+  close,    // when the peer closes the connection (replies only)
+  refused,  // cannot be told: the message is refused unread
+};
+
+struct Framing {
+  BodyEnd end = BodyEnd::none;
+  std::uint64_t length = 0;      // with BodyEnd::length
+  int refusal = 0;               // the HTTP status that answers a refused request
+  bool ends_connection = false;  // no further message may be read on the connection
+};
+
+Framing decide_framing(MessageKind kind, const StartLine& start, const BodyFields& fields);
+
+}  // namespace zlq_soap
+
+#endif

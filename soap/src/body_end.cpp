@@ -1,0 +1,69 @@
+#include "zlq_soap/body_end.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+#include "zlq_soap/content_length.h"
+
+namespace zlq_soap {
+namespace {
+
+bool blank(char c) { return c == ' ' || c == '\t'; }
+
+Framing ends_with(BodyEnd end, bool ends_connection = false) {
+  Framing f;
+  f.end = end;
+  f.ends_connection = ends_connection || end == BodyEnd::close;
+  return f;
+}
+
+Framing refused(int status) {
+  Framing f = ends_with(BodyEnd::refused, true);
+  f.refusal = status;
+  return f;
+}
+
+}  // namespace
+
+void BodyFields::add_content_length(const char* value) {
+  std::uint64_t n = 0;
+  if (!read_content_length(value, &n) || (length_seen && n != length)) length_valid = false;
+  length_seen = true;
+  length = n;
+}
+
+void BodyFields::add_transfer_encoding(const char* value) {
+  // A list of codings, each maybe with parameters; fields add to the list.
+  coding_seen = true;
+  for (const char* s = value; *s != '\0';) {
+    while (blank(*s) || *s == ',') ++s;
+    if (*s == '\0') break;
+    const char* name = s;
+    while (*s != '\0' && *s != ',' && *s != ';' && !blank(*s)) ++s;
+    chunked_last = static_cast<std::size_t>(s - name) == 7 && strncasecmp(name, "chunked", 7) == 0;
+    while (*s != '\0' && *s != ',') ++s;
+  }
+}
+
+Framing decide_framing(MessageKind kind, const StartLine& start, const BodyFields& fields) {
+  const bool request = kind == MessageKind::request;
+  if (!request && (start.status / 100 == 1 || start.status == 204 || start.status == 304))
+    return ends_with(BodyEnd::none);
+  if (fields.coding_seen) {
+    // A request with both fields may be a smuggling attempt: the coding
+    // frames it and the connection ends after it.
+    if (fields.chunked_last) return ends_with(BodyEnd::chunked, request && fields.length_seen);
+    return request ? refused(400) : ends_with(BodyEnd::close);
+  }
+  if (!fields.length_valid) return refused(400);
+  if (fields.length_seen) {
+    Framing f = ends_with(BodyEnd::length);
+    f.length = fields.length;
+    return f;
+  }
+  if (!request) return ends_with(BodyEnd::close);
+  return start.post ? refused(411) : ends_with(BodyEnd::none);
+}
+
+}  // namespace zlq_soap
