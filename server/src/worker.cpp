@@ -4,6 +4,7 @@
 
 #include "connection.h"
 #include "log.h"
+#include "zlq_soap/message_framing.h"
 #include "zlq_soap/wire.h"
 #include "zlqtc/zlqtc_session.h"
 
@@ -22,8 +23,9 @@ int ReleaseRequest(struct soap* soap) {
 // Before each message is read, whatever it turns out to be (the runtime
 // answers some, such as OPTIONS, without reaching an operation).
 int MessageBegins(struct soap* soap) {
-  StartMessage(ConnectionOf(soap)->cap);
-  return SOAP_OK;
+  RequestCap& cap = ConnectionOf(soap)->cap;
+  StartMessage(cap);
+  return cap.message_begins(soap);
 }
 
 std::size_t ReceiveCapped(struct soap* soap, char* buffer, std::size_t length) {
@@ -37,10 +39,17 @@ Connection* ConnectionOf(struct soap* soap) { return static_cast<Connection*>(so
 void ServeConnection(struct soap* soap, Connection& connection) {
   soap->user = &connection;
   soap->fserveloop = ReleaseRequest;
-  soap->fprepareinitrecv = MessageBegins;
-  connection.cap.receive = soap->frecv;
-  soap->frecv = ReceiveCapped;
-  while (soap_serve(soap) == SOAP_OK) {
+  // Each request is read no further than its end, so that one sent with
+  // the one before it is served in turn; the bound counts what it brings.
+  // Without memory for that, the connection is closed unserved.
+  const bool framed = zlq_soap::frame_messages(soap, zlq_soap::MessageKind::request);
+  if (framed) {
+    connection.cap.receive = soap->frecv;
+    soap->frecv = ReceiveCapped;
+    connection.cap.message_begins = soap->fprepareinitrecv;
+    soap->fprepareinitrecv = MessageBegins;
+  }
+  while (framed && soap_serve(soap) == SOAP_OK) {
     ZLQSRV_LOG(ZLQTC_LOGLEVEL_DEBUG, "request served\n");
     ReleaseRequest(soap);
     // A request that ended its connection (Connection: close, HTTP/1.0)

@@ -61,6 +61,41 @@ std::size_t Count(const std::string& text, const std::string& what) {
   return n;
 }
 
+// The status codes of the responses in `text`, in order.
+std::vector<std::string> StatusCodes(const std::string& text) {
+  std::vector<std::string> codes;
+  for (std::size_t at = text.find("HTTP/1.1 "); at != std::string::npos; at = text.find("HTTP/1.1 ", at + 1))
+    codes.push_back(text.substr(at + 9, 3));
+  return codes;
+}
+
+// `request` (a POST with Content-Length) with `fields` added to its header.
+std::string WithFields(const std::string& request, const std::string& fields) {
+  const std::size_t end = request.find("\r\n\r\n") + 2;
+  return request.substr(0, end) + fields + request.substr(end);
+}
+
+// `request` sent chunked instead, its body in two chunks; `end` is the last
+// chunk and the trailer section. With `keep_length` its Content-Length stays.
+std::string Chunked(const std::string& request, const std::string& end = "0\r\n\r\n",
+                    bool keep_length = false) {
+  const std::size_t field = request.find("Content-Length: ");
+  const std::size_t field_end = request.find("\r\n", field) + 2;
+  const std::size_t body = request.find("\r\n\r\n") + 4;
+  const std::string header = keep_length
+                                 ? request.substr(0, body - 2)
+                                 : request.substr(0, field) + request.substr(field_end, body - 2 - field_end);
+  const std::string xml = request.substr(body);
+  const auto hex = [](std::size_t n) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%zx", n);
+    return std::string(text);
+  };
+  const std::size_t half = xml.size() / 2;
+  return header + "Transfer-Encoding: chunked\r\n\r\n" + hex(half) + "\r\n" + xml.substr(0, half) + "\r\n" +
+         hex(xml.size() - half) + "\r\n" + xml.substr(half) + "\r\n" + end;
+}
+
 // Two pipes standing in for standard input, which holds a waiting request,
 // and standard output: whatever a server reads or writes there shows.
 class StandardStreams {
@@ -232,15 +267,13 @@ TEST_F(SoapHandling, ARequestThatEndsItsConnectionEndsTheWorkerAndFreesTheSessio
 TEST_F(SoapHandling, AnOversizedRequestIsRefusedAndEndsItsConnectionWithItsSessions) {
   // Legal but for its size: white space between elements.
   const auto padded = [](std::size_t pad) { return std::string(pad, ' ') + CreateBody(5000, 5002); };
-  zlqtest::HttpForm unsized;
-  unsized.content_length = false;
   const struct Case {
     const char* what;
     std::string request;
     bool refused;
   } cases[] = {
       {"over the bound with Content-Length", SoapPost(padded(70 * 1024)), true},
-      {"over the bound without Content-Length", SoapPost(padded(70 * 1024), unsized), true},
+      {"over the bound, chunked", Chunked(SoapPost(padded(70 * 1024))), true},
       {"just within the bound", SoapPost(padded(63 * 1024)), false},
   };
   for (const Case& c : cases) {
@@ -294,6 +327,65 @@ TEST_F(SoapHandling, AServiceContextWithoutASocketNeverServesTheStandardStreams)
   EXPECT_EQ(streams.Unread(), Create());
   EXPECT_EQ(streams.Written(), "");
   EXPECT_EQ(fake_tc::Get().state.next_session, 0x00010001u) << "no create served";
+}
+
+TEST_F(SoapHandling, EachRequestEndsWhereHttpSaysItDoes) {
+  // Each case sends its first message, then, once that is answered, a free
+  // of the first session when the connection still stands.
+  zlqtest::HttpForm unsized;
+  unsized.content_length = false;
+  const std::string create = Create(), chunked_head = Chunked(create, "0\r\n");
+  const struct Case {
+    const char* what;
+    std::vector<std::string> messages;
+    std::vector<std::string> codes;  // of the responses, in order
+    std::vector<std::string> ports;  // the legs' ports in the responses, in order
+  } cases[] = {
+      {"two creates in one write",
+       {create + Create(5000, 5002), Free(0x00010001)},
+       {"200", "200", "200"},
+       {"4001", "4003", "5001", "5003"}},
+      {"a create that waits for 100 Continue",
+       {WithFields(create, "Expect: 100-continue\r\n"), Free(0x00010001)},
+       {"100", "200", "200"},
+       {"4001", "4003"}},
+      {"a chunked create", {Chunked(create), Free(0x00010001)}, {"200", "200"}, {"4001", "4003"}},
+      {"a chunked create, then a create in the same write",
+       {Chunked(create) + Create(5000, 5002), Free(0x00010001)},
+       {"200", "200", "200"},
+       {"4001", "4003", "5001", "5003"}},
+      {"a chunked create with a trailer",
+       {Chunked(create, "0\r\nX-Digest: 1\r\n\r\n"), Free(0x00010001)},
+       {"200", "200"},
+       {"4001", "4003"}},
+      {"a chunked create whose trailer comes with the next request",
+       {chunked_head, "X-Digest: 1\r\n\r\n" + Free(0x00010001)},
+       {"200", "200"},
+       {"4001", "4003"}},
+      // Refused unread, and the connection ends: where the body ends cannot
+      // be told, or both fields may be a smuggling attempt.
+      {"a create without a length", {SoapPost(CreateBody(), unsized), Free(0x00010001)}, {"411"}, {}},
+      {"a create with a coding but not chunked last",
+       {WithFields(create, "Transfer-Encoding: chunked, gzip\r\n"), Free(0x00010001)},
+       {"400"},
+       {}},
+      {"a create with two lengths apart",
+       {WithFields(create, "Content-Length: 1\r\n"), Free(0x00010001)},
+       {"400"},
+       {}},
+      {"a chunked create with a length too",
+       {Chunked(create, "0\r\n\r\n", true), Free(0x00010001)},
+       {"200"},
+       {"4001", "4003"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake_tc::Reset();
+    const std::string out = Serve(c.messages);
+    EXPECT_EQ(StatusCodes(out), c.codes) << out;
+    EXPECT_EQ(Values(out, "codec-udp-port"), c.ports);
+    EXPECT_TRUE(fake_tc::Get().state.sessions.empty()) << "every session freed";
+  }
 }
 
 }  // namespace
