@@ -21,11 +21,15 @@ int ReleaseRequest(struct soap* soap) {
 }
 
 // Before each message is read, whatever it turns out to be (the runtime
-// answers some, such as OPTIONS, without reaching an operation).
+// answers some, such as OPTIONS, without reaching an operation). What the
+// last request left unread after its envelope is skipped first, and counts
+// against that request's bound.
 int MessageBegins(struct soap* soap) {
   RequestCap& cap = ConnectionOf(soap)->cap;
+  const int rc = cap.message_begins(soap);
+  if (cap.exceeded) return SOAP_EOF;
   StartMessage(cap);
-  return cap.message_begins(soap);
+  return rc;
 }
 
 std::size_t ReceiveCapped(struct soap* soap, char* buffer, std::size_t length) {

@@ -121,12 +121,13 @@ size_t framed_recv(struct soap* soap, char* buf, size_t len) {
 }
 
 // What the last message left unread of its body is skipped, so that the
-// next message starts where it begins.
+// next message starts where it begins. It is read through the context's
+// whole receive chain, so whatever counts a message's bytes counts these.
 void skip_rest_of_body(State& st, struct soap* soap) {
   const Message& m = st.message;
   if (!m.in_body || (m.framing.end != BodyEnd::length && m.framing.end != BodyEnd::chunked)) return;
   char scratch[4096];
-  while (recv_body(st, soap, scratch, sizeof scratch) > 0) {
+  while (soap->frecv(soap, scratch, sizeof scratch) > 0) {
   }
 }
 

@@ -265,16 +265,25 @@ TEST_F(SoapHandling, ARequestThatEndsItsConnectionEndsTheWorkerAndFreesTheSessio
 }
 
 TEST_F(SoapHandling, AnOversizedRequestIsRefusedAndEndsItsConnectionWithItsSessions) {
-  // Legal but for its size: white space between elements.
+  // Legal but for its size: white space between elements, or after the
+  // envelope, which is read only once the request is answered.
   const auto padded = [](std::size_t pad) { return std::string(pad, ' ') + CreateBody(5000, 5002); };
+  const std::string trailing = SoapPost(CreateBody(5000, 5002));
+  const std::size_t length_at = trailing.find("Content-Length: ") + 16;
+  const std::size_t length_end = trailing.find("\r\n", length_at);
+  const std::size_t xml_size = trailing.size() - trailing.find("\r\n\r\n") - 4;
+  const std::string padded_after = trailing.substr(0, length_at) + std::to_string(xml_size + 70 * 1024) +
+                                   trailing.substr(length_end) + std::string(70 * 1024, ' ');
   const struct Case {
     const char* what;
     std::string request;
     bool refused;
+    unsigned creates_served;  // of the three sent
   } cases[] = {
-      {"over the bound with Content-Length", SoapPost(padded(70 * 1024)), true},
-      {"over the bound, chunked", Chunked(SoapPost(padded(70 * 1024))), true},
-      {"just within the bound", SoapPost(padded(63 * 1024)), false},
+      {"over the bound with Content-Length", SoapPost(padded(70 * 1024)), true, 1},
+      {"over the bound, chunked", Chunked(SoapPost(padded(70 * 1024))), true, 1},
+      {"over the bound after its envelope", padded_after, true, 2},
+      {"just within the bound", SoapPost(padded(63 * 1024)), false, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -282,11 +291,11 @@ TEST_F(SoapHandling, AnOversizedRequestIsRefusedAndEndsItsConnectionWithItsSessi
     fake_tc::Get().state.sessions[0x00020005] = 0xBEEF;  // another connection's session
     zlqtest::ServerLog log;
     const std::string out = Serve({Create(), c.request, Create(6000, 6002)});
-    EXPECT_EQ(Count(out, " 200 OK"), c.refused ? 1u : 3u) << out.substr(0, 2000);
+    EXPECT_EQ(Count(out, " 200 OK"), c.creates_served) << out.substr(0, 2000);
     EXPECT_EQ(log.Has(ZLQTC_LOGLEVEL_ERROR, "Error: request over 65536 bytes refused, connection closed\n"),
               c.refused);
     auto fake = fake_tc::Get();
-    EXPECT_EQ(fake.state.next_session, c.refused ? 0x00010002u : 0x00010004u) << "creates served";
+    EXPECT_EQ(fake.state.next_session, 0x00010001u + c.creates_served) << "creates served";
     ASSERT_EQ(fake.state.sessions.size(), 1u) << "the connection's sessions freed at its end";
     EXPECT_EQ(fake.state.sessions.begin()->second, 0xBEEFu);
   }

@@ -4,7 +4,8 @@
 // decoded and the trailer section taken, and the end of input where the
 // body ends. It never holds a byte of the next message, so a pipelined
 // request or a trailer sent late is neither lost nor read as the next
-// message; what a message leaves unread is skipped before the next begins.
+// message; what a message leaves unread is skipped before the next begins,
+// read through the context's receive hook as the message's own bytes.
 // Content-Length and Transfer-Encoding are read here only: the runtime sees
 // neither.
 #ifndef ZLQ_SOAP_MESSAGE_FRAMING_H
