@@ -1,13 +1,14 @@
 #include "zlq_soap/chunked_body.h"
 
+#include <cctype>
+
 namespace zlq_soap {
 namespace {
 
+// The value of a hex digit, or -1.
 int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+  if (!std::isxdigit(static_cast<unsigned char>(c))) return -1;
+  return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
 }
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
