@@ -13,8 +13,8 @@ constexpr std::size_t kMaxRequestBytes = 64 * 1024;
 
 // What one connection's requests have brought in. Only its worker touches it.
 struct RequestCap {
-  std::size_t (*receive)(struct soap*, char*, std::size_t) = nullptr;  // the one below the bound
-  int (*message_begins)(struct soap*) = nullptr;                       // likewise
+  std::size_t (*receive)(struct soap*, char*, std::size_t) = nullptr;  // the receive hook below the bound
+  int (*message_begins)(struct soap*) = nullptr;                       // the message-start hook below it
   std::size_t bytes = 0;                                               // of the current message so far
   bool exceeded = false;                                               // a request went over the bound
 };

@@ -4,12 +4,11 @@
 
 #include <cstring>
 
+#include "http_blank.h"
 #include "zlq_soap/content_length.h"
 
 namespace zlq_soap {
 namespace {
-
-bool blank(char c) { return c == ' ' || c == '\t'; }
 
 Framing ends_with(BodyEnd end, bool ends_connection = false) {
   Framing f;
@@ -37,10 +36,10 @@ void BodyFields::add_transfer_encoding(const char* value) {
   // A list of codings, each maybe with parameters; fields add to the list.
   coding_seen = true;
   for (const char* s = value; *s != '\0';) {
-    while (blank(*s) || *s == ',') ++s;
+    while (http_blank(*s) || *s == ',') ++s;
     if (*s == '\0') break;
     const char* name = s;
-    while (*s != '\0' && *s != ',' && *s != ';' && !blank(*s)) ++s;
+    while (*s != '\0' && *s != ',' && *s != ';' && !http_blank(*s)) ++s;
     chunked_last = static_cast<std::size_t>(s - name) == 7 && strncasecmp(name, "chunked", 7) == 0;
     while (*s != '\0' && *s != ',') ++s;
   }

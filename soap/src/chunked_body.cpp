@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "http_blank.h"
+
 namespace zlq_soap {
 namespace {
 
@@ -10,8 +12,6 @@ int hex_value(char c) {
   if (!std::isxdigit(static_cast<unsigned char>(c))) return -1;
   return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
 }
-
-bool blank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
@@ -43,7 +43,7 @@ ChunkedBody::State ChunkedBody::step(char c) {
       }
       [[fallthrough]];
     case size_blank:
-      if (blank(c)) return size_blank;
+      if (http_blank(c)) return size_blank;
       if (c == ';') return extension;
       if (c == '\r') return size_cr;
       if (c == '\n') return end_of_size_line();

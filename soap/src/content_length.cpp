@@ -1,9 +1,10 @@
 #include "zlq_soap/content_length.h"
 
+#include "http_blank.h"
+
 namespace zlq_soap {
 namespace {
 
-bool blank(char c) { return c == ' ' || c == '\t'; }
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
 // Reads one number at *p; false when there is none or it overflows.
@@ -27,13 +28,13 @@ bool read_content_length(const char* value, std::uint64_t* length) {
   const char* s = value;
   bool first = true;
   for (;;) {
-    while (blank(*s)) ++s;
+    while (http_blank(*s)) ++s;
     std::uint64_t n = 0;
     if (!read_number(&s, &n)) return false;
     if (!first && n != *length) return false;
     *length = n;
     first = false;
-    while (blank(*s)) ++s;
+    while (http_blank(*s)) ++s;
     if (*s == '\0') return true;
     if (*s++ != ',') return false;
   }

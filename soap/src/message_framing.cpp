@@ -175,9 +175,7 @@ int parse_header(struct soap* soap) {
   Message& m = st->message;
   m.in_body = true;
   m.framing = decide_framing(st->kind, start_line(*st, soap), m.fields);
-  // Body bytes the runtime already holds count against the length.
-  const std::uint64_t held = soap->buflen - soap->bufidx;
-  m.body_left = m.framing.length - std::min(m.framing.length, held);
+  m.body_left = m.framing.length;  // header reads stopped at its blank line
   if (rc != SOAP_OK) return rc;
   if (m.framing.end == BodyEnd::refused)
     return st->kind == MessageKind::request ? m.framing.refusal : SOAP_HTTP_ERROR;
