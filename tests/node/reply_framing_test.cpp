@@ -3,8 +3,9 @@
 // two writes and a chunked body read to the end of its trailer are read as
 // the success they are, with the connection kept; a reply that carries no
 // body, a Content-Length that gives no single plain length and a reply
-// that ends only with its connection fail at once and close the connection. The peer never closes on its own: a
-// reply the client waits on forever is ended by a guard, and then fails.
+// that ends only with its connection fail at once and close the
+// connection. The peer never closes on its own: a reply the client waits
+// on forever is ended by a guard, and then fails.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,6 +16,7 @@
 
 #include "node_fixture.h"
 #include "raw_http_server.h"
+#include "testsupport/http_chunked.h"
 #include "soap_link.h"
 
 namespace zlqtest {
@@ -39,13 +41,11 @@ std::string hex(size_t n) {
 const std::string kChunkedHeader =
     "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nTransfer-Encoding: chunked\r\n";
 
-// `body` in two chunks; `extra` header fields go before the blank line,
-// `end` is the last chunk and the trailer section.
+// `body` chunked; `extra` header fields go before the blank line, `end` is
+// the last chunk and the trailer section.
 std::string chunked(const std::string& extra, const std::string& end = "0\r\n\r\n",
                     const std::string& body = kBody) {
-  const size_t half = body.size() / 2;
-  return kChunkedHeader + extra + "\r\n" + hex(half) + "\r\n" + body.substr(0, half) + "\r\n" +
-         hex(body.size() - half) + "\r\n" + body.substr(half) + "\r\n" + end;
+  return kChunkedHeader + extra + "\r\n" + InTwoChunks(body, end);
 }
 
 struct Framing {
@@ -95,7 +95,8 @@ const Framing kFramings[] = {
     {"chunked_with_an_element_after_its_envelope", {chunked("", "0\r\n\r\n", kBody + "<x/>")}, -1},
     {"chunked_with_a_second_envelope", {chunked("", "0\r\n\r\n", kBody + kBody)}, -1},
     {"chunked_with_a_size_that_is_not_hex", {kChunkedHeader + "\r\n" + "zz\r\n" + kBody + "\r\n0\r\n\r\n"}, -1},
-    {"chunked_without_the_line_end_after_a_chunk", {chunked("", "0\r\n\r\n").replace(kChunkedHeader.size() + 2 + hex(kBody.size() / 2).size() + 2 + kBody.size() / 2, 2, "xx")}, -1},
+    {"chunked_without_the_line_end_after_a_chunk",
+     {kChunkedHeader + "\r\n" + hex(kBody.size()) + "\r\n" + kBody + "0\r\n\r\n"}, -1},
     {"chunked_not_the_final_coding_so_it_ends_with_the_connection",
      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked, identity\r\n\r\n" + kBody}, -1},
     {"no_length_so_it_ends_with_the_connection", {"HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n\r\n" + kBody}, -1},

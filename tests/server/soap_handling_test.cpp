@@ -13,6 +13,7 @@
 #include "listener.h"
 #include "server_log.h"
 #include "testsupport/fake_tc.h"
+#include "testsupport/http_chunked.h"
 #include "testsupport/pair_connection.h"
 #include "zlq_soap/wire.h"
 
@@ -75,8 +76,8 @@ std::string WithFields(const std::string& request, const std::string& fields) {
   return request.substr(0, end) + fields + request.substr(end);
 }
 
-// `request` sent chunked instead, its body in two chunks; `end` is the last
-// chunk and the trailer section. With `keep_length` its Content-Length stays.
+// `request` sent chunked instead; `end` is the last chunk and the trailer
+// section. With `keep_length` its Content-Length stays.
 std::string Chunked(const std::string& request, const std::string& end = "0\r\n\r\n",
                     bool keep_length = false) {
   const std::size_t field = request.find("Content-Length: ");
@@ -85,15 +86,7 @@ std::string Chunked(const std::string& request, const std::string& end = "0\r\n\
   const std::string header = keep_length
                                  ? request.substr(0, body - 2)
                                  : request.substr(0, field) + request.substr(field_end, body - 2 - field_end);
-  const std::string xml = request.substr(body);
-  const auto hex = [](std::size_t n) {
-    char text[17];
-    std::snprintf(text, sizeof text, "%zx", n);
-    return std::string(text);
-  };
-  const std::size_t half = xml.size() / 2;
-  return header + "Transfer-Encoding: chunked\r\n\r\n" + hex(half) + "\r\n" + xml.substr(0, half) + "\r\n" +
-         hex(xml.size() - half) + "\r\n" + xml.substr(half) + "\r\n" + end;
+  return header + "Transfer-Encoding: chunked\r\n\r\n" + zlqtest::InTwoChunks(request.substr(body), end);
 }
 
 // Two pipes standing in for standard input, which holds a waiting request,

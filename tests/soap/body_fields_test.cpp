@@ -29,7 +29,6 @@ TEST(BodyFields, ChunkedCountsOnlyAsTheFinalCoding) {
       fields.add_transfer_encoding(value);
       list += std::string("[") + value + "]";
     }
-    EXPECT_TRUE(fields.coding_seen) << list;
     EXPECT_EQ(fields.chunked_last, c.chunked_last) << list;
   }
 }

@@ -76,6 +76,7 @@ TEST(ChunkedBody, BrokenFramingFails) {
       {"a size beyond 64 bits", "10000000000000000\r\nabc\r\n0\r\n\r\n"},
       {"a carriage return alone after the size", "3\rabc\r\n0\r\n\r\n"},
       {"data longer than its size", "2\r\nabc\r\n0\r\n\r\n"},
+      {"the last chunk straight after a chunk's data", "3\r\nabc0\r\n\r\n"},
       {"a blank line that is a carriage return alone", "0\r\n\rx"},
   };
   for (const Case& c : cases) {
