@@ -76,6 +76,17 @@ function(zlq_hidden_by_default target)
                                              VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 
+# zlq_installed_program(<target> DESTINATION <dir> COMPONENT <name>)
+# A program that links a shipped library: installed with a run path to the
+# library directory relative to the program, so the installed tree runs
+# from any prefix and can be moved whole; the build tree's run path stays.
+function(zlq_installed_program target)
+  cmake_parse_arguments(ARG "" "DESTINATION;COMPONENT" "" ${ARGN})
+  file(RELATIVE_PATH to_libdir /${ARG_DESTINATION} /${CMAKE_INSTALL_LIBDIR})
+  set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/${to_libdir}")
+  install(TARGETS ${target} RUNTIME DESTINATION ${ARG_DESTINATION} COMPONENT ${ARG_COMPONENT})
+endfunction()
+
 # zlq_shipped_library(<target> VERSION <v> SOVERSION <s> EXPORTS <list file>
 #                     PKGCONFIG <name> DESCRIPTION <text> [INCLUDE_SUBDIRS <dirs...>])
 # What every shipped shared library gets: its version, no undefined symbols,

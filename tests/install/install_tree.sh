@@ -61,11 +61,26 @@ test -x "$prefix/bin/dspsim"
 # configuration directory: <prefix>/etc, but /etc for the prefix /usr, which
 # makes it the server's default -conf. Installing again keeps an edited one.
 sample=$src/server/zlqtc_server.conf.xml root=$prefix/root
+# The server finds the libraries beside it wherever the tree lies (the /usr
+# tree below runs from DESTDIR): its one run path is relative to it, nothing
+# of the build tree. Without LD_LIBRARY_PATH it gets to its own command line:
+# -h is no option, so it prints the usage and ends with status 1.
+to_libdir=$(realpath --relative-to="$prefix/sbin" "$(pkg-config --variable=libdir zlq-tc)")
+check_server() {
+  local server=$1 runpath status=0
+  runpath=$(readelf -d "$server" | sed -n 's/.*(R\(UN\)\{0,1\}PATH).*: \[\(.*\)\]$/\2/p')
+  [ "$runpath" = "\$ORIGIN/$to_libdir" ] ||
+    { echo "$server: run path [$runpath], not [\$ORIGIN/$to_libdir]" >&2; exit 1; }
+  env -u LD_LIBRARY_PATH "$server" -h >"$prefix/usage.txt" 2>&1 || status=$?
+  [ "$status" = 1 ] && grep -q '^\* Program usage:' "$prefix/usage.txt" ||
+    { echo "$server -h: status $status, no usage:" >&2; cat "$prefix/usage.txt" >&2; exit 1; }
+}
 # DESTDIR (- none) prefix   server                       configuration
 while read -r destdir to server conf; do
   [ "$destdir" = - ] && destdir=
   DESTDIR=$destdir cmake --install "$build" --prefix "$to" >/dev/null </dev/null
   test -x "$server" || { echo "install to $to: no server at $server" >&2; exit 1; }
+  check_server "$server"
   cmp "$sample" "$conf" || { echo "install to $to: no sample configuration at $conf" >&2; exit 1; }
   echo '<!-- edited -->' >>"$conf"
   cp "$conf" "$prefix/edited.xml"
@@ -75,4 +90,4 @@ done <<EOF
 -                  $prefix  $prefix/sbin/zlqtc_server    $prefix/etc/zlqtc/zlqtc_server.conf.xml
 $root              /usr     $root/usr/sbin/zlqtc_server  $root/etc/zlqtc/zlqtc_server.conf.xml
 EOF
-echo "installed tree: examples built, mg_gateway ran, server and configuration in place"
+echo "installed tree: examples built, mg_gateway ran, server runs from it, configuration in place"
