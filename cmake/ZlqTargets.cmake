@@ -92,7 +92,8 @@ endfunction()
 # What every shipped shared library gets: its version, no undefined symbols,
 # installation with a pkg-config file, and a test that its dynamic symbols
 # are exactly the list kept in the repo. INCLUDE_SUBDIRS: folders of the
-# installed include directory that the .pc file puts on the path as well.
+# installed include directory that the .pc file puts on the path as well,
+# ahead of it, so that a component's own copy of a header is the one found.
 function(zlq_shipped_library target)
   cmake_parse_arguments(ARG "" "VERSION;SOVERSION;EXPORTS;PKGCONFIG;DESCRIPTION" "INCLUDE_SUBDIRS" ${ARGN})
   set_target_properties(${target} PROPERTIES VERSION ${ARG_VERSION} SOVERSION ${ARG_SOVERSION})
@@ -109,10 +110,11 @@ function(zlq_shipped_library target)
   set(PC_VERSION ${ARG_VERSION})
   set(PC_LIB ${target})
   set(PC_PREFIX "\${pcfiledir}/${pc_to_prefix}")
-  set(PC_CFLAGS "-I\${includedir}")
+  set(PC_CFLAGS "")
   foreach(dir IN LISTS ARG_INCLUDE_SUBDIRS)
-    string(APPEND PC_CFLAGS " -I\${includedir}/${dir}")
+    string(APPEND PC_CFLAGS "-I\${includedir}/${dir} ")
   endforeach()
+  string(APPEND PC_CFLAGS "-I\${includedir}")
   configure_file(${CMAKE_SOURCE_DIR}/cmake/library.pc.in ${CMAKE_CURRENT_BINARY_DIR}/${ARG_PKGCONFIG}.pc @ONLY)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${ARG_PKGCONFIG}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
           COMPONENT ${target})

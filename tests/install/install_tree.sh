@@ -22,6 +22,23 @@ for pair in zlq-tc:library_mode zlq_mg:mg_gateway zlqtc_node:node_client; do
     $(pkg-config --cflags --libs "$pkg")
 done
 
+# Each component installs alone, and no file belongs to two of them, so their
+# packages install side by side. The client example builds from the
+# zlqtc_node component alone.
+for component in zlq-tc zlqtc_node zlq_mg dspsim zlqtc_server; do
+  cmake --install "$build" --prefix "$prefix/c/$component" --component "$component" >/dev/null
+  (cd "$prefix/c/$component" && find . ! -type d)
+done | sort | uniq -d >"$prefix/shared.txt"
+if [ -s "$prefix/shared.txt" ]; then
+  echo "installed by more than one component:" >&2
+  cat "$prefix/shared.txt" >&2
+  exit 1
+fi
+nodepc=$(dirname "$(find "$prefix/c/zlqtc_node" -name zlqtc_node.pc)")
+# shellcheck disable=SC2046
+"$cc" -Wall -Werror "$@" -o "$prefix/node_client_alone" "$src/examples/node_client.c" \
+  $(PKG_CONFIG_PATH=$nodepc PKG_CONFIG_LIBDIR=$nodepc pkg-config --cflags --libs zlqtc_node)
+
 # Every installed header compiles on its own from the installed tree; the
 # compiler lists the functions each one declares (GCC's -aux-info).
 "$cc" -fsyntax-only -x c /dev/null -aux-info "$prefix/aux.txt" ||
