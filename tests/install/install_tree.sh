@@ -15,11 +15,12 @@ pcdir=$(dirname "$(find "$prefix" -name zlq-tc.pc)")
 export PKG_CONFIG_PATH=$pcdir PKG_CONFIG_LIBDIR=$pcdir
 
 # Only what is installed: nothing of the source tree on the include path.
+# Linked as the README says for a prefix of one's own: a run path from pkg-config.
 for pair in zlq-tc:library_mode zlq_mg:mg_gateway zlqtc_node:node_client; do
   pkg=${pair%%:*} example=${pair#*:}
   # shellcheck disable=SC2046
   "$cc" -Wall -Werror "$@" -o "$prefix/$example" "$src/examples/$example.c" \
-    $(pkg-config --cflags --libs "$pkg")
+    $(pkg-config --cflags --libs "$pkg") -Wl,-rpath,"$(pkg-config --variable=libdir "$pkg")"
 done
 
 # Each component installs alone, and no file belongs to two of them, so their
@@ -71,7 +72,7 @@ if [ -s "$prefix/unexported.txt" ]; then
 fi
 
 # The gateway runs from the installed library alone, for one second.
-LD_LIBRARY_PATH=$(pkg-config --variable=libdir zlq_mg) "$prefix/mg_gateway" 1 >/dev/null
+env -u LD_LIBRARY_PATH "$prefix/mg_gateway" 1 >/dev/null
 test -x "$prefix/bin/dspsim"
 
 # The server goes to sbin and its sample configuration below the system
