@@ -63,7 +63,7 @@ done
 
 # An application that calls what an installed header declares must link:
 # every such function is exported by an installed library.
-nm -D --defined-only "$prefix"/lib/*.so | awk 'NF == 3 { sub(/@.*/, "", $3); print $3 }' | sort -u >"$prefix/exported.txt"
+nm -D --defined-only "$(pkg-config --variable=libdir zlq-tc)"/*.so | awk 'NF == 3 { sub(/@.*/, "", $3); print $3 }' | sort -u >"$prefix/exported.txt"
 sort -u "$declared" | sort -k1,1 | join -v1 - "$prefix/exported.txt" >"$prefix/unexported.txt"
 if [ -s "$prefix/unexported.txt" ]; then
   echo "installed headers declare functions no installed library exports (function header):" >&2
