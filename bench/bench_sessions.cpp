@@ -11,8 +11,11 @@
 // set-up and cmds the commands of one create+free.
 // Counters: rate_1 / rate_n (sessions/s), bound_1 / bound_n, of_bound_1 /
 // of_bound_n (rate / bound; goal >= 0.7), efficiency = rate_n / (N x
-// rate_1) (goal >= 0.8 at N = 4), road_n (bare commands/s with all N modules
-// busy at once, over cmds: what emulator and packet API carry), rtt_us, cmds;
+// rate_1) (goal >= 0.8 at N = 4); at N modules the goals are the pinned
+// rows': round robin there is bounded by the module walk, which takes each
+// module's lock in turn, so those rows are figures only. road_n (bare
+// commands/s with all N modules busy at once, over cmds: what emulator and
+// packet API carry), rtt_us, cmds;
 // where the time goes: wait_us_1 / wait_us_n (per create+free, the time
 // beyond its own cmds round trips: waiting for a module's lock or the CPU)
 // and shared_n (the share of sessions created on a module where another

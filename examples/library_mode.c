@@ -6,7 +6,16 @@
  * It fills the configuration block from the interface, detects and
  * activates the modules, creates one PCMU <-> PCMA session, prints the
  * module's reply, frees the session and deactivates the modules. Needs root
- * (raw sockets). Against emulated modules: scripts/demo. */
+ * (raw sockets). Against emulated modules (scripts/demo runs it too):
+ *
+ *   scripts/testnet up 2
+ *   ip netns exec zlqnet-host build/examples/library_mode
+ *   scripts/testnet down
+ *
+ * "module N" is the library's module number: 1, 2, ... in the order the
+ * modules are found. A module's address and ports count its place behind
+ * the interface from 0 (host .100, .101, ... here), and so does dspsim: on
+ * the test network its module m is the library's module m + 1. */
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
@@ -123,8 +132,9 @@ int main(int argc, char** argv) {
     fprintf(stderr, "library_mode: session refused, result %d\n", reply.result);
     status = 1;
   } else {
-    printf("session 0x%08x on module %u (%s)\n", reply.codec_rtp_session_idx, reply.codec_module_session_idx,
-           zlqtc_module_mac((uint16_t)reply.codec_module_session_idx));
+    printf("session 0x%08x on module %u (%s, " ZLQTC_NIPV4_FMT ")\n", reply.codec_rtp_session_idx,
+           reply.codec_module_session_idx, zlqtc_module_mac((uint16_t)reply.codec_module_session_idx),
+           ZLQTC_NIPV4(reply.a.codec_ip));
     print_leg("A", &reply.a);
     print_leg("B", &reply.b);
     if (zlqtc_free_transcoding_session(&reply) != 0) {

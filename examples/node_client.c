@@ -5,7 +5,10 @@
  *                                 library's http://127.10.10.1:64055)
  *
  * The RTP callbacks only print: a real application would open its UDP
- * sockets in create_rtp_port and start sending in create_rtp. */
+ * sockets in create_rtp_port and start sending in create_rtp. "module N" is
+ * the server's module number (1, 2, ... in the order it found them), shown
+ * with the module's address. ZLQTC_DEBUG set in the environment prints the
+ * library's log on standard error. */
 #include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -59,8 +62,8 @@ static int release_rtp_port(void* usr_priv, uint32_t host_ip, uint32_t port, voi
 }
 
 static void print_reply(const char* what, const zlqtc_codec_reply_t* r) {
-  printf("%s: session 0x%08X on module %u\n", what, (unsigned)r->codec_rtp_session_idx,
-         (unsigned)r->codec_module_session_idx);
+  printf("%s: session 0x%08X on module %u (" ZLQTC_NIPV4_FMT ")\n", what, (unsigned)r->codec_rtp_session_idx,
+         (unsigned)r->codec_module_session_idx, ZLQTC_NIPV4(r->a.codec_ip));
   printf("  leg a: module " ZLQTC_NIPV4_FMT ":%u, payload type %u\n", ZLQTC_NIPV4(r->a.codec_ip),
          (unsigned)r->a.codec_udp_port, (unsigned)r->tx_iana);
   printf("  leg b: module " ZLQTC_NIPV4_FMT ":%u, payload type %u\n", ZLQTC_NIPV4(r->b.codec_ip),

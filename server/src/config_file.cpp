@@ -2,6 +2,8 @@
 #include "config_file.h"
 
 #include <libxml/parser.h>
+#include <netdb.h>
+#include <sys/socket.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +50,21 @@ bool ReadNumber(const char* where, const char* name, const char* value, std::uin
   return true;
 }
 
+// A host the listener's bind takes without a name lookup: the numeric forms
+// getaddrinfo reads for IPv4 (dotted, short and single-number forms alike)
+// and IPv6, and "*" for every address. A name would be looked up only when
+// the listener starts, and fail there with a message that names no parameter.
+bool NumericBindAddress(const char* host) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_PASSIVE | AI_NUMERICHOST | AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(host, "0", &hints, &found) != 0) return false;
+  freeaddrinfo(found);
+  return true;
+}
+
 // Logs the refusal; -1.
 int OutOfRange(const char* where, const char* name, const char* value, const char* range) {
   ZLQSRV_LOG(ZLQTC_LOGLEVEL_ERROR, "Error: %s param %s: [%s] is out of range (%s)\n", where, name, value,
@@ -73,7 +90,17 @@ int parse_settings(xmlNode* settings) {
     const char* value = Text(value_text);
     std::uint32_t number = 0;
     if (Is(name, "bindaddr")) {
-      std::snprintf(zlqtc_server_ip_str, sizeof zlqtc_server_ip_str, "%s", value);
+      // What the bind gets is the stored text, cut to the setting's size.
+      char host[sizeof zlqtc_server_ip_str];
+      std::snprintf(host, sizeof host, "%s", value);
+      if (!NumericBindAddress(host)) {
+        ZLQSRV_LOG(ZLQTC_LOGLEVEL_ERROR,
+                   "Error: settings param %s: [%s] is not an address to bind (a numeric IPv4 or IPv6 "
+                   "address of at most %d characters, not a host name)\n",
+                   name, value, static_cast<int>(sizeof host - 1));
+        return -1;
+      }
+      std::memcpy(zlqtc_server_ip_str, host, sizeof host);
       ZLQSRV_LOG(ZLQTC_LOGLEVEL_INFO, "Found SOAP bindaddr = %s\n", zlqtc_server_ip_str);
     } else if (Is(name, "bindport")) {
       if (!ReadNumber("settings", name, value, &number)) return -1;

@@ -76,8 +76,9 @@ TEST_F(ConfigFile, FilesThatAreRead) {
          EXPECT_EQ(zlqsrv::zlqtc_cpu_high, 95u);
          EXPECT_EQ(zlqsrv::zlqtc_cpu_low, 0u);
        }},
-      {"a 60-character bind address keeps its first 49", Settings(Param("bindaddr", std::string(60, 'h'))),
-       [] { EXPECT_EQ(std::string(zlqsrv::zlqtc_server_ip_str), std::string(49, 'h')); }},
+      {"a 60-character bind address keeps its first 49",
+       Settings(Param("bindaddr", "0x" + std::string(58, '0'))),
+       [] { EXPECT_EQ(std::string(zlqsrv::zlqtc_server_ip_str), "0x" + std::string(47, '0')); }},
       {"an entry from the interface, defaults", "<vocallos>" + Vocallo("eth0") + "</vocallos>",
        [] {
          ASSERT_EQ(g_init.host_nic_vocallo_sz, 1u);
@@ -173,6 +174,60 @@ TEST_F(ConfigFile, FilesThatStopTheServer) {
     EXPECT_EQ(Read(c.file), -1);
     EXPECT_TRUE(log.Has(ZLQTC_LOGLEVEL_ERROR, c.message)) << log.All();
     EXPECT_TRUE(log.Has(ZLQTC_LOGLEVEL_ERROR, "Error: could not parse file " + path_ + "\n")) << log.All();
+  }
+}
+
+// The bind address: every form the listener's bind reads without a name
+// lookup is kept as written; anything else stops the server at once.
+TEST_F(ConfigFile, BindAddresses) {
+  struct Case {
+    std::string value;
+    bool accepted;
+  } cases[] = {
+      {"127.10.10.1", true},
+      {"0.0.0.0", true},
+      {"255.255.255.255", true},
+      {"127.1", true},                   // short forms: 127.0.0.1
+      {"2130706433", true},              // one 32-bit number
+      {"0x7f.0.0.1", true},              // hexadecimal parts
+      {"127.010.010.001", true},         // leading zeros: octal, 127.8.8.1 to the bind
+      {"::1", true},
+      {"::ffff:127.10.10.1", true},
+      {"fe80::1%lo", true},              // with its scope
+      {"*", true},                       // every address
+      {"127.10.10.999", false},
+      {"256.1.1.1", false},
+      {"1.2.3.4.5", false},
+      {"4294967296", false},
+      {"127.0.0.1.", false},
+      {"localhost", false},
+      {"zlqtc.example.com", false},
+      {"", false},
+      {" 127.0.0.1", false},
+      {"127.0.0.1 ", false},
+      {"127.0.0.1:64055", false},
+      {"[::1]", false},
+      {"127.0.0.1/8", false},
+      {"::1%no-such-if0", false},
+      {"**", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("[" + c.value + "]");
+    zlqsrv::ResetSettings();
+    zlqtest::ServerLog log;
+    const int result = Read(File(Settings(Param("bindaddr", c.value))));
+    if (c.accepted) {
+      EXPECT_EQ(result, 0) << log.All();
+      EXPECT_EQ(std::string(zlqsrv::zlqtc_server_ip_str), c.value);
+      continue;
+    }
+    EXPECT_EQ(result, -1);
+    EXPECT_TRUE(log.Has(ZLQTC_LOGLEVEL_ERROR, "Error: settings param bindaddr: [" + c.value +
+                                                  "] is not an address to bind (a numeric IPv4 or IPv6 "
+                                                  "address of at most 49 characters, not a host name)\n"))
+        << log.All();
+    EXPECT_TRUE(log.Has(ZLQTC_LOGLEVEL_ERROR, "Error: could not parse file " + path_ + "\n")) << log.All();
+    EXPECT_STREQ(zlqsrv::zlqtc_server_ip_str, "127.10.10.1") << "a refused value is not kept";
   }
 }
 
