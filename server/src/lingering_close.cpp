@@ -29,16 +29,16 @@ void DrainUntilThePeerCloses(int fd) {
   }
 }
 
-int CloseLingering(struct soap* soap, SOAP_SOCKET socket) {
-  if (shutdown(socket, SHUT_WR) == 0) DrainUntilThePeerCloses(socket);
-  return ConnectionOf(soap)->lingering.close(soap, socket);
+int ShutDownLingering(struct soap* soap, SOAP_SOCKET socket, int how) {
+  if (how == SOAP_SHUT_RDWR && shutdown(socket, SHUT_WR) == 0) DrainUntilThePeerCloses(socket);
+  return ConnectionOf(soap)->lingering.shutdown(soap, socket, how);
 }
 
 }  // namespace
 
 void LingerOnClose(struct soap* soap, LingeringClose& lingering) {
-  lingering.close = soap->fclosesocket;
-  soap->fclosesocket = CloseLingering;
+  lingering.shutdown = soap->fshutdownsocket;
+  soap->fshutdownsocket = ShutDownLingering;
 }
 
 }  // namespace zlqsrv

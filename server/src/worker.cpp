@@ -33,8 +33,9 @@ void ServeConnection(struct soap* soap, Connection& connection) {
   const bool framed =
       zlq_soap::frame_messages(soap, zlq_soap::MessageKind::request, kMaxRequestBytes);
   if (framed) {
-    AnswerEveryRequest(soap, connection.answers);
+    // A request left unanswered is answered before the lingering close.
     LingerOnClose(soap, connection.lingering);
+    AnswerEveryRequest(soap, connection.answers);
   }
   while (framed && soap_serve(soap) == SOAP_OK) {
     ZLQSRV_LOG(ZLQTC_LOGLEVEL_DEBUG, "request served\n");

@@ -49,10 +49,10 @@ class RuntimeSource final : public ByteSource {
 // The runtime's error for a message that failed: a request is answered
 // with its status and the reason as a client fault.
 int failed_message(State& st, struct soap* soap) {
-  const MessageReader::Failure& f = st.reader.failure();
+  const MessageReader::Failure f = message_failure(soap);
   soap->keep_alive = 0;
   if (st.kind == MessageKind::reply) return soap_set_receiver_error(soap, f.why, nullptr, SOAP_HTTP_ERROR);
-  return soap_set_sender_error(soap, f.status == 413 ? st.over_bound : f.why, nullptr, f.status);
+  return soap_set_sender_error(soap, f.why, nullptr, f.status);
 }
 
 size_t framed_recv(struct soap* soap, char* buf, size_t len) {
@@ -188,8 +188,11 @@ MessageReader::State message_state(struct soap* soap) {
 }
 
 MessageReader::Failure message_failure(struct soap* soap) {
-  const MessageReader* reader = reader_of(soap);
-  return reader != nullptr ? reader->failure() : MessageReader::Failure{};
+  const State* st = state_of(soap);
+  if (st == nullptr) return MessageReader::Failure{};
+  MessageReader::Failure f = st->reader.failure();
+  if (f.status == 413 && st->kind == MessageKind::request) f.why = st->over_bound;
+  return f;
 }
 
 int fail_message(struct soap* soap) {

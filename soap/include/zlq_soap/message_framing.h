@@ -40,7 +40,7 @@ Framing current_framing(struct soap* soap);
 
 // How the message being read stands, and why the last message that failed
 // on the context failed (kept across its connection's close, until a
-// message is read to its end).
+// message is read to its end); a request over the bound names the bound.
 MessageReader::State message_state(struct soap* soap);
 MessageReader::Failure message_failure(struct soap* soap);
 
