@@ -12,12 +12,13 @@
 namespace zlqsrv {
 namespace {
 
+// As the runtime words the statuses it writes itself.
 const char* ReasonPhrase(int status) {
   switch (status) {
     case 411:
       return "Length Required";
     case 413:
-      return "Content Too Large";
+      return "Request Entity Too Large";
     case 501:
       return "Not Implemented";
     default:

@@ -41,17 +41,8 @@ void MessageReader::fail_for_input() {
 
 std::size_t MessageReader::read(ByteSource& source, char* buf, std::size_t len) {
   if (len == 0) return 0;
-  switch (state_) {
-    case State::idle:
-    case State::header:
-      return read_header(source, buf, len);
-    case State::body:
-      return read_body(source, buf, len);
-    case State::complete:
-    case State::failed:
-      break;
-  }
-  return 0;
+  if (state_ == State::idle || state_ == State::header) return read_header(source, buf, len);
+  return state_ == State::body ? read_body(source, buf, len) : 0;
 }
 
 std::size_t MessageReader::read_header(ByteSource& source, char* buf, std::size_t len) {
@@ -198,18 +189,17 @@ bool MessageReader::next(ByteSource& source) {
   if (state_ == State::header) fail(400, "Header not read to its end");
   if (state_ == State::failed || framing_.ends_connection) return false;
   failure_ = Failure{};
-  state_ = State::idle;
-  consumed_ = 0;
-  header_ = HeaderReader(kind_);
-  framing_ = Framing{};
-  body_left_ = 0;
-  chunks_ = ChunkedBody{};
+  begin_message();
   return true;
 }
 
 void MessageReader::reset() {
   begin_ = end_ = 0;
   source_ended_ = false;
+  begin_message();
+}
+
+void MessageReader::begin_message() {
   state_ = State::idle;
   consumed_ = 0;
   header_ = HeaderReader(kind_);

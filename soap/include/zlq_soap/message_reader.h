@@ -77,6 +77,7 @@ class MessageReader {
   std::uint64_t consumed() const { return consumed_; }    // of the current message
 
  private:
+  void begin_message();
   std::size_t read_header(ByteSource& source, char* buf, std::size_t len);
   void end_header();
   // Body content into buf, or dropped when buf is null.
