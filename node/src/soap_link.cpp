@@ -79,7 +79,7 @@ bool link_is_open() { return g_soap != nullptr; }
 
 uint32_t link_current() {
   if (g_soap == nullptr || !soap_valid_socket(g_soap->socket)) return 0;
-  if (!still_usable(g_soap->socket)) {
+  if (!still_usable(g_soap->socket) || zlq_soap::holds_unread_input(g_soap)) {
     soap_force_closesock(g_soap);
     return 0;
   }

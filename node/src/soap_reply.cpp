@@ -21,14 +21,8 @@ int fail_and_close(struct soap* soap) {
 }
 
 int begin_response(struct soap* soap) {
-  if (soap_begin_recv(soap)) {
-    // The runtime reports a refused header as an HTTP error of the reply's
-    // status; say what was wrong instead.
-    if (zlq_soap::current_framing(soap).end == zlq_soap::BodyEnd::refused)
-      soap_set_receiver_error(soap, "Reply without one valid Content-Length", nullptr, SOAP_HTTP_ERROR);
-    return soap->error;
-  }
-  return soap_envelope_begin_in(soap) || soap_recv_header(soap) || soap_body_begin_in(soap);
+  return soap_begin_recv(soap) || soap_envelope_begin_in(soap) || soap_recv_header(soap) ||
+         soap_body_begin_in(soap);
 }
 
 // The next element must be `tag` in the service's namespace, with no
@@ -86,14 +80,17 @@ int rest_of_body(struct soap* soap) {
   return soap->error;
 }
 
-// After the envelope only white space may come before the reply's end. A
-// reply that ends with its connection is not read further: the connection
-// closes on our side.
+// After the envelope only white space may come before the reply's end,
+// and the reply must end where its framing says: a body cut short or
+// broken fails it. A reply that ends with its connection is not read
+// further: the connection closes on our side.
 bool rest_is_blank(struct soap* soap) {
   if (zlq_soap::current_framing(soap).end == zlq_soap::BodyEnd::close) return true;
   for (soap_wchar c = soap_getchar(soap); c != SOAP_EOF; c = soap_getchar(soap))
     if (c < 0 || c > ' ') return false;
-  return true;
+  if (zlq_soap::message_state(soap) == zlq_soap::MessageReader::State::complete) return true;
+  zlq_soap::fail_message(soap);
+  return false;
 }
 
 int end_response(struct soap* soap) {

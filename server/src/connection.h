@@ -1,21 +1,30 @@
 // One client connection as its worker serves it: the owner tag stamped on
-// every session it creates, the identities of the sessions it holds and the
-// size of its requests. Only the worker's thread touches it.
+// every session it creates, the identities of the sessions it holds, and
+// the hooks that answer each of its requests and close it. Only the
+// worker's thread touches it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <unordered_set>
 
-#include "request_cap.h"
+#include "lingering_close.h"
+#include "request_answers.h"
 
 struct soap;
 
 namespace zlqsrv {
 
+// The most bytes one request may bring, its HTTP header included: many
+// times the largest legal request, so that a client cannot make its worker
+// read or allocate without limit.
+constexpr std::size_t kMaxRequestBytes = 64 * 1024;
+
 struct Connection {
   std::uint64_t tag = 0;                            // the worker thread's identity
   std::unordered_multiset<std::uint32_t> sessions;  // created here, not yet freed
-  RequestCap cap;
+  AnswerTracking answers;
+  LingeringClose lingering;
 };
 
 // The connection a context serves (its user pointer), or null.

@@ -20,22 +20,6 @@ int ReleaseRequest(struct soap* soap) {
   return SOAP_OK;
 }
 
-// Before each message is read, whatever it turns out to be (the runtime
-// answers some, such as OPTIONS, without reaching an operation). What the
-// last request left unread after its envelope is skipped first, and counts
-// against that request's bound.
-int MessageBegins(struct soap* soap) {
-  RequestCap& cap = ConnectionOf(soap)->cap;
-  const int rc = cap.message_begins(soap);
-  if (cap.exceeded) return SOAP_EOF;
-  StartMessage(cap);
-  return rc;
-}
-
-std::size_t ReceiveCapped(struct soap* soap, char* buffer, std::size_t length) {
-  return ReceiveWithinCap(ConnectionOf(soap)->cap, soap, buffer, length);
-}
-
 }  // namespace
 
 Connection* ConnectionOf(struct soap* soap) { return static_cast<Connection*>(soap->user); }
@@ -46,12 +30,12 @@ void ServeConnection(struct soap* soap, Connection& connection) {
   // Each request is read no further than its end, so that one sent with
   // the one before it is served in turn; the bound counts what it brings.
   // Without memory for that, the connection is closed unserved.
-  const bool framed = zlq_soap::frame_messages(soap, zlq_soap::MessageKind::request);
+  const bool framed =
+      zlq_soap::frame_messages(soap, zlq_soap::MessageKind::request, kMaxRequestBytes);
   if (framed) {
-    connection.cap.receive = soap->frecv;
-    soap->frecv = ReceiveCapped;
-    connection.cap.message_begins = soap->fprepareinitrecv;
-    soap->fprepareinitrecv = MessageBegins;
+    // A request left unanswered is answered before the lingering close.
+    LingerOnClose(soap, connection.lingering);
+    AnswerEveryRequest(soap, connection.answers);
   }
   while (framed && soap_serve(soap) == SOAP_OK) {
     ZLQSRV_LOG(ZLQTC_LOGLEVEL_DEBUG, "request served\n");
@@ -61,9 +45,9 @@ void ServeConnection(struct soap* soap, Connection& connection) {
     if (!soap_valid_socket(soap->socket)) break;
   }
   ReleaseRequest(soap);
-  soap->user = nullptr;
+  const bool over_bound = framed && zlq_soap::message_failure(soap).status == 413;
   soap_free(soap);  // closes the connection and frees the copy
-  if (connection.cap.exceeded) {
+  if (over_bound) {
     ZLQSRV_LOG(ZLQTC_LOGLEVEL_ERROR, "Error: request over %zu bytes refused, connection closed\n",
                kMaxRequestBytes);
   }

@@ -17,9 +17,10 @@ Framing ends_with(BodyEnd end, bool ends_connection = false) {
   return f;
 }
 
-Framing refused(int status) {
+Framing refused(int status, const char* why) {
   Framing f = ends_with(BodyEnd::refused, true);
   f.refusal = status;
+  f.why = why;
   return f;
 }
 
@@ -40,29 +41,37 @@ void BodyFields::add_transfer_encoding(const char* value) {
     if (*s == '\0') break;
     const char* name = s;
     while (*s != '\0' && *s != ',' && *s != ';' && !http_blank(*s)) ++s;
+    // Only one chunked, as the last coding, is decoded here.
+    if (chunked_last) other_coding = true;
     chunked_last = static_cast<std::size_t>(s - name) == 7 && strncasecmp(name, "chunked", 7) == 0;
+    if (!chunked_last) other_coding = true;
     while (*s != '\0' && *s != ',') ++s;
   }
 }
 
-Framing decide_framing(MessageKind kind, const StartLine& start, const BodyFields& fields) {
+Framing decide_framing(MessageKind kind, const StartLine& start, const BodyFields& fields,
+                       const char* malformed) {
   const bool request = kind == MessageKind::request;
+  if (!start.valid) return refused(400, request ? "Malformed request line" : "Malformed status line");
+  if (malformed != nullptr) return refused(400, malformed);
   if (!request && (start.status / 100 == 1 || start.status == 204 || start.status == 304))
     return ends_with(BodyEnd::none);
   if (fields.coding_seen) {
+    if (start.http10) return refused(400, "Transfer-Encoding in an HTTP/1.0 message");
+    if (!fields.chunked_last) return refused(400, "Transfer-Encoding not ending in chunked");
+    if (fields.other_coding) return refused(501, "Transfer coding not implemented");
     // A request with both fields may be a smuggling attempt: the coding
     // frames it and the connection ends after it.
-    if (fields.chunked_last) return ends_with(BodyEnd::chunked, request && fields.length_seen);
-    return request ? refused(400) : ends_with(BodyEnd::close);
+    return ends_with(BodyEnd::chunked, request && fields.length_seen);
   }
-  if (!fields.length_valid) return refused(400);
+  if (!fields.length_valid) return refused(400, "Content-Length not one plain length");
   if (fields.length_seen) {
     Framing f = ends_with(BodyEnd::length);
     f.length = fields.length;
     return f;
   }
   if (!request) return ends_with(BodyEnd::close);
-  return start.post ? refused(411) : ends_with(BodyEnd::none);
+  return start.post ? refused(411, "Request without a length") : ends_with(BodyEnd::none);
 }
 
 }  // namespace zlq_soap

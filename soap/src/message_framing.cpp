@@ -1,13 +1,10 @@
 #include "zlq_soap/message_framing.h"
 
-#include <sys/socket.h>
-
-#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
 #include <new>
 
 #include "stdsoap2.h"
-#include "zlq_soap/chunked_body.h"
-#include "zlq_soap/header_end.h"
 
 namespace zlq_soap {
 namespace {
@@ -19,173 +16,110 @@ struct RuntimeHooks {
   int (*parse)(struct soap*) = nullptr;
   int (*parse_field)(struct soap*, const char*, const char*) = nullptr;
   int (*message_begins)(struct soap*) = nullptr;
+  int (*message_read)(struct soap*) = nullptr;
   int (*close_socket)(struct soap*, SOAP_SOCKET) = nullptr;
 };
 
-// One message's reading state; a context reads one message at a time.
-struct Message {
-  bool in_body = false;       // its header is parsed
-  HeaderEnd header_end;       // of the header being received
-  bool header_ended = false;  // the last read ended a header
-  BodyFields fields;          // of the header being parsed
-  Framing framing;
-  std::uint64_t body_left = 0;  // with BodyEnd::length
-  ChunkedBody chunks;           // with BodyEnd::chunked
-};
-
 struct State {
-  MessageKind kind;
-  RuntimeHooks runtime;
-  Message message;
+  State(MessageKind kind, std::uint64_t bound, const RuntimeHooks& hooks)
+      : kind(kind), bound(bound), runtime(hooks), reader(kind, bound) {
+    std::snprintf(over_bound, sizeof over_bound, "Request over %" PRIu64 " bytes", bound);
+  }
+
+  const MessageKind kind;
+  const std::uint64_t bound;
+  const RuntimeHooks runtime;
+  MessageReader reader;
+  char over_bound[48];  // the fault text of a request over the bound
 };
 
 State* state_of(struct soap* soap) { return static_cast<State*>(soap_lookup_plugin(soap, kPluginId)); }
 
-size_t peek(State& st, struct soap* soap, char* buf, size_t len) {
-  const int flags = soap->socket_flags;
-  soap->socket_flags = flags | MSG_PEEK;
-  const size_t seen = st.runtime.recv(soap, buf, len);
-  soap->socket_flags = flags;
-  return seen;
-}
+// The connection's bytes, read as the runtime reads them.
+class RuntimeSource final : public ByteSource {
+ public:
+  RuntimeSource(State& st, struct soap* soap) : st_(st), soap_(soap) {}
+  std::size_t receive(char* buf, std::size_t len) override { return st_.runtime.recv(soap_, buf, len); }
 
-// Takes exactly n bytes that a peek has shown; false if they are gone.
-bool take(State& st, struct soap* soap, char* buf, size_t n) {
-  while (n > 0) {
-    const size_t got = st.runtime.recv(soap, buf, n);
-    if (got == 0) return false;
-    n -= got;
-  }
-  return true;
-}
+ private:
+  State& st_;
+  struct soap* soap_;
+};
 
-size_t recv_header(State& st, struct soap* soap, char* buf, size_t len) {
-  Message& m = st.message;
-  if (m.header_ended) {
-    // The runtime parsed every field of that header (an interim reply's):
-    // a new one begins.
-    m.header_ended = false;
-    m.fields = BodyFields{};
-  }
-  const size_t seen = peek(st, soap, buf, len);
-  if (seen == 0) return 0;
-  bool ended = false;
-  HeaderEnd ahead = m.header_end;  // the peeked bytes are not taken yet
-  const size_t got = st.runtime.recv(soap, buf, ahead.scan(buf, seen, &ended));
-  m.header_end.scan(buf, got, &ended);
-  m.header_ended = ended;
-  return got;
-}
-
-size_t recv_chunked(State& st, struct soap* soap, char* buf, size_t len) {
-  ChunkedBody& chunks = st.message.chunks;
-  for (;;) {
-    if (chunks.in_data()) {
-      const size_t got =
-          st.runtime.recv(soap, buf, static_cast<size_t>(std::min<std::uint64_t>(len, chunks.data_left())));
-      if (got == 0) chunks.fail();
-      chunks.took(got);
-      return got;
-    }
-    if (chunks.done() || chunks.failed()) return 0;
-    const size_t seen = peek(st, soap, buf, len);
-    const size_t framing = chunks.scan(buf, seen);
-    if (seen == 0 || !take(st, soap, buf, framing)) chunks.fail();
-  }
-}
-
-size_t recv_body(State& st, struct soap* soap, char* buf, size_t len) {
-  Message& m = st.message;
-  switch (m.framing.end) {
-    case BodyEnd::length: {
-      if (m.body_left == 0) return 0;
-      const size_t got =
-          st.runtime.recv(soap, buf, static_cast<size_t>(std::min<std::uint64_t>(len, m.body_left)));
-      m.body_left = got == 0 ? 0 : m.body_left - got;
-      return got;
-    }
-    case BodyEnd::chunked:
-      return recv_chunked(st, soap, buf, len);
-    case BodyEnd::close:
-      return st.runtime.recv(soap, buf, len);
-    case BodyEnd::none:
-    case BodyEnd::refused:
-      break;
-  }
-  return 0;
+// The runtime's error for a message that failed: a request is answered
+// with its status and the reason as a client fault.
+int failed_message(State& st, struct soap* soap) {
+  const MessageReader::Failure f = message_failure(soap);
+  soap->keep_alive = 0;
+  if (st.kind == MessageKind::reply) return soap_set_receiver_error(soap, f.why, nullptr, SOAP_HTTP_ERROR);
+  return soap_set_sender_error(soap, f.why, nullptr, f.status);
 }
 
 size_t framed_recv(struct soap* soap, char* buf, size_t len) {
   State* st = state_of(soap);
-  return st->message.in_body ? recv_body(*st, soap, buf, len) : recv_header(*st, soap, buf, len);
+  RuntimeSource source(*st, soap);
+  const std::size_t n = st->reader.read(source, buf, len);
+  // Mid-message the runtime reports the end of input with the error it
+  // finds set, so a request that fails there is answered with its status.
+  if (n == 0 && st->reader.state() == MessageReader::State::failed && st->kind == MessageKind::request)
+    failed_message(*st, soap);
+  return n;
 }
 
-// What the last message left unread of its body is skipped, so that the
-// next message starts where it begins. It is read through the context's
-// whole receive chain, so whatever counts a message's bytes counts these.
-void skip_rest_of_body(State& st, struct soap* soap) {
-  const Message& m = st.message;
-  if (!m.in_body || (m.framing.end != BodyEnd::length && m.framing.end != BodyEnd::chunked)) return;
-  char scratch[4096];
-  while (soap->frecv(soap, scratch, sizeof scratch) > 0) {
-  }
-}
-
-int message_begins(struct soap* soap) {
-  State* st = state_of(soap);
-  skip_rest_of_body(*st, soap);
-  st->message = Message{};
-  return st->runtime.message_begins != nullptr ? st->runtime.message_begins(soap) : SOAP_OK;
-}
-
-// What a message left unread goes with its connection: a message on the
-// next connection starts from its first byte.
-int close_socket(struct soap* soap, SOAP_SOCKET socket) {
-  State* st = state_of(soap);
-  st->message = Message{};
-  return st->runtime.close_socket(soap, socket);
-}
-
+// Header fields the runtime would take for a framing field are not handed
+// on: the framing is read from the header's bytes, exactly, and only here.
 int parse_field(struct soap* soap, const char* key, const char* value) {
   State* st = state_of(soap);
-  if (soap_tag_cmp(key, "Content-Length") == 0) {
-    st->message.fields.add_content_length(value);
-    return SOAP_OK;
-  }
-  if (soap_tag_cmp(key, "Transfer-Encoding") == 0) {
-    st->message.fields.add_transfer_encoding(value);
-    return SOAP_OK;
-  }
+  if (soap_tag_cmp(key, "Content-Length") == 0 || soap_tag_cmp(key, "Transfer-Encoding") == 0) return SOAP_OK;
   return st->runtime.parse_field(soap, key, value);
-}
-
-StartLine start_line(const State& st, const struct soap* soap) {
-  StartLine start;
-  if (st.kind == MessageKind::reply) {
-    start.status = soap->status;
-  } else {
-    start.post = soap->status == SOAP_POST || soap->status == SOAP_POST_FILE;
-  }
-  return start;
 }
 
 int parse_header(struct soap* soap) {
   State* st = state_of(soap);
   const int rc = st->runtime.parse(soap);
-  Message& m = st->message;
-  m.in_body = true;
-  m.framing = decide_framing(st->kind, start_line(*st, soap), m.fields);
-  m.body_left = m.framing.length;  // header reads stopped at its blank line
+  MessageReader& reader = st->reader;
+  if (reader.state() == MessageReader::State::failed) return failed_message(*st, soap);
   if (rc != SOAP_OK) return rc;
-  if (m.framing.end == BodyEnd::refused)
-    return st->kind == MessageKind::request ? m.framing.refusal : SOAP_HTTP_ERROR;
-  if (m.framing.ends_connection) soap->keep_alive = 0;
+  if (reader.state() == MessageReader::State::idle || reader.state() == MessageReader::State::header) {
+    soap->keep_alive = 0;  // the runtime stopped inside the header: its end is unknown
+    return soap_set_sender_error(soap, "Header not read to its end", nullptr, 400);
+  }
+  if (reader.framing().ends_connection) soap->keep_alive = 0;
   return SOAP_OK;
+}
+
+// A message begins: the one before it is taken to its end first. When
+// that cannot be, the connection ends with no further answer.
+int message_begins(struct soap* soap) {
+  State* st = state_of(soap);
+  RuntimeSource source(*st, soap);
+  if (!st->reader.next(source)) {
+    soap->keep_alive = 0;
+    return soap->error = st->kind == MessageKind::request ? SOAP_STOP : SOAP_EOF;
+  }
+  return st->runtime.message_begins != nullptr ? st->runtime.message_begins(soap) : SOAP_OK;
+}
+
+// A request has been read: its body is read to its end before it is
+// served, so one whose framing fails is refused instead.
+int request_read(struct soap* soap) {
+  State* st = state_of(soap);
+  RuntimeSource source(*st, soap);
+  if (!st->reader.finish_content(source)) return failed_message(*st, soap);
+  return st->runtime.message_read != nullptr ? st->runtime.message_read(soap) : SOAP_OK;
+}
+
+// What a connection left unread goes with it: the next connection's
+// messages start from their first byte.
+int close_socket(struct soap* soap, SOAP_SOCKET socket) {
+  State* st = state_of(soap);
+  st->reader.reset();
+  return st->runtime.close_socket(soap, socket);
 }
 
 int copy_state(struct soap*, struct soap_plugin* dst, struct soap_plugin* src) {
   const State* from = static_cast<const State*>(src->data);
-  dst->data = new (std::nothrow) State{from->kind, from->runtime, Message{}};
+  dst->data = new (std::nothrow) State(from->kind, from->bound, from->runtime);
   return dst->data != nullptr ? SOAP_OK : SOAP_EOM;
 }
 
@@ -194,14 +128,22 @@ void delete_state(struct soap*, struct soap_plugin* p) {
   p->data = nullptr;
 }
 
+struct Setup {
+  MessageKind kind;
+  std::uint64_t bound;
+};
+
 int create_state(struct soap* soap, struct soap_plugin* p, void* arg) {
-  State* st = new (std::nothrow) State{*static_cast<const MessageKind*>(arg), RuntimeHooks{}, Message{}};
+  const Setup* setup = static_cast<const Setup*>(arg);
+  RuntimeHooks hooks;
+  hooks.recv = soap->frecv;
+  hooks.parse = soap->fparse;
+  hooks.parse_field = soap->fparsehdr;
+  hooks.message_begins = soap->fprepareinitrecv;
+  hooks.message_read = soap->fpreparefinalrecv;
+  hooks.close_socket = soap->fclosesocket;
+  State* st = new (std::nothrow) State(setup->kind, setup->bound, hooks);
   if (st == nullptr) return SOAP_EOM;
-  st->runtime.recv = soap->frecv;
-  st->runtime.parse = soap->fparse;
-  st->runtime.parse_field = soap->fparsehdr;
-  st->runtime.message_begins = soap->fprepareinitrecv;
-  st->runtime.close_socket = soap->fclosesocket;
   p->id = kPluginId;
   p->data = st;
   p->fcopy = copy_state;
@@ -209,21 +151,58 @@ int create_state(struct soap* soap, struct soap_plugin* p, void* arg) {
   return SOAP_OK;
 }
 
+const MessageReader* reader_of(struct soap* soap) {
+  const State* st = state_of(soap);
+  return st != nullptr ? &st->reader : nullptr;
+}
+
 }  // namespace
 
-bool frame_messages(struct soap* soap, MessageKind kind) {
-  if (soap_register_plugin_arg(soap, create_state, &kind) != SOAP_OK) return false;
+bool frame_messages(struct soap* soap, MessageKind kind, std::uint64_t bound) {
+  Setup setup{kind, bound};
+  if (soap_register_plugin_arg(soap, create_state, &setup) != SOAP_OK) return false;
   soap->frecv = framed_recv;
   soap->fparse = parse_header;
   soap->fparsehdr = parse_field;
   soap->fprepareinitrecv = message_begins;
+  if (kind == MessageKind::request) soap->fpreparefinalrecv = request_read;
   soap->fclosesocket = close_socket;
   return true;
 }
 
 Framing current_framing(struct soap* soap) {
+  const MessageReader* reader = reader_of(soap);
+  if (reader == nullptr) return Framing{};
+  switch (reader->state()) {
+    case MessageReader::State::idle:
+    case MessageReader::State::header:
+      return Framing{};
+    default:
+      return reader->framing();
+  }
+}
+
+MessageReader::State message_state(struct soap* soap) {
+  const MessageReader* reader = reader_of(soap);
+  return reader != nullptr ? reader->state() : MessageReader::State::idle;
+}
+
+MessageReader::Failure message_failure(struct soap* soap) {
   const State* st = state_of(soap);
-  return st != nullptr && st->message.in_body ? st->message.framing : Framing{};
+  if (st == nullptr) return MessageReader::Failure{};
+  MessageReader::Failure f = st->reader.failure();
+  if (f.status == 413 && st->kind == MessageKind::request) f.why = st->over_bound;
+  return f;
+}
+
+int fail_message(struct soap* soap) {
+  State* st = state_of(soap);
+  return st != nullptr ? failed_message(*st, soap) : soap->error;
+}
+
+bool holds_unread_input(struct soap* soap) {
+  const MessageReader* reader = reader_of(soap);
+  return reader != nullptr && reader->buffered() > 0;
 }
 
 }  // namespace zlq_soap

@@ -5,6 +5,7 @@
 
 #include "node_fixture.h"
 #include "raw_http_server.h"
+#include "testsupport/http_chunked.h"
 #include "testsupport/log_capture.h"
 #include "soap_test_server.h"
 
@@ -17,6 +18,12 @@ const std::string kCreated = RawHttpServer::http_ok(RawHttpServer::soap_envelope
 std::string free_response(const std::string& inside) {
   return RawHttpServer::http_ok(RawHttpServer::soap_envelope(inside));
 }
+
+const std::string kFreed = RawHttpServer::soap_envelope("<ns1:zlqtc-free-transcoding-sessionResponse/>");
+const std::string kFreedCutShort =
+    "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kFreed.size() + 10) + "\r\n\r\n" + kFreed;
+const std::string kFreedChunkedCutShort =
+    "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + InTwoChunks(kFreed, "");
 
 struct FreeCase {
   const char* name;
@@ -76,6 +83,17 @@ const FreeCase kFreeCases[] = {
     {"no_response_element", {free_response("")}, -1, "Result=0\n"},
     {"not_xml", {RawHttpServer::http_ok("garbage"), RawHttpServer::After::close}, -1, "Result=0\n"},
     {"reset", {"", RawHttpServer::After::reset}, -1, "Result=0\n"},
+    // The envelope came whole, but not the rest of the body.
+    {"cut_short_after_its_envelope_by_a_close", {kFreedCutShort, RawHttpServer::After::close}, -1, "Result=0\n"},
+    {"cut_short_after_its_envelope_by_a_reset", {kFreedCutShort, RawHttpServer::After::reset}, -1, "Result=0\n"},
+    {"chunked_cut_short_after_its_envelope_by_a_close",
+     {kFreedChunkedCutShort, RawHttpServer::After::close},
+     -1,
+     "Result=0\n"},
+    {"chunked_cut_short_after_its_envelope_by_a_reset",
+     {kFreedChunkedCutShort, RawHttpServer::After::reset},
+     -1,
+     "Result=0\n"},
 };
 
 class FreeRoadTest : public NodeTest, public ::testing::WithParamInterface<FreeCase> {};

@@ -13,81 +13,14 @@
 #include "listener.h"
 #include "server_log.h"
 #include "testsupport/fake_tc.h"
-#include "testsupport/http_chunked.h"
+#include "soap_requests.h"
 #include "testsupport/pair_connection.h"
 #include "zlq_soap/wire.h"
 
 namespace {
 
+using namespace zlqtest::soap_requests;
 using zlqtest::PairConnection;
-using zlqtest::SoapPost;
-
-std::string CreateBody(unsigned port_a = 4000, unsigned port_b = 4002) {
-  return "<ns1:zlqtc-create-transcoding-session><codec-req><tag>77</tag><rtcp-enable>0</rtcp-enable>"
-         "<a><codec-id>10</codec-id><ms>20</ms><host-ip>0</host-ip><host-netmask>0</host-netmask>"
-         "<host-udp-port>" +
-         std::to_string(port_a) +
-         "</host-udp-port></a>"
-         "<b><codec-id>20</codec-id><ms>20</ms><host-ip>0</host-ip><host-netmask>0</host-netmask>"
-         "<host-udp-port>" +
-         std::to_string(port_b) +
-         "</host-udp-port></b></codec-req>"
-         "</ns1:zlqtc-create-transcoding-session>";
-}
-
-std::string Create(unsigned port_a = 4000, unsigned port_b = 4002) {
-  return SoapPost(CreateBody(port_a, port_b));
-}
-
-std::string Free(std::uint32_t id) {
-  return SoapPost("<ns1:zlqtc-free-transcoding-session><codec-reply><codec-rtp-session-idx>" +
-                  std::to_string(id) +
-                  "</codec-rtp-session-idx></codec-reply></ns1:zlqtc-free-transcoding-session>");
-}
-
-// Every text between <name> and </name> in order.
-std::vector<std::string> Values(const std::string& text, const std::string& name) {
-  std::vector<std::string> values;
-  const std::string open = "<" + name + ">", close = "</" + name + ">";
-  for (std::size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1)) {
-    const std::size_t start = at + open.size();
-    values.push_back(text.substr(start, text.find(close, start) - start));
-  }
-  return values;
-}
-
-std::size_t Count(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
-// The status codes of the responses in `text`, in order.
-std::vector<std::string> StatusCodes(const std::string& text) {
-  std::vector<std::string> codes;
-  for (std::size_t at = text.find("HTTP/1.1 "); at != std::string::npos; at = text.find("HTTP/1.1 ", at + 1))
-    codes.push_back(text.substr(at + 9, 3));
-  return codes;
-}
-
-// `request` (a POST with Content-Length) with `fields` added to its header.
-std::string WithFields(const std::string& request, const std::string& fields) {
-  const std::size_t end = request.find("\r\n\r\n") + 2;
-  return request.substr(0, end) + fields + request.substr(end);
-}
-
-// `request` sent chunked instead; `end` is the last chunk and the trailer
-// section. With `keep_length` its Content-Length stays.
-std::string Chunked(const std::string& request, const std::string& end = "0\r\n\r\n",
-                    bool keep_length = false) {
-  const std::size_t field = request.find("Content-Length: ");
-  const std::size_t field_end = request.find("\r\n", field) + 2;
-  const std::size_t body = request.find("\r\n\r\n") + 4;
-  const std::string header = keep_length
-                                 ? request.substr(0, body - 2)
-                                 : request.substr(0, field) + request.substr(field_end, body - 2 - field_end);
-  return header + "Transfer-Encoding: chunked\r\n\r\n" + zlqtest::InTwoChunks(request.substr(body), end);
-}
 
 // Two pipes standing in for standard input, which holds a waiting request,
 // and standard output: whatever a server reads or writes there shows.
@@ -259,7 +192,7 @@ TEST_F(SoapHandling, ARequestThatEndsItsConnectionEndsTheWorkerAndFreesTheSessio
 
 TEST_F(SoapHandling, AnOversizedRequestIsRefusedAndEndsItsConnectionWithItsSessions) {
   // Legal but for its size: white space between elements, or after the
-  // envelope, which is read only once the request is answered.
+  // envelope, which is read before the request is served.
   const auto padded = [](std::size_t pad) { return std::string(pad, ' ') + CreateBody(5000, 5002); };
   const std::string trailing = SoapPost(CreateBody(5000, 5002));
   const std::size_t length_at = trailing.find("Content-Length: ") + 16;
@@ -275,7 +208,7 @@ TEST_F(SoapHandling, AnOversizedRequestIsRefusedAndEndsItsConnectionWithItsSessi
   } cases[] = {
       {"over the bound with Content-Length", SoapPost(padded(70 * 1024)), true, 1},
       {"over the bound, chunked", Chunked(SoapPost(padded(70 * 1024))), true, 1},
-      {"over the bound after its envelope", padded_after, true, 2},
+      {"over the bound after its envelope", padded_after, true, 1},
       {"just within the bound", SoapPost(padded(63 * 1024)), false, 3},
   };
   for (const Case& c : cases) {

@@ -70,10 +70,12 @@ PairConnection::~PairConnection() {
 void PairConnection::Client(std::vector<std::string> messages) {
   // After the last message the client closes its sending side at once, so
   // a request cut short ends in the server's end of file, not a wait.
-  for (std::size_t i = 0; i + 1 < messages.size(); ++i) {
-    if (!WriteAll(client_fd_, messages[i]) || !ReadResponse(client_fd_, output_)) break;
+  std::size_t sent = 0;
+  for (; sent + 1 < messages.size(); ++sent) {
+    if (!WriteAll(client_fd_, messages[sent]) || !ReadResponse(client_fd_, output_)) break;
   }
-  if (!messages.empty()) WriteAll(client_fd_, messages.back());
+  if (sent + 1 == messages.size() && WriteAll(client_fd_, messages.back())) ++sent;
+  all_sent_ = sent == messages.size();
   shutdown(client_fd_, SHUT_WR);
   while (ReadSome(client_fd_, output_)) {
   }
@@ -92,6 +94,11 @@ struct soap* PairConnection::context() {
 const std::string& PairConnection::output() {
   if (client_.joinable()) client_.join();
   return output_;
+}
+
+bool PairConnection::all_sent() {
+  output();
+  return all_sent_;
 }
 
 std::string SoapPost(const std::string& body_xml, const HttpForm& form) {

@@ -17,16 +17,18 @@ struct BodyFields {
   std::uint64_t length = 0;
   bool coding_seen = false;   // a Transfer-Encoding field
   bool chunked_last = false;  // chunked is the final coding it lists
+  bool other_coding = false;  // it lists a coding besides that final chunked
 
   void add_content_length(const char* value);
   void add_transfer_encoding(const char* value);
 };
 
-// The header's start line, as far as framing needs it. (The runtime ends
-// the connection after every HTTP/1.0 message on its own.)
+// The header's start line, as far as framing needs it.
 struct StartLine {
-  int status = 0;     // a reply's status code; 0 for a request
-  bool post = false;  // a request that carries content
+  bool valid = false;   // a request line or a status line as HTTP/1.1 writes it
+  bool http10 = false;  // HTTP/1.0 (or older): no transfer codings
+  int status = 0;       // a reply's status code; 0 for a request
+  bool post = false;    // a request that carries content
 };
 
 enum class BodyEnd {
@@ -34,17 +36,21 @@ enum class BodyEnd {
   length,   // after Content-Length bytes
   chunked,  // after the last chunk and the trailer section
   close,    // when the peer closes the connection (replies only)
-  refused,  // cannot be told: the message is refused unread
+  refused,  // cannot be told or decoded: the message fails unread
 };
 
 struct Framing {
   BodyEnd end = BodyEnd::none;
   std::uint64_t length = 0;      // with BodyEnd::length
   int refusal = 0;               // the HTTP status that answers a refused request
+  const char* why = "";          // with BodyEnd::refused: what is wrong, in a few words
   bool ends_connection = false;  // no further message may be read on the connection
 };
 
-Framing decide_framing(MessageKind kind, const StartLine& start, const BodyFields& fields);
+// `malformed` names what makes the header unreadable (a line that is no
+// field, a bare carriage return, ...), or is null.
+Framing decide_framing(MessageKind kind, const StartLine& start, const BodyFields& fields,
+                       const char* malformed = nullptr);
 
 }  // namespace zlq_soap
 

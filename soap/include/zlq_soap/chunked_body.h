@@ -20,13 +20,15 @@ class ChunkedBody {
   std::size_t scan(const char* buf, std::size_t n);
   // The reader took n of the current chunk's data bytes (n <= data_left()).
   void took(std::size_t n);
-  // Nothing more can be read as this body: the peer stopped early.
-  void fail() { state_ = failed_; }
 
   bool in_data() const { return state_ == data; }
   std::uint64_t data_left() const { return left_; }
   bool done() const { return state_ == done_; }
   bool failed() const { return state_ == failed_; }
+  // After the last chunk, in the trailer section.
+  bool in_trailer() const {
+    return state_ == trailer_line_start || state_ == trailer_line || state_ == trailer_end_cr;
+  }
 
  private:
   enum State {

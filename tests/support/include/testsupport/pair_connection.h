@@ -27,6 +27,8 @@ class PairConnection {
   struct soap* context();
   // Everything the server wrote, once the client has seen the end.
   const std::string& output();
+  // Whether every message went out whole, once the client has seen the end.
+  bool all_sent();
 
  private:
   void Client(std::vector<std::string> messages);
@@ -36,6 +38,7 @@ class PairConnection {
   bool context_taken_ = false;  // the server closes its end
   std::thread client_;
   std::string output_;
+  bool all_sent_ = false;
 };
 
 // How a POST is framed: HTTP version, the Connection header's value (none

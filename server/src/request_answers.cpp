@@ -1,0 +1,101 @@
+// One answer per request.
+#include "request_answers.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cstdio>
+
+#include "connection.h"
+#include "zlq_soap/message_framing.h"
+
+namespace zlqsrv {
+namespace {
+
+// As the runtime words the statuses it writes itself.
+const char* ReasonPhrase(int status) {
+  switch (status) {
+    case 411:
+      return "Length Required";
+    case 413:
+      return "Request Entity Too Large";
+    case 501:
+      return "Not Implemented";
+    default:
+      return "Bad Request";
+  }
+}
+
+// Answers the pending request with its status and reason as plain text and
+// ends the connection's keep-alive. The runtime has no message of its own
+// under way here, so nothing of its output is interleaved.
+void AnswerPending(struct soap* soap, AnswerTracking& t) {
+  t.pending = false;
+  soap->keep_alive = 0;
+  zlq_soap::MessageReader::Failure f = zlq_soap::message_failure(soap);
+  if (f.status == 0) f = {400, "Request without a SOAP message"};
+  char answer[256];
+  const int n = std::snprintf(answer, sizeof answer,
+                              "HTTP/1.1 %d %s\r\nContent-Type: text/plain; charset=utf-8\r\n"
+                              "Content-Length: %zu\r\nConnection: close\r\n\r\n%s\n",
+                              f.status, ReasonPhrase(f.status), std::char_traits<char>::length(f.why) + 1, f.why);
+  if (n > 0 && static_cast<std::size_t>(n) < sizeof answer)
+    send(soap->socket, answer, static_cast<std::size_t>(n), MSG_NOSIGNAL);
+}
+
+int HeaderRead(struct soap* soap) {
+  AnswerTracking& t = ConnectionOf(soap)->answers;
+  t.pending = true;
+  return t.parse(soap);
+}
+
+int Respond(struct soap* soap, int status, ULONG64 length) {
+  AnswerTracking& t = ConnectionOf(soap)->answers;
+  t.pending = false;
+  return t.respond(soap, status, length);
+}
+
+// A request still unanswered when the next message would begin is
+// answered, and the connection ends without reading further.
+int MessageBegins(struct soap* soap) {
+  AnswerTracking& t = ConnectionOf(soap)->answers;
+  if (!t.pending) return t.message_begins(soap);
+  AnswerPending(soap, t);
+  return soap->error = SOAP_STOP;
+}
+
+// The runtime sends a fault only where this finds the peer able to take
+// it. A peer that has stopped sending (half closed) after a request still
+// reads its answer.
+int PeerListens(struct soap* soap) {
+  AnswerTracking& t = ConnectionOf(soap)->answers;
+  if (!t.pending) return t.peer_listens != nullptr ? t.peer_listens(soap) : SOAP_OK;
+  struct pollfd p = {soap->socket, POLLOUT, 0};
+  if (poll(&p, 1, 0) != 1) return SOAP_EOF;
+  return (p.revents & (POLLERR | POLLHUP | POLLNVAL)) == 0 && (p.revents & POLLOUT) != 0 ? SOAP_OK : SOAP_EOF;
+}
+
+// The runtime shuts a connection down before it closes it: a request it
+// left unanswered (it ended the connection on its own) is answered first.
+int ShutDown(struct soap* soap, SOAP_SOCKET socket, int how) {
+  AnswerTracking& t = ConnectionOf(soap)->answers;
+  if (t.pending) AnswerPending(soap, t);
+  return t.shutdown(soap, socket, how);
+}
+
+}  // namespace
+
+void AnswerEveryRequest(struct soap* soap, AnswerTracking& tracking) {
+  tracking.parse = soap->fparse;
+  soap->fparse = HeaderRead;
+  tracking.respond = soap->fresponse;
+  soap->fresponse = Respond;
+  tracking.message_begins = soap->fprepareinitrecv;
+  soap->fprepareinitrecv = MessageBegins;
+  tracking.peer_listens = soap->fpoll;
+  soap->fpoll = PeerListens;
+  tracking.shutdown = soap->fshutdownsocket;
+  soap->fshutdownsocket = ShutDown;
+}
+
+}  // namespace zlqsrv
