@@ -41,9 +41,13 @@ void BodyFields::add_transfer_encoding(const char* value) {
     if (*s == '\0') break;
     const char* name = s;
     while (*s != '\0' && *s != ',' && *s != ';' && !http_blank(*s)) ++s;
+    const std::size_t name_length = static_cast<std::size_t>(s - name);
+    while (http_blank(*s)) ++s;
+    // A name followed by anything but its parameters is no coding we know.
+    const bool well_formed = *s == '\0' || *s == ',' || *s == ';';
     // Only one chunked, as the last coding, is decoded here.
     if (chunked_last) other_coding = true;
-    chunked_last = static_cast<std::size_t>(s - name) == 7 && strncasecmp(name, "chunked", 7) == 0;
+    chunked_last = well_formed && name_length == 7 && strncasecmp(name, "chunked", 7) == 0;
     if (!chunked_last) other_coding = true;
     while (*s != '\0' && *s != ',') ++s;
   }
