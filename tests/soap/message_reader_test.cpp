@@ -109,17 +109,14 @@ void Check(const Row& row, unsigned seed, bool finish_requests = false) {
     const zlqtest::ReaderResult got = zlqtest::ReadThroughSocketPair(row.input, run);
     ASSERT_FALSE(got.stuck) << "read() gave 0 in the middle of a message";
     EXPECT_FALSE(got.read_after_end) << "read on after the connection's end";
-    EXPECT_EQ(Describe(got.reading), Describe(zlqtest::ReferenceFor(row.input, run)));
+    const HttpReading expected = zlqtest::ReferenceFor(row.input, run);
+    EXPECT_EQ(Describe(got.reading), Describe(expected));
     EXPECT_EQ(Mismatch(got.reading, row, !finish_requests), "");
-    // A byte at a time, the reader takes no byte it does not need: after a
-    // failure, no byte past the one that broke it (over the bound: the one
-    // past it), and none of what follows a message that ends the connection.
-    const auto& messages = got.reading.messages;
+    // A byte at a time, the reader takes no byte it does not need.
+    const auto& messages = expected.messages;
     if (split.writes.size() == row.input.size() && !finish_requests && !messages.empty() &&
         (!messages.back().complete || messages.back().last)) {
-      std::size_t needed = messages.back().status == 413 ? 1 : 0;
-      for (const auto& m : messages) needed += m.size;
-      EXPECT_EQ(got.received, needed) << "bytes taken from the socket";
+      EXPECT_EQ(got.received, zlqtest::BytesNeeded(expected)) << "bytes taken from the socket";
     }
   }
 }
@@ -172,6 +169,10 @@ std::vector<Row> RequestRows() {
       {"a length of 0", kRequest, "POST / HTTP/1.1\r\nContent-Length: 0\r\n\r\n" + kGet, {Ok(), Ok()}},
       {"a field line of 8192 bytes", kRequest, "GET / HTTP/1.1\r\nX: " + big + "\r\n\r\n" + kGet, {Ok(), Ok()}},
       {"only empty lines: a clean end", kRequest, "\r\n\n\r\n", {}},
+      {"messages across the end of the reader's buffer", kRequest,
+       Post(std::string(zlq_soap::MessageReader::kBufferSize - 90, 'x')) +
+           ChunkedPost("10;" + std::string(40, 'e') + "\r\n0123456789abcdef\r\n0\r\nX: 1\r\n\r\n") + kGet,
+       {Ok(std::string(zlq_soap::MessageReader::kBufferSize - 90, 'x')), Ok("0123456789abcdef"), Ok()}},
 
       // Start lines that are no request line: refused, nothing after read.
       {"the request line GARBAGE", kRequest, "GARBAGE\r\nContent-Length: 0\r\n\r\n" + kGet, {Fails(400)}},

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace zlqtest {
 namespace {
@@ -40,9 +41,9 @@ std::vector<std::string> Split(const std::string& s, char sep) {
   return parts;
 }
 
-// A line at `at`: its content [begin, end) without the line end; `next`
-// after its LF. Without an LF (whole false) the content runs to the input's
-// end, a CR there aside, which may yet be a line end.
+// A line of a chunked body at `at`: its content [begin, end) without the
+// line end; `next` after its LF. Without an LF (whole false) the content
+// runs to the input's end, a CR there aside, which may yet be a line end.
 struct Line {
   Pos begin, end, next;
   bool whole;
@@ -56,8 +57,12 @@ Line LineAt(const std::string& s, Pos at) {
   return {at, end, lf == std::string::npos ? s.size() : lf + 1, lf != std::string::npos};
 }
 
-Pos SkipEmptyLines(const std::string& s, Pos p) {
-  for (Line l = LineAt(s, p); l.whole && l.empty(); l = LineAt(s, p)) p = l.next;
+// Header lines end in LF; a CR is no part of a line's text, and one that no
+// LF follows makes the header malformed. So before a start line only line
+// ends can come, and if nothing else comes the input ended between messages.
+Pos SkipEmptyLines(const std::string& s, Pos p, bool* bare_cr) {
+  for (; p < s.size() && (s[p] == '\r' || s[p] == '\n'); ++p)
+    if (s[p] == '\r' && p + 1 < s.size() && s[p + 1] != '\n') *bare_cr = true;
   return p;
 }
 
@@ -138,22 +143,29 @@ struct Header {
   bool has_coding = false;
 };
 
-Header ReadHeader(const std::string& s, Pos p, HttpKind kind) {
+Header ReadHeader(const std::string& s, Pos p, HttpKind kind, bool bare_cr) {
   Header h;
+  h.malformed = bare_cr;
   std::vector<std::string> lines;
-  for (Line l = LineAt(s, p);; l = LineAt(s, l.next)) {
-    if (!l.whole) {
+  for (Pos q = p;;) {
+    const Pos lf = s.find('\n', q);
+    if (lf == std::string::npos) {
       h.cut = true;
       return h;
     }
-    if (!lines.empty() && l.empty()) {
-      h.end = l.next;
+    const std::string raw = s.substr(q, lf - q);
+    if (!raw.empty() && raw.find('\r') < raw.size() - 1) h.malformed = true;
+    std::string line;
+    std::copy_if(raw.begin(), raw.end(), std::back_inserter(line), [](char c) { return c != '\r'; });
+    q = lf + 1;
+    if (!lines.empty() && line.empty()) {
+      h.end = q;
       break;
     }
-    lines.push_back(s.substr(l.begin, l.end - l.begin));
+    lines.push_back(line);
   }
   for (const std::string& line : lines)
-    if (line.size() > kMaxLine || line.find_first_of(std::string("\r\0", 2)) != std::string::npos) h.malformed = true;
+    if (line.size() > kMaxLine || line.find('\0') != std::string::npos) h.malformed = true;
   h.start = kind == HttpKind::request ? RequestLine(lines[0]) : StatusLine(lines[0]);
   for (Pos i = 1; i < lines.size(); ++i) {
     const Pos colon = lines[i].find(':');
@@ -241,7 +253,8 @@ Outcome ReadChunked(const std::string& s, Pos p) {
 Outcome ReadOne(const std::string& s, Pos start, HttpKind kind) {
   const Pos n = s.size();
   const bool request = kind == HttpKind::request;
-  Pos p = SkipEmptyLines(s, start);
+  bool bare_cr = false;
+  Pos p = SkipEmptyLines(s, start, &bare_cr);
   if (p == n) {
     Outcome o;
     o.what = Outcome::clean_end;
@@ -250,7 +263,7 @@ Outcome ReadOne(const std::string& s, Pos start, HttpKind kind) {
   }
   std::string header_bytes;
   for (;;) {
-    const Header h = ReadHeader(s, p, kind);
+    const Header h = ReadHeader(s, p, kind, bare_cr);
     if (h.cut) return Failed(400, n + 1);
     header_bytes.append(s, p, h.end - p);
     if (!h.start.valid || h.malformed) return Failed(400, h.end);
@@ -259,7 +272,8 @@ Outcome ReadOne(const std::string& s, Pos start, HttpKind kind) {
     o.header = header_bytes;
     o.reach = h.end;
     if (!request && h.start.status / 100 == 1) {  // interim: the reply follows
-      p = SkipEmptyLines(s, h.end);
+      bare_cr = false;
+      p = SkipEmptyLines(s, h.end, &bare_cr);
       continue;
     }
     if (!request && (h.start.status == 204 || h.start.status == 304)) return o;

@@ -149,4 +149,10 @@ HttpReading ReferenceFor(const std::string& input, const ReaderRun& run) {
   return r;
 }
 
+std::size_t BytesNeeded(const HttpReading& reading) {
+  std::size_t needed = 0;
+  for (const HttpMessage& m : reading.messages) needed += m.size;
+  return needed + (!reading.messages.empty() && reading.messages.back().status == 413 ? 1 : 0);
+}
+
 }  // namespace zlqtest

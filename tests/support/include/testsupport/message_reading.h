@@ -36,4 +36,10 @@ ReaderResult ReadThroughSocketPair(const std::string& input, const ReaderRun& ru
 // The reference reading of `input`, without what the run cannot see.
 HttpReading ReferenceFor(const std::string& input, const ReaderRun& run);
 
+// For a reading whose last message failed or ended the connection: the
+// bytes a reader met a byte per write takes from the socket, no more than
+// it needs. Through the byte that broke the message; over the bound, the
+// one past it; nothing after a message that ends the connection.
+std::size_t BytesNeeded(const HttpReading& reading);
+
 }  // namespace zlqtest
