@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (std::size_t i = 0; i < sizes && written < input.size(); ++i) {
     run.writes.push_back(data[kSetup + i] + 1u);
     written += run.writes.back();
-    if ((data[3] & 0x80) != 0 && i + 1 == sizes && run.writes.size() < kMostWrites) i = static_cast<std::size_t>(-1);
+    if ((data[3] & 0x80) != 0 && i + 1 == sizes && run.writes.size() < kMostWrites)
+      i = static_cast<std::size_t>(-1);
   }
 
   const zlqtest::ReaderResult got = zlqtest::ReadThroughSocketPair(input, run);

@@ -38,7 +38,6 @@ Expect Fails(int status) { return {false, "", status, false}; }
 
 struct Row {
   std::string what;
-  HttpKind kind;
   std::string input;
   // In turn; after a complete message that is not the last, the input ends
   // between messages.
@@ -50,7 +49,8 @@ const std::string kGet = "GET / HTTP/1.1\r\nHost: tc\r\n\r\n";
 const std::string kNoContent = "HTTP/1.1 204 No Content\r\n\r\n";
 
 std::string Post(const std::string& body) {
-  return "POST /zlqtc HTTP/1.1\r\nHost: tc\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  return "POST /zlqtc HTTP/1.1\r\nHost: tc\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+         body;
 }
 std::string ChunkedPost(const std::string& chunks) {
   return "POST /zlqtc HTTP/1.1\r\nHost: tc\r\nTransfer-Encoding: chunked\r\n\r\n" + chunks;
@@ -93,19 +93,21 @@ std::vector<Split> Splits(const std::string& input, unsigned seed) {
   const std::size_t most = std::max<std::size_t>(1, input.size() / 4);
   for (std::size_t read_size : {std::size_t{1} + random() % 7, std::size_t{4096}}) {
     std::vector<std::size_t> writes;
-    for (std::size_t total = 0; total < input.size(); total += writes.back()) writes.push_back(1 + random() % most);
-    splits.push_back({"in writes of " + Sizes(writes) + ", reads of " + std::to_string(read_size), writes, read_size});
+    for (std::size_t total = 0; total < input.size(); total += writes.back())
+      writes.push_back(1 + random() % most);
+    splits.push_back(
+        {"in writes of " + Sizes(writes) + ", reads of " + std::to_string(read_size), writes, read_size});
   }
   return splits;
 }
 
 // The row through the reader in every split, and through the reference.
-void Check(const Row& row, unsigned seed, bool finish_requests = false) {
+void Check(HttpKind kind, const Row& row, unsigned seed, bool finish_requests = false) {
   SCOPED_TRACE(row.what);
-  EXPECT_EQ(Mismatch(zlqtest::ReadHttp(row.input, row.kind, row.bound), row), "") << "in the reference reading";
+  EXPECT_EQ(Mismatch(zlqtest::ReadHttp(row.input, kind, row.bound), row), "") << "in the reference reading";
   for (const Split& split : Splits(row.input, seed)) {
     SCOPED_TRACE(split.what);
-    const zlqtest::ReaderRun run{row.kind, row.bound, split.writes, split.read_size, finish_requests};
+    const zlqtest::ReaderRun run{kind, row.bound, split.writes, split.read_size, finish_requests};
     const zlqtest::ReaderResult got = zlqtest::ReadThroughSocketPair(row.input, run);
     ASSERT_FALSE(got.stuck) << "read() gave 0 in the middle of a message";
     EXPECT_FALSE(got.read_after_end) << "read on after the connection's end";
@@ -121,8 +123,9 @@ void Check(const Row& row, unsigned seed, bool finish_requests = false) {
   }
 }
 
-void CheckAll(const std::vector<Row>& rows, bool finish_requests = false) {
-  for (std::size_t i = 0; i < rows.size(); ++i) Check(rows[i], static_cast<unsigned>(i + 1), finish_requests);
+void CheckAll(HttpKind kind, const std::vector<Row>& rows, bool finish_requests = false) {
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    Check(kind, rows[i], static_cast<unsigned>(i + 1), finish_requests);
 }
 
 std::vector<Row> RequestRows() {
@@ -130,211 +133,261 @@ std::vector<Row> RequestRows() {
   const std::string cut_at_bound = "POST / HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc";
   return {
       // Good requests, each followed by another.
-      {"a GET, a POST with a length and a chunked POST", kRequest,
-       kGet + Post("abc") + ChunkedPost("3\r\nabc\r\n0\r\n\r\n"), {Ok(), Ok("abc"), Ok("abc")}},
-      {"empty lines, CRLF and LF, before start lines and after the last message", kRequest,
-       "\r\n\n" + kGet + "\r\n" + Post("x") + "\n\r\n", {Ok(), Ok("x")}},
-      {"lines ended by a line feed alone", kRequest, "POST / HTTP/1.1\nContent-Length: 2\n\nok" + kGet,
+      {"a GET, a POST with a length and a chunked POST",
+       kGet + Post("abc") + ChunkedPost("3\r\nabc\r\n0\r\n\r\n"),
+       {Ok(), Ok("abc"), Ok("abc")}},
+      {"empty lines, CRLF and LF, before start lines and after the last message",
+       "\r\n\n" + kGet + "\r\n" + Post("x") + "\n\r\n",
+       {Ok(), Ok("x")}},
+      {"lines ended by a line feed alone",
+       "POST / HTTP/1.1\nContent-Length: 2\n\nok" + kGet,
        {Ok("ok"), Ok()}},
-      {"chunks with leading zeros, both cases of hex, white space, extensions and a trailer", kRequest,
+      {"chunks with leading zeros, both cases of hex, white space, extensions and a trailer",
        ChunkedPost("0003 ;a=b;c=\"d;e\"\r\nabc\r\n00A\t;x\r\n0123456789\r\nb\r\nhello world\r\n000;last\r\n"
                    "X-Digest: 1\r\nX-Other:\r\n\r\n") +
            kGet,
        {Ok("abc0123456789hello world"), Ok()}},
-      {"chunks and trailer ended by a line feed alone", kRequest, ChunkedPost("3\nabc\n0\nX-Digest: 1\n\n") + kGet,
+      {"chunks and trailer ended by a line feed alone",
+       ChunkedPost("3\nabc\n0\nX-Digest: 1\n\n") + kGet,
        {Ok("abc"), Ok()}},
-      {"chunk data holding line ends and a last chunk", kRequest, ChunkedPost("7\r\n\r\n0\r\n\r\n\r\n0\r\n\r\n") + kGet,
+      {"chunk data holding line ends and a last chunk",
+       ChunkedPost("7\r\n\r\n0\r\n\r\n\r\n0\r\n\r\n") + kGet,
        {Ok("\r\n0\r\n\r\n"), Ok()}},
-      {"a trailer line holding a carriage return", kRequest, ChunkedPost("1\r\na\r\n0\r\nX: a\rb\r\n\r\n") + kGet,
+      {"a trailer line holding a carriage return",
+       ChunkedPost("1\r\na\r\n0\r\nX: a\rb\r\n\r\n") + kGet,
        {Ok("a"), Ok()}},
-      {"Content-Length repeated alike, in a list and in two fields, with leading zeros", kRequest,
-       "POST / HTTP/1.1\r\nContent-Length: 3 , 3\r\ncontent-length:\t00000000000000000000003\r\n\r\nabc" + kGet,
+      {"Content-Length repeated alike, in a list and in two fields, with leading zeros",
+       "POST / HTTP/1.1\r\nContent-Length: 3 , 3\r\ncontent-length:\t00000000000000000000003\r\n\r\nabc" +
+           kGet,
        {Ok("abc"), Ok()}},
-      {"framing field names in any case", kRequest,
-       "POST / HTTP/1.1\r\nTRANSFER-ENCODING: Chunked\r\n\r\n1\r\na\r\n0\r\n\r\n" + kGet, {Ok("a"), Ok()}},
-      {"a coding list with empty elements and parameters", kRequest,
-       "POST / HTTP/1.1\r\nTransfer-Encoding: ,\r\nTransfer-Encoding: , chunked ; p=1 ,\r\n\r\n1\r\na\r\n0\r\n\r\n" +
+      {"framing field names in any case",
+       "POST / HTTP/1.1\r\nTRANSFER-ENCODING: Chunked\r\n\r\n1\r\na\r\n0\r\n\r\n" + kGet,
+       {Ok("a"), Ok()}},
+      {"a coding list with empty elements and parameters",
+       "POST / HTTP/1.1\r\nTransfer-Encoding: ,\r\nTransfer-Encoding: , chunked ; p=1 "
+       ",\r\n\r\n1\r\na\r\n0\r\n\r\n" +
            kGet,
        {Ok("a"), Ok()}},
-      {"Transfer-Encoding and Content-Length: read chunked, and the connection ends", kRequest,
-       "POST / HTTP/1.1\r\nContent-Length: 100\r\nTransfer-Encoding: chunked\r\n\r\n1\r\na\r\n0\r\n\r\n" + kGet,
+      {"Transfer-Encoding and Content-Length: read chunked, and the connection ends",
+       "POST / HTTP/1.1\r\nContent-Length: 100\r\nTransfer-Encoding: chunked\r\n\r\n1\r\na\r\n0\r\n\r\n" +
+           kGet,
        {Last("a")}},
-      {"Content_Length is no framing field", kRequest, "GET / HTTP/1.1\r\nContent_Length: 5\r\n\r\n" + kGet,
+      {"Content_Length is no framing field",
+       "GET / HTTP/1.1\r\nContent_Length: 5\r\n\r\n" + kGet,
        {Ok(), Ok()}},
-      {"Transfer_Encoding is no framing field", kRequest,
-       "POST / HTTP/1.1\r\nTransfer_Encoding: chunked\r\nContent-Length: 3\r\n\r\n1\r\n" + kGet, {Ok("1\r\n"), Ok()}},
-      {"methods are case-sensitive: a post without a length has no body", kRequest, "post / HTTP/1.1\r\n\r\n" + kGet,
+      {"Transfer_Encoding is no framing field",
+       "POST / HTTP/1.1\r\nTransfer_Encoding: chunked\r\nContent-Length: 3\r\n\r\n1\r\n" + kGet,
+       {Ok("1\r\n"), Ok()}},
+      {"methods are case-sensitive: a post without a length has no body",
+       "post / HTTP/1.1\r\n\r\n" + kGet,
        {Ok(), Ok()}},
-      {"HTTP/1.0 with a length", kRequest, "POST / HTTP/1.0\r\nContent-Length: 1\r\n\r\nx" + kGet, {Ok("x"), Ok()}},
-      {"a length of 0", kRequest, "POST / HTTP/1.1\r\nContent-Length: 0\r\n\r\n" + kGet, {Ok(), Ok()}},
-      {"a field line of 8192 bytes", kRequest, "GET / HTTP/1.1\r\nX: " + big + "\r\n\r\n" + kGet, {Ok(), Ok()}},
-      {"only empty lines: a clean end", kRequest, "\r\n\n\r\n", {}},
-      {"messages across the end of the reader's buffer", kRequest,
+      {"HTTP/1.0 with a length", "POST / HTTP/1.0\r\nContent-Length: 1\r\n\r\nx" + kGet, {Ok("x"), Ok()}},
+      {"a length of 0", "POST / HTTP/1.1\r\nContent-Length: 0\r\n\r\n" + kGet, {Ok(), Ok()}},
+      {"a field line of 8192 bytes", "GET / HTTP/1.1\r\nX: " + big + "\r\n\r\n" + kGet, {Ok(), Ok()}},
+      {"only empty lines: a clean end", "\r\n\n\r\n", {}},
+      {"messages across the end of the reader's buffer",
        Post(std::string(zlq_soap::MessageReader::kBufferSize - 90, 'x')) +
            ChunkedPost("10;" + std::string(40, 'e') + "\r\n0123456789abcdef\r\n0\r\nX: 1\r\n\r\n") + kGet,
        {Ok(std::string(zlq_soap::MessageReader::kBufferSize - 90, 'x')), Ok("0123456789abcdef"), Ok()}},
 
       // Start lines that are no request line: refused, nothing after read.
-      {"the request line GARBAGE", kRequest, "GARBAGE\r\nContent-Length: 0\r\n\r\n" + kGet, {Fails(400)}},
-      {"the request line z", kRequest, "z\r\nContent-Length: 0\r\n\r\n" + kGet, {Fails(400)}},
-      {"a request line from the middle of a field", kRequest,
-       "xt/xml; charset=utf-8\r\nContent-Length: 0\r\n\r\n" + kGet, {Fails(400)}},
-      {"two spaces after the method", kRequest, "GET  / HTTP/1.1\r\n\r\n" + kGet, {Fails(400)}},
-      {"a space after the version", kRequest, "GET / HTTP/1.1 \r\n\r\n" + kGet, {Fails(400)}},
-      {"a version without its dot", kRequest, "GET / HTTP/11\r\n\r\n" + kGet, {Fails(400)}},
-      {"a version in lower case", kRequest, "GET / http/1.1\r\n\r\n" + kGet, {Fails(400)}},
-      {"a byte above 0x7E in the target", kRequest, "GET /\x80 HTTP/1.1\r\n\r\n" + kGet, {Fails(400)}},
-      {"a method that is no token", kRequest, "G(T / HTTP/1.1\r\n\r\n" + kGet, {Fails(400)}},
-      {"a bare carriage return in the request line", kRequest, "GET /\r HTTP/1.1\r\n\r\n" + kGet, {Fails(400)}},
+      {"the request line GARBAGE", "GARBAGE\r\nContent-Length: 0\r\n\r\n" + kGet, {Fails(400)}},
+      {"the request line z", "z\r\nContent-Length: 0\r\n\r\n" + kGet, {Fails(400)}},
+      {"a request line from the middle of a field",
+       "xt/xml; charset=utf-8\r\nContent-Length: 0\r\n\r\n" + kGet,
+       {Fails(400)}},
+      {"two spaces after the method", "GET  / HTTP/1.1\r\n\r\n" + kGet, {Fails(400)}},
+      {"a space after the version", "GET / HTTP/1.1 \r\n\r\n" + kGet, {Fails(400)}},
+      {"a version without its dot", "GET / HTTP/11\r\n\r\n" + kGet, {Fails(400)}},
+      {"a version in lower case", "GET / http/1.1\r\n\r\n" + kGet, {Fails(400)}},
+      {"a byte above 0x7E in the target", "GET /\x80 HTTP/1.1\r\n\r\n" + kGet, {Fails(400)}},
+      {"a method that is no token", "G(T / HTTP/1.1\r\n\r\n" + kGet, {Fails(400)}},
+      {"a bare carriage return in the request line", "GET /\r HTTP/1.1\r\n\r\n" + kGet, {Fails(400)}},
 
       // Malformed headers: refused.
-      {"a folded field line", kRequest, "GET / HTTP/1.1\r\nX: a\r\n b\r\n\r\n" + kGet, {Fails(400)}},
-      {"white space before a colon", kRequest, "POST / HTTP/1.1\r\nContent-Length : 3\r\n\r\nabc" + kGet,
+      {"a folded field line", "GET / HTTP/1.1\r\nX: a\r\n b\r\n\r\n" + kGet, {Fails(400)}},
+      {"white space before a colon", "POST / HTTP/1.1\r\nContent-Length : 3\r\n\r\nabc" + kGet, {Fails(400)}},
+      {"a field line without a colon", "GET / HTTP/1.1\r\nHost tc\r\n\r\n" + kGet, {Fails(400)}},
+      {"a bare carriage return in a field", "GET / HTTP/1.1\r\nX: a\rb\r\n\r\n" + kGet, {Fails(400)}},
+      {"a NUL in a field", std::string("GET / HTTP/1.1\r\nX: a\0b\r\n\r\n", 26) + kGet, {Fails(400)}},
+      {"a bare carriage return in an empty line before the start line",
+       "\r\r\nGET / HTTP/1.1\r\n\r\n" + kGet,
        {Fails(400)}},
-      {"a field line without a colon", kRequest, "GET / HTTP/1.1\r\nHost tc\r\n\r\n" + kGet, {Fails(400)}},
-      {"a bare carriage return in a field", kRequest, "GET / HTTP/1.1\r\nX: a\rb\r\n\r\n" + kGet, {Fails(400)}},
-      {"a NUL in a field", kRequest, std::string("GET / HTTP/1.1\r\nX: a\0b\r\n\r\n", 26) + kGet, {Fails(400)}},
-      {"a bare carriage return in an empty line before the start line", kRequest,
-       "\r\r\nGET / HTTP/1.1\r\n\r\n" + kGet, {Fails(400)}},
-      {"a field line of 8193 bytes", kRequest, "GET / HTTP/1.1\r\nX: a" + big + "\r\n\r\n" + kGet, {Fails(400)}},
+      {"a field line of 8193 bytes", "GET / HTTP/1.1\r\nX: a" + big + "\r\n\r\n" + kGet, {Fails(400)}},
 
       // Framing fields that cannot be read: refused.
-      {"a POST without a length", kRequest, "POST / HTTP/1.1\r\n\r\n" + kGet, {Fails(411)}},
-      {"Content_Length is no length for a POST", kRequest, "POST / HTTP/1.1\r\nContent_Length: 3\r\n\r\nabc" + kGet,
+      {"a POST without a length", "POST / HTTP/1.1\r\n\r\n" + kGet, {Fails(411)}},
+      {"Content_Length is no length for a POST",
+       "POST / HTTP/1.1\r\nContent_Length: 3\r\n\r\nabc" + kGet,
        {Fails(411)}},
-      {"Transfer-Encoding in HTTP/1.0", kRequest,
-       "POST / HTTP/1.0\r\nTransfer-Encoding: chunked\r\n\r\n1\r\na\r\n0\r\n\r\n" + kGet, {Fails(400)}},
-      {"chunked not the last coding", kRequest, "POST / HTTP/1.1\r\nTransfer-Encoding: chunked, gzip\r\n\r\n" + kGet,
+      {"Transfer-Encoding in HTTP/1.0",
+       "POST / HTTP/1.0\r\nTransfer-Encoding: chunked\r\n\r\n1\r\na\r\n0\r\n\r\n" + kGet,
        {Fails(400)}},
-      {"a coding without chunked", kRequest, "POST / HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\n" + kGet,
+      {"chunked not the last coding",
+       "POST / HTTP/1.1\r\nTransfer-Encoding: chunked, gzip\r\n\r\n" + kGet,
        {Fails(400)}},
-      {"an empty Transfer-Encoding", kRequest, "POST / HTTP/1.1\r\nTransfer-Encoding:\r\n\r\n" + kGet, {Fails(400)}},
-      {"chunked followed by a word in its list element", kRequest,
-       "POST / HTTP/1.1\r\nTransfer-Encoding: chunked x\r\nContent-Length: 3\r\n\r\n1\r\na\r\n0\r\n\r\n" + kGet,
+      {"a coding without chunked", "POST / HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\n" + kGet, {Fails(400)}},
+      {"an empty Transfer-Encoding", "POST / HTTP/1.1\r\nTransfer-Encoding:\r\n\r\n" + kGet, {Fails(400)}},
+      {"chunked followed by a word in its list element",
+       "POST / HTTP/1.1\r\nTransfer-Encoding: chunked x\r\nContent-Length: 3\r\n\r\n1\r\na\r\n0\r\n\r\n" +
+           kGet,
        {Fails(400)}},
-      {"gzip, chunked", kRequest, "POST / HTTP/1.1\r\nTransfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n" + kGet,
+      {"gzip, chunked",
+       "POST / HTTP/1.1\r\nTransfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n" + kGet,
        {Fails(501)}},
-      {"x-unknown, chunked", kRequest,
-       "POST / HTTP/1.1\r\nTransfer-Encoding: x-unknown, chunked\r\n\r\n0\r\n\r\n" + kGet, {Fails(501)}},
-      {"chunked twice", kRequest, "POST / HTTP/1.1\r\nTransfer-Encoding: chunked, chunked\r\n\r\n0\r\n\r\n" + kGet,
+      {"x-unknown, chunked",
+       "POST / HTTP/1.1\r\nTransfer-Encoding: x-unknown, chunked\r\n\r\n0\r\n\r\n" + kGet,
        {Fails(501)}},
-      {"gzip and chunked in two fields", kRequest,
+      {"chunked twice",
+       "POST / HTTP/1.1\r\nTransfer-Encoding: chunked, chunked\r\n\r\n0\r\n\r\n" + kGet,
+       {Fails(501)}},
+      {"gzip and chunked in two fields",
        "POST / HTTP/1.1\r\nTransfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n" + kGet,
        {Fails(501)}},
-      {"a length with a sign", kRequest, "POST / HTTP/1.1\r\nContent-Length: +3\r\n\r\nabc" + kGet, {Fails(400)}},
-      {"a length in quotes", kRequest, "POST / HTTP/1.1\r\nContent-Length: \"3\"\r\n\r\nabc" + kGet, {Fails(400)}},
-      {"an empty length", kRequest, "POST / HTTP/1.1\r\nContent-Length: \r\n\r\n" + kGet, {Fails(400)}},
-      {"a length with other characters", kRequest, "POST / HTTP/1.1\r\nContent-Length: 3a\r\n\r\nabc" + kGet,
+      {"a length with a sign", "POST / HTTP/1.1\r\nContent-Length: +3\r\n\r\nabc" + kGet, {Fails(400)}},
+      {"a length in quotes", "POST / HTTP/1.1\r\nContent-Length: \"3\"\r\n\r\nabc" + kGet, {Fails(400)}},
+      {"an empty length", "POST / HTTP/1.1\r\nContent-Length: \r\n\r\n" + kGet, {Fails(400)}},
+      {"a length with other characters",
+       "POST / HTTP/1.1\r\nContent-Length: 3a\r\n\r\nabc" + kGet,
        {Fails(400)}},
-      {"lengths that differ in a list", kRequest, "POST / HTTP/1.1\r\nContent-Length: 3, 4\r\n\r\nabc" + kGet,
+      {"lengths that differ in a list",
+       "POST / HTTP/1.1\r\nContent-Length: 3, 4\r\n\r\nabc" + kGet,
        {Fails(400)}},
-      {"an empty element in a length list", kRequest, "POST / HTTP/1.1\r\nContent-Length: 3,,3\r\n\r\nabc" + kGet,
+      {"an empty element in a length list",
+       "POST / HTTP/1.1\r\nContent-Length: 3,,3\r\n\r\nabc" + kGet,
        {Fails(400)}},
-      {"lengths that differ in two fields", kRequest,
-       "POST / HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabc" + kGet, {Fails(400)}},
-      {"a length beyond 64 bits", kRequest,
-       "POST / HTTP/1.1\r\nContent-Length: 18446744073709551616\r\n\r\nabc" + kGet, {Fails(400)}},
+      {"lengths that differ in two fields",
+       "POST / HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabc" + kGet,
+       {Fails(400)}},
+      {"a length beyond 64 bits",
+       "POST / HTTP/1.1\r\nContent-Length: 18446744073709551616\r\n\r\nabc" + kGet,
+       {Fails(400)}},
 
       // Broken chunked framing: the message fails where it breaks.
-      {"a chunk followed by zz instead of the last chunk", kRequest, ChunkedPost("1\r\na\r\nzz\r\n") + kGet,
+      {"a chunk followed by zz instead of the last chunk",
+       ChunkedPost("1\r\na\r\nzz\r\n") + kGet,
        {Fails(400)}},
-      {"a size beyond 64 bits", kRequest, ChunkedPost("1\r\na\r\nFFFFFFFFFFFFFFFFF\r\n") + kGet, {Fails(400)}},
-      {"an empty line instead of the last chunk", kRequest, ChunkedPost("1\r\na\r\n\r\n") + kGet, {Fails(400)}},
-      {"a chunk's data followed by z", kRequest, ChunkedPost("1\r\naz\r\n0\r\n\r\n") + kGet, {Fails(400)}},
-      {"data longer than its size", kRequest, ChunkedPost("1\r\nab\r\n0\r\n\r\n") + kGet, {Fails(400)}},
-      {"a bare carriage return after a size", kRequest, ChunkedPost("1\ra\r\n0\r\n\r\n") + kGet, {Fails(400)}},
-      {"a bare carriage return in an extension", kRequest, ChunkedPost("1;a\rb\r\na\r\n0\r\n\r\n") + kGet,
+      {"a size beyond 64 bits", ChunkedPost("1\r\na\r\nFFFFFFFFFFFFFFFFF\r\n") + kGet, {Fails(400)}},
+      {"an empty line instead of the last chunk", ChunkedPost("1\r\na\r\n\r\n") + kGet, {Fails(400)}},
+      {"a chunk's data followed by z", ChunkedPost("1\r\naz\r\n0\r\n\r\n") + kGet, {Fails(400)}},
+      {"data longer than its size", ChunkedPost("1\r\nab\r\n0\r\n\r\n") + kGet, {Fails(400)}},
+      {"a bare carriage return after a size", ChunkedPost("1\ra\r\n0\r\n\r\n") + kGet, {Fails(400)}},
+      {"a bare carriage return in an extension",
+       ChunkedPost("1;a\rb\r\na\r\n0\r\n\r\n") + kGet,
        {Fails(400)}},
-      {"white space inside a size", kRequest, ChunkedPost("1 1\r\na\r\n0\r\n\r\n") + kGet, {Fails(400)}},
-      {"a sign before a size", kRequest, ChunkedPost("+1\r\na\r\n0\r\n\r\n") + kGet, {Fails(400)}},
-      {"a trailer line opening with a bare carriage return", kRequest, ChunkedPost("0\r\n\rX: 1\r\n\r\n") + kGet,
+      {"white space inside a size", ChunkedPost("1 1\r\na\r\n0\r\n\r\n") + kGet, {Fails(400)}},
+      {"a sign before a size", ChunkedPost("+1\r\na\r\n0\r\n\r\n") + kGet, {Fails(400)}},
+      {"a trailer line opening with a bare carriage return",
+       ChunkedPost("0\r\n\rX: 1\r\n\r\n") + kGet,
        {Fails(400)}},
 
       // Cut short by the end of the connection.
-      {"cut short after a start byte", kRequest, "G", {Fails(400)}},
-      {"cut short in the header", kRequest, "POST / HTTP/1.1\r\nContent-Len", {Fails(400)}},
-      {"cut short in a length body", kRequest, "POST / HTTP/1.1\r\nContent-Length: 5\r\n\r\nabc", {Fails(400)}},
-      {"cut short in a size line", kRequest, ChunkedPost("1"), {Fails(400)}},
-      {"cut short in a chunk's data", kRequest, ChunkedPost("3\r\nab"), {Fails(400)}},
-      {"cut short before the last chunk", kRequest, ChunkedPost("1\r\na\r\n"), {Fails(400)}},
-      {"cut short in the trailer", kRequest, ChunkedPost("0\r\nX: 1\r\n"), {Fails(400)}},
-      {"the largest chunk size, cut short", kRequest, ChunkedPost("ffffffffffffffff\r\nabc"), {Fails(400)}},
+      {"cut short after a start byte", "G", {Fails(400)}},
+      {"cut short in the header", "POST / HTTP/1.1\r\nContent-Len", {Fails(400)}},
+      {"cut short in a length body", "POST / HTTP/1.1\r\nContent-Length: 5\r\n\r\nabc", {Fails(400)}},
+      {"cut short in a size line", ChunkedPost("1"), {Fails(400)}},
+      {"cut short in a chunk's data", ChunkedPost("3\r\nab"), {Fails(400)}},
+      {"cut short before the last chunk", ChunkedPost("1\r\na\r\n"), {Fails(400)}},
+      {"cut short in the trailer", ChunkedPost("0\r\nX: 1\r\n"), {Fails(400)}},
+      {"the largest chunk size, cut short", ChunkedPost("ffffffffffffffff\r\nabc"), {Fails(400)}},
 
       // The bound, where the framing's own bytes take a message over it.
-      {"over the bound in one chunk extension", kRequest,
-       ChunkedPost("1;" + std::string(1000, 'e') + "\r\na\r\n0\r\n\r\n") + kGet, {Fails(413)}, 200},
-      {"over the bound in the trailer", kRequest,
-       ChunkedPost("1\r\na\r\n0\r\nX-T: " + std::string(1000, 't') + "\r\n\r\n") + kGet, {Fails(413)}, 200},
-      {"over the bound in the leading zeros of a size", kRequest,
-       ChunkedPost(std::string(1000, '0') + "1\r\na\r\n0\r\n\r\n") + kGet, {Fails(413)}, 200},
-      {"over the bound in empty lines before the start line", kRequest, std::string(300, '\n') + kGet,
-       {Fails(413)}, 200},
-      {"cut short at the bound: cut short, not over it", kRequest, cut_at_bound, {Fails(400)}, cut_at_bound.size()},
+      {"over the bound in one chunk extension",
+       ChunkedPost("1;" + std::string(1000, 'e') + "\r\na\r\n0\r\n\r\n") + kGet,
+       {Fails(413)},
+       200},
+      {"over the bound in the trailer",
+       ChunkedPost("1\r\na\r\n0\r\nX-T: " + std::string(1000, 't') + "\r\n\r\n") + kGet,
+       {Fails(413)},
+       200},
+      {"over the bound in the leading zeros of a size",
+       ChunkedPost(std::string(1000, '0') + "1\r\na\r\n0\r\n\r\n") + kGet,
+       {Fails(413)},
+       200},
+      {"over the bound in empty lines before the start line",
+       std::string(300, '\n') + kGet,
+       {Fails(413)},
+       200},
+      {"cut short at the bound: cut short, not over it", cut_at_bound, {Fails(400)}, cut_at_bound.size()},
   };
 }
 
 std::vector<Row> ReplyRows() {
   return {
-      {"a reply with a length, a 204 and a 304 with framing fields, and one with a length of 0", kReply,
+      {"a reply with a length, a 204 and a 304 with framing fields, and one with a length of 0",
        Reply("Content-Length: 2\r\n", "ok") + "HTTP/1.1 204 No Content\r\nContent-Length: 5\r\n\r\n" +
-           "HTTP/1.1 304 Not Modified\r\nTransfer-Encoding: chunked\r\n\r\n" + Reply("Content-Length: 0\r\n", ""),
+           "HTTP/1.1 304 Not Modified\r\nTransfer-Encoding: chunked\r\n\r\n" +
+           Reply("Content-Length: 0\r\n", ""),
        {Ok("ok"), Ok(), Ok(), Ok()}},
-      {"interim replies before the reply", kReply,
+      {"interim replies before the reply",
        "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </a>\r\n\r\n" +
            Reply("Content-Length: 2\r\n", "ok") + kNoContent,
        {Ok("ok"), Ok()}},
-      {"an interim reply's length is no body of its own", kReply,
-       "HTTP/1.1 100 Continue\r\nContent-Length: 3\r\n\r\n" + Reply("Content-Length: 2\r\n", "ok"), {Ok("ok")}},
-      {"a chunked reply with extensions and a trailer, then one with a length", kReply,
+      {"an interim reply's length is no body of its own",
+       "HTTP/1.1 100 Continue\r\nContent-Length: 3\r\n\r\n" + Reply("Content-Length: 2\r\n", "ok"),
+       {Ok("ok")}},
+      {"a chunked reply with extensions and a trailer, then one with a length",
        Reply("Transfer-Encoding: chunked\r\n", "2;x=y\r\n<a\r\n2\r\n/>\r\n0\r\nX-Sum: 1\r\n\r\n") +
            Reply("Content-Length: 1\r\n", "b"),
        {Ok("<a/>"), Ok("b")}},
-      {"a chunked reply with a length too: chunked, and the connection goes on", kReply,
+      {"a chunked reply with a length too: chunked, and the connection goes on",
        Reply("Content-Length: 10\r\nTransfer-Encoding: chunked\r\n", "1\r\na\r\n0\r\n\r\n") +
            Reply("Content-Length: 1\r\n", "b"),
        {Ok("a"), Ok("b")}},
-      {"a reply read to the close", kReply, Reply("", "<a/>\r\n\r\n") + kNoContent,
+      {"a reply read to the close",
+       Reply("", "<a/>\r\n\r\n") + kNoContent,
        {Last("<a/>\r\n\r\n" + kNoContent)}},
-      {"an HTTP/1.0 reply read to the close", kReply, "HTTP/1.0 200 OK\r\n\r\nx", {Last("x")}},
-      {"an empty reply read to the close", kReply, Reply("", ""), {Last("")}},
-      {"Content_Length in a reply: read to the close", kReply, Reply("Content_Length: 2\r\n", "ok") + kNoContent,
+      {"an HTTP/1.0 reply read to the close", "HTTP/1.0 200 OK\r\n\r\nx", {Last("x")}},
+      {"an empty reply read to the close", Reply("", ""), {Last("")}},
+      {"Content_Length in a reply: read to the close",
+       Reply("Content_Length: 2\r\n", "ok") + kNoContent,
        {Last("ok" + kNoContent)}},
-      {"status lines without a reason and with an empty one", kReply,
-       "HTTP/1.1 200\r\nContent-Length: 1\r\n\r\nx\r\nHTTP/1.1 200 \nContent-Length: 1\n\ny", {Ok("x"), Ok("y")}},
+      {"status lines without a reason and with an empty one",
+       "HTTP/1.1 200\r\nContent-Length: 1\r\n\r\nx\r\nHTTP/1.1 200 \nContent-Length: 1\n\ny",
+       {Ok("x"), Ok("y")}},
 
-      {"a status code of two digits", kReply, "HTTP/1.1 20 OK\r\nContent-Length: 0\r\n\r\n" + kNoContent,
+      {"a status code of two digits",
+       "HTTP/1.1 20 OK\r\nContent-Length: 0\r\n\r\n" + kNoContent,
        {Fails(400)}},
-      {"a status code of four digits", kReply, "HTTP/1.1 2000\r\nContent-Length: 0\r\n\r\n" + kNoContent,
+      {"a status code of four digits",
+       "HTTP/1.1 2000\r\nContent-Length: 0\r\n\r\n" + kNoContent,
        {Fails(400)}},
-      {"two spaces after the version", kReply, "HTTP/1.1  200 OK\r\nContent-Length: 0\r\n\r\n" + kNoContent,
+      {"two spaces after the version",
+       "HTTP/1.1  200 OK\r\nContent-Length: 0\r\n\r\n" + kNoContent,
        {Fails(400)}},
-      {"a version misspelt", kReply, "HTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n" + kNoContent, {Fails(400)}},
-      {"a request line where a status line belongs", kReply, kGet + kNoContent, {Fails(400)}},
-      {"a bare carriage return in a field", kReply, Reply("X: \r\n\r\rContent-Length: 0\r\n", "") + kNoContent,
+      {"a version misspelt", "HTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n" + kNoContent, {Fails(400)}},
+      {"a request line where a status line belongs", kGet + kNoContent, {Fails(400)}},
+      {"a bare carriage return in a field",
+       Reply("X: \r\n\r\rContent-Length: 0\r\n", "") + kNoContent,
        {Fails(400)}},
-      {"gzip, chunked", kReply, Reply("Transfer-Encoding: gzip, chunked\r\n", "0\r\n\r\n") + kNoContent,
+      {"gzip, chunked",
+       Reply("Transfer-Encoding: gzip, chunked\r\n", "0\r\n\r\n") + kNoContent,
        {Fails(501)}},
-      {"Transfer-Encoding in HTTP/1.0", kReply,
-       "HTTP/1.0 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n" + kNoContent, {Fails(400)}},
-      {"a length with other characters", kReply, Reply("Content-Length: 2x\r\n", "ok") + kNoContent, {Fails(400)}},
-      {"a chunk followed by z on a kept-open connection", kReply,
-       Reply("Transfer-Encoding: chunked\r\n", "4\r\n<a/>z") + kNoContent, {Fails(400)}},
-      {"a size beyond 64 bits", kReply, Reply("Transfer-Encoding: chunked\r\n", "FFFFFFFFFFFFFFFFF\r\n") + kNoContent,
+      {"Transfer-Encoding in HTTP/1.0",
+       "HTTP/1.0 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n" + kNoContent,
        {Fails(400)}},
-      {"an interim reply, then the end", kReply, "HTTP/1.1 100 Continue\r\n\r\n", {Fails(400)}},
-      {"cut short after its envelope, with a length", kReply, Reply("Content-Length: 10\r\n", "<a/>"), {Fails(400)}},
-      {"cut short after its envelope, chunked", kReply, Reply("Transfer-Encoding: chunked\r\n", "4\r\n<a/>\r\n"),
+      {"a length with other characters", Reply("Content-Length: 2x\r\n", "ok") + kNoContent, {Fails(400)}},
+      {"a chunk followed by z on a kept-open connection",
+       Reply("Transfer-Encoding: chunked\r\n", "4\r\n<a/>z") + kNoContent,
        {Fails(400)}},
-      {"over the bound while read to the close", kReply, Reply("", std::string(300, 'x')), {Fails(413)}, 200},
+      {"a size beyond 64 bits",
+       Reply("Transfer-Encoding: chunked\r\n", "FFFFFFFFFFFFFFFFF\r\n") + kNoContent,
+       {Fails(400)}},
+      {"an interim reply, then the end", "HTTP/1.1 100 Continue\r\n\r\n", {Fails(400)}},
+      {"cut short after its envelope, with a length", Reply("Content-Length: 10\r\n", "<a/>"), {Fails(400)}},
+      {"cut short after its envelope, chunked",
+       Reply("Transfer-Encoding: chunked\r\n", "4\r\n<a/>\r\n"),
+       {Fails(400)}},
+      {"over the bound while read to the close", Reply("", std::string(300, 'x')), {Fails(413)}, 200},
   };
 }
 
-TEST(MessageReader, RequestsEndWhereTheReferenceSaysOrFail) { CheckAll(RequestRows()); }
+TEST(MessageReader, RequestsEndWhereTheReferenceSaysOrFail) { CheckAll(kRequest, RequestRows()); }
 
-TEST(MessageReader, RepliesEndWhereTheReferenceSaysOrFail) { CheckAll(ReplyRows()); }
+TEST(MessageReader, RepliesEndWhereTheReferenceSaysOrFail) { CheckAll(kReply, ReplyRows()); }
 
 // As the server reads: the header, then finish_content() before answering.
-TEST(MessageReader, RequestsFinishedBeforeTheAnswerEndAlike) { CheckAll(RequestRows(), true); }
+TEST(MessageReader, RequestsFinishedBeforeTheAnswerEndAlike) { CheckAll(kRequest, RequestRows(), true); }
 
 // A message exactly at the bound is read, then the next; one byte less of
 // bound fails it with 413, whichever of its bytes is the one over.
@@ -350,24 +403,32 @@ TEST(MessageReader, TheBoundCountsEveryByteOfAMessage) {
       {"a length body", kRequest, Post("hello"), Ok("hello")},
       {"size lines with leading zeros and an extension", kRequest,
        ChunkedPost("0000000000000001;" + std::string(60, 'e') + "\r\na\r\n00\r\n\r\n"), Ok("a")},
-      {"a trailer", kRequest, ChunkedPost("1\r\na\r\n0\r\nX-Trailer: " + std::string(60, 't') + "\r\n\r\n"), Ok("a")},
+      {"a trailer", kRequest, ChunkedPost("1\r\na\r\n0\r\nX-Trailer: " + std::string(60, 't') + "\r\n\r\n"),
+       Ok("a")},
       {"line ends alone", kRequest, "POST / HTTP/1.1\nTransfer-Encoding: chunked\n\n1\na\n0\n\n", Ok("a")},
-      {"interim replies", kReply, "HTTP/1.1 100 Continue\r\n\r\n" + Reply("Content-Length: 1\r\n", "x"), Ok("x")},
+      {"interim replies", kReply, "HTTP/1.1 100 Continue\r\n\r\n" + Reply("Content-Length: 1\r\n", "x"),
+       Ok("x")},
       {"a chunked reply", kReply, Reply("Transfer-Encoding: chunked\r\n", "1\r\nx\r\n0\r\n\r\n"), Ok("x")},
   };
   unsigned seed = 100;
   for (const Case& c : cases) {
     const std::string next = c.kind == kRequest ? kGet : kNoContent;
-    Check({std::string(c.what) + ", exactly at the bound", c.kind, c.message + next, {c.read, Ok()},
-           c.message.size()},
-          ++seed);
-    Check({std::string(c.what) + ", one byte over the bound", c.kind, c.message + next, {Fails(413)},
+    Check(
+        c.kind,
+        {std::string(c.what) + ", exactly at the bound", c.message + next, {c.read, Ok()}, c.message.size()},
+        ++seed);
+    Check(c.kind,
+          {std::string(c.what) + ", one byte over the bound",
+           c.message + next,
+           {Fails(413)},
            c.message.size() - 1},
           ++seed);
   }
   const std::string to_close = Reply("", "abc");
-  Check({"a reply read to the close, exactly at the bound", kReply, to_close, {Last("abc")}, to_close.size()}, ++seed);
-  Check({"a reply read to the close, one byte over the bound", kReply, to_close, {Fails(413)}, to_close.size() - 1},
+  Check(kReply, {"a reply read to the close, exactly at the bound", to_close, {Last("abc")}, to_close.size()},
+        ++seed);
+  Check(kReply,
+        {"a reply read to the close, one byte over the bound", to_close, {Fails(413)}, to_close.size() - 1},
         ++seed);
 }
 

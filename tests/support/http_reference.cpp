@@ -12,7 +12,9 @@ namespace {
 using Pos = std::size_t;
 constexpr std::size_t kMaxLine = 8192;
 
-bool Tchar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || (c != 0 && std::strchr("!#$%&'*+-.^_`|~", c)); }
+bool Tchar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || (c != 0 && std::strchr("!#$%&'*+-.^_`|~", c));
+}
 bool Digit(char c) { return c >= '0' && c <= '9'; }
 bool Hex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 bool Blank(char c) { return c == ' ' || c == '\t'; }
@@ -84,7 +86,8 @@ Outcome Failed(int status, Pos reach) {
 }
 
 bool Version(const std::string& v, bool* http10) {
-  if (v.size() != 8 || v.compare(0, 5, "HTTP/") != 0 || !Digit(v[5]) || v[6] != '.' || !Digit(v[7])) return false;
+  if (v.size() != 8 || v.compare(0, 5, "HTTP/") != 0 || !Digit(v[5]) || v[6] != '.' || !Digit(v[7]))
+    return false;
   const int major = v[5] - '0', minor = v[7] - '0';
   *http10 = major < 1 || (major == 1 && minor == 0);
   return true;
@@ -103,7 +106,8 @@ Start RequestLine(const std::string& line) {
   if (sp2 == std::string::npos) return st;
   const std::string method = line.substr(0, sp1), target = line.substr(sp1 + 1, sp2 - sp1 - 1);
   if (method.empty() || !std::all_of(method.begin(), method.end(), Tchar)) return st;
-  if (target.empty() || !std::all_of(target.begin(), target.end(), [](char c) { return c >= 0x21 && c <= 0x7E; }))
+  if (target.empty() ||
+      !std::all_of(target.begin(), target.end(), [](char c) { return c >= 0x21 && c <= 0x7E; }))
     return st;
   st.valid = Version(line.substr(sp2 + 1), &st.http10);
   st.post = method == "POST";
@@ -112,7 +116,8 @@ Start RequestLine(const std::string& line) {
 
 Start StatusLine(const std::string& line) {
   Start st;
-  if (line.size() < 12 || line[8] != ' ' || !Digit(line[9]) || !Digit(line[10]) || !Digit(line[11])) return st;
+  if (line.size() < 12 || line[8] != ' ' || !Digit(line[9]) || !Digit(line[10]) || !Digit(line[11]))
+    return st;
   if (line.size() > 12 && line[12] != ' ') return st;
   st.valid = Version(line.substr(0, 8), &st.http10);
   st.status = std::stoi(line.substr(9, 3));

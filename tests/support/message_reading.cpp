@@ -57,7 +57,8 @@ class Pair final : public zlq_soap::ByteSource {
   void Write(const std::string& input, const std::vector<std::size_t>& writes) {
     std::size_t sent = 0;
     for (std::size_t i = 0; sent < input.size(); ++i) {
-      const std::size_t size = i < writes.size() ? std::min(writes[i], input.size() - sent) : input.size() - sent;
+      const std::size_t size =
+          i < writes.size() ? std::min(writes[i], input.size() - sent) : input.size() - sent;
       for (const std::size_t end = sent + size; sent < end;) {
         const ssize_t n = send(fds_[1], input.data() + sent, end - sent, MSG_NOSIGNAL);
         if (n <= 0) return;
@@ -83,8 +84,9 @@ class Pair final : public zlq_soap::ByteSource {
 ReaderResult ReadThroughSocketPair(const std::string& input, const ReaderRun& run) {
   const bool finish = run.finish_requests && run.kind == HttpKind::request;
   Pair pair(input, run.writes);
-  MessageReader reader(run.kind == HttpKind::request ? zlq_soap::MessageKind::request : zlq_soap::MessageKind::reply,
-                       run.bound);
+  MessageReader reader(
+      run.kind == HttpKind::request ? zlq_soap::MessageKind::request : zlq_soap::MessageKind::reply,
+      run.bound);
   std::vector<char> buf(run.read_size);
   ReaderResult result;
   for (;;) {
