@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -37,7 +38,9 @@ class Pair final : public zlq_soap::ByteSource {
 
   std::size_t receive(char* buf, std::size_t len) override {
     ++receives;
-    const ssize_t n = fds_[0] < 0 ? -1 : recv(fds_[0], buf, len, 0);
+    ssize_t n;
+    do n = recv(fds_[0], buf, len, 0);
+    while (n < 0 && errno == EINTR);
     if (n <= 0) return 0;
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -61,6 +64,7 @@ class Pair final : public zlq_soap::ByteSource {
           i < writes.size() ? std::min(writes[i], input.size() - sent) : input.size() - sent;
       for (const std::size_t end = sent + size; sent < end;) {
         const ssize_t n = send(fds_[1], input.data() + sent, end - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;
         sent += static_cast<std::size_t>(n);
       }
