@@ -20,7 +20,8 @@ void DrainUntilThePeerCloses(int fd) {
   const auto until = std::chrono::steady_clock::now() + kLingerTime;
   char scratch[4096];
   for (std::size_t dropped = 0; dropped < kLingerBytes;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
     struct pollfd p = {fd, POLLIN, 0};
     if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) != 1) return;
     const ssize_t n = recv(fd, scratch, sizeof scratch, MSG_DONTWAIT);

@@ -35,10 +35,11 @@ void AnswerPending(struct soap* soap, AnswerTracking& t) {
   zlq_soap::MessageReader::Failure f = zlq_soap::message_failure(soap);
   if (f.status == 0) f = {400, "Request without a SOAP message"};
   char answer[256];
-  const int n = std::snprintf(answer, sizeof answer,
-                              "HTTP/1.1 %d %s\r\nContent-Type: text/plain; charset=utf-8\r\n"
-                              "Content-Length: %zu\r\nConnection: close\r\n\r\n%s\n",
-                              f.status, ReasonPhrase(f.status), std::char_traits<char>::length(f.why) + 1, f.why);
+  const int n =
+      std::snprintf(answer, sizeof answer,
+                    "HTTP/1.1 %d %s\r\nContent-Type: text/plain; charset=utf-8\r\n"
+                    "Content-Length: %zu\r\nConnection: close\r\n\r\n%s\n",
+                    f.status, ReasonPhrase(f.status), std::char_traits<char>::length(f.why) + 1, f.why);
   if (n > 0 && static_cast<std::size_t>(n) < sizeof answer)
     send(soap->socket, answer, static_cast<std::size_t>(n), MSG_NOSIGNAL);
 }

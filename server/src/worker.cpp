@@ -30,8 +30,7 @@ void ServeConnection(struct soap* soap, Connection& connection) {
   // Each request is read no further than its end, so that one sent with
   // the one before it is served in turn; the bound counts what it brings.
   // Without memory for that, the connection is closed unserved.
-  const bool framed =
-      zlq_soap::frame_messages(soap, zlq_soap::MessageKind::request, kMaxRequestBytes);
+  const bool framed = zlq_soap::frame_messages(soap, zlq_soap::MessageKind::request, kMaxRequestBytes);
   if (framed) {
     // A request left unanswered is answered before the lingering close.
     LingerOnClose(soap, connection.lingering);

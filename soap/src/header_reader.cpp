@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <cstring>
+
 #include "http_blank.h"
 
 namespace zlq_soap {
@@ -10,13 +12,7 @@ namespace {
 // RFC 9110 tchar: what a method and a field name are made of.
 bool token_char(char c) {
   if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-  switch (c) {
-    case '!': case '#': case '$': case '%': case '&': case '\'': case '*': case '+':
-    case '-': case '.': case '^': case '_': case '`': case '|': case '~':
-      return true;
-    default:
-      return false;
-  }
+  return c != '\0' && std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
 }
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
@@ -95,7 +91,8 @@ void HeaderReader::end_of_line() {
 }
 
 void HeaderReader::read_start_line() {
-  start_.valid = kind_ == MessageKind::request ? read_request_line(line_, &start_) : read_status_line(line_, &start_);
+  start_.valid =
+      kind_ == MessageKind::request ? read_request_line(line_, &start_) : read_status_line(line_, &start_);
 }
 
 // field-name ":" OWS field-value OWS; a line that opens with white space

@@ -80,8 +80,8 @@ std::size_t MessageReader::read_header(ByteSource& source, char* buf, std::size_
 
 void MessageReader::end_header() {
   framing_ = header_.framing();
-  const bool interim = kind_ == MessageKind::reply && framing_.end == BodyEnd::none &&
-                       header_.start().status / 100 == 1;
+  const bool interim =
+      kind_ == MessageKind::reply && framing_.end == BodyEnd::none && header_.start().status / 100 == 1;
   header_ = HeaderReader(kind_);
   if (framing_.end == BodyEnd::refused) {
     fail(framing_.refusal, framing_.why);

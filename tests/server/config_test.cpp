@@ -187,14 +187,14 @@ TEST_F(ConfigFile, BindAddresses) {
       {"127.10.10.1", true},
       {"0.0.0.0", true},
       {"255.255.255.255", true},
-      {"127.1", true},                   // short forms: 127.0.0.1
-      {"2130706433", true},              // one 32-bit number
-      {"0x7f.0.0.1", true},              // hexadecimal parts
-      {"127.010.010.001", true},         // leading zeros: octal, 127.8.8.1 to the bind
+      {"127.1", true},            // short forms: 127.0.0.1
+      {"2130706433", true},       // one 32-bit number
+      {"0x7f.0.0.1", true},       // hexadecimal parts
+      {"127.010.010.001", true},  // leading zeros: octal, 127.8.8.1 to the bind
       {"::1", true},
       {"::ffff:127.10.10.1", true},
-      {"fe80::1%lo", true},              // with its scope
-      {"*", true},                       // every address
+      {"fe80::1%lo", true},  // with its scope
+      {"*", true},           // every address
       {"127.10.10.999", false},
       {"256.1.1.1", false},
       {"1.2.3.4.5", false},

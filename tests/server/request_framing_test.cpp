@@ -25,7 +25,8 @@ const std::string kOverBound = "Error: request over 65536 bytes refused, connect
 // header's framing fields) or by its length.
 std::string Post(const std::string& body, const std::string& framing = "") {
   return "POST / HTTP/1.1\r\nHost: 127.10.10.1:64055\r\nContent-Type: text/xml; charset=utf-8\r\n" +
-         (framing.empty() ? "Content-Length: " + std::to_string(body.size()) + "\r\n" : framing) + "\r\n" + body;
+         (framing.empty() ? "Content-Length: " + std::to_string(body.size()) + "\r\n" : framing) + "\r\n" +
+         body;
 }
 
 // `request` with its first line replaced by `line`.
@@ -84,7 +85,8 @@ class RequestFraming : public ::testing::Test {
 
 TEST_F(RequestFraming, ARequestThatFailsGetsItsStatusAndNothingAfterItIsServed) {
   const std::string create = Create(), body = create.substr(create.find("\r\n\r\n") + 4);
-  const std::string chunked_head = "POST / HTTP/1.1\r\nHost: 127.10.10.1:64055\r\nTransfer-Encoding: chunked\r\n\r\n";
+  const std::string chunked_head =
+      "POST / HTTP/1.1\r\nHost: 127.10.10.1:64055\r\nTransfer-Encoding: chunked\r\n\r\n";
   const std::string padded_body = std::string(70 * 1024, ' ') + body;
   const struct Case {
     const char* what;
@@ -93,13 +95,14 @@ TEST_F(RequestFraming, ARequestThatFailsGetsItsStatusAndNothingAfterItIsServed) 
   } cases[] = {
       // A chunked body whose framing breaks after the chunk that holds the
       // whole envelope.
-      {"a size that is not hex instead of the last chunk", ChunkedPost(Hex(body.size()) + "\r\n", body, "\r\nzz\r\n"),
-       "400"},
+      {"a size that is not hex instead of the last chunk",
+       ChunkedPost(Hex(body.size()) + "\r\n", body, "\r\nzz\r\n"), "400"},
       {"a size over 64 bits instead of the last chunk",
        ChunkedPost(Hex(body.size()) + "\r\n", body, "\r\nFFFFFFFFFFFFFFFFF\r\n"), "400"},
-      {"an empty line instead of the last chunk", ChunkedPost(Hex(body.size()) + "\r\n", body, "\r\n\r\n"), "400"},
-      {"a chunk's data not followed by its line end", ChunkedPost(Hex(body.size()) + "\r\n", body, "0\r\n\r\n"),
+      {"an empty line instead of the last chunk", ChunkedPost(Hex(body.size()) + "\r\n", body, "\r\n\r\n"),
        "400"},
+      {"a chunk's data not followed by its line end",
+       ChunkedPost(Hex(body.size()) + "\r\n", body, "0\r\n\r\n"), "400"},
       // Requests the runtime reads but that hold no SOAP message.
       {"an empty body", Post(""), "400"},
       {"a body of white space", Post("  \r\n\t "), "400"},
@@ -129,13 +132,14 @@ TEST_F(RequestFraming, ARequestThatFailsGetsItsStatusAndNothingAfterItIsServed) 
       // Every byte counts against the bound, framing bytes included.
       {"over the bound with Content-Length", Post(padded_body), "413"},
       {"over the bound, chunked", Post(InTwoChunks(padded_body), "Transfer-Encoding: chunked\r\n"), "413"},
-      {"over the bound after its envelope",
-       Post(body + std::string(70 * 1024, ' ')), "413"},
+      {"over the bound after its envelope", Post(body + std::string(70 * 1024, ' ')), "413"},
       {"over the bound in one chunk extension",
-       chunked_head + Hex(body.size()) + ";x=" + std::string(70 * 1024, 'a') + "\r\n" + body + "\r\n0\r\n\r\n",
+       chunked_head + Hex(body.size()) + ";x=" + std::string(70 * 1024, 'a') + "\r\n" + body +
+           "\r\n0\r\n\r\n",
        "413"},
       {"over the bound in leading zeros of a size",
-       chunked_head + std::string(70 * 1024, '0') + Hex(body.size()) + "\r\n" + body + "\r\n0\r\n\r\n", "413"},
+       chunked_head + std::string(70 * 1024, '0') + Hex(body.size()) + "\r\n" + body + "\r\n0\r\n\r\n",
+       "413"},
       {"over the bound in 1-byte chunks with extensions",
        chunked_head + InChunksOf(1, body, ";" + std::string(1000, 'e')), "413"},
       {"under the bound in its data, over it with its size lines",
@@ -153,7 +157,8 @@ TEST_F(RequestFraming, ARequestThatFailsGetsItsStatusAndNothingAfterItIsServed) 
     EXPECT_TRUE(fake_tc::Get().state.calls.empty()) << "no free served";
     const bool over_bound = std::string(c.status) == "413";
     EXPECT_EQ(log.Has(ZLQTC_LOGLEVEL_ERROR, kOverBound), over_bound);
-    EXPECT_EQ(served.out.find("Request over 65536 bytes") != std::string::npos, over_bound) << "the fault names the bound";
+    EXPECT_EQ(served.out.find("Request over 65536 bytes") != std::string::npos, over_bound)
+        << "the fault names the bound";
   }
 }
 

@@ -73,7 +73,7 @@ inline std::string WithFields(const std::string& request, const std::string& fie
 // `request` sent chunked instead; `end` is the last chunk and the trailer
 // section. With `keep_length` its Content-Length stays.
 inline std::string Chunked(const std::string& request, const std::string& end = "0\r\n\r\n",
-                    bool keep_length = false) {
+                           bool keep_length = false) {
   const std::size_t field = request.find("Content-Length: ");
   const std::size_t field_end = request.find("\r\n", field) + 2;
   const std::size_t body = request.find("\r\n\r\n") + 4;

@@ -21,6 +21,8 @@ TEST(BodyFields, ChunkedCountsOnlyAsTheFinalCoding) {
       {{"chunked, gzip"}, false},  {{"chunked", "gzip"}, false},
       {{"chunkedx"}, false},       {{"xchunked"}, false},
       {{"gzip;q=chunked"}, false}, {{""}, false},
+      {{"chunked x"}, false},      {{"chunked =1"}, false},
+      {{"chunked ;x=1"}, true},
   };
   for (const Case& c : cases) {
     std::string list;

@@ -44,7 +44,7 @@ class HeaderReader {
   }
 
   MessageKind kind_;
-  std::string line_;        // of the line being read, without its line end
+  std::string line_;          // of the line being read, without its line end
   bool line_has_cr_ = false;  // the last byte was a carriage return
   bool in_line_ = false;      // a byte of the line, other than its line end, has come
   bool started_ = false;      // the start line has ended
