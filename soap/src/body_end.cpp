@@ -45,10 +45,8 @@ void BodyFields::add_transfer_encoding(const char* value) {
     while (http_blank(*s)) ++s;
     // A name followed by anything but its parameters is no coding we know.
     const bool well_formed = *s == '\0' || *s == ',' || *s == ';';
-    // Only one chunked, as the last coding, is decoded here.
-    if (chunked_last) other_coding = true;
+    ++codings;
     chunked_last = well_formed && name_length == 7 && strncasecmp(name, "chunked", 7) == 0;
-    if (!chunked_last) other_coding = true;
     while (*s != '\0' && *s != ',') ++s;
   }
 }
@@ -63,7 +61,8 @@ Framing decide_framing(MessageKind kind, const StartLine& start, const BodyField
   if (fields.coding_seen) {
     if (start.http10) return refused(400, "Transfer-Encoding in an HTTP/1.0 message");
     if (!fields.chunked_last) return refused(400, "Transfer-Encoding not ending in chunked");
-    if (fields.other_coding) return refused(501, "Transfer coding not implemented");
+    // Only one chunked, as the last coding, is decoded here.
+    if (fields.codings > 1) return refused(501, "Transfer coding not implemented");
     // A request with both fields may be a smuggling attempt: the coding
     // frames it and the connection ends after it.
     return ends_with(BodyEnd::chunked, request && fields.length_seen);

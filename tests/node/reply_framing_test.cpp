@@ -32,12 +32,6 @@ std::string with_length_field(const std::string& field) {
 }
 std::string with_length(const std::string& value) { return with_length_field("Content-Length: " + value); }
 
-std::string hex(size_t n) {
-  char text[17];
-  std::snprintf(text, sizeof text, "%zx", n);
-  return text;
-}
-
 const std::string kChunkedHeader =
     "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nTransfer-Encoding: chunked\r\n";
 
@@ -89,18 +83,18 @@ const Framing kFramings[] = {
     {"chunked_with_its_blank_line_0_2_s_after_its_trailer",
      {chunked("", "0\r\nX-Digest: 1\r\n"), RawHttpServer::After::keep, "\r\n"}, 0},
     {"chunked_with_extensions_upper_case_sizes_and_lf_alone",
-     {kChunkedHeader + "\n" + hex(10) + " ;a=b\n" + kBody.substr(0, 10) + "\n0" + hex(kBody.size() - 10) + ";x\r\n" +
+     {kChunkedHeader + "\n" + ChunkSize(10) + " ;a=b\n" + kBody.substr(0, 10) + "\n0" + ChunkSize(kBody.size() - 10) + ";x\r\n" +
       kBody.substr(10) + "\r\n000;y=\"z\"\nX-Digest: 1\n\n"}, 0},
     {"chunked_with_white_space_after_its_envelope", {chunked("", "0\r\n\r\n", kBody + "\r\n \t\n")}, 0},
     {"chunked_with_an_element_after_its_envelope", {chunked("", "0\r\n\r\n", kBody + "<x/>")}, -1},
     {"chunked_with_a_second_envelope", {chunked("", "0\r\n\r\n", kBody + kBody)}, -1},
     {"chunked_with_a_size_that_is_not_hex", {kChunkedHeader + "\r\n" + "zz\r\n" + kBody + "\r\n0\r\n\r\n"}, -1},
     {"chunked_without_the_line_end_after_a_chunk",
-     {kChunkedHeader + "\r\n" + hex(kBody.size()) + "\r\n" + kBody + "0\r\n\r\n"}, -1},
+     {kChunkedHeader + "\r\n" + ChunkSize(kBody.size()) + "\r\n" + kBody + "0\r\n\r\n"}, -1},
     {"chunked_followed_by_z_on_a_connection_kept_open",
-     {kChunkedHeader + "\r\n" + hex(kBody.size()) + "\r\n" + kBody + "z"}, -1},
+     {kChunkedHeader + "\r\n" + ChunkSize(kBody.size()) + "\r\n" + kBody + "z"}, -1},
     {"chunked_with_a_size_beyond_64_bits_after_its_envelope",
-     {kChunkedHeader + "\r\n" + hex(kBody.size()) + "\r\n" + kBody + "\r\nFFFFFFFFFFFFFFFFF\r\n"}, -1},
+     {kChunkedHeader + "\r\n" + ChunkSize(kBody.size()) + "\r\n" + kBody + "\r\nFFFFFFFFFFFFFFFFF\r\n"}, -1},
     {"chunked_not_the_final_coding",
      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked, identity\r\n\r\n" + kBody}, -1},
     {"gzip_then_chunked_over_a_plain_body",

@@ -5,7 +5,6 @@
 // request brings counts against its bound.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 namespace {
 
 using namespace zlqtest::soap_requests;
+using zlqtest::ChunkSize;
 
 const std::string kOverBound = "Error: request over 65536 bytes refused, connection closed\n";
 
@@ -46,19 +46,13 @@ std::string ChunkedPost(const std::string& size_line, const std::string& body, c
   return Post(size_line + body + rest, "Transfer-Encoding: chunked\r\n");
 }
 
-std::string Hex(std::size_t n) {
-  char text[20];
-  std::snprintf(text, sizeof text, "%zx", n);
-  return text;
-}
-
 // The create body in chunks of `size` bytes, each size line carrying
 // `extension`.
 std::string InChunksOf(std::size_t size, const std::string& body, const std::string& extension = "") {
   std::string out;
   for (std::size_t at = 0; at < body.size(); at += size) {
     const std::string chunk = body.substr(at, size);
-    out += Hex(chunk.size()) + extension + "\r\n" + chunk + "\r\n";
+    out += ChunkSize(chunk.size()) + extension + "\r\n" + chunk + "\r\n";
   }
   return out + "0\r\n\r\n";
 }
@@ -96,13 +90,13 @@ TEST_F(RequestFraming, ARequestThatFailsGetsItsStatusAndNothingAfterItIsServed) 
       // A chunked body whose framing breaks after the chunk that holds the
       // whole envelope.
       {"a size that is not hex instead of the last chunk",
-       ChunkedPost(Hex(body.size()) + "\r\n", body, "\r\nzz\r\n"), "400"},
+       ChunkedPost(ChunkSize(body.size()) + "\r\n", body, "\r\nzz\r\n"), "400"},
       {"a size over 64 bits instead of the last chunk",
-       ChunkedPost(Hex(body.size()) + "\r\n", body, "\r\nFFFFFFFFFFFFFFFFF\r\n"), "400"},
-      {"an empty line instead of the last chunk", ChunkedPost(Hex(body.size()) + "\r\n", body, "\r\n\r\n"),
-       "400"},
+       ChunkedPost(ChunkSize(body.size()) + "\r\n", body, "\r\nFFFFFFFFFFFFFFFFF\r\n"), "400"},
+      {"an empty line instead of the last chunk",
+       ChunkedPost(ChunkSize(body.size()) + "\r\n", body, "\r\n\r\n"), "400"},
       {"a chunk's data not followed by its line end",
-       ChunkedPost(Hex(body.size()) + "\r\n", body, "0\r\n\r\n"), "400"},
+       ChunkedPost(ChunkSize(body.size()) + "\r\n", body, "0\r\n\r\n"), "400"},
       // Requests the runtime reads but that hold no SOAP message.
       {"an empty body", Post(""), "400"},
       {"a body of white space", Post("  \r\n\t "), "400"},
@@ -134,11 +128,11 @@ TEST_F(RequestFraming, ARequestThatFailsGetsItsStatusAndNothingAfterItIsServed) 
       {"over the bound, chunked", Post(InTwoChunks(padded_body), "Transfer-Encoding: chunked\r\n"), "413"},
       {"over the bound after its envelope", Post(body + std::string(70 * 1024, ' ')), "413"},
       {"over the bound in one chunk extension",
-       chunked_head + Hex(body.size()) + ";x=" + std::string(70 * 1024, 'a') + "\r\n" + body +
+       chunked_head + ChunkSize(body.size()) + ";x=" + std::string(70 * 1024, 'a') + "\r\n" + body +
            "\r\n0\r\n\r\n",
        "413"},
       {"over the bound in leading zeros of a size",
-       chunked_head + std::string(70 * 1024, '0') + Hex(body.size()) + "\r\n" + body + "\r\n0\r\n\r\n",
+       chunked_head + std::string(70 * 1024, '0') + ChunkSize(body.size()) + "\r\n" + body + "\r\n0\r\n\r\n",
        "413"},
       {"over the bound in 1-byte chunks with extensions",
        chunked_head + InChunksOf(1, body, ";" + std::string(1000, 'e')), "413"},

@@ -4,6 +4,7 @@
 #ifndef ZLQ_SOAP_BODY_END_H
 #define ZLQ_SOAP_BODY_END_H
 
+#include <cstddef>
 #include <cstdint>
 
 namespace zlq_soap {
@@ -16,8 +17,8 @@ struct BodyFields {
   bool length_valid = true;  // every Content-Length one plain length, all alike
   std::uint64_t length = 0;
   bool coding_seen = false;   // a Transfer-Encoding field
-  bool chunked_last = false;  // chunked is the final coding it lists
-  bool other_coding = false;  // it lists a coding besides that final chunked
+  std::size_t codings = 0;    // the codings its fields list
+  bool chunked_last = false;  // chunked is the final one
 
   void add_content_length(const char* value);
   void add_transfer_encoding(const char* value);

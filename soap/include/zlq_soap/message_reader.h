@@ -72,7 +72,6 @@ class MessageReader {
   State state() const { return state_; }
   const Framing& framing() const { return framing_; }  // once the header has ended
   const Failure& failure() const { return failure_; }  // of the last message that failed
-  bool source_ended() const { return source_ended_; }
   std::size_t buffered() const { return end_ - begin_; }  // read from the source, not yet taken
   std::uint64_t consumed() const { return consumed_; }    // of the current message
 
