@@ -1,7 +1,6 @@
 // One answer per request.
 #include "request_answers.h"
 
-#include <poll.h>
 #include <sys/socket.h>
 
 #include <cstdio>
@@ -65,17 +64,6 @@ int MessageBegins(struct soap* soap) {
   return soap->error = SOAP_STOP;
 }
 
-// The runtime sends a fault only where this finds the peer able to take
-// it. A peer that has stopped sending (half closed) after a request still
-// reads its answer.
-int PeerListens(struct soap* soap) {
-  AnswerTracking& t = ConnectionOf(soap)->answers;
-  if (!t.pending) return t.peer_listens != nullptr ? t.peer_listens(soap) : SOAP_OK;
-  struct pollfd p = {soap->socket, POLLOUT, 0};
-  if (poll(&p, 1, 0) != 1) return SOAP_EOF;
-  return (p.revents & (POLLERR | POLLHUP | POLLNVAL)) == 0 && (p.revents & POLLOUT) != 0 ? SOAP_OK : SOAP_EOF;
-}
-
 // The runtime shuts a connection down before it closes it: a request it
 // left unanswered (it ended the connection on its own) is answered first.
 int ShutDown(struct soap* soap, SOAP_SOCKET socket, int how) {
@@ -93,8 +81,6 @@ void AnswerEveryRequest(struct soap* soap, AnswerTracking& tracking) {
   soap->fresponse = Respond;
   tracking.message_begins = soap->fprepareinitrecv;
   soap->fprepareinitrecv = MessageBegins;
-  tracking.peer_listens = soap->fpoll;
-  soap->fpoll = PeerListens;
   tracking.shutdown = soap->fshutdownsocket;
   soap->fshutdownsocket = ShutDown;
 }

@@ -16,15 +16,13 @@ struct AnswerTracking {
   int (*parse)(struct soap*) = nullptr;
   int (*respond)(struct soap*, int, ULONG64) = nullptr;
   int (*message_begins)(struct soap*) = nullptr;
-  int (*peer_listens)(struct soap*) = nullptr;
   int (*shutdown)(struct soap*, SOAP_SOCKET, int) = nullptr;
   bool pending = false;  // a request was read and has had no answer
 };
 
 // Puts the tracking in front of the context's header, response,
-// message-start, poll and socket-shutdown hooks. Its state lives in the
-// context's Connection. A fault also goes to a peer that has only stopped
-// sending.
+// message-start and socket-shutdown hooks. Its state lives in the
+// context's Connection.
 void AnswerEveryRequest(struct soap* soap, AnswerTracking& tracking);
 
 }  // namespace zlqsrv

@@ -80,10 +80,6 @@ int parse_header(struct soap* soap) {
   MessageReader& reader = st->reader;
   if (reader.state() == MessageReader::State::failed) return failed_message(*st, soap);
   if (rc != SOAP_OK) return rc;
-  if (reader.state() == MessageReader::State::idle || reader.state() == MessageReader::State::header) {
-    soap->keep_alive = 0;  // the runtime stopped inside the header: its end is unknown
-    return soap_set_sender_error(soap, "Header not read to its end", nullptr, 400);
-  }
   if (reader.framing().ends_connection) soap->keep_alive = 0;
   return SOAP_OK;
 }

@@ -83,6 +83,12 @@ const FreeCase kFreeCases[] = {
     {"no_response_element", {free_response("")}, -1, "Result=0\n"},
     {"not_xml", {RawHttpServer::http_ok("garbage"), RawHttpServer::After::close}, -1, "Result=0\n"},
     {"reset", {"", RawHttpServer::After::reset}, -1, "Result=0\n"},
+    // A free answered over a connection that then ends succeeds; framing
+    // HTTP/1.0 cannot have still fails it.
+    {"chunked_in_http_1_0",
+     {"HTTP/1.0 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + InTwoChunks(kFreed)},
+     -1,
+     "Result=0\n"},
     // The envelope came whole, but not the rest of the body.
     {"cut_short_after_its_envelope_by_a_close",
      {kFreedCutShort, RawHttpServer::After::close},

@@ -101,8 +101,6 @@ const Framing kFramings[] = {
      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n" + InTwoChunks(kBody)}, -1},
     {"an_unknown_coding_then_chunked",
      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: x-unknown, chunked\r\n\r\n" + InTwoChunks(kBody)}, -1},
-    {"chunked_in_http_1_0",
-     {"HTTP/1.0 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + InTwoChunks(kBody)}, -1},
     {"length_in_a_misspelt_field", {with_length_field("Content_Length: " + kLength)}, -1},
     {"length_in_quotes", {with_length("\"" + kLength + "\"")}, -1},
     {"a_field_folded_onto_the_length", {with_length_field("X-Note: a\r\n b\r\nContent-Length: " + kLength)}, -1},

@@ -156,11 +156,26 @@ TEST_F(RequestFraming, ARequestThatFailsGetsItsStatusAndNothingAfterItIsServed) 
   }
 }
 
-TEST_F(RequestFraming, ARequestWithoutAMessageIsAnsweredThoughItsClientIsDoneSending) {
-  // The client half-closes after its only request and waits for the answer.
-  const Served served = Serve({Post("")});
-  EXPECT_EQ(StatusCodes(served.out), std::vector<std::string>{"400"}) << served.out;
-  EXPECT_NE(served.out.find("Connection: close"), std::string::npos);
+TEST_F(RequestFraming, ARefusedRequestIsAnsweredThoughItsClientIsDoneSending) {
+  // The client half-closes after its only request and waits for the answer,
+  // whichever way the request was refused.
+  const std::string create = Create(), body = create.substr(create.find("\r\n\r\n") + 4);
+  const struct Case {
+    const char* what;
+    std::string request;
+    const char* status;
+  } cases[] = {
+      {"an empty body", Post(""), "400"},
+      {"a chunk's data not followed by its line end",
+       ChunkedPost(ChunkSize(body.size()) + "\r\n", body, "0\r\n\r\n"), "400"},
+      {"a POST without a length", Post(body, "Connection: keep-alive\r\n"), "411"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Served served = Serve({c.request});
+    EXPECT_EQ(StatusCodes(served.out), std::vector<std::string>{c.status}) << served.out;
+    EXPECT_NE(served.out.find("Connection: close"), std::string::npos);
+  }
 }
 
 TEST_F(RequestFraming, AMisspeltCodingFieldIsNoCodingAndTheLengthFramesTheRequest) {
