@@ -110,6 +110,10 @@ TEST(CommandLine, Table) {
        1,
        {"*\n* non-numeric characters in option -loglevel: [2x]\n*\n", kUsage},
        {kCheck}},
+      {{"-loglevel", "-1"},  // digits only: a sign is no part of a level
+       1,
+       {"*\n* non-numeric characters in option -loglevel: [-1]\n*\n", kUsage},
+       {kCheck}},
       {{"-conf", ""}, 1, {"*\n* non-string characters in option -conf: []\n*\n", kUsage}, {kCheck}},
       {{"-conf", std::string(100, 'c')},
        1,
