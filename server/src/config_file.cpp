@@ -112,9 +112,10 @@ int parse_settings(xmlNode* settings) {
       if (!NumericBindAddress(host)) {
         const std::string scope = MissingScopeInterface(host);
         if (!scope.empty()) {
-          ZLQSRV_LOG(ZLQTC_LOGLEVEL_ERROR,
-                     "Error: settings param %s: [%s] has the scope %s, which names no interface of this host\n",
-                     name, value, scope.c_str());
+          ZLQSRV_LOG(
+              ZLQTC_LOGLEVEL_ERROR,
+              "Error: settings param %s: [%s] has the scope %s, which names no interface of this host\n",
+              name, value, scope.c_str());
           return -1;
         }
         ZLQSRV_LOG(ZLQTC_LOGLEVEL_ERROR,

@@ -33,8 +33,8 @@ std::string InterfaceNames(const char* mac_text) {
       if (link->sll_halen != ZLQTC_MAX_ETH_SZ) continue;
       const unsigned char* mac = link->sll_addr;
       char text[ZLQTC_MAC_STR_SZ];
-      std::snprintf(text, sizeof text, "%02x-%02x-%02x-%02x-%02x-%02x", mac[0], mac[1], mac[2], mac[3], mac[4],
-                    mac[5]);
+      std::snprintf(text, sizeof text, "%02x-%02x-%02x-%02x-%02x-%02x", mac[0], mac[1], mac[2], mac[3],
+                    mac[4], mac[5]);
       if (!SameMac(text, mac_text)) continue;
       if (!names.empty()) names += "/";
       names += it->ifa_name;
@@ -78,8 +78,8 @@ void ReportNoModule() {
     elsewhere += InterfaceNames(adapter.nic_mac.mac_str) + " (" + Modules(adapter.voc_mods_sz) + ")";
   }
   if (!elsewhere.empty()) {
-    ZLQSRV_LOG(ZLQTC_LOGLEVEL_ERROR, "Error: modules found behind %s, which the configuration does not name\n",
-               elsewhere.c_str());
+    ZLQSRV_LOG(ZLQTC_LOGLEVEL_ERROR,
+               "Error: modules found behind %s, which the configuration does not name\n", elsewhere.c_str());
   }
   const std::string configured = ConfiguredInterfaces();
   if (behind_configured == 0) {

@@ -83,8 +83,8 @@ std::unique_ptr<ServerProcess> StartUnprivileged(const std::string& ns, const st
   return ServerProcess::Start(
       ns, "setpriv",
       {std::string("--reuid=") + kUnprivileged, std::string("--regid=") + kUnprivileged, "--clear-groups",
-       "--nnp", "--inh-caps=" + set, "--ambient-caps=" + set, "--bounding-set=" + set, InstalledServer::Path(),
-       "-conf", conf},
+       "--nnp", "--inh-caps=" + set, "--ambient-caps=" + set, "--bounding-set=" + set,
+       InstalledServer::Path(), "-conf", conf},
       &why);
 }
 
@@ -150,11 +150,11 @@ TEST_F(ServerStart, WithoutThePacketSocketCapabilityEndsAtOnceNamingIt) {
   ASSERT_TRUE(server->WaitFor("Exiting SOAP Thread err=-1\n", kEndDeadline)) << server->Output();
   EXPECT_EQ(server->Wait(), 255);
   const std::string out = server->Output();
-  EXPECT_TRUE(InOrder(out, {"* TS2 Libray Version: 1.0.2\n", "Found SOAP bindport = 64055\n",
-                            "[ZLQTC_ERROR] * ",
-                            ": Error: no privilege to open packet sockets (Operation not permitted): the server "
-                            "needs CAP_NET_RAW, or root\n",
-                            "[ZLQTC_ERROR] * ", ": Exiting SOAP Thread err=-1\n"}));
+  EXPECT_TRUE(
+      InOrder(out, {"* TS2 Libray Version: 1.0.2\n", "Found SOAP bindport = 64055\n", "[ZLQTC_ERROR] * ",
+                    ": Error: no privilege to open packet sockets (Operation not permitted): the server "
+                    "needs CAP_NET_RAW, or root\n",
+                    "[ZLQTC_ERROR] * ", ": Exiting SOAP Thread err=-1\n"}));
   EXPECT_EQ(out.find(kNoModule), std::string::npos) << "it did not look for modules";
   EXPECT_EQ(server->Count("Error"), 1u) << "the one line says why: " << out;
 }
@@ -173,8 +173,9 @@ TEST_F(ServerStart, NoModuleBehindTheConfiguredInterfaceIsNamedAsTheReasonToEnd)
       {"modules behind another interface",
        true,
        true,
-       {"Error: No Vocallos Found\n", "Error: modules found behind zh0 (1 module), which the configuration "
-                                      "does not name\n",
+       {"Error: No Vocallos Found\n",
+        "Error: modules found behind zh0 (1 module), which the configuration "
+        "does not name\n",
         std::string(kNoModule) + "zd0): the server ends\n"}},
   };
   for (const Case& c : cases) {

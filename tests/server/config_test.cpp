@@ -232,8 +232,8 @@ TEST_F(ConfigFile, BindAddresses) {
                                    "] is not an address to bind (a numeric IPv4 or IPv6 "
                                    "address of at most 49 characters, not a host name)\n";
     const std::string scope = c.value.substr(c.value.find('%') + 1);
-    const std::string no_interface = "Error: settings param bindaddr: [" + c.value + "] has the scope " + scope +
-                                     ", which names no interface of this host\n";
+    const std::string no_interface = "Error: settings param bindaddr: [" + c.value + "] has the scope " +
+                                     scope + ", which names no interface of this host\n";
     const bool scope_refused = c.outcome == kNoScopeInterface;
     EXPECT_EQ(log.Has(ZLQTC_LOGLEVEL_ERROR, no_interface), scope_refused) << log.All();
     EXPECT_EQ(log.Has(ZLQTC_LOGLEVEL_ERROR, no_address), !scope_refused) << log.All();
