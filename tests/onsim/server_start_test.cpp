@@ -15,10 +15,12 @@
 
 #include "server_process.h"
 #include "soap_client.h"
+#include "testsupport/in_order.h"
 #include "testsupport/simnet.h"
 
 namespace {
 
+using zlqtest::InOrder;
 using zlqtest::ServerProcess;
 
 constexpr auto kBringUpDeadline = std::chrono::seconds(90);
@@ -95,18 +97,6 @@ std::string Status(pid_t pid, const std::string& key) {
     if (line.compare(0, key.size(), key) == 0) return line.substr(key.size());
   }
   return {};
-}
-
-// The texts appear in this order.
-::testing::AssertionResult InOrder(const std::string& out, const std::vector<std::string>& texts) {
-  std::size_t at = 0;
-  for (const std::string& text : texts) {
-    const std::size_t found = out.find(text, at);
-    if (found == std::string::npos)
-      return ::testing::AssertionFailure() << "missing (in order) [" << text << "] in\n" << out;
-    at = found + text.size();
-  }
-  return ::testing::AssertionSuccess();
 }
 
 class ServerStart : public ::testing::Test {

@@ -7,6 +7,7 @@
 
 #include "bringup.h"
 #include "testsupport/fake_tc.h"
+#include "testsupport/in_order.h"
 #include "zlqtc/zlqtc_modules.h"
 #include "server_log.h"
 #include "settings.h"
@@ -137,15 +138,9 @@ TEST_F(BringUp, FailedDetectionSaysWhereModulesWereSeen) {
     }
     zlqtest::ServerLog log;
     EXPECT_EQ(zlqsrv::BringUpModules(milliseconds(0)), -1);
-    const std::string all = log.All();
-    std::size_t at = 0;
-    for (const std::string& line : c.lines) {
-      EXPECT_TRUE(log.Has(ZLQTC_LOGLEVEL_ERROR, line)) << all;
-      const std::size_t found = all.find(line, at);
-      EXPECT_NE(found, std::string::npos) << "in order: " << line;
-      if (found != std::string::npos) at = found;
-    }
-    EXPECT_EQ(all.find(c.absent), std::string::npos) << all;
+    for (const std::string& line : c.lines) EXPECT_TRUE(log.Has(ZLQTC_LOGLEVEL_ERROR, line)) << log.All();
+    EXPECT_TRUE(zlqtest::InOrder(log.All(), c.lines));
+    EXPECT_EQ(log.All().find(c.absent), std::string::npos) << log.All();
   }
 }
 
