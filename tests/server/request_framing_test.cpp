@@ -110,7 +110,7 @@ TEST_F(RequestFraming, ARequestThatFailsGetsItsStatusAndNothingAfterItIsServed) 
       // Codings the server does not decode, and a coding in HTTP/1.0.
       {"gzip, chunked", Post(InTwoChunks(body), "Transfer-Encoding: gzip, chunked\r\n"), "501"},
       {"x-unknown, chunked", Post(InTwoChunks(body), "Transfer-Encoding: x-unknown, chunked\r\n"), "501"},
-      {"chunked applied twice", Post(InTwoChunks(body), "Transfer-Encoding: chunked, chunked\r\n"), "501"},
+      {"chunked applied twice", Post(InTwoChunks(body), "Transfer-Encoding: chunked, chunked\r\n"), "400"},
       {"HTTP/1.0 with chunked",
        WithStartLine(Post(InTwoChunks(body), "Transfer-Encoding: chunked\r\n"), "POST / HTTP/1.0"), "400"},
       // Field names are compared exactly, and values read as sent.

@@ -57,7 +57,7 @@ class MessageReader {
 
   // Takes what is left of the body's content without handing it out. The
   // trailer section is taken as far as it has come, never waited for.
-  // False when the message fails.
+  // False when the message fails, or has not had its whole header.
   bool finish_content(ByteSource& source);
 
   // The next message begins: what the current one left unread is taken
