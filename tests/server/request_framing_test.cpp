@@ -82,10 +82,17 @@ TEST_F(RequestFraming, ARequestThatFailsGetsItsStatusAndNothingAfterItIsServed) 
   const std::string chunked_head =
       "POST / HTTP/1.1\r\nHost: 127.10.10.1:64055\r\nTransfer-Encoding: chunked\r\n\r\n";
   const std::string padded_body = std::string(70 * 1024, ' ') + body;
+  const std::string envelope_padded = body.substr(0, body.find("<SOAP-ENV:Body>")) + "<SOAP-ENV:Body>" +
+                                      std::string(70 * 1024, ' ') +
+                                      body.substr(body.find("<SOAP-ENV:Body>") + 15);
+  std::string padding_fields;
+  for (int i = 0; i < 10; ++i)
+    padding_fields += "X-Pad-" + std::to_string(i) + ": " + std::string(7000, 'p') + "\r\n";
   const struct Case {
     const char* what;
     std::string request;
     const char* status;
+    const char* why = nullptr;  // the reason the answer gives, where it matters
   } cases[] = {
       // A chunked body whose framing breaks after the chunk that holds the
       // whole envelope.
@@ -107,6 +114,31 @@ TEST_F(RequestFraming, ARequestThatFailsGetsItsStatusAndNothingAfterItIsServed) 
       {"z", WithStartLine(create, "z"), "400"},
       {"a line of a Content-Type", WithStartLine(create, "xt/xml; charset=utf-8"), "400"},
       {"two spaces before the target", WithStartLine(create, "POST  / HTTP/1.1"), "400"},
+      {"a status line", WithStartLine(create, "HTTP/1.1 200 OK"), "400"},
+      // A first byte that opens no method: the runtime would read XML.
+      {"a bare envelope", body, "400", "Malformed request line"},
+      {"a method opening with a digit", "1" + create, "400", "Malformed request line"},
+      {"a brace", "{\"create\": 1}\r\n" + create, "400", "Malformed request line"},
+      // Targets of none of the forms: the runtime reads a number there as a status.
+      {"a number for a target", WithStartLine(create, "GET 200 HTTP/1.1"), "400", "Malformed request line"},
+      {"a number for a POST's target", WithStartLine(create, "POST 200 HTTP/1.1"), "400"},
+      {"* for a POST", WithStartLine(create, "POST * HTTP/1.1"), "400"},
+      {"a relative path", WithStartLine(create, "POST zlqtc HTTP/1.1"), "400"},
+      {"a target of 513 bytes", WithStartLine(create, "POST /" + std::string(512, 't') + " HTTP/1.1"), "414",
+       "Request target too long"},
+      {"a target of 2 KiB", WithStartLine(create, "POST /" + std::string(2048, 't') + " HTTP/1.1"), "414",
+       "Request target too long"},
+      // Header lines over the limit, at the runtime's own limit and far over it.
+      {"a field line of 8001 bytes", WithFields(create, "X-Long: " + std::string(7993, 'a') + "\r\n"), "400",
+       "Header line too long"},
+      {"a field line of 8191 bytes", WithFields(create, "X-Long: " + std::string(8183, 'a') + "\r\n"), "400",
+       "Header line too long"},
+      {"a field line of 8192 bytes", WithFields(create, "X-Long: " + std::string(8184, 'a') + "\r\n"), "400",
+       "Header line too long"},
+      {"a field line of 16 KiB", WithFields(create, "X-Long: " + std::string(16 * 1024, 'a') + "\r\n"), "400",
+       "Header line too long"},
+      {"a field line of 40 KiB", WithFields(create, "X-Long: " + std::string(40 * 1024, 'a') + "\r\n"), "400",
+       "Header line too long"},
       // Codings the server does not decode, and a coding in HTTP/1.0.
       {"gzip, chunked", Post(InTwoChunks(body), "Transfer-Encoding: gzip, chunked\r\n"), "501"},
       {"x-unknown, chunked", Post(InTwoChunks(body), "Transfer-Encoding: x-unknown, chunked\r\n"), "501"},
@@ -127,6 +159,10 @@ TEST_F(RequestFraming, ARequestThatFailsGetsItsStatusAndNothingAfterItIsServed) 
       {"over the bound with Content-Length", Post(padded_body), "413"},
       {"over the bound, chunked", Post(InTwoChunks(padded_body), "Transfer-Encoding: chunked\r\n"), "413"},
       {"over the bound after its envelope", Post(body + std::string(70 * 1024, ' ')), "413"},
+      {"over the bound inside its envelope", Post(envelope_padded), "413"},
+      {"over the bound inside its envelope, chunked",
+       Post(InTwoChunks(envelope_padded), "Transfer-Encoding: chunked\r\n"), "413"},
+      {"over the bound in its header, in lines under their limit", WithFields(create, padding_fields), "413"},
       {"over the bound in one chunk extension",
        chunked_head + ChunkSize(body.size()) + ";x=" + std::string(70 * 1024, 'a') + "\r\n" + body +
            "\r\n0\r\n\r\n",
@@ -153,6 +189,28 @@ TEST_F(RequestFraming, ARequestThatFailsGetsItsStatusAndNothingAfterItIsServed) 
     EXPECT_EQ(log.Has(ZLQTC_LOGLEVEL_ERROR, kOverBound), over_bound);
     EXPECT_EQ(served.out.find("Request over 65536 bytes") != std::string::npos, over_bound)
         << "the fault names the bound";
+    if (c.why != nullptr) EXPECT_NE(served.out.find(c.why), std::string::npos) << served.out.substr(0, 3000);
+  }
+}
+
+TEST_F(RequestFraming, ARequestThatIsNoHttpIsRefusedAfterAGoodOneInTheSameWrite) {
+  const std::string create = Create(), body = create.substr(create.find("\r\n\r\n") + 4);
+  const struct Case {
+    const char* what;
+    std::string before;
+    std::uint32_t next_session;  // after the good request
+  } cases[] = {
+      {"after a create", Create(), 0x00010002},
+      {"after an OPTIONS", "OPTIONS * HTTP/1.1\r\nHost: 127.10.10.1:64055\r\n\r\n", 0x00010001},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake_tc::Reset();
+    const Served served = Serve({c.before + body, Free(0x00010001)});
+    EXPECT_EQ(StatusCodes(served.out), (std::vector<std::string>{"200", "400"})) << served.out;
+    EXPECT_NE(served.out.find("Malformed request line"), std::string::npos);
+    EXPECT_EQ(fake_tc::Get().state.next_session, c.next_session) << "the bare envelope created nothing";
+    EXPECT_TRUE(fake_tc::Get().state.calls.empty()) << "no free served";
   }
 }
 
