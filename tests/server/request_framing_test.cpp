@@ -4,11 +4,15 @@
 // nothing read after the break is taken for a request. Every byte a
 // request brings counts against its bound.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "connection.h"
+#include "listener.h"
 #include "server_log.h"
 #include "soap_requests.h"
 #include "testsupport/fake_tc.h"
@@ -274,6 +278,47 @@ TEST_F(RequestFraming, AConnectionThatEndsAfterItsAnswerReadsWhatTheClientStillS
     EXPECT_EQ(Values(served.out, "result"), std::vector<std::string>{"0"});
     EXPECT_TRUE(served.all_sent) << "the trailer went out";
     EXPECT_TRUE(fake_tc::Get().state.sessions.empty()) << "its session ended with the connection";
+  }
+}
+
+TEST_F(RequestFraming, TheSessionsEndBeforeTheClientSeesTheConnectionEnd) {
+  // The client reads to the end of the connection and keeps its own end
+  // open, as a client that goes on to create again elsewhere may.
+  const struct Case {
+    const char* what;
+    std::string requests;
+    const char* statuses;
+  } cases[] = {
+      {"a create with Connection: close", WithFields(Create(), "Connection: close\r\n"), "200"},
+      {"an HTTP/1.0 create", WithStartLine(Create(), "POST / HTTP/1.0"), "200"},
+      {"a create, then a request refused", Create() + "1POST / HTTP/1.1\r\n\r\n", "200 400"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake_tc::Reset();
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    struct soap* context = zlqsrv::NewServiceContext();
+    ASSERT_NE(context, nullptr);
+    context->socket = fds[0];
+    std::thread server([context] {
+      zlqsrv::Connection connection;
+      connection.tag = 0xC0FFEE;
+      zlqsrv::ServeConnection(context, connection);
+    });
+    ASSERT_EQ(send(fds[1], c.requests.data(), c.requests.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(c.requests.size()));
+    std::string out;
+    char buf[4096];
+    for (ssize_t n; (n = recv(fds[1], buf, sizeof buf, 0)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+    const bool ended = fake_tc::Get().state.sessions.empty();
+    close(fds[1]);
+    server.join();
+    std::string statuses;
+    for (const std::string& code : StatusCodes(out)) statuses += (statuses.empty() ? "" : " ") + code;
+    EXPECT_EQ(statuses, c.statuses) << out.substr(0, 2000);
+    EXPECT_EQ(fake_tc::Get().state.next_session, 0x00010002u) << "the create was served";
+    EXPECT_TRUE(ended) << "the session outlived the connection's end as its client saw it";
   }
 }
 
