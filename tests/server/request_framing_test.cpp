@@ -25,19 +25,6 @@ using zlqtest::ChunkSize;
 
 const std::string kOverBound = "Error: request over 65536 bytes refused, connection closed\n";
 
-// A POST whose body is `body` as it stands, framed by `framing` (the
-// header's framing fields) or by its length.
-std::string Post(const std::string& body, const std::string& framing = "") {
-  return "POST / HTTP/1.1\r\nHost: 127.10.10.1:64055\r\nContent-Type: text/xml; charset=utf-8\r\n" +
-         (framing.empty() ? "Content-Length: " + std::to_string(body.size()) + "\r\n" : framing) + "\r\n" +
-         body;
-}
-
-// `request` with its first line replaced by `line`.
-std::string WithStartLine(const std::string& request, const std::string& line) {
-  return line + request.substr(request.find("\r\n"));
-}
-
 // `request` with the header field `name` (and its value) replaced by `field`.
 std::string WithFieldReplaced(const std::string& request, const std::string& name, const std::string& field) {
   const std::size_t at = request.find(name + ": ");

@@ -87,6 +87,7 @@ struct Outcome {
   Pos reach = 0;
   std::string header, body;
   bool last = false;
+  Pos trailer = 0;  // where its trailer section begins, once its last chunk has come
 };
 
 Outcome Failed(int status, Pos reach) {
@@ -342,15 +343,20 @@ Outcome ReadChunked(const std::string& s, Pos p) {
     }
   }
   // trailer lines, any bytes, up to an empty one; a CR opens only that one
+  const Pos trailer = p;
+  auto in_trailer = [trailer](Outcome f) {
+    f.trailer = trailer;
+    return f;
+  };
   for (;;) {
     const Line t = LineAt(s, p);
     if (t.whole && t.empty()) {
       o.what = Outcome::complete;
       o.reach = t.next;
-      return o;
+      return in_trailer(o);
     }
-    if (p + 1 < n && s[p] == '\r' && s[p + 1] != '\n') return Failed(400, p + 2);
-    if (!t.whole) return Failed(400, n + 1);
+    if (p + 1 < n && s[p] == '\r' && s[p + 1] != '\n') return in_trailer(Failed(400, p + 2));
+    if (!t.whole) return in_trailer(Failed(400, n + 1));
     p = t.next;
   }
 }
@@ -395,6 +401,7 @@ Outcome ReadOne(const std::string& s, Pos start, HttpKind kind) {
       if (body.what == Outcome::failed) return body;
       o.body = body.body;
       o.reach = body.reach;
+      o.trailer = body.trailer;
       o.last = request && h.has_length;
       return o;
     }
@@ -437,7 +444,11 @@ HttpReading ReadHttp(const std::string& input, HttpKind kind, std::uint64_t boun
   for (Pos start = 0;;) {
     Outcome o = ReadOne(input, start, kind);
     // The byte past the bound is one the message needed, and it came.
-    if (bound != 0 && o.reach > start + bound && input.size() > start + bound) o = Failed(413, start + bound);
+    if (bound != 0 && o.reach > start + bound && input.size() > start + bound) {
+      const Pos trailer = o.trailer;
+      o = Failed(413, start + bound);
+      if (trailer <= start + bound) o.trailer = trailer;
+    }
     if (o.what == Outcome::clean_end) {
       r.clean_end = true;
       return r;
@@ -447,6 +458,8 @@ HttpReading ReadHttp(const std::string& input, HttpKind kind, std::uint64_t boun
     m.size = std::min(o.reach, input.size()) - start;
     if (!m.complete) {
       m.status = o.status;
+      m.ran_out = o.reach > input.size();
+      m.in_trailer = o.trailer != 0;
       r.messages.push_back(m);
       return r;
     }
