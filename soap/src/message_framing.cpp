@@ -205,6 +205,11 @@ MessageReader::Failure message_failure(struct soap* soap) {
   return f;
 }
 
+void forget_message_failure(struct soap* soap) {
+  State* st = state_of(soap);
+  if (st != nullptr) st->reader.forget_failure();
+}
+
 int fail_message(struct soap* soap) {
   State* st = state_of(soap);
   return st != nullptr ? failed_message(*st, soap) : soap->error;

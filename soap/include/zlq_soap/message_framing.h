@@ -44,6 +44,10 @@ Framing current_framing(struct soap* soap);
 MessageReader::State message_state(struct soap* soap);
 MessageReader::Failure message_failure(struct soap* soap);
 
+// Forgets why the last message failed, for an exchange that begins and
+// may fail before any message does.
+void forget_message_failure(struct soap* soap);
+
 // Sets the runtime's error to what answers the last failed message: its
 // status with the reason as a fault (a request), or an HTTP error (a
 // reply); keep-alive ends. Returns that error.

@@ -69,6 +69,9 @@ class MessageReader {
   // until a message begins.
   void reset();
 
+  // failure() no longer tells of the last message that failed.
+  void forget_failure() { failure_ = Failure{}; }
+
   State state() const { return state_; }
   const Framing& framing() const { return framing_; }  // once the header has ended
   const Failure& failure() const { return failure_; }  // of the last message that failed
