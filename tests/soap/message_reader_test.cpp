@@ -526,6 +526,34 @@ class SocketSource final : public zlq_soap::ByteSource {
   int fd_;
 };
 
+// A request whose header has not ended, or not begun, is never taken for
+// finished: the runtime may have read it as something other than HTTP.
+TEST(MessageReader, FinishContentFailsUnlessTheHeaderHasEnded) {
+  const struct Case {
+    const char* what;
+    std::string sent;
+    std::size_t read;  // bytes asked of read() before finish_content()
+  } cases[] = {
+      {"nothing read", "POST / HTTP/1.1\r\nContent-Length: 0\r\n\r\n", 0},
+      {"within the header", "POST / HTTP/1.1\r\nContent-Length: 0\r\n\r\n", 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    ASSERT_EQ(send(fds[1], c.sent.data(), c.sent.size(), 0), static_cast<ssize_t>(c.sent.size()));
+    SocketSource source(fds[0]);
+    zlq_soap::MessageReader reader(zlq_soap::MessageKind::request, 0);
+    char buf[64];
+    if (c.read > 0) EXPECT_EQ(reader.read(source, buf, c.read), c.read);
+    EXPECT_FALSE(reader.finish_content(source));
+    EXPECT_EQ(reader.state(), zlq_soap::MessageReader::State::failed);
+    EXPECT_EQ(reader.failure().status, 400);
+    close(fds[0]);
+    close(fds[1]);
+  }
+}
+
 // The server answers once a chunked request's last chunk has come; a
 // trailer the client sends after the answer is taken before the next
 // request, which reads as it came.
