@@ -73,12 +73,7 @@ TEST_F(RequestFraming, ARequestThatFailsGetsItsStatusAndNothingAfterItIsServed) 
   const std::string chunked_head =
       "POST / HTTP/1.1\r\nHost: 127.10.10.1:64055\r\nTransfer-Encoding: chunked\r\n\r\n";
   const std::string padded_body = std::string(70 * 1024, ' ') + body;
-  const std::string envelope_padded = body.substr(0, body.find("<SOAP-ENV:Body>")) + "<SOAP-ENV:Body>" +
-                                      std::string(70 * 1024, ' ') +
-                                      body.substr(body.find("<SOAP-ENV:Body>") + 15);
-  std::string padding_fields;
-  for (int i = 0; i < 10; ++i)
-    padding_fields += "X-Pad-" + std::to_string(i) + ": " + std::string(7000, 'p') + "\r\n";
+  const std::string envelope_padded = PaddedInsideBody(body, 70 * 1024);
   const struct Case {
     const char* what;
     std::string request;
@@ -153,7 +148,8 @@ TEST_F(RequestFraming, ARequestThatFailsGetsItsStatusAndNothingAfterItIsServed) 
       {"over the bound inside its envelope", Post(envelope_padded), "413"},
       {"over the bound inside its envelope, chunked",
        Post(InTwoChunks(envelope_padded), "Transfer-Encoding: chunked\r\n"), "413"},
-      {"over the bound in its header, in lines under their limit", WithFields(create, padding_fields), "413"},
+      {"over the bound in its header, in lines under their limit", WithFields(create, PaddingFields(10)),
+       "413"},
       {"over the bound in one chunk extension",
        chunked_head + ChunkSize(body.size()) + ";x=" + std::string(70 * 1024, 'a') + "\r\n" + body +
            "\r\n0\r\n\r\n",

@@ -24,14 +24,7 @@ std::string Joined(const std::vector<zlqtest::ServedAnswer>& answers) {
 
 TEST(ServedRequests, EachMessageGetsTheAnswerTheReferenceReadingGivesIt) {
   const std::string create = Create(), body = create.substr(create.find("\r\n\r\n") + 4);
-  const std::string body_start = "<SOAP-ENV:Body>";
-  const std::string padded_envelope = body.substr(0, body.find(body_start) + body_start.size()) +
-                                      std::string(70 * 1024, ' ') +
-                                      body.substr(body.find(body_start) + body_start.size());
   const std::string options = "OPTIONS * HTTP/1.1\r\nHost: 127.10.10.1:64055\r\n\r\n";
-  std::string padding_fields;
-  for (int i = 0; i < 10; ++i)
-    padding_fields += "X-Pad-" + std::to_string(i) + ": " + std::string(7000, 'p') + "\r\n";
   const struct Row {
     const char* what;
     std::string input;
@@ -58,8 +51,8 @@ TEST(ServedRequests, EachMessageGetsTheAnswerTheReferenceReadingGivesIt) {
        "400"},
       {"a folded field", WithFields(create, "X-Note: a\r\n b\r\n"), "400"},
       // The bound, wherever it is met.
-      {"over the bound in its header", WithFields(create, padding_fields) + Create(), "413"},
-      {"over the bound inside its envelope", Post(padded_envelope) + Create(), "413"},
+      {"over the bound in its header", WithFields(create, PaddingFields(10)) + Create(), "413"},
+      {"over the bound inside its envelope", Post(PaddedInsideBody(body, 70 * 1024)) + Create(), "413"},
       {"over the bound after its envelope", Post(body + std::string(70 * 1024, ' ')) + Create(), "413"},
       {"a trailer over the bound, after the answer",
        Chunked(Create(), "0\r\nX-Digest: " + std::string(70 * 1024, 'd') + "\r\n\r\n") + Create(), "200"},

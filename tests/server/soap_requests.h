@@ -77,6 +77,22 @@ inline std::string WithStartLine(const std::string& request, const std::string& 
   return line + request.substr(request.find("\r\n"));
 }
 
+// A SOAP envelope with `n` spaces inside its Body, before the operation.
+inline std::string PaddedInsideBody(const std::string& envelope, std::size_t n) {
+  const std::string body_start = "<SOAP-ENV:Body>";
+  const std::size_t at = envelope.find(body_start) + body_start.size();
+  return envelope.substr(0, at) + std::string(n, ' ') + envelope.substr(at);
+}
+
+// `count` header fields of some 7 KB each: each under the line limit,
+// together over the bound from 10 on.
+inline std::string PaddingFields(int count) {
+  std::string fields;
+  for (int i = 0; i < count; ++i)
+    fields += "X-Pad-" + std::to_string(i) + ": " + std::string(7000, 'p') + "\r\n";
+  return fields;
+}
+
 // `request` (a POST with Content-Length) with `fields` added to its header.
 inline std::string WithFields(const std::string& request, const std::string& fields) {
   const std::size_t end = request.find("\r\n\r\n") + 2;
