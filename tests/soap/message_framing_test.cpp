@@ -50,8 +50,10 @@ TEST(MessageFraming, ACopyFramesItsOwnConnectionWithTheSameBound) {
   EXPECT_EQ(zlq_soap::message_state(original), State::complete);
   EXPECT_EQ(zlq_soap::message_state(copy), State::failed);
 
-  soap_free(copy);
-  soap_free(original);
+  for (struct soap* soap : {copy, original}) {
+    soap_end(soap);  // the fault the copy's failure made
+    soap_free(soap);
+  }
 }
 
 }  // namespace
