@@ -54,7 +54,6 @@ void BodyFields::add_transfer_encoding(const char* value) {
 
 Framing decide_framing(MessageKind kind, const StartLine& start, const BodyFields& fields) {
   const bool request = kind == MessageKind::request;
-  if (!start.valid) return refused_framing(400, request ? "Malformed request line" : "Malformed status line");
   if (!request && (start.status / 100 == 1 || start.status == 204 || start.status == 304))
     return ends_with(BodyEnd::none);
   if (fields.coding_seen) {

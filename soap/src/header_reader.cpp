@@ -144,7 +144,6 @@ HeaderReader::Byte HeaderReader::end_of_line() {
     started_ = true;
     const bool valid =
         kind_ == MessageKind::request ? read_request_line(line_, &start_) : read_status_line(line_, &start_);
-    start_.valid = valid;
     if (!valid) why = kind_ == MessageKind::request ? "Malformed request line" : "Malformed status line";
   } else if (!folded_) {
     why = read_field_line();

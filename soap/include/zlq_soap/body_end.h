@@ -25,9 +25,9 @@ struct BodyFields {
   void add_transfer_encoding(const char* value);
 };
 
-// The header's start line, as far as framing needs it.
+// The header's start line, as far as framing needs it; one that is no
+// start line as HTTP/1.1 writes it never gets this far.
 struct StartLine {
-  bool valid = false;   // a request line or a status line as HTTP/1.1 writes it
   bool http10 = false;  // HTTP/1.0 (or older): no transfer codings
   int status = 0;       // a reply's status code; 0 for a request
   bool post = false;    // a request that carries content

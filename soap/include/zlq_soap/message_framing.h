@@ -14,8 +14,8 @@
 // A request context also reads each request's body to its end before the
 // request is served (a late trailer aside), so a request whose framing
 // fails is never served. A request that fails is answered with the status
-// HTTP names for it (400, 411, 413 over the bound, 414, 501), where the runtime
-// still answers, and no further message is read on its connection.
+// HTTP names for it (400, 411, 413 over the bound, 414, 501), where the
+// runtime still answers, and no further message is read on its connection.
 #ifndef ZLQ_SOAP_MESSAGE_FRAMING_H
 #define ZLQ_SOAP_MESSAGE_FRAMING_H
 
@@ -30,8 +30,8 @@ namespace zlq_soap {
 
 // Puts the framing in front of the context's receive, header, field,
 // message-start, message-end and response (requests) and socket-close
-// hooks, which it calls in turn. bound: the most bytes one message may bring, 0 for none.
-// False when memory runs out.
+// hooks, which it calls in turn. bound: the most bytes one message may
+// bring, 0 for none. False when memory runs out.
 bool frame_messages(struct soap* soap, MessageKind kind, std::uint64_t bound = 0);
 
 // The framing of the message being read, once its header is parsed; with
