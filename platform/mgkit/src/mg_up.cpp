@@ -1,5 +1,5 @@
-// Received traffic of the stand-in H.248 layer: injected by tests or looped
-// back, handed up to the user of the SAP.
+// Received traffic of the H.248 layer: from the wire, injected by tests or
+// looped back, handed up to the user of the SAP.
 #include "mg_up.h"
 
 #include "mg_standin.h"
@@ -21,6 +21,8 @@ S16 up(SpId spId, T* obj, Pack pack, Call call) {
 namespace mgkit {
 
 S16 upTxn(SpId spId, MgMgcoMsg* msg) { return up(spId, msg, cmPkMgtMgcoTxnInd, MuLiMgtMgcoTxnInd); }
+S16 upTxnSta(SpId spId, MgMgcoInd* ind) { return up(spId, ind, cmPkMgtMgcoTxnStaInd, MuLiMgtMgcoTxnStaInd); }
+S16 upSta(SpId spId, MgMgtSta* sta) { return up(spId, sta, cmPkMgtStaInd, MuLiMgtStaInd); }
 
 }  // namespace mgkit
 
@@ -34,10 +36,8 @@ S16 mgStubInjectCmd(SpId spId, MgMgcoCommand* cmd) {
 S16 mgStubInjectUpdCtxt(SpId spId, MgMgcoUpdateCntxt* upd) {
   return up(spId, upd, cmPkMgtMgcoUpdCtxtInd, MuLiMgtMgcoUpdCtxtInd);
 }
-S16 mgStubInjectTxnSta(SpId spId, MgMgcoInd* ind) {
-  return up(spId, ind, cmPkMgtMgcoTxnStaInd, MuLiMgtMgcoTxnStaInd);
-}
-S16 mgStubInjectSta(SpId spId, MgMgtSta* sta) { return up(spId, sta, cmPkMgtStaInd, MuLiMgtStaInd); }
+S16 mgStubInjectTxnSta(SpId spId, MgMgcoInd* ind) { return mgkit::upTxnSta(spId, ind); }
+S16 mgStubInjectSta(SpId spId, MgMgtSta* sta) { return mgkit::upSta(spId, sta); }
 #endif  // MGKIT_TEST_HOOKS
 
 }  // extern "C"

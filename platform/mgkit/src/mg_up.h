@@ -1,5 +1,5 @@
-// The stand-in H.248 layer hands received traffic up to the user bound to
-// a provider SAP.
+// The H.248 layer hands received traffic and reports up to the user bound
+// to a provider SAP.
 #pragma once
 
 #include "mgkit/mgt_mgco.h"
@@ -9,5 +9,8 @@ namespace mgkit {
 // Taken by the user on ROK; RFAILED (still the caller's) when spId is not
 // bound or the user refuses it.
 S16 upTxn(SpId spId, MgMgcoMsg* msg);
+// Likewise a transaction status (taken on ROK) and a status (the caller's).
+S16 upTxnSta(SpId spId, MgMgcoInd* ind);
+S16 upSta(SpId spId, MgMgtSta* sta);
 
 }  // namespace mgkit

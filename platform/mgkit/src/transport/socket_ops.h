@@ -47,7 +47,7 @@ struct Opened {
 };
 
 // Backlog of a listening socket.
-inline constexpr int kListenBacklog = 16;
+inline constexpr int kListenBacklog = 64;
 
 Opened openUdp(const Endpoint& local);
 Opened openTcpListener(const Endpoint& local);

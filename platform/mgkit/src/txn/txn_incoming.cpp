@@ -143,6 +143,15 @@ ViaPtr TxnLayer::prepareReply(PeerKey key, MgMgcoTxnReply& r) {
   return it->second.via;
 }
 
+ViaPtr TxnLayer::pendingByUser(PeerKey key, U32 id) {
+  Peer* peer = find(key);
+  if (peer == nullptr) return nullptr;
+  auto it = peer->incoming.find(id);
+  if (it == peer->incoming.end() || it->second.state != InState::Executing) return nullptr;
+  ++it->second.pendingsSent;
+  return it->second.via;
+}
+
 void TxnLayer::replySent(PeerKey key, U32 id, CopyPtr copy) {
   Peer* peer = find(key);
   if (peer == nullptr) return;

@@ -102,6 +102,9 @@ class TxnLayer {
   ViaPtr prepareReply(PeerKey peer, MgMgcoTxnReply& reply);
   // The reply went out as copy: kept for repeats of the request.
   void replySent(PeerKey peer, U32 transId, CopyPtr copy);
+  // The application sends a Pending itself: its reply asks for an ack
+  // then too. Gives the way the request came, as prepareReply does.
+  ViaPtr pendingByUser(PeerKey peer, U32 transId);
 
   // A decoded message from the peer, which came by via. Takes out of its
   // transaction list what is the layer's (repeats, Pendings, acks, replies

@@ -1,0 +1,43 @@
+// Codecs by encoding. Text is the one the wire speaks; the binary codec
+// plugs in here beside it, and until then a binary peer is refused at its
+// configuration.
+#include "wire/wire_codec.h"
+
+#include <atomic>
+
+namespace mgkit::wire {
+
+namespace {
+
+// The kit's own codecs; none is linked in yet.
+const WireCodec* builtIn(U8 encodingScheme) {
+  (void)encodingScheme;
+  return nullptr;
+}
+
+#ifdef MGKIT_TEST_HOOKS
+std::atomic<const WireCodec*> replacedText{nullptr};
+std::atomic<const WireCodec*> replacedBinary{nullptr};
+#endif
+
+}  // namespace
+
+bool encodingKnown(U8 encodingScheme) {
+  return encodingScheme == LMG_ENC_TEXT || encodingScheme == LMG_ENC_NONE;
+}
+
+const WireCodec* codecFor(U8 encodingScheme) {
+#ifdef MGKIT_TEST_HOOKS
+  const WireCodec* replaced = encodingScheme == LMG_ENC_BINARY ? replacedBinary.load() : replacedText.load();
+  if (replaced != nullptr) return replaced;
+#endif
+  return builtIn(encodingScheme == LMG_ENC_NONE ? LMG_ENC_TEXT : encodingScheme);
+}
+
+#ifdef MGKIT_TEST_HOOKS
+void replaceCodec(U8 encodingScheme, const WireCodec* codec) {
+  (encodingScheme == LMG_ENC_BINARY ? replacedBinary : replacedText) = codec;
+}
+#endif
+
+}  // namespace mgkit::wire
