@@ -19,9 +19,10 @@ void ownHeader(MgMgcoMsg& msg, const OwnHeader& own) {
 
 }  // namespace
 
-OneTxnMessage::OneTxnMessage(const MgMgcoMsg* header, MgMgcoTxn* txn, const OwnHeader& own) : txns_{txn} {
+OneTxnMessage::OneTxnMessage(const MgMgcoMsg* header, MgMgcoTxn* txn, OwnHeader own)
+    : own_(std::move(own)), txns_{txn} {
   // What the application leaves out, the peer's configuration gives.
-  ownHeader(msg_, own);
+  ownHeader(msg_, own_);
   if (header != nullptr) {
     msg_.ah = header->ah;
     if (header->ver.pres) msg_.ver = header->ver;
@@ -32,8 +33,8 @@ OneTxnMessage::OneTxnMessage(const MgMgcoMsg* header, MgMgcoTxn* txn, const OwnH
   msg_.body.u.tl.txns = txns_;
 }
 
-ErrorMessage::ErrorMessage(const OwnHeader& own, U16 code, const char* text) {
-  ownHeader(msg_, own);
+ErrorMessage::ErrorMessage(OwnHeader own, U16 code, const char* text) : own_(std::move(own)) {
+  ownHeader(msg_, own_);
   msg_.body.type = {PRSNT_NODEF, MGT_ERRDESC};
   msg_.body.u.err = txn::errorDescriptor(code, text);
 }

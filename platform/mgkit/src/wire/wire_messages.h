@@ -18,15 +18,17 @@ struct OwnHeader {
 };
 
 // A message holding one transaction, sharing header and transaction with
-// their owners; valid while they are.
+// their owners; valid while they are. What the header leaves out, own
+// gives (kept here).
 class OneTxnMessage {
  public:
-  OneTxnMessage(const MgMgcoMsg* header, MgMgcoTxn* txn, const OwnHeader& own);
+  OneTxnMessage(const MgMgcoMsg* header, MgMgcoTxn* txn, OwnHeader own);
   OneTxnMessage(const OneTxnMessage&) = delete;
   OneTxnMessage& operator=(const OneTxnMessage&) = delete;
   const MgMgcoMsg& msg() const { return msg_; }
 
  private:
+  OwnHeader own_;
   MgMgcoMsg msg_{};
   MgMgcoTxn* txns_[1];
 };
@@ -34,12 +36,13 @@ class OneTxnMessage {
 // A message whose body is an error descriptor (no transaction could be read).
 class ErrorMessage {
  public:
-  ErrorMessage(const OwnHeader& own, U16 code, const char* text);
+  ErrorMessage(OwnHeader own, U16 code, const char* text);
   ErrorMessage(const ErrorMessage&) = delete;
   ErrorMessage& operator=(const ErrorMessage&) = delete;
   const MgMgcoMsg& msg() const { return msg_; }
 
  private:
+  OwnHeader own_;
   MgMgcoMsg msg_{};
 };
 

@@ -39,7 +39,8 @@ void Wire::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& f
   bool known = false;
   {
     std::lock_guard<std::mutex> lock(mu_);
-    WirePeer* peer = conn != tpt::kNoConn ? peers_.byConn(conn) : peers_.bySource(from);
+    // A connection was checked when it was accepted; its port is the peer's own.
+    WirePeer* peer = peers_.bySource(from);
     if (peer == nullptr) {
       ++dropped_.unknownSender;
       const txn::Millis now = clock_.now();
@@ -66,8 +67,8 @@ void Wire::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& f
     if (peer != nullptr) {
       ++totals_.numMsgRx;
       auto route = std::make_shared<Route>(srv, conn, from);
-      if (conn != tpt::kNoConn) {
-        peer->conn = conn;
+      if (conn != tpt::kNoConn && peer->conn == tpt::kNoConn) {
+        peer->conn = conn;  // our requests take it too
         peer->connServer = srv;
       }
       if (msg == nullptr) {
@@ -117,9 +118,11 @@ bool Wire::accepted(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& f
       ++dropped_.refusedConns;
       logLater("MG: refused a TCP connection from " + tpt::addressText(from) + ": no configured peer\n");
     } else {
-      if (peer->conn != tpt::kNoConn && peer->conn != conn) hiTransport().drop(peer->conn);
-      peer->conn = conn;
-      peer->connServer = srv;
+      // Another connection of the peer leaves the one our requests use.
+      if (peer->conn == tpt::kNoConn || !hiTransport().connected(peer->conn)) {
+        peer->conn = conn;
+        peer->connServer = srv;
+      }
       heard(*peer);
       taken = true;
     }
