@@ -81,7 +81,6 @@ bool eventually(Cond cond) {
   return cond();
 }
 
-MuMngmt muBlock(S16 elmnt, S16 inst = 0) { return block<MuMngmt>(elmnt, inst); }
 
 TEST(EndToEnd, ConfigureBindReceiveAndReply) {
   zlq_mg_event_interface_t t = table();
