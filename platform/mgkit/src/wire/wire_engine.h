@@ -110,6 +110,8 @@ class Wire : tpt::TransportUser, tpt::Ticker, txn::TxnSink {
   // A transaction status to the user of sap (peerId 0: no peer).
   void txnStatusLater(SpId sap, U32 peerId, U32 transId, U16 code);
   void logLater(std::string line);
+  // A line on what came from no peer, at most every kDropLogIntervalMs.
+  void strangerLater(const char* what, const tpt::Endpoint& from);
 
   // Hands up what waits, outside the lock.
   void flush(std::vector<Up>& ups);

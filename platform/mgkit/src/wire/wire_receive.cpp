@@ -31,6 +31,13 @@ void Wire::logLater(std::string line) {
   later([line = std::move(line)]() mutable { SPrint(line.data()); });
 }
 
+void Wire::strangerLater(const char* what, const tpt::Endpoint& from) {
+  const txn::Millis now = clock_.now();
+  if (now - lastDropLog_ < kDropLogIntervalMs) return;
+  lastDropLog_ = now;
+  logLater(std::string("MG: ") + what + " from " + tpt::addressText(from) + ": no configured peer\n");
+}
+
 void Wire::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& from, const U8* data,
                     std::size_t len) {
   std::vector<Up> ups;
@@ -43,11 +50,7 @@ void Wire::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& f
     WirePeer* peer = peers_.bySource(from);
     if (peer == nullptr) {
       ++dropped_.unknownSender;
-      const txn::Millis now = clock_.now();
-      if (now - lastDropLog_ >= kDropLogIntervalMs) {
-        lastDropLog_ = now;
-        logLater("MG: dropped a message from " + tpt::addressText(from) + ": no configured peer\n");
-      }
+      strangerLater("dropped a message", from);
       ups.swap(ups_);
     } else {
       known = true;
@@ -116,7 +119,7 @@ bool Wire::accepted(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& f
     WirePeer* peer = peers_.bySource(from);
     if (peer == nullptr || !peer->tcp()) {
       ++dropped_.refusedConns;
-      logLater("MG: refused a TCP connection from " + tpt::addressText(from) + ": no configured peer\n");
+      strangerLater("refused a TCP connection", from);
     } else {
       // Another connection of the peer leaves the one our requests use.
       if (peer->conn == tpt::kNoConn || !hiTransport().connected(peer->conn)) {
