@@ -101,8 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (delivered) {
           if (before && clock.now_ - was.since < kLongTimerMs) fault();  // executed twice
           theirs[id] = {TheirRequest::Executing, clock.now_};
-        } else if (before && was.state == TheirRequest::Executing && sink.pendings.count(id) == 0) {
-          fault();  // a repeat while it runs gets a Pending
+        } else if (before && was.state == TheirRequest::Executing && clock.now_ - was.since < kLongTimerMs &&
+                   sink.pendings.count(id) == 0) {
+          fault();  // a repeat while it runs gets a Pending (until the long timer forgets it)
         }
         break;
       }
