@@ -9,10 +9,16 @@ namespace mgkit::wire {
 
 namespace {
 
-// The kit's own codecs; none is linked in yet.
+constexpr WireCodec kText{codec::decodeText, codec::encodeText};
+
+// The kit's own codecs.
 const WireCodec* builtIn(U8 encodingScheme) {
-  (void)encodingScheme;
-  return nullptr;
+  switch (encodingScheme) {
+    case LMG_ENC_TEXT:
+      return &kText;
+    default:  // the binary codec goes here, and encodingKnown() then takes it
+      return nullptr;
+  }
 }
 
 #ifdef MGKIT_TEST_HOOKS
