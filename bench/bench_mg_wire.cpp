@@ -105,9 +105,12 @@ std::string valueAfter(const std::string& msg, std::initializer_list<const char*
 
 class Gateway {
  public:
-  // Starts it toward our socket and answers its registration.
+  // Starts it toward our socket and answers its registration. It runs in
+  // a directory in memory: the dump of each message it receives
+  // (eventprint.txt) is recreated there, and on a disk's file system the
+  // flush at its close would be most of the round trip.
   bool start() {
-    char dir[] = "/tmp/bench_mg_wire_XXXXXX";
+    char dir[] = "/dev/shm/bench_mg_wire_XXXXXX";
     if (mkdtemp(dir) == nullptr) return false;
     dir_ = dir;
     char here[4096];

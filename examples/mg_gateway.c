@@ -466,6 +466,7 @@ static int configure_mu(void) {
   cfg.t.sapCfg.spId = MG_SSAP;
   cfg.t.sapCfg.dstProcId = (ProcId)zlq_get_procId();
   cfg.t.sapCfg.dstEnt = ENTMG;
+  cfg.t.sapCfg.selector = 1; /* sends go down by direct call: one thread less on the way */
   if (!check("user SAP", zlq_cfg_mu(&pst, &cfg))) return 0;
   cfg = mu_block(STSSAP, USER_SAP);
   cfg.t.cntrl.action = ABND_ENA;

@@ -71,7 +71,9 @@ class ControllerTest : public ::testing::Test {
       if (line != nullptr) *line = got;
       return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "the controller never said \"" << text << "\"";
+    std::ostringstream all;
+    for (const std::string& l : controller.lines()) all << "\n  " << l;
+    return ::testing::AssertionFailure() << "the controller never said \"" << text << "\"; it said:" << all.str();
   }
 
   // How many lines of the gateway start with text.

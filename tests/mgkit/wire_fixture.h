@@ -13,6 +13,7 @@
 #include "mgkit/hi_layer.h"
 #include "mgkit/mg_layer.h"
 #include "mgkit/mgt.h"
+#include "mgkit/ss_task.h"
 #include "mgkit/testing/mg_stub.h"
 #include "mgkit/wire_status.h"
 #include "socket_peer.h"
@@ -40,8 +41,14 @@ constexpr SpId kSap = 0;
 class WireTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    hiActvInit(ENTHI, 0, 0, PWR_UP);  // a fresh start of both layers
-    mgActvInit(ENTMG, 0, 0, PWR_UP);
+    // The H.248 layer's task, which calls a user coupled by direct call;
+    // its start is a fresh start of the layer, as is the TUCL's here.
+    ASSERT_EQ(SInit(), ROK);
+    SSTskId task = 0;
+    ASSERT_EQ(SRegTTsk(ENTMG, 0, TTNORM, PRIOR0, mgActvInit, mgActvTsk), ROK);
+    ASSERT_EQ(SCreateSTsk(0, &task), ROK);
+    ASSERT_EQ(SAttachTTsk(ENTMG, 0, task), ROK);
+    hiActvInit(ENTHI, 0, 0, PWR_UP);
     mgStubReset();
     mgkit_test::clearManagerCalls();
     mgkit_test::clearUpCalls();
@@ -50,7 +57,7 @@ class WireTest : public ::testing::Test {
   }
   void TearDown() override {
     hiActvInit(ENTHI, 0, 0, PWR_UP);  // closes every socket
-    mgActvInit(ENTMG, 0, 0, PWR_UP);
+    SDeInit();                        // and the H.248 layer ends with its task
     wire().useClock(nullptr);
     mgkit::wire::replaceCodec(LMG_ENC_TEXT, nullptr);
     mgStubReset();

@@ -50,9 +50,7 @@ S16 answer(SpId spId, const T& rec, MgStubAnswer how, Pack pack, Call call) {
 
 // Queues msg to the layer's own task, which hands it up as received.
 S16 loopBack(SpId spId, MgMgcoMsg* msg) {
-  Pst self{};
-  self.dstProcId = self.srcProcId = SFndProcId();
-  self.dstEnt = self.srcEnt = ENTMG;
+  Pst self = mgkit::layerSelfPost();
   return cmPkMgtMgcoTxnInd(&self, spId, msg);
 }
 

@@ -3,6 +3,7 @@
 #include "mg_up.h"
 
 #include "mg_standin.h"
+#include "mgkit/ss_util.h"
 
 using mgkit::MgStandIn;
 
@@ -16,13 +17,41 @@ S16 up(SpId spId, T* obj, Pack pack, Call call) {
   return mgkit::sendUp(user->pst, pack, call, user->suId, obj);
 }
 
+// A user coupled by message gets it posted from here; one coupled by
+// direct call is called from the layer's own task (mg_ui_dispatch), so
+// that no user code runs on the wire's thread and its timers go on.
+template <typename T, typename Pack>
+S16 upFromWire(SpId spId, T* obj, Pack pack) {
+  if (obj == nullptr) return RFAILED;
+  auto user = MgStandIn::instance().user(spId);
+  if (!user) return RFAILED;
+  if (user->pst.selector == 0) return pack(&user->pst, user->suId, obj);
+  Pst self = mgkit::layerSelfPost();
+  return pack(&self, spId, obj);
+}
+
 }  // namespace
 
 namespace mgkit {
 
+Pst layerSelfPost() {
+  Pst self{};
+  self.dstProcId = self.srcProcId = SFndProcId();
+  self.dstEnt = self.srcEnt = ENTMG;
+  return self;
+}
+
 S16 upTxn(SpId spId, MgMgcoMsg* msg) { return up(spId, msg, cmPkMgtMgcoTxnInd, MuLiMgtMgcoTxnInd); }
 S16 upTxnSta(SpId spId, MgMgcoInd* ind) { return up(spId, ind, cmPkMgtMgcoTxnStaInd, MuLiMgtMgcoTxnStaInd); }
 S16 upSta(SpId spId, MgMgtSta* sta) { return up(spId, sta, cmPkMgtStaInd, MuLiMgtStaInd); }
+
+S16 upTxnFromWire(SpId spId, MgMgcoMsg* msg) {
+  return upFromWire(spId, msg, cmPkMgtMgcoTxnInd);
+}
+S16 upTxnStaFromWire(SpId spId, MgMgcoInd* ind) {
+  return upFromWire(spId, ind, cmPkMgtMgcoTxnStaInd);
+}
+S16 upStaFromWire(SpId spId, MgMgtSta* sta) { return upFromWire(spId, sta, cmPkMgtStaInd); }
 
 }  // namespace mgkit
 

@@ -13,4 +13,13 @@ S16 upTxn(SpId spId, MgMgcoMsg* msg);
 S16 upTxnSta(SpId spId, MgMgcoInd* ind);
 S16 upSta(SpId spId, MgMgtSta* sta);
 
+// The same from the wire: the user is never called on the caller's thread
+// (a user coupled by direct call is called from the layer's task).
+S16 upTxnFromWire(SpId spId, MgMgcoMsg* msg);
+S16 upTxnStaFromWire(SpId spId, MgMgcoInd* ind);
+S16 upStaFromWire(SpId spId, MgMgtSta* sta);
+
+// A post from the layer's task to itself.
+Pst layerSelfPost();
+
 }  // namespace mgkit

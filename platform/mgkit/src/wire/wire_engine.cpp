@@ -255,7 +255,7 @@ void Wire::txnStatusLater(SpId sap, U32 peerId, U32 transId, U16 code) {
     if (peerId != 0) ind->peerId = {PRSNT_NODEF, peerId};
     ind->err.pres.pres = PRSNT_NODEF;
     ind->err.code = {PRSNT_NODEF, code};
-    if (upTxnSta(sap, ind) != ROK) mgUtlDelMgMgcoInd(ind);
+    if (upTxnStaFromWire(sap, ind) != ROK) mgUtlDelMgMgcoInd(ind);
   });
 }
 
@@ -266,7 +266,7 @@ void peerStatusUp(SpId sap, U32 peerId, U16 status, U16 cause) {
   sta.status = status;
   sta.cause = cause;
   sta.peerId = {PRSNT_NODEF, peerId};
-  upSta(sap, &sta);
+  upStaFromWire(sap, &sta);
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ void Wire::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& f
         if (forTheUser(*msg)) {
           const SpId sap = peer->cfg.sSAPId;
           later([sap, msg] {
-            if (upTxn(sap, msg) != ROK) mgUtlDelMgMgcoMsg(msg);
+            if (upTxnFromWire(sap, msg) != ROK) mgUtlDelMgMgcoMsg(msg);
           });
           msg = nullptr;
         }
