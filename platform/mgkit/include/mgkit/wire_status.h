@@ -37,6 +37,6 @@
 
 /* ---- Transaction status the layer reports itself: MgMgcoInd.err.code ---- */
 #define MGT_IND_TXN_TIMEOUT 10001 /* resent and never answered: given up */
-#define MGT_IND_TXN_REFUSED 10002 /* not sent: no way to the peer, or too many outstanding */
+#define MGT_IND_TXN_REFUSED 10002 /* not sent: no way to the peer, too many outstanding, or no form on the wire */
 
 #endif /* MGKIT_WIRE_STATUS_H */
