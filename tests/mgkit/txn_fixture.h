@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,13 +17,14 @@ namespace txntest {
 
 using namespace mgkit::txn;
 
+// The wire's thread reads it while the test moves it.
 class ManualClock : public Clock {
  public:
-  Millis now() const override { return now_; }
+  Millis now() const override { return now_.load(); }
   void advance(Millis ms) { now_ += ms; }
 
  private:
-  Millis now_ = 1000000;
+  std::atomic<Millis> now_{1000000};
 };
 
 // Copies and ways back told apart by a name.
