@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "fake_codec.h"
-#include "manager_hooks.h"
+#include "layer_requests.h"
 #include "mgkit/hi_layer.h"
 #include "mgkit/mg_layer.h"
 #include "mgkit/mgt.h"
@@ -77,11 +77,11 @@ class WireTest : public ::testing::Test {
     }
     ASSERT_TRUE(ok(hi(STGEN, 0, TCFG, [](HiMngmt& m) {
       m.t.cfg.hiGen.numSaps = 4;
-      m.t.cfg.hiGen.lmPst = toManager(ENTHI);
+      m.t.cfg.hiGen.lmPst = mgkit_test::toManager(ENTHI);
     })));
     ASSERT_TRUE(ok(hi(STTSAP, 0, TCFG, [](HiMngmt& m) { m.t.cfg.hiSap.spId = 0; })));
     ASSERT_TRUE(ok(mg(STGEN, 0, TCFG, [&](MgMngmt& m) {
-      m.t.cfg.genCfg = MgGenCfg{4, 4, 4, 4, s.maxTxn, 4, s.rspAck, 100, 1500, 0, toManager(ENTMG)};
+      m.t.cfg.genCfg = MgGenCfg{4, 4, 4, 4, s.maxTxn, 4, s.rspAck, 100, 1500, 0, mgkit_test::toManager(ENTMG)};
     })));
     ASSERT_TRUE(ok(mg(STSSAP, 0, TCFG, [](MgMngmt& m) { m.t.cfg.sSAP.sel = 1; })));
     ASSERT_TRUE(ok(mg(STTSAP, 0, TCFG, [](MgMngmt& m) { m.t.cfg.tSAP.dstEnt = ENTHI; })));
@@ -137,7 +137,7 @@ class WireTest : public ::testing::Test {
 
   MgTptSrvSta serverStatus(U16 id) {
     EXPECT_TRUE(ok(mg(STSERVER, static_cast<S16>(id), TSSTA, nullptr)));
-    return lastConfirm().mg.t.ssta.s.mgTptSrvSta;
+    return mgkit_test::lastConfirm().mg.t.ssta.s.mgTptSrvSta;
   }
 
   // ---- the user ----
@@ -197,56 +197,20 @@ class WireTest : public ::testing::Test {
 
   // ---- management, by direct call to the recording manager ----
 
-  static Pst fromManager(Ent layer) {
-    Pst p{};
-    p.srcEnt = ENTSM;
-    p.dstEnt = layer;
-    p.selector = 1;
-    return p;
-  }
-  static Pst toManager(Ent layer) {
-    Pst p{};
-    p.srcEnt = layer;
-    p.dstEnt = ENTSM;
-    p.selector = 1;
-    return p;
-  }
   template <typename M, typename Fill>
-  static M block(S16 elmnt, S16 inst, Fill fill) {
-    M m{};
-    m.hdr.elmId.elmnt = elmnt;
-    m.hdr.elmId.elmntInst1 = inst;
-    m.hdr.response.selector = 1;
+  static CmStatus layer(S16 elmnt, S16 inst, U8 kind, Fill fill) {
+    auto m = mgkit_test::requestBlock<M>(elmnt, inst);
     if constexpr (!std::is_same_v<Fill, std::nullptr_t>) fill(m);
-    return m;
+    mgkit_test::request(m, kind);
+    return mgkit_test::lastConfirm().cfm;
   }
   template <typename Fill>
   static CmStatus hi(S16 elmnt, S16 inst, U8 kind, Fill fill) {
-    Pst pst = fromManager(ENTHI);
-    auto m = block<HiMngmt>(elmnt, inst, fill);
-    if (kind == TCFG) HiMiLhiCfgReq(&pst, &m);
-    if (kind == TCNTRL) HiMiLhiCntrlReq(&pst, &m);
-    if (kind == TSTS) HiMiLhiStsReq(&pst, NOZEROSTS, &m);
-    return lastConfirm().cfm;
+    return layer<HiMngmt>(elmnt, inst, kind, fill);
   }
   template <typename Fill>
   static CmStatus mg(S16 elmnt, S16 inst, U8 kind, Fill fill) {
-    Pst pst = fromManager(ENTMG);
-    auto m = block<MgMngmt>(elmnt, inst, fill);
-    if (kind == TCFG) MgMiLmgCfgReq(&pst, &m);
-    if (kind == TCNTRL) MgMiLmgCntrlReq(&pst, &m);
-    if (kind == TSSTA) MgMiLmgStaReq(&pst, &m);
-    if (kind == TSTS) MgMiLmgStsReq(&pst, NOZEROSTS, &m);
-    return lastConfirm().cfm;
-  }
-  // The last confirm the manager got (alarms may follow it).
-  static mgkit_test::ManagerCall lastConfirm() {
-    auto calls = mgkit_test::managerCalls();
-    for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
-      if (it->what.size() > 3 && it->what.compare(it->what.size() - 3, 3, "Cfm") == 0) return *it;
-    }
-    ADD_FAILURE() << "no confirm";
-    return {};
+    return layer<MgMngmt>(elmnt, inst, kind, fill);
   }
   static bool ok(CmStatus s) { return s.status == LCM_PRIM_OK; }
 

@@ -128,7 +128,7 @@ TEST_F(WireTest, StatusAndCountersShowWhatTheWireDoes) {
   peerSends(std::string(kPeerHeader) + "T 5\n");
   upCalls(2);
   ASSERT_TRUE(ok(mg(STGCPENT, kPeerId, TSSTA, nullptr)));
-  MgPeerSta sta = lastConfirm().mg.t.ssta.s.mgPeerSta;
+  MgPeerSta sta = mgkit_test::lastConfirm().mg.t.ssta.s.mgPeerSta;
   EXPECT_EQ(sta.numPendOgTxn, 1u);
   EXPECT_EQ(sta.numPendIcTxn, 1u);
   EXPECT_EQ(sta.rttEstimate, 100u) << "the configured round trip before any sample";
@@ -137,19 +137,19 @@ TEST_F(WireTest, StatusAndCountersShowWhatTheWireDoes) {
   peerSends(std::string(kPeerHeader) + "P 1\nP 77\n");
   upCalls(3);
   ASSERT_TRUE(ok(mg(STGCPENT, kPeerId, TSSTA, nullptr)));
-  sta = lastConfirm().mg.t.ssta.s.mgPeerSta;
+  sta = mgkit_test::lastConfirm().mg.t.ssta.s.mgPeerSta;
   EXPECT_EQ(sta.numPendOgTxn, 0u);
   EXPECT_LT(sta.rttEstimate, 100u) << "a 40 ms reply pulls it down";
 
   ASSERT_TRUE(ok(mg(STGCPENT, kPeerId, TSTS, nullptr)));
-  MgPeerSts sts = lastConfirm().mg.t.sts.s.peerSts;
+  MgPeerSts sts = mgkit_test::lastConfirm().mg.t.sts.s.peerSts;
   EXPECT_EQ(sts.numMsgTx, 1u);
   EXPECT_EQ(sts.numMsgRx, 2u);
   EXPECT_EQ(sts.numRspRx, 1u);
   EXPECT_EQ(sts.numFailRspRx, 1u) << "the reply to nothing";
 
   ASSERT_TRUE(ok(hi(STTSAP, 0, TSTS, nullptr)));
-  HiSts hiSts = lastConfirm().hi.t.sts;
+  HiSts hiSts = mgkit_test::lastConfirm().hi.t.sts;
   EXPECT_EQ(hiSts.numTxMsg, 1u);
   EXPECT_EQ(hiSts.numRxMsg, 2u);
   EXPECT_GT(hiSts.numRxBytes, hiSts.numTxBytes);
