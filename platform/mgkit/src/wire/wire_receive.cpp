@@ -35,7 +35,9 @@ void Wire::strangerLater(const char* what, const tpt::Endpoint& from) {
   const txn::Millis now = clock_.now();
   if (now - lastDropLog_ < kDropLogIntervalMs) return;
   lastDropLog_ = now;
-  logLater(std::string("MG: ") + what + " from " + tpt::addressText(from) + ": no configured peer\n");
+  logLater(std::string("MG: ") + what + " from " + tpt::addressText(from) + ": no configured peer (" +
+           std::to_string(dropped_.unknownSender) + " messages and " + std::to_string(dropped_.refusedConns) +
+           " connections of no peer so far)\n");
 }
 
 void Wire::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& from, const U8* data,
