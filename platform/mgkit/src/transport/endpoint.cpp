@@ -47,8 +47,6 @@ bool sameHost(const Endpoint& a, const Endpoint& b) {
   return false;
 }
 
-bool operator==(const Endpoint& a, const Endpoint& b) { return sameHost(a, b) && a.port() == b.port(); }
-
 std::optional<Endpoint> endpointOf(const CmTptAddr& tpt) {
   switch (tpt.type) {
     case CM_TPTADDR_IPV4:

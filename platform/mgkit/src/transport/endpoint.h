@@ -22,9 +22,6 @@ struct Endpoint {
   sockaddr* sa() { return reinterpret_cast<sockaddr*>(&addr); }
 };
 
-// Same address and port.
-bool operator==(const Endpoint& a, const Endpoint& b);
-inline bool operator!=(const Endpoint& a, const Endpoint& b) { return !(a == b); }
 // Same address, whatever the ports.
 bool sameHost(const Endpoint& a, const Endpoint& b);
 

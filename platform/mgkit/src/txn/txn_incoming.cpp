@@ -33,7 +33,6 @@ Arrivals TxnLayer::received(PeerKey key, const ViaPtr& via, MgMgcoMsg& msg) {
     switch (t->type.val) {
       case MGT_TXNREQ:
         keep = t->u.req.transId.pres && request(key, *peer, via, t->u.req.transId.val);
-        counts.requests += keep ? 1 : 0;
         break;
       case MGT_TXNREPLY:
         keep = t->u.reply.transId.pres && reply(key, *peer, via.get(), t->u.reply, counts);

@@ -66,8 +66,7 @@ enum class Refusal { None, TooMany, IdInUse };
 
 // What came in, for the peer's counters.
 struct Arrivals {
-  U32 requests = 0;    // new requests left for the application
-  U32 replies = 0;     // replies left for the application
+  U32 replies = 0;       // replies left for the application
   U32 strayReplies = 0;  // replies and Pendings to nothing outstanding
 };
 

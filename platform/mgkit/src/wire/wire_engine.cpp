@@ -1,8 +1,6 @@
 // The wire's configuration, status, servers and the ways out to peers.
 #include "wire/wire_engine.h"
 
-#include <cstring>
-
 #include "immortal.h"
 #include "mg_up.h"
 #include "mgkit/wire_status.h"
@@ -18,17 +16,23 @@ Wire& Wire::instance() {
   return immortal<Wire>();
 }
 
-Wire::Wire()
-    : txns_(clock_, *this,
-            txn::Limits{kDefaultMaxOutstanding, txn::kDefaultInitRttMs,
-                        kDefaultMaxOutstanding * txn::kCachedRepliesPerOutstanding}) {}
+namespace {
+
+// The transaction layer's bounds from a general configuration (0: default).
+txn::Limits limitsOf(U32 maxTxn, U16 initRtt) {
+  const U32 most = maxTxn != 0 ? maxTxn : kDefaultMaxOutstanding;
+  return txn::Limits{most, initRtt != 0 ? initRtt : txn::kDefaultInitRttMs,
+                     most * txn::kCachedRepliesPerOutstanding};
+}
+
+}  // namespace
+
+Wire::Wire() : txns_(clock_, *this, limitsOf(0, 0)) {}
 
 void Wire::configure(const MgGenCfg& gen) {
   {
     std::lock_guard<std::mutex> lock(mu_);
-    const U32 most = gen.maxTxn != 0 ? gen.maxTxn : kDefaultMaxOutstanding;
-    txns_.setLimits(txn::Limits{most, gen.initRtt != 0 ? gen.initRtt : txn::kDefaultInitRttMs,
-                                most * txn::kCachedRepliesPerOutstanding});
+    txns_.setLimits(limitsOf(gen.maxTxn, gen.initRtt));
     rspAck_ = gen.rspAck != 0;
   }
   hiTransport().setTicker(this);
@@ -53,11 +57,9 @@ int Wire::openServer(const MgTptSrvCfg& cfg, SpId hiSap) {
   std::lock_guard<std::mutex> lock(mu_);
   Server& srv = servers_[cfg.srvId];
   srv.cfg = cfg;
-  srv.hiSap = hiSap;
-  srv.open = false;
-  if (!local) return EAFNOSUPPORT;
-  tpt::ServerSpec spec{cfg.srvId, cfg.transportType == LMG_TPT_TCP, *local, hiSap};
-  int err = hiOpenServer(spec, this, &srv.bound);
+  const int err = local ? hiOpenServer(tpt::ServerSpec{cfg.srvId, cfg.transportType == LMG_TPT_TCP, *local, hiSap},
+                                       this, &srv.bound)
+                        : EAFNOSUPPORT;
   srv.open = err == 0;
   if (err != 0) {
     MgTptSrvSta sta{LMG_SRV_CLOSED, cfg.tptAddr};
@@ -71,10 +73,14 @@ void Wire::closeServer(U16 srvId) {
   auto it = servers_.find(srvId);
   if (it == servers_.end()) return;
   hiTransport().close(srvId);
+  serverGone(it->second);
+}
+
+void Wire::serverGone(Server& srv) {
+  srv.open = false;
   for (auto& [id, peer] : peers_.all()) {
-    if (peer.connServer == srvId) peer.conn = tpt::kNoConn;
+    if (peer.connServer == srv.cfg.srvId) peer.conn = tpt::kNoConn;
   }
-  it->second.open = false;
 }
 
 void Wire::reset() {

@@ -76,7 +76,6 @@ class Wire : tpt::TransportUser, tpt::Ticker, txn::TxnSink {
  private:
   struct Server {
     MgTptSrvCfg cfg{};
-    SpId hiSap = 0;
     bool open = false;
     tpt::Endpoint bound;
   };
@@ -96,6 +95,8 @@ class Wire : tpt::TransportUser, tpt::Ticker, txn::TxnSink {
   void timedOut(txn::PeerKey peer, U32 transId) override;
 
   // The rest needs mu_ held.
+  // A server closed: the peers' connections through it are gone.
+  void serverGone(Server& srv);
   const Server* serverFor(const WirePeer& peer, tpt::Endpoint* to) const;
   OwnHeader ownHeader(const WirePeer& peer) const;
   bool sendBytes(WirePeer& peer, const txn::Via* via, const std::string& bytes);

@@ -158,10 +158,7 @@ void Wire::serverFailed(tpt::ServerKey key, int) {
     std::lock_guard<std::mutex> lock(mu_);
     auto it = servers_.find(static_cast<U16>(key));
     if (it != servers_.end()) {
-      it->second.open = false;
-      for (auto& [id, peer] : peers_.all()) {
-        if (peer.connServer == key) peer.conn = tpt::kNoConn;
-      }
+      serverGone(it->second);
       MgTptSrvSta sta{LMG_SRV_CLOSED, it->second.cfg.tptAddr};
       later([sta] { mgRaiseServerAlarm(sta); });
     }
