@@ -6,16 +6,6 @@
 
 namespace mgkit {
 
-namespace {
-
-// What the layer posted to itself (a looped-back transaction, or what the
-// wire hands up to a user coupled by direct call): up from this task.
-S16 loopedTxn(Pst*, SuId spId, MgMgcoMsg* msg) { return upTxn(spId, msg); }
-S16 loopedTxnSta(Pst*, SuId spId, MgMgcoInd* ind) { return upTxnSta(spId, ind); }
-S16 loopedSta(Pst*, SuId spId, MgMgtSta* sta) { return upSta(spId, sta); }
-
-}  // namespace
-
 bool userPrimitive(Pst* pst, Buffer* mBuf) {
   switch (pst->event) {
     case EVTMGTBNDREQ:
@@ -45,20 +35,10 @@ bool userPrimitive(Pst* pst, Buffer* mBuf) {
     case EVTMGTAUDREQ:
       cmUnpkMgtAuditReq(MgUiMgtAuditReq, pst, mBuf);
       return true;
-    case EVTMGTMGCOTXNIND:
-      if (pst->srcEnt != ENTMG) return false;
-      cmUnpkMgtMgcoTxnInd(loopedTxn, pst, mBuf, nullptr, 0);
-      return true;
-    case EVTMGTMGCOTXNSTAIND:
-      if (pst->srcEnt != ENTMG) return false;
-      cmUnpkMgtMgcoTxnStaInd(loopedTxnSta, pst, mBuf, nullptr, 0);
-      return true;
-    case EVTMGTSTAIND:
-      if (pst->srcEnt != ENTMG) return false;
-      cmUnpkMgtStaInd(loopedSta, pst, mBuf);
-      return true;
     default:
-      return false;
+      // A looped-back transaction, or what the wire hands up to a user
+      // coupled by direct call: up from this task.
+      return takeFromLayer(*pst, mBuf);
   }
 }
 

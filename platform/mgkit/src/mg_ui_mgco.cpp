@@ -49,10 +49,7 @@ S16 answer(SpId spId, const T& rec, MgStubAnswer how, Pack pack, Call call) {
 }
 
 // Queues msg to the layer's own task, which hands it up as received.
-S16 loopBack(SpId spId, MgMgcoMsg* msg) {
-  Pst self = mgkit::layerSelfPost();
-  return cmPkMgtMgcoTxnInd(&self, spId, msg);
-}
+S16 loopBack(SpId spId, MgMgcoMsg* msg) { return mgkit::postToLayer(EVTMGTMGCOTXNIND, spId, msg); }
 
 }  // namespace
 

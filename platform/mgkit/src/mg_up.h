@@ -22,4 +22,15 @@ S16 upStaFromWire(SpId spId, MgMgtSta* sta);
 // A post from the layer's task to itself.
 Pst layerSelfPost();
 
+// Posts obj (an event structure) to the layer's own task, which hands it
+// up to the user of spId as if received: the message carries the
+// structure itself, which never leaves the process. Takes obj on ROK,
+// also when the task is gone (then it is freed).
+template <typename T>
+S16 postToLayer(Event event, SpId spId, T* obj);
+
+// Hands up what the layer posted to itself (postToLayer, upStaFromWire);
+// false (message untouched) for another message.
+bool takeFromLayer(const Pst& pst, Buffer* mBuf);
+
 }  // namespace mgkit
