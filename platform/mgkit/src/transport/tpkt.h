@@ -44,6 +44,8 @@ class TpktReader {
   TpktFault fault_ = TpktFault::None;
 };
 
+// Each turn takes at least one byte: checkHeader refuses a frame that
+// would end with its header.
 template <typename OnFrame>
 TpktFault TpktReader::feed(const std::uint8_t* data, std::size_t len, OnFrame&& onFrame) {
   std::size_t at = 0;
