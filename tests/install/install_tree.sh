@@ -74,7 +74,7 @@ if [ -s "$prefix/unexported.txt" ]; then
 fi
 
 # The gateway runs from the installed library alone, for one second.
-env -u LD_LIBRARY_PATH "$prefix/mg_gateway" 1 >/dev/null
+env -u LD_LIBRARY_PATH "$prefix/mg_gateway" 127.0.0.1 9 127.0.0.1 0 --seconds 1 >/dev/null
 test -x "$prefix/bin/dspsim"
 
 # The server goes to sbin and its sample configuration below the system

@@ -44,9 +44,10 @@ inline std::vector<LogLine> takeLog() {
 
 inline void tuclAlarm(Pst*, HiMngmt*) {}
 inline void mgAlarm(Pst*, MgMngmt*) {}
-inline void txnInd(Pst*, SuId, MgMgcoMsg*) {}
+// What the application is handed it frees, as an application must.
+inline void txnInd(Pst*, SuId, MgMgcoMsg* msg) { cmFreeMem(msg); }
 inline void cmdInd(Pst*, SuId, MgMgcoCommand*) {}
-inline void txnStaInd(Pst*, SuId, MgMgcoInd*) {}
+inline void txnStaInd(Pst*, SuId, MgMgcoInd* ind) { cmFreeMem(ind); }
 inline void staInd(Pst*, SuId, MgMgtSta*) {}
 inline void cntrlCfm(Pst*, SuId, MgMgtCntrl*, Reason) {}
 inline void auditCfm(Pst*, SuId, MgMgtAudit*, Reason) {}

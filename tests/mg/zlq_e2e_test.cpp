@@ -81,7 +81,6 @@ bool eventually(Cond cond) {
   return cond();
 }
 
-MuMngmt muBlock(S16 elmnt, S16 inst = 0) { return block<MuMngmt>(elmnt, inst); }
 
 TEST(EndToEnd, ConfigureBindReceiveAndReply) {
   zlq_mg_event_interface_t t = table();
@@ -110,7 +109,7 @@ TEST(EndToEnd, ConfigureBindReceiveAndReply) {
   ASSERT_EQ(zlq_cfg_mg(&mg, &cfg), LCM_PRIM_OK);
   cfg = mgPeerCfg(1, kMgSap, "<mgc>:2944");
   ASSERT_EQ(zlq_cfg_mg(&mg, &cfg), LCM_PRIM_OK);
-  cfg = mgServerCfg(0, 0, 2944);
+  cfg = mgServerCfg(0, 0, 0);  // a port the system chooses
   ASSERT_EQ(zlq_cfg_mg(&mg, &cfg), LCM_PRIM_OK);
   auto bindTsap = cntrl<MgMngmt>(STTSAP, 0, ABND_ENA);
   ASSERT_EQ(zlq_cntrl_mg(&mg, &bindTsap), LCM_PRIM_OK);

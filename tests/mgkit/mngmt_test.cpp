@@ -12,6 +12,7 @@
 #include "mgkit/mg_layer.h"
 #include "mgkit/testing/mngmt_hooks.h"
 #include "mgkit/ssi.h"
+#include "layer_requests.h"
 
 namespace {
 
@@ -148,62 +149,32 @@ class Layers : public ::testing::Test {
     mgkit_test::clearManagerCalls();
   }
 
-  static Pst fromManager(Ent layer) {
-    Pst p{};
-    p.srcEnt = ENTSM;
-    p.dstEnt = layer;
-    p.selector = 1;
-    return p;
-  }
-  static Pst toManager(Ent layer) {
-    Pst p{};
-    p.srcEnt = layer;
-    p.dstEnt = ENTSM;
-    p.selector = 1;  // direct calls to the recording manager
-    return p;
-  }
-
-  template <typename M>
-  static M block(S16 elmnt, S16 inst = 0) {
-    M m{};
-    m.hdr.elmId.elmnt = elmnt;
-    m.hdr.elmId.elmntInst1 = inst;
-    m.hdr.response.selector = 1;
-    return m;
-  }
-
   static ManagerCall last() {
     auto calls = managerCalls();
     EXPECT_FALSE(calls.empty());
     return calls.empty() ? ManagerCall{} : calls.back();
   }
 
-  static CmStatus hi(S16 elmnt, S16 inst, void (*fill)(HiMngmt&), U8 kind = TCFG) {
-    Pst pst = fromManager(ENTHI);
-    auto m = block<HiMngmt>(elmnt, inst);
+  template <typename M>
+  static CmStatus layer(S16 elmnt, S16 inst, void (*fill)(M&), U8 kind) {
+    auto m = mgkit_test::requestBlock<M>(elmnt, inst);
     if (fill != nullptr) fill(m);
-    if (kind == TCFG) HiMiLhiCfgReq(&pst, &m);
-    if (kind == TCNTRL) HiMiLhiCntrlReq(&pst, &m);
-    if (kind == TSSTA) HiMiLhiStaReq(&pst, &m);
+    mgkit_test::request(m, kind);
     return last().cfm;
   }
-
+  static CmStatus hi(S16 elmnt, S16 inst, void (*fill)(HiMngmt&), U8 kind = TCFG) {
+    return layer(elmnt, inst, fill, kind);
+  }
   static CmStatus mg(S16 elmnt, S16 inst, void (*fill)(MgMngmt&), U8 kind = TCFG) {
-    Pst pst = fromManager(ENTMG);
-    auto m = block<MgMngmt>(elmnt, inst);
-    if (fill != nullptr) fill(m);
-    if (kind == TCFG) MgMiLmgCfgReq(&pst, &m);
-    if (kind == TCNTRL) MgMiLmgCntrlReq(&pst, &m);
-    if (kind == TSSTA) MgMiLmgStaReq(&pst, &m);
-    return last().cfm;
+    return layer(elmnt, inst, fill, kind);
   }
 
   static void hiGen(HiMngmt& m) {
     m.t.cfg.hiGen.numSaps = 4;
-    m.t.cfg.hiGen.lmPst = toManager(ENTHI);
+    m.t.cfg.hiGen.lmPst = mgkit_test::toManager(ENTHI);
   }
   static void mgGen(MgMngmt& m) {
-    m.t.cfg.genCfg = MgGenCfg{4, 4, 2, 2, 100, 4, 0, 100, 1500, 0, toManager(ENTMG)};
+    m.t.cfg.genCfg = MgGenCfg{4, 4, 2, 2, 100, 4, 0, 100, 1500, 0, mgkit_test::toManager(ENTMG)};
   }
 };
 
@@ -277,8 +248,8 @@ TEST_F(Layers, AnswerModesAndHeldConfirms) {
 
   ASSERT_EQ(mgkitTstSetAnswer(ENTMG, MGKIT_ANSWER_NONE), ROK);
   std::size_t before = managerCalls().size();
-  Pst pst = fromManager(ENTMG);
-  auto m = block<MgMngmt>(STGEN);
+  Pst pst = mgkit_test::fromManager(ENTMG);
+  auto m = mgkit_test::requestBlock<MgMngmt>(STGEN);
   mgGen(m);
   MgMiLmgCfgReq(&pst, &m);
   EXPECT_EQ(managerCalls().size(), before);

@@ -1,10 +1,12 @@
 // Stand-in TCP/UDP convergence layer task: management from the stack
-// manager; no transport behind it yet, so other messages are released.
+// manager; its sockets (transport/) serve the H.248 layer directly, so
+// other messages are released.
 #include "mgkit/hi_layer.h"
 
 #include "idle_layer.h"
 #include "mgkit/lhi.h"
 #include "mngmt/hi_sap.h"
+#include "task_registry.h"
 
 namespace {
 
@@ -27,8 +29,10 @@ S16 managementMessage(Pst* pst, Buffer* mBuf) {
 
 extern "C" {
 
-S16 hiActvInit(Ent, Inst, Region, Reason) {
+S16 hiActvInit(Ent ent, Inst inst, Region, Reason) {
   mgkit::hiResetLayer();
+  // Its sockets close with the task.
+  mgkit::TaskRegistry::instance().atEnd(ent, inst, mgkit::hiResetLayer);
   return ROK;
 }
 

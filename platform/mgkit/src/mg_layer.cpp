@@ -1,5 +1,6 @@
-// Stand-in H.248 layer task: management from the stack manager and its
-// users' primitives (see testing/mg_stub.h); no protocol engine behind it.
+// H.248 layer task: management from the stack manager and its users'
+// primitives; the wire (wire/) behind them, the stand-in's test controls
+// (testing/mg_stub.h) beside it.
 #include "mgkit/mg_layer.h"
 
 #include "idle_layer.h"
@@ -7,6 +8,7 @@
 #include "mg_ui_dispatch.h"
 #include "mgkit/lmg.h"
 #include "mngmt/mg_state.h"
+#include "task_registry.h"
 
 namespace {
 
@@ -29,9 +31,11 @@ S16 managementMessage(Pst* pst, Buffer* mBuf) {
 
 extern "C" {
 
-S16 mgActvInit(Ent, Inst, Region, Reason) {
+S16 mgActvInit(Ent ent, Inst inst, Region, Reason) {
   mgkit::MgStandIn::instance().restart();
   mgkit::mgResetLayer();
+  // Its servers, peers and transactions go with the task.
+  mgkit::TaskRegistry::instance().atEnd(ent, inst, mgkit::mgResetLayer);
   return ROK;
 }
 

@@ -6,13 +6,6 @@
 
 namespace mgkit {
 
-namespace {
-
-// A transaction the layer looped back to itself: hand it up as received.
-S16 loopedTxn(Pst*, SuId spId, MgMgcoMsg* msg) { return upTxn(spId, msg); }
-
-}  // namespace
-
 bool userPrimitive(Pst* pst, Buffer* mBuf) {
   switch (pst->event) {
     case EVTMGTBNDREQ:
@@ -42,12 +35,10 @@ bool userPrimitive(Pst* pst, Buffer* mBuf) {
     case EVTMGTAUDREQ:
       cmUnpkMgtAuditReq(MgUiMgtAuditReq, pst, mBuf);
       return true;
-    case EVTMGTMGCOTXNIND:
-      if (pst->srcEnt != ENTMG) return false;
-      cmUnpkMgtMgcoTxnInd(loopedTxn, pst, mBuf, nullptr, 0);
-      return true;
     default:
-      return false;
+      // A looped-back transaction, or what the wire hands up to a user
+      // coupled by direct call: up from this task.
+      return takeFromLayer(*pst, mBuf);
   }
 }
 

@@ -1,10 +1,12 @@
-// The stand-in H.248 layer's handlers of its users' H.248 requests: it
-// takes them as a real layer would and answers control and audit requests
-// as the tests ask; transactions may be looped back to their sender.
+// The H.248 layer's handlers of its users' H.248 requests: transactions go
+// to the wire, unless the tests loop them back to their sender; control
+// and audit requests are answered as the tests ask.
 #include "mg_standin.h"
 #include "mg_up.h"
 #include "mgkit/mgt_mgco.h"
 #include "mgkit/ss_util.h"
+#include "mngmt/deferred_reports.h"
+#include "wire/wire_engine.h"
 
 using mgkit::MgStandIn;
 
@@ -47,12 +49,7 @@ S16 answer(SpId spId, const T& rec, MgStubAnswer how, Pack pack, Call call) {
 }
 
 // Queues msg to the layer's own task, which hands it up as received.
-S16 loopBack(SpId spId, MgMgcoMsg* msg) {
-  Pst self{};
-  self.dstProcId = self.srcProcId = SFndProcId();
-  self.dstEnt = self.srcEnt = ENTMG;
-  return cmPkMgtMgcoTxnInd(&self, spId, msg);
-}
+S16 loopBack(SpId spId, MgMgcoMsg* msg) { return mgkit::postToLayer(EVTMGTMGCOTXNIND, spId, msg); }
 
 }  // namespace
 
@@ -64,8 +61,8 @@ S16 MgUiMgtMgcoTxnReq(Pst* pst, SpId spId, MgMgcoMsg* msg) {
   MgStandIn::instance().seen(pst, EVTMGTMGCOTXNREQ, spId, msg);
   if (!served) return RFAILED;
   if (MgStandIn::instance().loopback()) return loopBack(spId, msg);
-  mgUtlDelMgMgcoMsg(msg);
-  return ROK;
+  mgkit::ReportScope reports;  // what the wire reports comes once it is done
+  return mgkit::wire::Wire::instance().send(spId, msg);
 }
 
 S16 MgUiMgtMgcoErrReq(Pst* pst, SpId spId, MgMgcoInd* err) {

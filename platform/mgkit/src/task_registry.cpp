@@ -22,16 +22,21 @@ S16 TaskRegistry::start() {
 
 S16 TaskRegistry::stop() {
   std::vector<std::shared_ptr<SysTask>> running;
+  std::vector<void (*)()> ends;
   {
     std::lock_guard<std::mutex> lock(mu_);
     if (!started_ || onAnySysThread()) return RFAILED;
     for (auto& s : sys_) {
       if (s) running.push_back(std::move(s));
     }
+    for (auto& [key, task] : tasks_) {
+      if (task.end != nullptr) ends.push_back(task.end);
+    }
     tasks_.clear();
     started_ = false;
   }
   for (auto& s : running) s->stop();
+  for (auto end : ends) end();
   return ROK;
 }
 
@@ -54,8 +59,24 @@ S16 TaskRegistry::registerTask(Ent ent, Inst inst, ActvInit init, ActvTsk actv) 
 
 S16 TaskRegistry::deregisterTask(Ent ent, Inst inst) {
   detach(ent, inst);  // frees its queued messages when it is attached
+  void (*end)() = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    auto it = tasks_.find(taskKey(ent, inst));
+    if (it == tasks_.end()) return RFAILED;
+    end = it->second.end;
+    tasks_.erase(it);
+  }
+  if (end != nullptr) end();
+  return ROK;
+}
+
+S16 TaskRegistry::atEnd(Ent ent, Inst inst, void (*end)()) {
   std::lock_guard<std::mutex> lock(mu_);
-  return tasks_.erase(taskKey(ent, inst)) == 1 ? ROK : RFAILED;
+  auto it = tasks_.find(taskKey(ent, inst));
+  if (it == tasks_.end()) return RFAILED;
+  it->second.end = end;
+  return ROK;
 }
 
 S16 TaskRegistry::createSysTask(SSTskId* id) {

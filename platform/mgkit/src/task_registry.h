@@ -25,11 +25,15 @@ class TaskRegistry {
   S16 attach(Ent ent, Inst inst, SSTskId id);
   S16 detach(Ent ent, Inst inst);
   S16 post(const Pst& pst, BufferPtr msg);
+  // end() runs once the task is deregistered or the services stop, on the
+  // thread that ends it; a layer closes what it holds outside the queues.
+  S16 atEnd(Ent ent, Inst inst, void (*end)());
 
  private:
   struct LayerTask {
     ActvTsk actv;
     std::optional<SSTskId> sys;  // the system task it is attached to
+    void (*end)() = nullptr;
   };
   bool onAnySysThread() const;  // needs mu_
 

@@ -114,6 +114,7 @@ S16 MuLiMgtBndCfm(Pst*, SuId suId, U8 status) {
 
 S16 MuLiMgtMgcoTxnInd(Pst*, SuId suId, MgMgcoMsg* msg) {
   UpCall c = upCall(EVTMGTMGCOTXNIND, suId, firstTransId(msg));
+  if (msg->body.u.tl.num.val != 0 && msg->body.u.tl.txns != nullptr) c.status = msg->body.u.tl.txns[0]->type.val;
   c.mid.assign(reinterpret_cast<const char*>(msg->mid.val), msg->mid.len);
   record(c);
   return takeOrRefuse(msg, mgUtlDelMgMgcoMsg);
@@ -132,7 +133,9 @@ S16 MuLiMgtMgcoUpdCtxtInd(Pst*, SuId suId, MgMgcoUpdateCntxt* upd) {
 }
 
 S16 MuLiMgtMgcoTxnStaInd(Pst*, SuId suId, MgMgcoInd* ind) {
-  record(upCall(EVTMGTMGCOTXNSTAIND, suId, ind->transId.val));
+  UpCall c = upCall(EVTMGTMGCOTXNSTAIND, suId, ind->transId.val);
+  c.status = ind->err.code.val;
+  record(c);
   return takeOrRefuse(ind, mgUtlDelMgMgcoInd);
 }
 

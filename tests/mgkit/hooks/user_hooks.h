@@ -15,7 +15,7 @@ namespace mgkit_test {
 struct UpCall {
   Event event = 0;
   SuId suId = 0;
-  U16 status = 0;  // bind status, or the record's status
+  U16 status = 0;  // bind status, a record's status, a transaction's type, a transaction status's error code
   Reason reason = 0;
   U32 transId = 0;  // of the structure, when it carries one
   std::string mid;  // of a transaction message

@@ -1,6 +1,6 @@
 /* Task entry points of the TCP/UDP convergence layer (ENTHI). The stand-in
- * layer takes its messages and drops them; it offers no transport yet.
- * C and C++. */
+ * layer takes its management messages; its UDP and TCP sockets serve the
+ * H.248 layer's servers and close when the task ends. C and C++. */
 #ifndef MGKIT_HI_LAYER_H
 #define MGKIT_HI_LAYER_H
 

@@ -1,6 +1,8 @@
-/* Task entry points of the H.248 layer (ENTMG). The stand-in layer serves
- * its users' primitives (mgt.h, mgt_mgco.h) as testing/mg_stub.h describes and
- * releases other messages; it speaks no H.248 on the wire. C and C++. */
+/* Task entry points of the H.248 layer (ENTMG). The layer serves its
+ * users' primitives (mgt.h, mgt_mgco.h): transactions go to its peers over
+ * the convergence layer's servers and what peers send comes up to the
+ * SAP of the peer; testing/mg_stub.h describes the stand-in's test
+ * controls beside that. It releases other messages. C and C++. */
 #ifndef MGKIT_MG_LAYER_H
 #define MGKIT_MG_LAYER_H
 

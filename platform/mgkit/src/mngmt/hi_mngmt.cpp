@@ -1,12 +1,15 @@
 // Management of the stand-in convergence layer: configuration of the
-// layer and its SAPs, control, status and statistics from its state, and
-// alarms and traces on request.
+// layer and its SAPs, control, status and statistics from its state and
+// its transport's counters, and the alarms of its sockets.
+#include <cerrno>
 #include <map>
 #include <mutex>
 
 #include "immortal.h"
 #include "mgkit/lhi.h"
+#include "mgkit/wire_status.h"
 #include "mngmt/answer.h"
+#include "mngmt/deferred_reports.h"
 #include "mngmt/hi_sap.h"
 
 namespace mgkit {
@@ -16,7 +19,6 @@ namespace {
 struct HiSap {
   HiSapCfg cfg{};
   bool bound = false;
-  HiSts sts{};
 };
 
 struct HiLayer {
@@ -31,6 +33,18 @@ struct HiLayer {
 };
 
 HiLayer& layer() { return immortal<HiLayer>(); }
+
+void raiseSocketAlarm(SpId sap, U16 event, int err);
+
+// A socket that fails once open is the layer's to report.
+class SocketMonitor : public tpt::TransportMonitor {
+ public:
+  void serverFailed(const tpt::ServerSpec& spec, int err) override {
+    raiseSocketAlarm(spec.sap, LHI_EVENT_SRV_FAIL, err);
+  }
+};
+
+SocketMonitor& socketMonitor() { return immortal<SocketMonitor>(); }
 
 constexpr ToManager<HiMngmt> kCfgCfm{cmPkLhiCfgCfm, SmMiLhiCfgCfm};
 constexpr ToManager<HiMngmt> kStsCfm{cmPkLhiStsCfm, SmMiLhiStsCfm};
@@ -56,7 +70,6 @@ CmStatus configure(HiLayer& l, HiMngmt& cfm) {
       const HiSapCfg& sap = cfm.t.cfg.hiSap;
       if (sap.spId < 0 || sap.spId >= l.gen.numSaps) return cfmNok(LCM_REASON_INVALID_SAP);
       l.saps[sap.spId].cfg = sap;  // a bound SAP keeps its binding
-      l.saps[sap.spId].sts.sapId = sap.spId;
       return cfmOk();
     }
     default:
@@ -70,6 +83,7 @@ CmStatus control(HiLayer& l, HiMngmt& cfm) {
   switch (cfm.hdr.elmId.elmnt) {
     case STGEN:
       if (c.action == ASHUTDOWN) {
+        hiTransport().closeAll();
         l.saps.clear();
         l.genDone = false;  // the confirm goes back as the request's header asks
         return cfmOk();
@@ -109,12 +123,8 @@ CmStatus statistics(HiLayer& l, Action action, HiMngmt& cfm) {
   auto it = l.saps.find(cfm.hdr.elmId.elmntInst1);
   if (it == l.saps.end()) return cfmNok(LCM_REASON_INVALID_SAP);
   if (action != ZEROSTS && action != NOZEROSTS) return cfmNok(LCM_REASON_INVALID_ACTION);
-  cfm.t.sts = it->second.sts;
+  cfm.t.sts = hiTransport().counters(it->first, action == ZEROSTS);
   cfm.t.sts.dt = nowDateTime();
-  if (action == ZEROSTS) {
-    it->second.sts = HiSts{};
-    it->second.sts.sapId = cfm.t.sts.sapId;
-  }
   return cfmOk();
 }
 
@@ -136,7 +146,43 @@ void hiUnbindSap(SpId spId) {
   if (it != l.saps.end()) it->second.bound = false;
 }
 
+namespace {
+struct HiSockets : tpt::Transport {
+  HiSockets() : Transport(&socketMonitor()) {}
+};
+}  // namespace
+
+// Its thread may still deliver while the process exits.
+tpt::Transport& hiTransport() { return immortal<HiSockets>(); }
+
+U16 hiSocketCause(int err) {
+  switch (err) {
+    case EADDRINUSE:
+      return LHI_CAUSE_ADDR_IN_USE;
+    case EACCES:
+    case EPERM:
+      return LHI_CAUSE_NO_PERMISSION;
+    case EADDRNOTAVAIL:
+    case EAFNOSUPPORT:
+      return LHI_CAUSE_ADDR_NOT_AVAIL;
+    case EMFILE:
+    case ENFILE:
+    case ENOBUFS:
+    case ENOMEM:
+      return LHI_CAUSE_NO_RESOURCES;
+    default:
+      return LHI_CAUSE_SOCK_ERR;
+  }
+}
+
+int hiOpenServer(const tpt::ServerSpec& spec, tpt::TransportUser* user, tpt::Endpoint* bound) {
+  int err = hiTransport().open(spec, user, bound);
+  if (err != 0) raiseSocketAlarm(spec.sap, LHI_EVENT_SRV_OPEN_FAIL, err);
+  return err;
+}
+
 void hiResetLayer() {
+  hiTransport().stop();
   auto& l = layer();
   {
     std::lock_guard<std::mutex> lock(l.mu);
@@ -150,6 +196,22 @@ void hiResetLayer() {
   resetAnswers(ENTHI);
 }
 
+namespace {
+
+void raiseSocketAlarm(SpId sap, U16 event, int err) {
+  HiUsta usta{};
+  usta.alarm.category = LCM_CATEGORY_RESOURCE;
+  usta.alarm.event = event;
+  usta.alarm.cause = hiSocketCause(err);
+  usta.spId = sap;
+  report([usta]() mutable {
+    auto post = managerPostOf(layer(), &HiLayer::usta);
+    raiseAlarm(ENTHI, post, &usta, kStaInd);
+  });
+}
+
+}  // namespace
+
 }  // namespace mgkit
 
 using mgkit::HiLayer;
@@ -157,10 +219,12 @@ using mgkit::HiLayer;
 extern "C" {
 
 S16 HiMiLhiCfgReq(Pst* pst, HiMngmt* cfg) {
+  mgkit::ReportScope reports;
   return mgkit::layerRequest(ENTHI, mgkit::layer(), pst, cfg, mgkit::kCfgCfm, mgkit::configure);
 }
 
 S16 HiMiLhiCntrlReq(Pst* pst, HiMngmt* cntrl) {
+  mgkit::ReportScope reports;
   return mgkit::layerRequest(ENTHI, mgkit::layer(), pst, cntrl, mgkit::kCntrlCfm, mgkit::control);
 }
 

@@ -1,10 +1,13 @@
-// Management of the stand-in H.248 layer: configuration of the layer, its
-// SAPs, peers and servers, control, status and statistics, and alarms and
-// traces on request.
+// Management of the H.248 layer: configuration of the layer, its SAPs,
+// peers and servers (handed on to its wire), control, status and
+// statistics, and alarms.
 #include "immortal.h"
+#include "mgkit/wire_status.h"
 #include "mngmt/answer.h"
+#include "mngmt/deferred_reports.h"
 #include "mngmt/hi_sap.h"
 #include "mngmt/mg_state.h"
+#include "wire/wire_engine.h"
 
 namespace mgkit {
 
@@ -19,7 +22,10 @@ constexpr TraceToManager<MgMngmt> kTrcInd{cmPkLmgTrcInd, SmMiLmgTrcInd};
 
 // The rest needs mu held.
 
+wire::Wire& theWire() { return wire::Wire::instance(); }
+
 void forget(MgLayer& l) {
+  theWire().reset();
   l.genDone = false;
   l.gen = MgGenCfg{};
   l.ssaps.clear();
@@ -31,10 +37,18 @@ void forget(MgLayer& l) {
   l.dbg = false;
 }
 
-void setServers(MgLayer& l, SuId tSAPId, bool open) {
+// Opens or closes the servers of a transport SAP; false when one did not open.
+bool setServers(MgLayer& l, SuId tSAPId, bool open) {
+  bool all = true;
+  auto sap = l.tsaps.find(tSAPId);
   for (auto& [id, srv] : l.servers) {
-    if (srv.cfg.tSAPId == tSAPId) srv.open = open;
+    if (srv.cfg.tSAPId != tSAPId) continue;
+    if (open && sap != l.tsaps.end())
+      all &= theWire().openServer(srv.cfg, sap->second.cfg.spId) == 0;
+    else
+      theWire().closeServer(id);
   }
+  return all;
 }
 
 void unbindTsap(MgLayer& l, MgTsap& sap) {
@@ -48,6 +62,7 @@ CmStatus configureGen(MgLayer& l, const MgGenCfg& gen) {
     return cfmNok(LCM_REASON_INVALID_PAR_VAL);
   l.gen = gen;
   l.genDone = true;
+  theWire().configure(gen);
   return cfmOk();
 }
 
@@ -56,18 +71,24 @@ CmStatus configurePeer(MgLayer& l, const MgGcpEntCfg& peer) {
   if (peer.mid.len > LMG_MAX_MID_LEN) return cfmNok(LMG_REASON_INVALID_MID);
   if (peer.name.len > LMG_MAX_NAME_LEN || peer.peerAddrTbl.count > LMG_MAX_NET_ADDRS)
     return cfmNok(LCM_REASON_INVALID_PAR_VAL);
+  if (U16 why = wire::PeerTable::refusal(peer); why != 0) return cfmNok(why);
   if (l.peers.count(peer.peerId) == 0 && l.peers.size() >= l.gen.maxPeers)
     return cfmNok(LCM_REASON_EXCEED_CONF_VAL);
   l.peers[peer.peerId].cfg = peer;
+  theWire().setPeer(peer);
   return cfmOk();
 }
 
 CmStatus configureServer(MgLayer& l, const MgTptSrvCfg& srv) {
   auto sap = l.tsaps.find(srv.tSAPId);
   if (sap == l.tsaps.end()) return cfmNok(LMG_REASON_TSAPCFG_NOT_DONE);
+  if (srv.transportType > LMG_TPT_TCP) return cfmNok(LCM_REASON_INVALID_PAR_VAL);
   if (l.servers.count(srv.srvId) == 0 && l.servers.size() >= l.gen.maxServers)
     return cfmNok(LCM_REASON_EXCEED_CONF_VAL);
-  l.servers[srv.srvId] = MgServer{srv, sap->second.state == LMG_SAP_BND_ENB};
+  l.servers[srv.srvId] = MgServer{srv};
+  // On a bound transport SAP it opens at once; kept closed when it cannot.
+  if (sap->second.state == LMG_SAP_BND_ENB && theWire().openServer(srv, sap->second.cfg.spId) != 0)
+    return cfmNok(LMG_REASON_SRVROPEN_FAILED);
   return cfmOk();
 }
 
@@ -124,7 +145,7 @@ CmStatus controlTsap(MgLayer& l, SuId id, U8 action) {
       if (sap.state == LMG_SAP_BND_ENB) return cfmOk();
       if (!hiBindSap(sap.cfg.spId)) return cfmNok(LCM_REASON_PEERCFG_NOT_DONE);
       sap.state = LMG_SAP_BND_ENB;
-      setServers(l, id, true);
+      setServers(l, id, true);  // a server that does not open is reported by alarm
       return cfmOk();
     case AUBND_DIS:
       unbindTsap(l, sap);
@@ -144,21 +165,24 @@ CmStatus deleteEntry(Map& map, Key key, U8 action, U16 missing) {
   return map.erase(key) == 1 ? cfmOk() : cfmNok(missing);
 }
 
+CmStatus deletePeer(MgLayer& l, U32 id, U8 action) {
+  CmStatus st = deleteEntry(l.peers, id, action, LCM_REASON_INVALID_PAR_VAL);
+  if (st.status == LCM_PRIM_OK) theWire().removePeer(id);
+  return st;
+}
+
 CmStatus controlServer(MgLayer& l, U16 id, U8 action) {
   auto it = l.servers.find(id);
   if (it == l.servers.end()) return cfmNok(LCM_REASON_INVALID_PAR_VAL);
-  if (action == ADEL) {
-    l.servers.erase(it);
-    return cfmOk();
-  }
-  if (action == ADISIMM) {
-    it->second.open = false;
+  if (action == ADEL || action == ADISIMM) {
+    theWire().closeServer(id);
+    if (action == ADEL) l.servers.erase(it);
     return cfmOk();
   }
   if (action != AENA) return cfmNok(LCM_REASON_INVALID_ACTION);
   auto sap = l.tsaps.find(it->second.cfg.tSAPId);
   if (sap == l.tsaps.end() || sap->second.state != LMG_SAP_BND_ENB) return cfmNok(LMG_REASON_SRVROPEN_FAILED);
-  it->second.open = true;
+  if (theWire().openServer(it->second.cfg, sap->second.cfg.spId) != 0) return cfmNok(LMG_REASON_SRVROPEN_FAILED);
   return cfmOk();
 }
 
@@ -174,7 +198,7 @@ CmStatus control(MgLayer& l, MgMngmt& cfm) {
     case STSSAP:
       return deleteEntry(l.ssaps, inst, c.action, LCM_REASON_INVALID_SAP);
     case STGCPENT:
-      return deleteEntry(l.peers, static_cast<U32>(inst), c.action, LCM_REASON_INVALID_PAR_VAL);
+      return deletePeer(l, static_cast<U32>(inst), c.action);
     case STSERVER:
       return controlServer(l, static_cast<U16>(inst), c.action);
     default:
@@ -212,6 +236,15 @@ bool mgSetSsapState(SpId spId, U8 state) {
   return true;
 }
 
+void mgRaiseServerAlarm(const MgTptSrvSta& sta) {
+  MgUsta usta{};
+  usta.alarm.category = LCM_CATEGORY_PROTOCOL;
+  usta.alarm.event = LMG_EVENT_TPTSRV;
+  usta.alarm.cause = LMG_CAUSE_TPT_FAILURE;
+  usta.alarmInfo.u.srvSta = sta;
+  raiseAlarm(ENTMG, managerPostOf(mgLayer(), &MgLayer::usta), &usta, kStaInd);
+}
+
 }  // namespace mgkit
 
 using mgkit::MgLayer;
@@ -219,18 +252,22 @@ using mgkit::MgLayer;
 extern "C" {
 
 S16 MgMiLmgCfgReq(Pst* pst, MgMngmt* cfg) {
+  mgkit::ReportScope reports;
   return mgkit::layerRequest(ENTMG, mgkit::mgLayer(), pst, cfg, mgkit::kCfgCfm, mgkit::configure);
 }
 
 S16 MgMiLmgCntrlReq(Pst* pst, MgMngmt* cntrl) {
+  mgkit::ReportScope reports;
   return mgkit::layerRequest(ENTMG, mgkit::mgLayer(), pst, cntrl, mgkit::kCntrlCfm, mgkit::control);
 }
 
 S16 MgMiLmgStaReq(Pst* pst, MgMngmt* sta) {
+  mgkit::ReportScope reports;
   return mgkit::layerRequest(ENTMG, mgkit::mgLayer(), pst, sta, mgkit::kStaCfm, mgkit::mgFillStatus);
 }
 
 S16 MgMiLmgStsReq(Pst* pst, Action action, MgMngmt* sts) {
+  mgkit::ReportScope reports;
   return mgkit::layerRequest(
       ENTMG, mgkit::mgLayer(), pst, sts, mgkit::kStsCfm,
       [action](MgLayer& l, MgMngmt& cfm) { return mgkit::mgFillStatistics(l, action, cfm); });

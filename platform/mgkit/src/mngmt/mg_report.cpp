@@ -1,10 +1,11 @@
-// Status and statistics records of the stand-in H.248 layer, filled from
-// its state.
+// Status and statistics records of the H.248 layer, filled from its
+// configuration and its wire's figures.
 #include <algorithm>
 #include <cstring>
 
 #include "mngmt/answer.h"
 #include "mngmt/mg_state.h"
+#include "wire/wire_engine.h"
 
 namespace mgkit {
 
@@ -31,12 +32,12 @@ MgSSAPSta ssapSta(const MgLayer& l, SpId sapId, const MgSsap& sap) {
   return sta;
 }
 
-MgPeerSta peerSta(const MgLayer& l, const MgGcpEntCfg& cfg) {
+MgPeerSta peerSta(const MgGcpEntCfg& cfg) {
   MgPeerSta sta{};
   sta.peerId = {PRSNT_NODEF, cfg.peerId};
   sta.name = cfg.name;
   sta.peerAddrTbl = cfg.peerAddrTbl;
-  sta.rttEstimate = l.gen.initRtt;
+  wire::Wire::instance().peerStatus(cfg.peerId, &sta);
   sta.protocol = cfg.protocol;
   sta.transportType = cfg.transportType;
   sta.encodingScheme = cfg.encodingScheme;
@@ -79,14 +80,14 @@ CmStatus mgFillStatus(MgLayer& l, MgMngmt& cfm) {
       return cfmNok(LCM_REASON_INVALID_SAP);
     case STGCPENT:
       if (auto* peer = find(l.peers, static_cast<U32>(inst))) {
-        ssta.s.mgPeerSta = peerSta(l, peer->cfg);
+        ssta.s.mgPeerSta = peerSta(peer->cfg);
         return cfmOk();
       }
       return cfmNok(LCM_REASON_INVALID_PAR_VAL);
     case STSERVER:
       if (auto* srv = find(l.servers, static_cast<U16>(inst))) {
-        ssta.s.mgTptSrvSta.state = srv->open ? LMG_SRV_OPEN : LMG_SRV_CLOSED;
-        ssta.s.mgTptSrvSta.tptAddr = srv->cfg.tptAddr;
+        auto sta = wire::Wire::instance().serverStatus(srv->cfg.srvId);
+        ssta.s.mgTptSrvSta = sta ? *sta : MgTptSrvSta{LMG_SRV_CLOSED, srv->cfg.tptAddr};
         return cfmOk();
       }
       return cfmNok(LCM_REASON_INVALID_PAR_VAL);
@@ -103,6 +104,9 @@ CmStatus mgFillStatistics(MgLayer& l, Action action, MgMngmt& cfm) {
   std::memset(&sts, 0, sizeof sts);
   sts.dt = nowDateTime();
   switch (cfm.hdr.elmId.elmnt) {
+    case STGEN:
+      sts.s.genSts = wire::Wire::instance().totals(action == ZEROSTS);
+      return cfmOk();
     case STTSAP:
       if (auto* sap = find(l.tsaps, inst)) {
         sts.s.tsapSts = {inst, sap->dns};
@@ -112,10 +116,9 @@ CmStatus mgFillStatistics(MgLayer& l, Action action, MgMngmt& cfm) {
       return cfmNok(LCM_REASON_INVALID_SAP);
     case STGCPENT:
       if (auto* peer = find(l.peers, static_cast<U32>(inst))) {
-        sts.s.peerSts = peer->sts;
+        sts.s.peerSts = wire::Wire::instance().peerCounters(peer->cfg.peerId, action == ZEROSTS);
         sts.s.peerSts.peerId = peerInfo(peer->cfg);
         sts.s.peerSts.sapId = peer->cfg.sSAPId;
-        if (action == ZEROSTS) peer->sts = MgPeerSts{};
         return cfmOk();
       }
       return cfmNok(LCM_REASON_INVALID_PAR_VAL);

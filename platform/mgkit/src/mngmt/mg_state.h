@@ -23,12 +23,11 @@ struct MgTsap {
 
 struct MgPeer {
   MgGcpEntCfg cfg{};
-  MgPeerSts sts{};
 };
 
+// Whether it is open, and where, the wire knows.
 struct MgServer {
   MgTptSrvCfg cfg{};
-  bool open = false;
 };
 
 struct MgLayer {
@@ -57,5 +56,9 @@ bool mgSetSsapState(SpId spId, U8 state);
 // Records of the layer's state; mu must be held.
 CmStatus mgFillStatus(MgLayer& l, MgMngmt& cfm);
 CmStatus mgFillStatistics(MgLayer& l, Action action, MgMngmt& cfm);
+
+// The layer's alarm of a server that did not open or failed; mu must not
+// be held.
+void mgRaiseServerAlarm(const MgTptSrvSta& sta);
 
 }  // namespace mgkit

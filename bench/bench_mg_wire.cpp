@@ -1,0 +1,319 @@
+// H.248 over loopback as a controller drives a gateway: Add and Subtract
+// pairs, each a request of the controller and the gateway's reply, to the
+// example gateway (mg_gateway) run as users run it, its text on the wire;
+// beside them a bare UDP round trip of the same size from the same run
+// (goal: a transaction's round trip within 2 times it). And what one
+// outstanding transaction of ours costs the stack in memory.
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <strings.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "child_process.h"
+#include "codec/mgco_codec.h"
+#include "testsupport/mg_mngmt_blocks.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kWaitMs = 5000;
+
+// A UDP socket on loopback with a port of the system's choosing.
+class Udp {
+ public:
+  Udp() {
+    fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+  }
+  ~Udp() { close(fd_); }
+  Udp(const Udp&) = delete;
+  Udp& operator=(const Udp&) = delete;
+  uint16_t port() const { return port_; }
+
+  void sendTo(const std::string& data, uint16_t port) const {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
+    sendto(fd_, data.data(), data.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  }
+  // A datagram and its sender's port; nothing after ms.
+  std::optional<std::string> receive(int ms, uint16_t* from = nullptr) const {
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, ms) != 1) return std::nullopt;
+    char buf[65536];
+    sockaddr_in a{};
+    socklen_t len = sizeof a;
+    ssize_t n = recvfrom(fd_, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&a), &len);
+    if (n < 0) return std::nullopt;
+    if (from != nullptr) *from = ntohs(a.sin_port);
+    return std::string(buf, static_cast<size_t>(n));
+  }
+
+ private:
+  int fd_;
+  uint16_t port_ = 0;
+};
+
+// ---- reading the gateway's text: a token (long or short form), "=", a value ----
+
+bool isName(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '/' || c == '_' || c == '$' || c == '-'; }
+
+// The value after the first of the tokens (at a word's start) at or after
+// `from`, and where it ends; empty when none is there.
+std::string valueAfter(const std::string& msg, std::initializer_list<const char*> tokens, size_t* from) {
+  for (size_t at = *from; at < msg.size(); ++at) {
+    if (at > 0 && isName(msg[at - 1])) continue;
+    for (const char* t : tokens) {
+      const size_t n = std::strlen(t);
+      if (strncasecmp(msg.c_str() + at, t, n) != 0) continue;
+      size_t v = at + n;
+      while (v < msg.size() && std::isspace(static_cast<unsigned char>(msg[v]))) ++v;
+      if (v >= msg.size() || msg[v] != '=') continue;
+      ++v;
+      while (v < msg.size() && std::isspace(static_cast<unsigned char>(msg[v]))) ++v;
+      size_t end = v;
+      while (end < msg.size() && isName(msg[end])) ++end;
+      *from = end;
+      return msg.substr(v, end - v);
+    }
+  }
+  return {};
+}
+
+// ---- the gateway, and the controller the benchmark plays ----
+
+class Gateway {
+ public:
+  // Starts it toward our socket and answers its registration. It runs in
+  // a directory in memory: the dump of each message it receives
+  // (eventprint.txt) is recreated there, and on a disk's file system the
+  // flush at its close would be most of the round trip.
+  bool start() {
+    char dir[] = "/dev/shm/bench_mg_wire_XXXXXX";
+    if (mkdtemp(dir) == nullptr) return false;
+    dir_ = dir;
+    char here[4096];
+    if (getcwd(here, sizeof here) == nullptr || chdir(dir_.c_str()) != 0) return false;  // eventprint.txt goes there
+    const bool started =
+        child_->Start({ZLQ_MG_GATEWAY_PATH, "127.0.0.1", std::to_string(mgc_.port()), "127.0.0.1", "0"});
+    if (chdir(here) != 0 || !started) return false;
+    // What it prints of each request and answer is read and let go.
+    drain_ = std::thread([child = child_.get()] {
+      std::string line;
+      while (child->ReadLine(&line)) {
+      }
+    });
+    uint16_t from = 0;
+    auto reg = mgc_.receive(kWaitMs, &from);
+    if (!reg) return false;
+    gatewayPort_ = from;
+    size_t at = 0;
+    const std::string id = valueAfter(*reg, {"Transaction", "T"}, &at);
+    mgc_.sendTo(header() + "Reply = " + id + " { Context = - { ServiceChange = ROOT } }\n", gatewayPort_);
+    return !id.empty();
+  }
+  ~Gateway() {
+    child_->Signal(SIGTERM);  // its output ends when it does
+    if (drain_.joinable()) drain_.join();
+    child_.reset();
+    if (!dir_.empty()) std::system(("rm -rf " + dir_).c_str());
+  }
+
+  std::string addRequest(uint32_t id) const {
+    return header() + "Transaction = " + std::to_string(id) +
+           " {\n Context = $ {\n  Add = $ {\n   Media { Stream = 1 { LocalControl { Mode = SendReceive } } }\n  }\n }\n}\n";
+  }
+
+  // One Add and one Subtract, each answered; false when a reply is missing.
+  bool addSubtract() {
+    mgc_.sendTo(addRequest(++lastId_), gatewayPort_);
+    auto added = reply();
+    if (!added) return false;
+    size_t at = 0;
+    valueAfter(*added, {"Reply", "P"}, &at);
+    const std::string context = valueAfter(*added, {"Context", "C"}, &at);
+    const std::string term = valueAfter(*added, {"Add", "A"}, &at);
+    mgc_.sendTo(header() + "Transaction = " + std::to_string(++lastId_) + " {\n Context = " + context +
+                    " {\n  Subtract = " + term + "\n }\n}\n",
+                gatewayPort_);
+    return reply().has_value();
+  }
+
+ private:
+  std::string header() const { return "MEGACO/1 [127.0.0.1]:" + std::to_string(mgc_.port()) + "\n"; }
+  // The gateway's reply to our last request (its own requests aside).
+  std::optional<std::string> reply() {
+    for (;;) {
+      auto msg = mgc_.receive(kWaitMs);
+      if (!msg) return std::nullopt;
+      size_t at = 0;
+      if (valueAfter(*msg, {"Reply", "P"}, &at) == std::to_string(lastId_)) return msg;
+    }
+  }
+
+  Udp mgc_;
+  std::unique_ptr<zlqbench::ChildProcess> child_ = std::make_unique<zlqbench::ChildProcess>();
+  std::thread drain_;
+  std::string dir_;
+  uint16_t gatewayPort_ = 0;
+  uint32_t lastId_ = 0;
+};
+
+// Mean of n bare round trips of `size` bytes to a thread that echoes them.
+double bareRoundTripUs(size_t size, int n) {
+  Udp a, b;
+  std::thread echo([&] {
+    for (int i = 0; i < n; ++i) {
+      uint16_t from = 0;
+      auto got = b.receive(kWaitMs, &from);
+      if (!got) return;
+      b.sendTo(*got, from);
+    }
+  });
+  const std::string payload(size, 'x');
+  const auto t0 = Clock::now();
+  for (int i = 0; i < n; ++i) {
+    a.sendTo(payload, b.port());
+    if (!a.receive(kWaitMs)) break;
+  }
+  const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / n;
+  echo.join();
+  return us;
+}
+
+void BM_MgWireTransactions(benchmark::State& state) {
+  Gateway gateway;
+  if (!gateway.start()) {
+    state.SkipWithError("the gateway did not register");
+    return;
+  }
+  for (int i = 0; i < 200; ++i) gateway.addSubtract();  // warm
+  const size_t size = gateway.addRequest(1000000).size();
+  double bareUs = bareRoundTripUs(size, 2000);
+  int64_t pairs = 0;
+  const auto t0 = Clock::now();
+  for (auto _ : state) {
+    if (!gateway.addSubtract()) {
+      state.SkipWithError("a reply did not come");
+      return;
+    }
+    ++pairs;
+  }
+  const double txnUs = std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / (2.0 * pairs);
+  bareUs = (bareUs + bareRoundTripUs(size, 2000)) / 2;  // before and after
+  state.SetItemsProcessed(2 * pairs);
+  state.counters["txn_per_second"] = 1e6 / txnUs;
+  state.counters["round_trip_us"] = txnUs;
+  state.counters["bare_udp_us"] = bareUs;
+  state.counters["ratio_to_bare"] = txnUs / bareUs;
+  state.counters["request_bytes"] = static_cast<double>(size);
+}
+BENCHMARK(BM_MgWireTransactions)->Iterations(20000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// ---- memory of outstanding transactions, in a stack of this process ----
+
+void ignoreLog(uint8_t, char*, ...) {}
+void noTucl(Pst*, HiMngmt*) {}
+void noMg(Pst*, MgMngmt*) {}
+void dropTxn(Pst*, SuId, MgMgcoMsg* msg) { cmFreeMem(msg); }
+void noCmd(Pst*, SuId, MgMgcoCommand*) {}
+void dropInd(Pst*, SuId, MgMgcoInd* ind) { cmFreeMem(ind); }
+void noSta(Pst*, SuId, MgMgtSta*) {}
+void noCntrl(Pst*, SuId, MgMgtCntrl*, Reason) {}
+void noAudit(Pst*, SuId, MgMgtAudit*, Reason) {}
+
+// The stack configured as the example configures it, toward a silent peer.
+bool startStack(uint16_t peerPort, U32 maxTxn) {
+  using namespace mgtest;
+  zlq_mg_event_interface_t t{{ignoreLog, noTucl, noMg}, {dropTxn, noCmd, dropInd, noSta, noCntrl, noAudit}};
+  if (zlq_mg_init_gen(&t) != 0) return false;
+  zlq_mg_init_sm();
+  zlq_mg_init_tucl();
+  zlq_mg_init_mg();
+  zlq_mg_init_mu();
+  Pst hi = toLayer(ENTHI, 0), mg = toLayer(ENTMG, 0), mu = toLayer(ENTMU, 0);
+  HiMngmt hiGen = hiGenCfg(0), hiSap = hiSapCfg(0);
+  MgMngmt gen = mgGenCfg(0);
+  gen.t.cfg.genCfg.maxTxn = maxTxn;
+  MgMngmt ssap = mgSsapCfg(0), tsap = mgTsapCfg(0, 0), peer = mgPeerCfg(1, 0, "<mgc>"), srv = mgServerCfg(0, 0, 0);
+  peer.t.cfg.mgGcpEnt.port = peerPort;
+  MgMngmt bindTsap = cntrl<MgMngmt>(STTSAP, 0, ABND_ENA);
+  MuMngmt muGen = muBlock(STGEN), muSap = muBlock(STSSAP), bind = muBlock(STSSAP, 0);
+  muGen.t.cfg.nmbSap = MAX_MG_SAPS;
+  muSap.t.sapCfg.dstProcId = static_cast<ProcId>(zlq_get_procId());
+  muSap.t.sapCfg.dstEnt = ENTMG;
+  bind.t.cntrl.action = ABND_ENA;
+  return zlq_cfg_tucl(&hi, &hiGen) == 0 && zlq_cfg_tucl(&hi, &hiSap) == 0 && zlq_cfg_mg(&mg, &gen) == 0 &&
+         zlq_cfg_mg(&mg, &ssap) == 0 && zlq_cfg_mg(&mg, &tsap) == 0 && zlq_cfg_mg(&mg, &peer) == 0 &&
+         zlq_cfg_mg(&mg, &srv) == 0 && zlq_cntrl_mg(&mg, &bindTsap) == 0 && zlq_cfg_mu(&mu, &muGen) == 0 &&
+         zlq_cfg_mu(&mu, &muSap) == 0 && zlq_cntrl_mu(&mu, &bind) == 0;
+}
+
+void stopStack() {
+  zlq_mg_free_mu();
+  zlq_mg_free_mg();
+  zlq_mg_free_tucl();
+  zlq_mg_free_sm();
+  zlq_mg_free_gen();
+}
+
+// Sends n Add requests of ours to the peer, which hears them all.
+bool sendRequests(const Udp& peer, int n) {
+  const std::string text =
+      "MEGACO/1 [127.0.0.1]:2944\nTransaction = 0 {\n Context = $ {\n  Add = $ {\n   Media { Stream = 1 { "
+      "LocalControl { Mode = SendReceive } } }\n  }\n }\n}\n";
+  for (int i = 0; i < n; ++i) {
+    mgkit::codec::CodecError err;
+    MgMgcoMsg* msg = mgkit::codec::decodeText(reinterpret_cast<const U8*>(text.data()), text.size(), &err);
+    if (msg == nullptr || zlq_mgco_send_msg(0, msg) != ROK) return false;
+  }
+  for (int i = 0; i < n; ++i) {
+    if (!peer.receive(kWaitMs)) return false;
+  }
+  return true;
+}
+
+void BM_MgWireOutstandingMemory(benchmark::State& state) {
+  constexpr int kOutstanding = 5000;
+  Udp peer;  // never answers
+  if (!startStack(peer.port(), 4 * kOutstanding) || !sendRequests(peer, 100)) {
+    state.SkipWithError("the stack did not start");
+    stopStack();
+    return;
+  }
+  double perTxn = 0;
+  for (auto _ : state) {
+    const size_t before = mallinfo2().uordblks;
+    if (!sendRequests(peer, kOutstanding)) {
+      state.SkipWithError("the requests did not leave");
+      break;
+    }
+    perTxn = static_cast<double>(mallinfo2().uordblks - before) / kOutstanding;
+  }
+  stopStack();
+  state.counters["bytes_per_txn"] = perTxn;
+}
+BENCHMARK(BM_MgWireOutstandingMemory)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,435 @@
+// Sockets of the convergence layer on one epoll thread.
+#include "transport/transport.h"
+
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <string>
+
+namespace mgkit::tpt {
+
+namespace {
+
+// Longest sleep of the thread while a ticker is set: a guard, ticks say
+// when they are due.
+constexpr int kMaxWaitMs = 1000;
+constexpr int kEventsPerWait = 32;
+constexpr U64 kKeyMask = 0xFFFFFFFFull;
+
+// Errors of a datagram socket that concern one datagram, not the socket.
+bool passing(int err) {
+  return err == EAGAIN || err == EWOULDBLOCK || err == EINTR || err == ECONNREFUSED || err == EHOSTUNREACH ||
+         err == ENETUNREACH || err == EMSGSIZE;
+}
+
+}  // namespace
+
+const char* closeCauseText(CloseCause cause) {
+  switch (cause) {
+    case CloseCause::PeerClosed:
+      return "closed by the peer";
+    case CloseCause::Framing:
+      return "not a TPKT stream";
+    case CloseCause::Failed:
+      return "socket error";
+    case CloseCause::Overloaded:
+      return "too much unsent";
+  }
+  return "unknown";
+}
+
+struct Transport::Server {
+  ServerSpec spec;
+  TransportUser* user = nullptr;
+  Fd fd;
+};
+
+struct Transport::Conn {
+  ConnId id = 0;
+  ServerKey srv = 0;
+  SpId sap = 0;
+  TransportUser* user = nullptr;
+  Fd fd;
+  Endpoint peer;
+  bool connecting = false;  // guarded by mu_
+  bool writing = false;     // guarded by mu_: the thread waits to write
+  std::string out;          // guarded by mu_: framed bytes not yet written
+  TpktReader reader;        // the thread's only
+};
+
+Transport::Transport(TransportMonitor* monitor) : monitor_(monitor) {
+  epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
+  wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  watch(wakeFd_, static_cast<U64>(Tag::Wake), EPOLLIN);
+  datagram_.resize(kMaxMessageBytes + 1);  // one more: a longer datagram shows as one
+}
+
+Transport::~Transport() {
+  stop();
+  ::close(wakeFd_);
+  ::close(epoll_);
+}
+
+void Transport::watch(int fd, U64 data, U32 events) {
+  epoll_event ev{};
+  ev.events = events;
+  ev.data.u64 = data;
+  if (::epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &ev) != 0) ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev);
+}
+
+void Transport::ensureThread() {
+  if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+}
+
+int Transport::open(const ServerSpec& spec, TransportUser* user, Endpoint* bound) {
+  Opened o = spec.tcp ? openTcpListener(spec.local) : openUdp(spec.local);
+  if (o.err != 0) return o.err;
+  std::lock_guard<std::mutex> lock(mu_);
+  auto old = servers_.find(spec.key);
+  if (old != servers_.end()) {
+    ::epoll_ctl(epoll_, EPOLL_CTL_DEL, old->second->fd.get(), nullptr);
+    servers_.erase(old);
+  }
+  auto srv = std::make_shared<Server>();
+  srv->spec = spec;
+  srv->spec.local = o.local;
+  srv->user = user;
+  srv->fd = std::move(o.fd);
+  watch(srv->fd.get(), static_cast<U64>(Tag::Server) | spec.key, EPOLLIN);
+  servers_[spec.key] = srv;
+  counters_[spec.sap].sapId = spec.sap;
+  ensureThread();
+  if (bound != nullptr) *bound = o.local;
+  return 0;
+}
+
+void Transport::close(ServerKey key) {
+  std::lock_guard<std::mutex> lock(mu_);
+  auto it = servers_.find(key);
+  if (it == servers_.end()) return;
+  ::epoll_ctl(epoll_, EPOLL_CTL_DEL, it->second->fd.get(), nullptr);
+  servers_.erase(it);
+  std::vector<ConnId> gone;
+  for (const auto& [id, conn] : conns_) {
+    if (conn->srv == key) gone.push_back(id);
+  }
+  for (ConnId id : gone) removeConn(id);
+}
+
+void Transport::closeAll() {
+  std::vector<ServerKey> keys;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    for (const auto& [key, srv] : servers_) keys.push_back(key);
+  }
+  for (ServerKey key : keys) close(key);
+}
+
+void Transport::stop() {
+  std::thread thread;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    thread.swap(thread_);
+  }
+  if (thread.joinable()) {
+    stopping_ = true;
+    wake();
+    thread.join();
+    stopping_ = false;
+  }
+  closeAll();
+  std::lock_guard<std::mutex> lock(mu_);
+  conns_.clear();
+  counters_.clear();
+}
+
+void Transport::setTicker(Ticker* ticker) {
+  ticker_ = ticker;
+  if (ticker != nullptr) {
+    std::lock_guard<std::mutex> lock(mu_);
+    ensureThread();
+  }
+  wake();
+}
+
+void Transport::wake() {
+  U64 one = 1;
+  ssize_t n = ::write(wakeFd_, &one, sizeof one);
+  (void)n;  // a full counter wakes the thread as well
+}
+
+void Transport::run() {
+  std::array<epoll_event, kEventsPerWait> events{};
+  while (!stopping_) {
+    Ticker* ticker = ticker_.load();
+    int timeout = ticker != nullptr ? std::clamp(ticker->tick(), 0, kMaxWaitMs) : -1;
+    int n = ::epoll_wait(epoll_, events.data(), kEventsPerWait, timeout);
+    for (int i = 0; i < n && !stopping_; ++i) dispatch(events[i].data.u64, events[i].events);
+  }
+}
+
+void Transport::dispatch(U64 data, U32 events) {
+  if (data == static_cast<U64>(Tag::Wake)) {
+    U64 count = 0;
+    ssize_t n = ::read(wakeFd_, &count, sizeof count);
+    (void)n;
+    return;
+  }
+  if (data & static_cast<U64>(Tag::Server)) {
+    std::shared_ptr<Server> srv;
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      auto it = servers_.find(static_cast<ServerKey>(data & kKeyMask));
+      if (it != servers_.end()) srv = it->second;
+    }
+    if (!srv) return;
+    if (srv->spec.tcp)
+      acceptConnections(srv);
+    else
+      readDatagrams(srv);
+    return;
+  }
+  std::shared_ptr<Conn> conn;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    auto it = conns_.find(static_cast<ConnId>(data & kKeyMask));
+    if (it != conns_.end()) conn = it->second;
+  }
+  if (!conn) return;
+  if (events & EPOLLOUT) writeStream(conn);
+  if (events & (EPOLLIN | EPOLLHUP | EPOLLERR)) readStream(conn);
+}
+
+void Transport::readDatagrams(const std::shared_ptr<Server>& srv) {
+  for (int i = 0; i < kMaxDatagramsPerWake; ++i) {
+    Endpoint from;
+    from.len = sizeof from.addr;
+    ssize_t n = ::recvfrom(srv->fd.get(), datagram_.data(), datagram_.size(), MSG_TRUNC, from.sa(), &from.len);
+    if (n < 0) {
+      int err = errno;
+      if (err == EAGAIN || err == EWOULDBLOCK) return;
+      if (passing(err)) continue;
+      failServer(srv, err);
+      return;
+    }
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      HiSts& c = counters_[srv->spec.sap];
+      ++c.numRxMsg;
+      c.numRxBytes += static_cast<U32>(n);
+    }
+    // A datagram longer than a message may be is dropped whole.
+    if (n == 0 || static_cast<std::size_t>(n) > kMaxMessageBytes) continue;
+    srv->user->received(srv->spec.key, kNoConn, from, datagram_.data(), static_cast<std::size_t>(n));
+  }
+}
+
+void Transport::failServer(const std::shared_ptr<Server>& srv, int err) {
+  close(srv->spec.key);
+  if (monitor_ != nullptr) monitor_->serverFailed(srv->spec, err);
+  srv->user->serverFailed(srv->spec.key, err);
+}
+
+std::size_t Transport::connsOf(ServerKey srv) const {
+  return static_cast<std::size_t>(
+      std::count_if(conns_.begin(), conns_.end(), [srv](const auto& c) { return c.second->srv == srv; }));
+}
+
+std::shared_ptr<Transport::Conn> Transport::addConn(ServerKey srv, const ServerSpec& spec, TransportUser* user,
+                                                    Fd fd, const Endpoint& peer, bool connecting) {
+  do {
+    ++lastConn_;
+  } while (lastConn_ == kNoConn || conns_.count(lastConn_) != 0);
+  auto conn = std::make_shared<Conn>();
+  conn->id = lastConn_;
+  conn->srv = srv;
+  conn->sap = spec.sap;
+  conn->user = user;
+  conn->fd = std::move(fd);
+  conn->peer = peer;
+  conn->connecting = connecting;
+  conn->writing = connecting;
+  conns_[conn->id] = conn;
+  ++counters_[spec.sap].numCons;
+  watch(conn->fd.get(), conn->id, connecting ? EPOLLIN | EPOLLOUT : EPOLLIN);
+  return conn;
+}
+
+void Transport::removeConn(ConnId id) {
+  auto it = conns_.find(id);
+  if (it == conns_.end()) return;
+  ::epoll_ctl(epoll_, EPOLL_CTL_DEL, it->second->fd.get(), nullptr);
+  conns_.erase(it);  // the socket closes with the last holder
+}
+
+void Transport::acceptConnections(const std::shared_ptr<Server>& srv) {
+  for (;;) {
+    Endpoint from;
+    from.len = sizeof from.addr;
+    Fd fd(::accept4(srv->fd.get(), from.sa(), &from.len, SOCK_NONBLOCK | SOCK_CLOEXEC));
+    if (!fd) {
+      int err = errno;
+      if (err == EINTR || err == ECONNABORTED || err == EPROTO) continue;
+      if (err == EAGAIN || err == EWOULDBLOCK || err == EMFILE || err == ENFILE || err == ENOBUFS ||
+          err == ENOMEM)
+        return;  // the rest wait in the backlog
+      failServer(srv, err);
+      return;
+    }
+    ConnId id = kNoConn;
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      if (servers_.count(srv->spec.key) == 0) return;
+      if (connsOf(srv->spec.key) >= kMaxConnectionsPerServer) continue;  // fd closes here
+      id = addConn(srv->spec.key, srv->spec, srv->user, std::move(fd), from, false)->id;
+    }
+    if (!srv->user->accepted(srv->spec.key, id, from)) drop(id);
+  }
+}
+
+void Transport::readStream(const std::shared_ptr<Conn>& conn) {
+  std::array<U8, kStreamReadChunk> buf;
+  for (;;) {
+    ssize_t n = ::recv(conn->fd.get(), buf.data(), buf.size(), 0);
+    if (n == 0) return endConnection(conn, CloseCause::PeerClosed);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+      return endConnection(conn, CloseCause::Failed);
+    }
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      if (conns_.count(conn->id) == 0) return;  // dropped meanwhile
+      counters_[conn->sap].numRxBytes += static_cast<U32>(n);
+    }
+    TpktFault fault = conn->reader.feed(buf.data(), static_cast<std::size_t>(n), [&](const U8* data, std::size_t len) {
+      {
+        std::lock_guard<std::mutex> lock(mu_);
+        if (conns_.count(conn->id) == 0) return;  // its user dropped it on an earlier frame
+        ++counters_[conn->sap].numRxMsg;
+      }
+      conn->user->received(conn->srv, conn->id, conn->peer, data, len);
+    });
+    if (fault != TpktFault::None) return endConnection(conn, CloseCause::Framing);
+  }
+}
+
+bool Transport::flush(Conn& conn) {
+  while (!conn.out.empty()) {
+    ssize_t n = ::send(conn.fd.get(), conn.out.data(), conn.out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+      return false;
+    }
+    conn.out.erase(0, static_cast<std::size_t>(n));
+  }
+  bool wantWrite = !conn.out.empty();
+  if (wantWrite != conn.writing) {
+    conn.writing = wantWrite;
+    watch(conn.fd.get(), conn.id, wantWrite ? EPOLLIN | EPOLLOUT : EPOLLIN);
+  }
+  return true;
+}
+
+void Transport::writeStream(const std::shared_ptr<Conn>& conn) {
+  bool failed = false;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (conns_.count(conn->id) == 0) return;
+    if (conn->connecting) {
+      if (socketError(conn->fd.get()) != 0) {
+        failed = true;
+      } else {
+        conn->connecting = false;
+      }
+    }
+    if (!failed) failed = !flush(*conn);
+  }
+  if (failed) endConnection(conn, CloseCause::Failed);
+}
+
+void Transport::endConnection(const std::shared_ptr<Conn>& conn, CloseCause cause) {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (conns_.count(conn->id) == 0) return;  // dropped: its user knows
+    removeConn(conn->id);
+  }
+  conn->user->closed(conn->srv, conn->id, conn->peer, cause);
+}
+
+bool Transport::sendTo(ServerKey key, const Endpoint& to, const U8* data, std::size_t len) {
+  if (len == 0 || len > kMaxMessageBytes) return false;
+  std::lock_guard<std::mutex> lock(mu_);
+  auto it = servers_.find(key);
+  if (it == servers_.end() || it->second->spec.tcp) return false;
+  ssize_t n = ::sendto(it->second->fd.get(), data, len, MSG_DONTWAIT | MSG_NOSIGNAL, to.sa(), to.len);
+  if (n != static_cast<ssize_t>(len)) return false;
+  HiSts& c = counters_[it->second->spec.sap];
+  ++c.numTxMsg;
+  c.numTxBytes += static_cast<U32>(len);
+  return true;
+}
+
+ConnId Transport::connect(ServerKey key, const Endpoint& to) {
+  std::lock_guard<std::mutex> lock(mu_);
+  auto it = servers_.find(key);
+  if (it == servers_.end() || !it->second->spec.tcp) return kNoConn;
+  if (connsOf(key) >= kMaxConnectionsPerServer) return kNoConn;
+  Opened o = connectTcp(it->second->spec.local, to);
+  if (o.err != 0) return kNoConn;
+  return addConn(key, it->second->spec, it->second->user, std::move(o.fd), to, true)->id;
+}
+
+bool Transport::sendOn(ConnId id, const U8* data, std::size_t len) {
+  std::string frame;
+  if (!appendTpktFrame(data, len, &frame)) return false;
+  std::lock_guard<std::mutex> lock(mu_);
+  auto it = conns_.find(id);
+  if (it == conns_.end()) return false;
+  Conn& conn = *it->second;
+  if (conn.out.size() + frame.size() > kMaxQueuedBytesPerConn) {
+    removeConn(id);  // a peer that reads nothing gets no more memory
+    return false;
+  }
+  conn.out += frame;
+  if (!conn.connecting && !flush(conn)) {
+    removeConn(id);
+    return false;
+  }
+  if (conn.connecting && !conn.writing) {
+    conn.writing = true;
+    watch(conn.fd.get(), conn.id, EPOLLIN | EPOLLOUT);
+  }
+  HiSts& c = counters_[conn.sap];
+  ++c.numTxMsg;
+  c.numTxBytes += static_cast<U32>(frame.size());
+  return true;
+}
+
+void Transport::drop(ConnId id) {
+  std::lock_guard<std::mutex> lock(mu_);
+  removeConn(id);
+}
+
+bool Transport::connected(ConnId id) {
+  std::lock_guard<std::mutex> lock(mu_);
+  auto it = conns_.find(id);
+  return it != conns_.end() && !it->second->connecting;
+}
+
+HiSts Transport::counters(SpId sap, bool zero) {
+  std::lock_guard<std::mutex> lock(mu_);
+  HiSts out = counters_[sap];
+  out.sapId = sap;
+  if (zero) {
+    counters_[sap] = HiSts{};
+    counters_[sap].sapId = sap;
+  }
+  return out;
+}
+
+}  // namespace mgkit::tpt

@@ -1,0 +1,141 @@
+// The transport of the convergence layer: servers (a UDP socket, or a TCP
+// socket listening) and the TCP connections they accept or start, all
+// served by one thread. It moves whole messages: datagrams, or TPKT frames
+// on a connection. It knows nothing of what the messages say.
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "mgkit/lhi_types.h"
+#include "transport/endpoint.h"
+#include "transport/socket_ops.h"
+#include "transport/tpkt.h"
+
+namespace mgkit::tpt {
+
+using ServerKey = U32;
+using ConnId = U32;
+inline constexpr ConnId kNoConn = 0;  // datagrams
+
+// Bounds of what peers can make the transport hold.
+inline constexpr std::size_t kMaxConnectionsPerServer = 64;
+inline constexpr std::size_t kMaxQueuedBytesPerConn = 1u << 20;  // unsent bytes of one connection
+inline constexpr int kMaxDatagramsPerWake = 64;                  // then the others get their turn
+inline constexpr std::size_t kStreamReadChunk = 16384;
+
+struct ServerSpec {
+  ServerKey key = 0;
+  bool tcp = false;
+  Endpoint local;
+  SpId sap = 0;  // the convergence-layer SAP whose counters it feeds
+};
+
+enum class CloseCause : U8 { PeerClosed, Framing, Failed, Overloaded };
+const char* closeCauseText(CloseCause cause);
+
+// What the transport hands up, on its thread, with none of its locks held.
+class TransportUser {
+ public:
+  virtual ~TransportUser() = default;
+  // A whole message from `from`: a datagram (conn kNoConn) or a frame.
+  virtual void received(ServerKey srv, ConnId conn, const Endpoint& from, const U8* data, std::size_t len) = 0;
+  // A connection a listening server accepted; false closes it at once.
+  virtual bool accepted(ServerKey srv, ConnId conn, const Endpoint& from) = 0;
+  // A connection ended by the peer or by a fault (not by drop()).
+  virtual void closed(ServerKey srv, ConnId conn, const Endpoint& peer, CloseCause cause) = 0;
+  // An open server's socket failed; the server is closed.
+  virtual void serverFailed(ServerKey srv, int err) = 0;
+};
+
+// Who hears of sockets that fail once open (the layer's alarms).
+class TransportMonitor {
+ public:
+  virtual ~TransportMonitor() = default;
+  virtual void serverFailed(const ServerSpec& spec, int err) = 0;
+};
+
+// Runs on the transport's thread between events: returns the milliseconds
+// until it wants to run again.
+class Ticker {
+ public:
+  virtual ~Ticker() = default;
+  virtual int tick() = 0;
+};
+
+class Transport {
+ public:
+  explicit Transport(TransportMonitor* monitor = nullptr);
+  ~Transport();
+  Transport(const Transport&) = delete;
+  Transport& operator=(const Transport&) = delete;
+
+  // Opens the server's socket; its user gets what arrives on it. A key in
+  // use is closed first. Returns the socket's errno, or 0 with *bound set.
+  int open(const ServerSpec& spec, TransportUser* user, Endpoint* bound);
+  // Closes a server and the connections it accepted or started.
+  void close(ServerKey srv);
+  void closeAll();
+  // Ends the thread and closes everything; the transport can start again.
+  void stop();
+
+  void setTicker(Ticker* ticker);
+  // The ticker wants to run sooner than it last said.
+  void wake();
+
+  // A datagram from a UDP server's socket.
+  bool sendTo(ServerKey srv, const Endpoint& to, const U8* data, std::size_t len);
+  // A connection from a server's address to `to`; kNoConn when it cannot
+  // start. Messages sent before it is up wait for it.
+  ConnId connect(ServerKey srv, const Endpoint& to);
+  // One TPKT frame on a connection.
+  bool sendOn(ConnId conn, const U8* data, std::size_t len);
+  // Ends a connection without telling its user.
+  void drop(ConnId conn);
+  bool connected(ConnId conn);
+
+  // Counters of a convergence-layer SAP, zeroed when asked.
+  HiSts counters(SpId sap, bool zero);
+
+ private:
+  struct Server;
+  struct Conn;
+  enum class Tag : U64 { Server = 1ull << 62, Wake = 1ull << 61 };
+
+  void ensureThread();
+  void run();
+  void dispatch(U64 data, U32 events);
+  void readDatagrams(const std::shared_ptr<Server>& srv);
+  void acceptConnections(const std::shared_ptr<Server>& srv);
+  void readStream(const std::shared_ptr<Conn>& conn);
+  void writeStream(const std::shared_ptr<Conn>& conn);
+  void failServer(const std::shared_ptr<Server>& srv, int err);
+  void endConnection(const std::shared_ptr<Conn>& conn, CloseCause cause);
+  std::shared_ptr<Conn> addConn(ServerKey srv, const ServerSpec& spec, TransportUser* user, Fd fd,
+                                const Endpoint& peer, bool connecting);  // mu_ held
+  void removeConn(ConnId id);                                            // mu_ held
+  bool flush(Conn& conn);                                                // mu_ held
+  void watch(int fd, U64 data, U32 events);
+  std::size_t connsOf(ServerKey srv) const;  // mu_ held
+
+  TransportMonitor* const monitor_;
+  int epoll_ = -1;  // constant after construction
+  int wakeFd_ = -1;
+
+  std::mutex mu_;
+  std::map<ServerKey, std::shared_ptr<Server>> servers_;  // guarded by mu_
+  std::map<ConnId, std::shared_ptr<Conn>> conns_;         // guarded by mu_
+  std::map<SpId, HiSts> counters_;                        // guarded by mu_
+  ConnId lastConn_ = 0;                                   // guarded by mu_
+  std::thread thread_;                                    // guarded by mu_
+  std::atomic<bool> stopping_{false};
+  std::atomic<Ticker*> ticker_{nullptr};
+
+  std::vector<U8> datagram_;  // the thread's receive buffer
+};
+
+}  // namespace mgkit::tpt

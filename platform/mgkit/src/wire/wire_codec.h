@@ -1,0 +1,28 @@
+// The codec of each peer encoding: the one place where the wire picks a
+// codec, by the peer's encodingScheme.
+#pragma once
+
+#include <string>
+
+#include "codec/mgco_codec.h"
+#include "mgkit/lmg_types.h"
+
+namespace mgkit::wire {
+
+struct WireCodec {
+  MgMgcoMsg* (*decode)(const U8* data, std::size_t len, codec::CodecError* err);
+  bool (*encode)(const MgMgcoMsg& msg, std::string* out, codec::CodecError* err);
+};
+
+// The codec of an encoding scheme (LMG_ENC_NONE reads as text); null when
+// the kit has none for it.
+const WireCodec* codecFor(U8 encodingScheme);
+// Whether a peer may be configured with this encoding at all.
+bool encodingKnown(U8 encodingScheme);
+
+#ifdef MGKIT_TEST_HOOKS
+// Puts codec in the place of the kit's for an encoding; null restores it.
+void replaceCodec(U8 encodingScheme, const WireCodec* codec);
+#endif
+
+}  // namespace mgkit::wire

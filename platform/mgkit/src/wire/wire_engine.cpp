@@ -1,0 +1,296 @@
+// The wire's configuration, status, servers and the ways out to peers.
+#include "wire/wire_engine.h"
+
+#include "immortal.h"
+#include "mg_up.h"
+#include "mgkit/wire_status.h"
+#include "mngmt/deferred_reports.h"
+#include "mngmt/hi_sap.h"
+#include "mngmt/mg_state.h"
+#include "wire/wire_codec.h"
+
+namespace mgkit::wire {
+
+Wire& Wire::instance() {
+  // The transport's thread may still deliver while the process exits.
+  return immortal<Wire>();
+}
+
+namespace {
+
+// The transaction layer's bounds from a general configuration (0: default).
+txn::Limits limitsOf(U32 maxTxn, U16 initRtt) {
+  const U32 most = maxTxn != 0 ? maxTxn : kDefaultMaxOutstanding;
+  return txn::Limits{most, initRtt != 0 ? initRtt : txn::kDefaultInitRttMs,
+                     most * txn::kCachedRepliesPerOutstanding};
+}
+
+}  // namespace
+
+Wire::Wire() : txns_(clock_, *this, limitsOf(0, 0)) {}
+
+void Wire::configure(const MgGenCfg& gen) {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    txns_.setLimits(limitsOf(gen.maxTxn, gen.initRtt));
+    rspAck_ = gen.rspAck != 0;
+  }
+  hiTransport().setTicker(this);
+}
+
+void Wire::setPeer(const MgGcpEntCfg& cfg) {
+  std::lock_guard<std::mutex> lock(mu_);
+  peers_.set(cfg);
+  txns_.addPeer(cfg.peerId);
+}
+
+void Wire::removePeer(U32 peerId) {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (WirePeer* peer = peers_.find(peerId); peer != nullptr && peer->conn != tpt::kNoConn)
+    hiTransport().drop(peer->conn);
+  peers_.remove(peerId);
+  txns_.removePeer(peerId);
+}
+
+int Wire::openServer(const MgTptSrvCfg& cfg, SpId hiSap) {
+  auto local = tpt::endpointOf(cfg.tptAddr);
+  std::lock_guard<std::mutex> lock(mu_);
+  Server& srv = servers_[cfg.srvId];
+  srv.cfg = cfg;
+  const int err = local ? hiOpenServer(tpt::ServerSpec{cfg.srvId, cfg.transportType == LMG_TPT_TCP, *local, hiSap},
+                                       this, &srv.bound)
+                        : EAFNOSUPPORT;
+  srv.open = err == 0;
+  if (err != 0) {
+    MgTptSrvSta sta{LMG_SRV_CLOSED, cfg.tptAddr};
+    report([sta] { mgRaiseServerAlarm(sta); });
+  }
+  return err;
+}
+
+void Wire::closeServer(U16 srvId) {
+  std::lock_guard<std::mutex> lock(mu_);
+  auto it = servers_.find(srvId);
+  if (it == servers_.end()) return;
+  hiTransport().close(srvId);
+  serverGone(it->second);
+}
+
+void Wire::serverGone(Server& srv) {
+  srv.open = false;
+  for (auto& [id, peer] : peers_.all()) {
+    if (peer.connServer == srv.cfg.srvId) peer.conn = tpt::kNoConn;
+  }
+}
+
+void Wire::reset() {
+  std::lock_guard<std::mutex> lock(mu_);
+  for (auto& [id, srv] : servers_) hiTransport().close(id);
+  for (auto& [id, peer] : peers_.all()) {
+    if (peer.conn != tpt::kNoConn) hiTransport().drop(peer.conn);
+  }
+  servers_.clear();
+  peers_.clear();
+  txns_.clear();
+  totals_ = MgGenSts{};
+  dropped_ = Dropped{};
+  rspAck_ = false;
+  ups_.clear();
+}
+
+std::optional<MgTptSrvSta> Wire::serverStatus(U16 srvId) {
+  std::lock_guard<std::mutex> lock(mu_);
+  auto it = servers_.find(srvId);
+  if (it == servers_.end()) return std::nullopt;
+  MgTptSrvSta sta{};
+  sta.state = it->second.open ? LMG_SRV_OPEN : LMG_SRV_CLOSED;
+  // An open server shows where it is bound: the port the system chose for 0.
+  sta.tptAddr = it->second.open ? tpt::tptAddrOf(it->second.bound) : it->second.cfg.tptAddr;
+  return sta;
+}
+
+void Wire::peerStatus(U32 peerId, MgPeerSta* sta) {
+  std::lock_guard<std::mutex> lock(mu_);
+  txn::PeerFigures f = txns_.figures(peerId);
+  sta->numPendOgTxn = f.pendingOut;
+  sta->numPendIcTxn = f.pendingIn;
+  sta->rttEstimate = static_cast<U32>(f.rtt);
+}
+
+MgPeerSts Wire::peerCounters(U32 peerId, bool zero) {
+  std::lock_guard<std::mutex> lock(mu_);
+  WirePeer* peer = peers_.find(peerId);
+  if (peer == nullptr) return MgPeerSts{};
+  MgPeerSts sts = peer->sts;
+  if (zero) peer->sts = MgPeerSts{};
+  return sts;
+}
+
+MgGenSts Wire::totals(bool zero) {
+  std::lock_guard<std::mutex> lock(mu_);
+  MgGenSts out = totals_;
+  if (zero) totals_ = MgGenSts{};
+  return out;
+}
+
+Dropped Wire::dropped() {
+  std::lock_guard<std::mutex> lock(mu_);
+  return dropped_;
+}
+
+void Wire::useClock(const txn::Clock* clock) {
+  std::lock_guard<std::mutex> lock(mu_);
+  clock_.target = clock;
+}
+
+int Wire::tick() {
+  std::vector<Up> ups;
+  txn::Millis next = 0;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    next = txns_.tick();
+    ups.swap(ups_);
+  }
+  flush(ups);
+  return static_cast<int>(next);
+}
+
+void Wire::flush(std::vector<Up>& ups) {
+  // Within a request of the manager or the user, after its locks are gone.
+  for (Up& up : ups) report(std::move(up));
+  ups.clear();
+}
+
+// ---- ways out ----
+
+const Wire::Server* Wire::serverFor(const WirePeer& peer, tpt::Endpoint* to) const {
+  for (const auto& [id, srv] : servers_) {
+    if (!srv.open || (srv.cfg.transportType == LMG_TPT_TCP) != peer.tcp()) continue;
+    for (const tpt::Endpoint& addr : peer.addrs) {
+      if (addr.family() != srv.bound.family()) continue;
+      *to = addr;
+      return &srv;
+    }
+  }
+  return nullptr;
+}
+
+OwnHeader Wire::ownHeader(const WirePeer& peer) const {
+  OwnHeader own;
+  own.version = versionOf(peer.cfg.version);
+  own.mid = peer.lastMid;
+  tpt::Endpoint to;
+  if (own.mid.empty()) {
+    // Before the application spoke: the address of the server we use.
+    const Server* srv = serverFor(peer, &to);
+    own.mid = srv != nullptr ? tpt::addressText(srv->bound) : "-";
+  }
+  return own;
+}
+
+bool Wire::sendBytes(WirePeer& peer, const txn::Via* via, const std::string& bytes) {
+  const auto* data = reinterpret_cast<const U8*>(bytes.data());
+  bool sent = false;
+  if (via != nullptr) {
+    // Back the way it came: answers go to the sender's address and port.
+    const auto& route = static_cast<const Route&>(*via);
+    sent = route.conn != tpt::kNoConn ? hiTransport().sendOn(route.conn, data, bytes.size())
+                                      : hiTransport().sendTo(route.server, route.from, data, bytes.size());
+  } else if (peer.tcp()) {
+    if (peer.conn == tpt::kNoConn) {
+      tpt::Endpoint to;
+      if (const Server* srv = serverFor(peer, &to)) {
+        peer.conn = hiTransport().connect(srv->cfg.srvId, to);
+        peer.connServer = srv->cfg.srvId;
+      }
+    }
+    sent = peer.conn != tpt::kNoConn && hiTransport().sendOn(peer.conn, data, bytes.size());
+    if (!sent) peer.conn = tpt::kNoConn;  // next time a new connection
+  } else {
+    tpt::Endpoint to;
+    const Server* srv = serverFor(peer, &to);
+    sent = srv != nullptr && hiTransport().sendTo(srv->cfg.srvId, to, data, bytes.size());
+  }
+  if (sent) {
+    ++peer.sts.numMsgTx;
+    ++totals_.numMsgTx;
+  }
+  return sent;
+}
+
+bool Wire::encode(const WirePeer& peer, const MgMgcoMsg& msg, std::string* out) {
+  const WireCodec* codec = codecFor(peer.cfg.encodingScheme);
+  codec::CodecError err;
+  return codec != nullptr && codec->encode(msg, out, &err) && !out->empty() &&
+         out->size() <= tpt::kMaxMessageBytes;
+}
+
+bool Wire::sendRecords(WirePeer& peer, const txn::Via* via, const MgMgcoMsg& msg, std::string* sent) {
+  std::string bytes;
+  if (!encode(peer, msg, &bytes) || !sendBytes(peer, via, bytes)) return false;
+  if (sent != nullptr) *sent = std::move(bytes);
+  return true;
+}
+
+// ---- the transaction layer's sends and reports ----
+
+void Wire::resend(txn::PeerKey key, const txn::Via* via, const txn::WireCopy& copy) {
+  if (WirePeer* peer = peers_.find(key)) sendBytes(*peer, via, static_cast<const Encoded&>(copy).bytes);
+}
+
+void Wire::sendOwn(txn::PeerKey key, const txn::Via* via, const MgMgcoTxn& t) {
+  WirePeer* peer = peers_.find(key);
+  if (peer == nullptr) return;
+  OneTxnMessage one(nullptr, const_cast<MgMgcoTxn*>(&t), ownHeader(*peer));
+  sendRecords(*peer, via, one.msg());
+}
+
+void Wire::timedOut(txn::PeerKey key, U32 transId) {
+  WirePeer* peer = peers_.find(key);
+  if (peer == nullptr) return;
+  txnStatusLater(peer->cfg.sSAPId, key, transId, MGT_IND_TXN_TIMEOUT);
+  lost(*peer, MGT_CAUSE_PEER_TIMEOUT);
+}
+
+void Wire::txnStatusLater(SpId sap, U32 peerId, U32 transId, U16 code) {
+  later([sap, peerId, transId, code] {
+    Ptr evnt = nullptr;
+    if (cmAllocEvnt(sizeof(MgMgcoInd), MGT_MAXBLKSIZE, nullptr, &evnt) != ROK) return;
+    auto* ind = static_cast<MgMgcoInd*>(evnt);
+    ind->transId = {PRSNT_NODEF, transId};
+    if (peerId != 0) ind->peerId = {PRSNT_NODEF, peerId};
+    ind->err.pres.pres = PRSNT_NODEF;
+    ind->err.code = {PRSNT_NODEF, code};
+    if (upTxnStaFromWire(sap, ind) != ROK) mgUtlDelMgMgcoInd(ind);
+  });
+}
+
+namespace {
+
+void peerStatusUp(SpId sap, U32 peerId, U16 status, U16 cause) {
+  MgMgtSta sta{};
+  sta.status = status;
+  sta.cause = cause;
+  sta.peerId = {PRSNT_NODEF, peerId};
+  upStaFromWire(sap, &sta);
+}
+
+}  // namespace
+
+void Wire::heard(WirePeer& peer) {
+  if (peer.up) return;
+  peer.up = true;
+  const SpId sap = peer.cfg.sSAPId;
+  const U32 id = peer.cfg.peerId;
+  later([sap, id] { peerStatusUp(sap, id, MGT_STA_PEER_UP, MGT_CAUSE_PEER_HEARD); });
+}
+
+void Wire::lost(WirePeer& peer, U16 cause) {
+  if (!peer.up) return;
+  peer.up = false;
+  const SpId sap = peer.cfg.sSAPId;
+  const U32 id = peer.cfg.peerId;
+  later([sap, id, cause] { peerStatusUp(sap, id, MGT_STA_PEER_DOWN, cause); });
+}
+
+}  // namespace mgkit::wire

@@ -1,0 +1,141 @@
+// The H.248 layer's wire: its servers on the convergence layer's
+// transport, its peers, the transaction layer between them and the user,
+// and the codecs between records and bytes. Management configures it
+// (always under the layer's management lock, which is taken before its
+// own); the user's transactions go out through send(); what the transport
+// receives comes up to the user bound to the peer's SAP. Nothing is
+// handed up while its lock is held.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "mgkit/lmg_types.h"
+#include "mgkit/mgco.h"
+#include "transport/transport.h"
+#include "txn/txn_layer.h"
+#include "wire/wire_messages.h"
+#include "wire/wire_peers.h"
+#include "wire/wire_route.h"
+
+namespace mgkit::wire {
+
+// Default bound of outstanding transactions when the configuration gives none.
+inline constexpr U32 kDefaultMaxOutstanding = 2000;
+
+// A sender that is no peer is logged at most this often.
+inline constexpr txn::Millis kDropLogIntervalMs = 1000;
+
+// Messages that never reach a peer's transactions.
+struct Dropped {
+  U32 unknownSender = 0;  // from an address of no configured peer
+  U32 undecodable = 0;    // answered with an error
+  U32 refusedConns = 0;   // TCP connections of no configured peer
+};
+
+class Wire : tpt::TransportUser, tpt::Ticker, txn::TxnSink {
+ public:
+  // The layer's one wire.
+  static Wire& instance();
+  Wire();
+
+  // ---- management ----
+  void configure(const MgGenCfg& gen);
+  void setPeer(const MgGcpEntCfg& cfg);
+  void removePeer(U32 peerId);
+  // Opens a server on convergence SAP hiSap; the socket's errno, or 0.
+  // A server that does not open is reported by alarm.
+  int openServer(const MgTptSrvCfg& cfg, SpId hiSap);
+  void closeServer(U16 srvId);
+  // Closes every server and forgets every peer and transaction.
+  void reset();
+
+  std::optional<MgTptSrvSta> serverStatus(U16 srvId);
+  // The peer's figures in a status record made from its configuration.
+  void peerStatus(U32 peerId, MgPeerSta* sta);
+  // The peer's counters, zeroed when asked.
+  MgPeerSts peerCounters(U32 peerId, bool zero);
+  MgGenSts totals(bool zero);
+  Dropped dropped();
+
+  // ---- the user ----
+  // Sends the user's message on upper SAP sap. ROK: taken; RFAILED: not
+  // one transaction could go, and the message is still the caller's. Each
+  // refused transaction is also reported to the user as a status.
+  S16 send(SpId sap, MgMgcoMsg* msg);
+
+  // ---- tests ----
+  // The clock of the transaction layer (null: the real one).
+  void useClock(const txn::Clock* clock);
+  void tickNow() { tick(); }
+
+ private:
+  struct Server {
+    MgTptSrvCfg cfg{};
+    bool open = false;
+    tpt::Endpoint bound;
+  };
+  using Up = std::function<void()>;
+
+  // Transport events (its thread).
+  void received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& from, const U8* data,
+                std::size_t len) override;
+  bool accepted(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& from) override;
+  void closed(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& peer, tpt::CloseCause cause) override;
+  void serverFailed(tpt::ServerKey srv, int err) override;
+  int tick() override;
+
+  // The transaction layer's sends and reports (mu_ held).
+  void resend(txn::PeerKey peer, const txn::Via* via, const txn::WireCopy& copy) override;
+  void sendOwn(txn::PeerKey peer, const txn::Via* via, const MgMgcoTxn& txn) override;
+  void timedOut(txn::PeerKey peer, U32 transId) override;
+
+  // The rest needs mu_ held.
+  // A server closed: the peers' connections through it are gone.
+  void serverGone(Server& srv);
+  const Server* serverFor(const WirePeer& peer, tpt::Endpoint* to) const;
+  OwnHeader ownHeader(const WirePeer& peer) const;
+  bool sendBytes(WirePeer& peer, const txn::Via* via, const std::string& bytes);
+  bool encode(const WirePeer& peer, const MgMgcoMsg& msg, std::string* out);
+  bool sendRecords(WirePeer& peer, const txn::Via* via, const MgMgcoMsg& msg, std::string* sent = nullptr);
+  bool sendTxn(SpId sap, const MgMgcoMsg& header, MgMgcoTxn& t);
+  WirePeer* requesterOf(SpId sap, U32 transId);
+  void answerUndecodable(WirePeer& peer, const Route& route, const codec::CodecError& err);
+  void heard(WirePeer& peer);
+  void lost(WirePeer& peer, U16 cause);
+  void later(Up up) { ups_.push_back(std::move(up)); }
+  // A transaction status to the user of sap (peerId 0: no peer).
+  void txnStatusLater(SpId sap, U32 peerId, U32 transId, U16 code);
+  void logLater(std::string line);
+  // A line on what came from no peer, at most every kDropLogIntervalMs.
+  void strangerLater(const char* what, const tpt::Endpoint& from);
+
+  // Hands up what waits, outside the lock.
+  void flush(std::vector<Up>& ups);
+
+  // The clock the transaction layer reads: the real one unless a test
+  // puts its own in.
+  class SwitchClock : public txn::Clock {
+   public:
+    txn::Millis now() const override { return target != nullptr ? target->now() : steady.now(); }
+    const txn::Clock* target = nullptr;
+    txn::SteadyClock steady;
+  };
+
+  std::mutex mu_;
+  SwitchClock clock_;                       // guarded by mu_
+  txn::TxnLayer txns_;                      // guarded by mu_
+  PeerTable peers_;                         // guarded by mu_
+  std::map<U16, Server> servers_;           // guarded by mu_
+  bool rspAck_ = false;                     // guarded by mu_: ask every reply's ack
+  MgGenSts totals_{};                       // guarded by mu_
+  Dropped dropped_{};                       // guarded by mu_
+  txn::Millis lastDropLog_ = -kDropLogIntervalMs;  // guarded by mu_
+  std::vector<Up> ups_;                     // guarded by mu_: to hand up once it is released
+};
+
+}  // namespace mgkit::wire

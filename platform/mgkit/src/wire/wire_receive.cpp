@@ -1,0 +1,170 @@
+// What the transport brings to the wire: a message of a peer is decoded,
+// goes through the transaction layer and up to the peer's SAP; one that
+// does not decode is answered with the error H.248.1 names; anything from
+// an address of no peer is dropped and counted.
+#include "mg_up.h"
+#include "mgkit/mgco_utl.h"
+#include "mgkit/mgco_values.h"
+#include "mgkit/ss_util.h"
+#include "mgkit/wire_status.h"
+#include "mngmt/deferred_reports.h"
+#include "mngmt/hi_sap.h"
+#include "mngmt/mg_state.h"
+#include "txn/txn_own.h"
+#include "wire/wire_codec.h"
+#include "wire/wire_engine.h"
+
+namespace mgkit::wire {
+
+namespace {
+
+constexpr U16 kSyntaxError = 400;
+
+bool forTheUser(const MgMgcoMsg& msg) {
+  if (msg.body.type.val == MGT_ERRDESC) return true;
+  return msg.body.type.val == MGT_TXN && msg.body.u.tl.num.val > 0;
+}
+
+}  // namespace
+
+void Wire::logLater(std::string line) {
+  later([line = std::move(line)]() mutable { SPrint(line.data()); });
+}
+
+void Wire::strangerLater(const char* what, const tpt::Endpoint& from) {
+  const txn::Millis now = clock_.now();
+  if (now - lastDropLog_ < kDropLogIntervalMs) return;
+  lastDropLog_ = now;
+  logLater(std::string("MG: ") + what + " from " + tpt::addressText(from) + ": no configured peer (" +
+           std::to_string(dropped_.unknownSender) + " messages and " + std::to_string(dropped_.refusedConns) +
+           " connections of no peer so far)\n");
+}
+
+void Wire::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& from, const U8* data,
+                    std::size_t len) {
+  std::vector<Up> ups;
+  const WireCodec* codec = nullptr;
+  U32 peerId = 0;
+  bool known = false;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    // A connection was checked when it was accepted; its port is the peer's own.
+    WirePeer* peer = peers_.bySource(from);
+    if (peer == nullptr) {
+      ++dropped_.unknownSender;
+      strangerLater("dropped a message", from);
+      ups.swap(ups_);
+    } else {
+      known = true;
+      peerId = peer->cfg.peerId;
+      codec = codecFor(peer->cfg.encodingScheme);
+    }
+  }
+  if (!known) return flush(ups);
+
+  // Decoding needs no lock: only the peer's encoding.
+  codec::CodecError err;
+  MgMgcoMsg* msg = codec != nullptr ? codec->decode(data, len, &err) : nullptr;
+  if (codec == nullptr) err.code = kSyntaxError;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    WirePeer* peer = peers_.find(peerId);
+    if (peer != nullptr) {
+      ++totals_.numMsgRx;
+      auto route = std::make_shared<Route>(srv, conn, from);
+      if (conn != tpt::kNoConn && peer->conn == tpt::kNoConn) {
+        peer->conn = conn;  // our requests take it too
+        peer->connServer = srv;
+      }
+      if (msg == nullptr) {
+        ++dropped_.undecodable;
+        answerUndecodable(*peer, *route, err);
+      } else {
+        ++peer->sts.numMsgRx;
+        heard(*peer);
+        txn::Arrivals arrivals = txns_.received(peerId, route, *msg);
+        peer->sts.numRspRx += arrivals.replies;
+        peer->sts.numFailRspRx += arrivals.strayReplies;
+        if (forTheUser(*msg)) {
+          const SpId sap = peer->cfg.sSAPId;
+          later([sap, msg] {
+            if (upTxnFromWire(sap, msg) != ROK) mgUtlDelMgMgcoMsg(msg);
+          });
+          msg = nullptr;
+        }
+      }
+    }
+    ups.swap(ups_);
+  }
+  mgUtlDelMgMgcoMsg(msg);
+  flush(ups);
+}
+
+void Wire::answerUndecodable(WirePeer& peer, const Route& route, const codec::CodecError& err) {
+  const U16 code = err.code != 0 ? err.code : kSyntaxError;
+  const OwnHeader own = ownHeader(peer);
+  if (err.hasTransId) {
+    txn::ErrorReplyTxn reply(err.transId, code, errorText(code));
+    OneTxnMessage one(nullptr, &reply.txn, own);
+    sendRecords(peer, &route, one.msg());
+  } else {
+    ErrorMessage error(own, code, errorText(code));
+    sendRecords(peer, &route, error.msg());
+  }
+}
+
+bool Wire::accepted(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& from) {
+  std::vector<Up> ups;
+  bool taken = false;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    WirePeer* peer = peers_.bySource(from);
+    if (peer == nullptr || !peer->tcp()) {
+      ++dropped_.refusedConns;
+      strangerLater("refused a TCP connection", from);
+    } else {
+      // Another connection of the peer leaves the one our requests use.
+      if (peer->conn == tpt::kNoConn || !hiTransport().connected(peer->conn)) {
+        peer->conn = conn;
+        peer->connServer = srv;
+      }
+      heard(*peer);
+      taken = true;
+    }
+    ups.swap(ups_);
+  }
+  flush(ups);
+  return taken;
+}
+
+void Wire::closed(tpt::ServerKey, tpt::ConnId conn, const tpt::Endpoint& from, tpt::CloseCause cause) {
+  std::vector<Up> ups;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (WirePeer* peer = peers_.byConn(conn)) {
+      peer->conn = tpt::kNoConn;
+      lost(*peer, MGT_CAUSE_PEER_CONN_LOST);
+    }
+    logLater("MG: TCP connection with " + tpt::addressText(from) + " ended: " + tpt::closeCauseText(cause) +
+             "\n");
+    ups.swap(ups_);
+  }
+  flush(ups);
+}
+
+void Wire::serverFailed(tpt::ServerKey key, int) {
+  std::vector<Up> ups;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    auto it = servers_.find(static_cast<U16>(key));
+    if (it != servers_.end()) {
+      serverGone(it->second);
+      MgTptSrvSta sta{LMG_SRV_CLOSED, it->second.cfg.tptAddr};
+      later([sta] { mgRaiseServerAlarm(sta); });
+    }
+    ups.swap(ups_);
+  }
+  flush(ups);
+}
+
+}  // namespace mgkit::wire

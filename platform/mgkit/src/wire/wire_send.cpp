@@ -1,0 +1,97 @@
+// The user's transactions out to peers: each transaction of a message on
+// its own, requests to the SAP's first peer and kept for resends, replies
+// back the way their request came and kept for its repeats.
+#include "mgkit/mgco_values.h"
+#include "mgkit/mgco_utl.h"
+#include "mgkit/wire_status.h"
+#include "wire/wire_engine.h"
+
+namespace mgkit::wire {
+
+namespace {
+
+std::string midText(const MgMgcoMsg& msg) {
+  if (!msg.mid.pres || msg.mid.val == nullptr) return {};
+  return std::string(reinterpret_cast<const char*>(msg.mid.val), msg.mid.len);
+}
+
+U32 transIdOf(const MgMgcoTxn& t) {
+  switch (t.type.val) {
+    case MGT_TXNREQ:
+      return t.u.req.transId.val;
+    case MGT_TXNREPLY:
+      return t.u.reply.transId.val;
+    case MGT_TXNPEND:
+      return t.u.pend.transId.val;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+S16 Wire::send(SpId sap, MgMgcoMsg* msg) {
+  if (msg == nullptr || !msg->body.type.pres) return RFAILED;
+  std::vector<Up> ups;
+  U32 sent = 0;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    std::vector<WirePeer*> peers = peers_.of(sap);
+    if (msg->body.type.val == MGT_ERRDESC) {
+      // An error that names no transaction: to the SAP's peer.
+      if (!peers.empty() && sendRecords(*peers.front(), nullptr, *msg)) ++sent;
+    } else if (msg->body.type.val == MGT_TXN && msg->body.u.tl.txns != nullptr) {
+      const MgMgcoTxnLst& tl = msg->body.u.tl;
+      for (U16 i = 0; tl.num.pres && i < tl.num.val; ++i) {
+        if (tl.txns[i] != nullptr && tl.txns[i]->type.pres && sendTxn(sap, *msg, *tl.txns[i])) ++sent;
+      }
+    }
+    ups.swap(ups_);
+  }
+  flush(ups);
+  if (sent == 0) return RFAILED;  // the caller keeps it
+  mgUtlDelMgMgcoMsg(msg);
+  return ROK;
+}
+
+WirePeer* Wire::requesterOf(SpId sap, U32 transId) {
+  for (WirePeer* peer : peers_.of(sap)) {
+    if (txns_.executing(peer->cfg.peerId, transId)) return peer;
+  }
+  return nullptr;
+}
+
+bool Wire::sendTxn(SpId sap, const MgMgcoMsg& header, MgMgcoTxn& t) {
+  const U32 id = transIdOf(t);
+  std::vector<WirePeer*> peers = peers_.of(sap);
+  // Answers go to whoever asked; the rest to the SAP's first peer.
+  WirePeer* peer = t.type.val == MGT_TXNREQ ? nullptr : requesterOf(sap, id);
+  if (peer == nullptr && !peers.empty()) peer = peers.front();
+  if (peer == nullptr) {
+    txnStatusLater(sap, 0, id, MGT_IND_TXN_REFUSED);
+    return false;
+  }
+  const U32 key = peer->cfg.peerId;
+  if (std::string mid = midText(header); !mid.empty()) peer->lastMid = std::move(mid);
+  txn::ViaPtr via;
+  if (t.type.val == MGT_TXNREQ && txns_.reserveRequest(key, t.u.req) != txn::Refusal::None) {
+    txnStatusLater(sap, key, id, MGT_IND_TXN_REFUSED);
+    return false;
+  }
+  if (t.type.val == MGT_TXNREPLY) {
+    via = txns_.prepareReply(key, t.u.reply);
+    if (rspAck_) t.u.reply.immAck.pres = PRSNT_NODEF;
+  }
+  if (t.type.val == MGT_TXNPEND) via = txns_.pendingByUser(key, id);
+  OneTxnMessage one(&header, &t, ownHeader(*peer));
+  std::string bytes;
+  if (!sendRecords(*peer, via.get(), one.msg(), &bytes)) {
+    txnStatusLater(sap, key, transIdOf(t), MGT_IND_TXN_REFUSED);
+    return false;
+  }
+  if (t.type.val == MGT_TXNREQ) txns_.requestSent(key, t.u.req.transId.val, std::make_shared<Encoded>(std::move(bytes)));
+  if (t.type.val == MGT_TXNREPLY) txns_.replySent(key, id, std::make_shared<Encoded>(std::move(bytes)));
+  return true;
+}
+
+}  // namespace mgkit::wire

@@ -1,0 +1,48 @@
+// Faults and repeats against the controller: one that stops answering,
+// one that sends a request twice, one that asks for an ack, and a gateway
+// slower than the controller's timer.
+#include "controller_fixture.h"
+
+namespace e2e {
+namespace {
+
+TEST_F(ControllerTest, AControllerThatNeverAnswersGetsResendsThenTheUserIsToldOnce) {
+  if (!startController("silent", "udp")) return;
+  startGateway("udp", {"--rtt", "20"});
+  ASSERT_TRUE(gateway.until("transaction 1 timed out", kStepMs));
+  controller.drain(500);  // any copy still on its way
+  int copies = 0;
+  for (const std::string& l : controller.lines()) copies += l == "controller: got transaction 1" ? 1 : 0;
+  EXPECT_EQ(copies, 6) << "the first sending and five resends";
+  EXPECT_EQ(stopGateway(), 0);
+  EXPECT_EQ(gatewaySaid("transaction 1 timed out"), 1);
+}
+
+TEST_F(ControllerTest, ARepeatedRequestIsExecutedOnceAndAnsweredTwice) {
+  if (!startController("repeat", "udp")) return;
+  startGateway("udp");
+  EXPECT_TRUE(controllerSays("controller: repeated request 9001 answered twice, same reply: true, reply to 9001"));
+  EXPECT_TRUE(controllerSays("controller: done"));
+  EXPECT_EQ(stopGateway(), 0);
+  EXPECT_EQ(gatewaySaid("request 9001: Add $ in context $"), 1) << "one callback";
+}
+
+TEST_F(ControllerTest, AReplyThatAsksForAnAckGetsIt) {
+  if (!startController("ack", "udp")) return;
+  startGateway("udp");
+  EXPECT_TRUE(controllerSays("controller: ack for the registration: ok"));
+  EXPECT_EQ(stopGateway(), 0);
+}
+
+TEST_F(ControllerTest, ASlowGatewaySendsPendingAndTheControllerWaits) {
+  if (!startController("slow", "udp")) return;
+  startGateway("udp", {"--slow", "1200"});
+  std::string line;
+  ASSERT_TRUE(controllerSays("controller: Add answered after ", &line));
+  const int ms = std::atoi(line.substr(std::string("controller: Add answered after ").size()).c_str());
+  EXPECT_GE(ms, 1000) << "longer than the 700 ms its timer allows without a Pending";
+  EXPECT_EQ(stopGateway(), 0);
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,52 @@
+// The main path, over UDP and over TCP: the controller sees the gateway
+// register, drives AuditValue, Add, Modify and Subtract, and sees it leave
+// service when it is stopped.
+#include "controller_fixture.h"
+
+namespace e2e {
+namespace {
+
+class MainPath : public ControllerTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MainPath, TheControllerRegistersAndDrivesTheGateway) {
+  const std::string transport = GetParam();
+  if (!startController("main", transport)) return;
+  startGateway(transport);
+  EXPECT_TRUE(controllerSays("controller: registered " + mid + ", method restart, reason 901"));
+  EXPECT_TRUE(controllerSays("controller: AuditValue answered: ROOT"));
+  EXPECT_TRUE(controllerSays("controller: Add answered: context 1, termination rtp/1, local m=audio 4002 RTP/AVP 0"));
+  EXPECT_TRUE(controllerSays("controller: Modify answered: rtp/1"));
+  EXPECT_TRUE(controllerSays("controller: Subtract answered: rtp/1"));
+  EXPECT_TRUE(controllerSays("controller: done"));
+  EXPECT_EQ(stopGateway(), 0);
+  EXPECT_TRUE(controllerSays("controller: " + mid + " left service, method forced, reason 905"));
+
+  EXPECT_TRUE(gatewaySaidInOrder({
+      "request: ServiceChange ROOT, method Restart, reason 901",
+      "controller heard",
+      "answer to our transaction 1: accepted",
+      "request 1: AuditValue ROOT in context -",
+      "answer 1: AuditValue ROOT in context -",
+      "request 2: Add $ in context $",
+      "answer 2: Add rtp/1 in context 1 with a Local descriptor",
+      "request 3: Modify rtp/1 in context 1",
+      "answer 3: Modify rtp/1 in context 1",
+      "request 4: Subtract rtp/1 in context 1",
+      "answer 4: Subtract rtp/1 in context 1",
+      "request: ServiceChange ROOT, method Forced, reason 905",
+      "answer to our transaction 2: accepted",
+      "gateway stopped",
+  }));
+  // The dump holds the last message received: the controller's (its MID
+  // "mgc") answer to the gateway leaving service.
+  const std::string dump = eventprint();
+  EXPECT_EQ(dump.rfind("The megaco message is: ", 0), 0u) << dump.substr(0, 200);
+  EXPECT_NE(dump.find("char:  m g c"), std::string::npos) << dump.substr(0, 400);
+  EXPECT_NE(dump.find("Servicec Change Reply: \tPresent"), std::string::npos) << dump.substr(0, 2000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, MainPath, ::testing::Values("udp", "tcp"),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace
+}  // namespace e2e

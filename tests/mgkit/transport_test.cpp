@@ -1,0 +1,145 @@
+// The transport on its own: messages between a server and the test's
+// sockets over UDP and TCP, from the server's address, and the bounds of
+// what a peer can make it hold.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+#include "socket_peer.h"
+#include "transport/transport.h"
+
+namespace {
+
+using namespace mgkit::tpt;
+using socktest::Socket;
+
+// Records what the transport hands up.
+class Recorder : public TransportUser {
+ public:
+  void received(ServerKey, ConnId conn, const Endpoint& from, const U8* data, std::size_t len) override {
+    std::lock_guard<std::mutex> lock(mu);
+    messages.emplace_back(reinterpret_cast<const char*>(data), len);
+    lastFrom = from;
+    lastConn = conn;
+    cv.notify_all();
+  }
+  bool accepted(ServerKey, ConnId conn, const Endpoint&) override {
+    std::lock_guard<std::mutex> lock(mu);
+    lastConn = conn;
+    return true;
+  }
+  void closed(ServerKey, ConnId, const Endpoint&, CloseCause cause) override {
+    std::lock_guard<std::mutex> lock(mu);
+    causes.push_back(cause);
+    cv.notify_all();
+  }
+  void serverFailed(ServerKey, int) override {}
+
+  bool waitMessages(std::size_t n) {
+    std::unique_lock<std::mutex> lock(mu);
+    return cv.wait_for(lock, std::chrono::seconds(5), [&] { return messages.size() >= n; });
+  }
+
+  std::mutex mu;
+  std::condition_variable cv;
+  std::vector<std::string> messages;
+  std::vector<CloseCause> causes;
+  Endpoint lastFrom;
+  ConnId lastConn = kNoConn;
+};
+
+Endpoint loopback(U16 port = 0) {
+  CmTptAddr a{};
+  a.type = CM_TPTADDR_IPV4;
+  a.u.ipv4TptAddr.address = 0x7F000001;
+  a.u.ipv4TptAddr.port = port;
+  return *endpointOf(a);
+}
+
+const U8* bytes(const std::string& s) { return reinterpret_cast<const U8*>(s.data()); }
+
+TEST(Transport, DatagramsBothWaysFromTheServersSocket) {
+  Recorder user;
+  Transport t;
+  Endpoint bound;
+  ASSERT_EQ(t.open(ServerSpec{1, false, loopback(), 3}, &user, &bound), 0);
+  ASSERT_NE(bound.port(), 0) << "the port the system chose";
+  Socket peer(AF_INET, SOCK_DGRAM, "127.0.0.1");
+  ASSERT_TRUE(peer.sendTo("hello", "127.0.0.1", bound.port()));
+  ASSERT_TRUE(user.waitMessages(1));
+  EXPECT_EQ(user.messages[0], "hello");
+  EXPECT_EQ(user.lastFrom.port(), peer.port());
+  ASSERT_TRUE(t.sendTo(1, user.lastFrom, bytes("back"), 4));
+  uint16_t fromPort = 0;
+  EXPECT_EQ(peer.receive(socktest::kArrivesMs, &fromPort), "back");
+  EXPECT_EQ(fromPort, bound.port());
+  HiSts c = t.counters(3, false);
+  EXPECT_EQ(c.numRxMsg, 1u);
+  EXPECT_EQ(c.numTxMsg, 1u);
+  EXPECT_EQ(c.numTxBytes, 4u);
+  t.stop();
+}
+
+TEST(Transport, AConnectionItStartsCarriesFramesBothWays) {
+  Recorder user;
+  Transport t;
+  Endpoint bound;
+  ASSERT_EQ(t.open(ServerSpec{1, true, loopback(), 0}, &user, &bound), 0);
+  Socket peer(AF_INET, SOCK_STREAM, "127.0.0.1");
+  ASSERT_TRUE(peer.listen());
+  ConnId conn = t.connect(1, loopback(peer.port()));
+  ASSERT_NE(conn, kNoConn);
+  ASSERT_TRUE(t.sendOn(conn, bytes("first"), 5)) << "waits for the connection";
+  auto fd = peer.accept();
+  ASSERT_TRUE(fd);
+  Socket accepted(*fd, AF_INET);
+  EXPECT_EQ(accepted.readFrame(), "first");
+  ASSERT_TRUE(accepted.write(socktest::tpkt("second") + socktest::tpkt("third")));
+  ASSERT_TRUE(user.waitMessages(2));
+  EXPECT_EQ(user.messages, (std::vector<std::string>{"second", "third"}));
+  EXPECT_EQ(user.lastConn, conn);
+  t.stop();
+}
+
+TEST(Transport, APeerThatReadsNothingGetsNoMoreMemory) {
+  Recorder user;
+  Transport t;
+  Endpoint bound;
+  ASSERT_EQ(t.open(ServerSpec{1, true, loopback(), 0}, &user, &bound), 0);
+  Socket peer(AF_INET, SOCK_STREAM, "127.0.0.1");
+  ASSERT_TRUE(peer.connectTo("127.0.0.1", bound.port()));
+  ConnId conn = kNoConn;
+  for (int i = 0; i < 100 && conn == kNoConn; ++i) {
+    usleep(10000);
+    std::lock_guard<std::mutex> lock(user.mu);
+    conn = user.lastConn;
+  }
+  ASSERT_NE(conn, kNoConn);
+  // The kernel's buffers take their share first; then the queue fills.
+  const std::string big(kMaxMessageBytes, 'x');
+  constexpr std::size_t kFarBeyond = 64u << 20;
+  std::size_t sent = 0;
+  while (sent < kFarBeyond && t.sendOn(conn, bytes(big), big.size())) sent += big.size();
+  EXPECT_LT(sent, kFarBeyond) << "refused once the unsent bytes reach the bound";
+  EXPECT_FALSE(t.connected(conn)) << "and the connection dropped";
+  t.stop();
+}
+
+TEST(Transport, ConnectionsOfOneServerAreBounded) {
+  Recorder user;
+  Transport t;
+  Endpoint bound;
+  ASSERT_EQ(t.open(ServerSpec{1, true, loopback(), 0}, &user, &bound), 0);
+  std::vector<std::unique_ptr<Socket>> clients;
+  for (std::size_t i = 0; i < kMaxConnectionsPerServer + 1; ++i) {
+    clients.push_back(std::make_unique<Socket>(AF_INET, SOCK_STREAM, "127.0.0.1"));
+    ASSERT_TRUE(clients.back()->connectTo("127.0.0.1", bound.port()));
+  }
+  EXPECT_TRUE(clients.back()->closedByPeer()) << "one past the bound is closed";
+  EXPECT_FALSE(clients.front()->closedByPeer(socktest::kQuietMs));
+  EXPECT_EQ(t.counters(0, false).numCons, kMaxConnectionsPerServer);
+  t.stop();
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+// The wire as its management sees it: servers open with their transport
+// SAP and close when disabled; a socket that cannot open is refused and
+// reported with its cause; a peer that cannot be reached is refused at
+// configuration; status and counters show what the wire does.
+#include <unistd.h>
+
+#include "wire_fixture.h"
+
+namespace wiretest {
+namespace {
+
+using mgkit_test::ManagerCall;
+
+std::vector<ManagerCall> alarms() {
+  std::vector<ManagerCall> out;
+  for (const ManagerCall& c : mgkit_test::managerCalls()) {
+    if (c.what == "HiStaInd" || c.what == "MgStaInd") out.push_back(c);
+  }
+  return out;
+}
+
+// Whether a socket of the test can take the port: the layer holds it not.
+bool portFree(int type, U16 port) {
+  Socket s(AF_INET, type, nullptr);
+  sockaddr_storage ss = s.address("127.0.0.1", port);
+  return ::bind(s.fd(), reinterpret_cast<sockaddr*>(&ss), s.length()) == 0;
+}
+
+TEST_F(WireTest, ServersOpenAndCloseWithTheirControls) {
+  for (bool tcp : {false, true}) {
+    SCOPED_TRACE(tcp ? "TCP" : "UDP");
+    TearDown();
+    SetUp();
+    start({tcp});
+    const int type = tcp ? SOCK_STREAM : SOCK_DGRAM;
+    EXPECT_FALSE(portFree(type, serverPort));
+    ASSERT_TRUE(ok(mg(STSERVER, 0, TCNTRL, [](MgMngmt& m) { m.t.cntrl.action = ADISIMM; })));
+    EXPECT_EQ(serverStatus(0).state, LMG_SRV_CLOSED);
+    EXPECT_TRUE(portFree(type, serverPort)) << "disabled: its socket is closed";
+    ASSERT_TRUE(ok(mg(STSERVER, 0, TCNTRL, [](MgMngmt& m) { m.t.cntrl.action = AENA; })));
+    EXPECT_EQ(serverStatus(0).state, LMG_SRV_OPEN);
+    const U16 again = serverStatus(0).tptAddr.u.ipv4TptAddr.port;
+    ASSERT_TRUE(ok(mg(STTSAP, 0, TCNTRL, [](MgMngmt& m) { m.t.cntrl.action = AUBND_DIS; })));
+    EXPECT_TRUE(portFree(type, again)) << "its transport SAP unbound: closed";
+    ASSERT_TRUE(ok(mg(STTSAP, 0, TCNTRL, [](MgMngmt& m) { m.t.cntrl.action = ABND_ENA; })));
+    const U16 third = serverStatus(0).tptAddr.u.ipv4TptAddr.port;
+    EXPECT_FALSE(portFree(type, third));
+    ASSERT_TRUE(ok(mg(STGEN, 0, TCNTRL, [](MgMngmt& m) { m.t.cntrl.action = ASHUTDOWN; })));
+    EXPECT_TRUE(portFree(type, third)) << "shut down: closed";
+  }
+}
+
+TEST_F(WireTest, AServerThatCannotOpenIsRefusedAndReportedWithItsCause) {
+  start();
+  Socket taken(AF_INET, SOCK_DGRAM, "127.0.0.1");
+  struct Case {
+    const char* why;
+    U32 address;
+    U16 port;
+    U16 cause;
+    bool needsUser;  // root may use any port
+  };
+  const Case cases[] = {
+      {"address in use", 0x7F000001, taken.port(), LHI_CAUSE_ADDR_IN_USE, false},
+      {"no permission", 0x7F000001, 1, LHI_CAUSE_NO_PERMISSION, true},
+      {"no such address here", 0xC0000201, 0, LHI_CAUSE_ADDR_NOT_AVAIL, false},  // 192.0.2.1
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    if (c.needsUser && ::geteuid() == 0) continue;
+    mgkit_test::clearManagerCalls();
+    CmStatus st = mg(STSERVER, 0, TCFG, [&](MgMngmt& m) {
+      m.t.cfg.tptSrvr.srvId = 1;
+      m.t.cfg.tptSrvr.transportType = LMG_TPT_UDP;
+      m.t.cfg.tptSrvr.tptAddr.type = CM_TPTADDR_IPV4;
+      m.t.cfg.tptSrvr.tptAddr.u.ipv4TptAddr.address = c.address;
+      m.t.cfg.tptSrvr.tptAddr.u.ipv4TptAddr.port = c.port;
+    });
+    EXPECT_EQ(st.status, LCM_PRIM_NOK);
+    EXPECT_EQ(st.reason, LMG_REASON_SRVROPEN_FAILED);
+    EXPECT_EQ(serverStatus(1).state, LMG_SRV_CLOSED);
+    auto raised = alarms();
+    ASSERT_EQ(raised.size(), 2u);
+    EXPECT_EQ(raised[0].what, "HiStaInd");
+    EXPECT_EQ(raised[0].hi.t.usta.alarm.event, LHI_EVENT_SRV_OPEN_FAIL);
+    EXPECT_EQ(raised[0].hi.t.usta.alarm.cause, c.cause);
+    EXPECT_EQ(raised[1].what, "MgStaInd");
+    EXPECT_EQ(raised[1].mg.t.usta.alarm.event, LMG_EVENT_TPTSRV);
+    EXPECT_EQ(raised[1].mg.t.usta.alarmInfo.u.srvSta.tptAddr.u.ipv4TptAddr.address, c.address);
+  }
+  EXPECT_EQ(serverStatus(0).state, LMG_SRV_OPEN) << "the other server is untouched";
+}
+
+TEST_F(WireTest, APeerThatCannotBeReachedIsRefusedWithAReason) {
+  start();
+  struct Case {
+    const char* why;
+    void (*spoil)(MgGcpEntCfg&);
+    U16 reason;
+  };
+  const Case cases[] = {
+      {"no address", [](MgGcpEntCfg& p) { p.peerAddrTbl.count = 0; }, LMG_REASON_PEER_NO_ADDRESS},
+      {"address of no kind", [](MgGcpEntCfg& p) { p.peerAddrTbl.netAddr[0].type = 9; }, LCM_REASON_INVALID_PAR_VAL},
+      {"binary", [](MgGcpEntCfg& p) { p.encodingScheme = LMG_ENC_BINARY; }, LMG_REASON_ENCODING_UNSUPPORTED},
+      {"version 3", [](MgGcpEntCfg& p) { p.version = LMG_VER_PROF_MGCO_H248_3_0; }, LMG_REASON_VERSION_UNSUPPORTED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    CmStatus st = mg(STGCPENT, 0, TCFG, [&](MgMngmt& m) {
+      MgGcpEntCfg& p = m.t.cfg.mgGcpEnt;
+      p.peerId = 2;
+      p.peerAddrTbl.count = 1;
+      p.peerAddrTbl.netAddr[0].type = CM_NETADDR_IPV4;
+      p.peerAddrTbl.netAddr[0].u.ipv4NetAddr = 0x7F000003;
+      p.encodingScheme = LMG_ENC_TEXT;
+      p.version = LMG_VER_PROF_MGCO_H248_2_0;
+      c.spoil(p);
+    });
+    EXPECT_EQ(st.status, LCM_PRIM_NOK);
+    EXPECT_EQ(st.reason, c.reason);
+  }
+}
+
+TEST_F(WireTest, StatusAndCountersShowWhatTheWireDoes) {
+  start();
+  ASSERT_EQ(userSends("MEGACO/1 [127.0.0.1]:3000\nT 0\n"), ROK);
+  ASSERT_TRUE(peerGets());
+  peerSends(std::string(kPeerHeader) + "T 5\n");
+  upCalls(2);
+  ASSERT_TRUE(ok(mg(STGCPENT, kPeerId, TSSTA, nullptr)));
+  MgPeerSta sta = mgkit_test::lastConfirm().mg.t.ssta.s.mgPeerSta;
+  EXPECT_EQ(sta.numPendOgTxn, 1u);
+  EXPECT_EQ(sta.numPendIcTxn, 1u);
+  EXPECT_EQ(sta.rttEstimate, 100u) << "the configured round trip before any sample";
+
+  advance(40);
+  peerSends(std::string(kPeerHeader) + "P 1\nP 77\n");
+  upCalls(3);
+  ASSERT_TRUE(ok(mg(STGCPENT, kPeerId, TSSTA, nullptr)));
+  sta = mgkit_test::lastConfirm().mg.t.ssta.s.mgPeerSta;
+  EXPECT_EQ(sta.numPendOgTxn, 0u);
+  EXPECT_LT(sta.rttEstimate, 100u) << "a 40 ms reply pulls it down";
+
+  ASSERT_TRUE(ok(mg(STGCPENT, kPeerId, TSTS, nullptr)));
+  MgPeerSts sts = mgkit_test::lastConfirm().mg.t.sts.s.peerSts;
+  EXPECT_EQ(sts.numMsgTx, 1u);
+  EXPECT_EQ(sts.numMsgRx, 2u);
+  EXPECT_EQ(sts.numRspRx, 1u);
+  EXPECT_EQ(sts.numFailRspRx, 1u) << "the reply to nothing";
+
+  ASSERT_TRUE(ok(hi(STTSAP, 0, TSTS, nullptr)));
+  HiSts hiSts = mgkit_test::lastConfirm().hi.t.sts;
+  EXPECT_EQ(hiSts.numTxMsg, 1u);
+  EXPECT_EQ(hiSts.numRxMsg, 2u);
+  EXPECT_GT(hiSts.numRxBytes, hiSts.numTxBytes);
+}
+
+}  // namespace
+}  // namespace wiretest
