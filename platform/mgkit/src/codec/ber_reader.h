@@ -1,0 +1,193 @@
+// Reading BER (X.690) from the wire with every tag and length checked before
+// use: the header of each element, the fields of a SEQUENCE in tag order,
+// the elements of a SEQUENCE OF, and the primitive values H.248.1 uses.
+// Only the definite length form is read; constructed (segmented) strings are
+// refused. The first fault stops the reading and is kept in the Reader with
+// its offset from the start of the message.
+#pragma once
+
+#include <cstddef>
+
+#include "codec/event_arena.h"
+#include "codec/mgco_codec.h"
+#include "mgkit/mgco.h"
+#include "mgkit/mgco_values.h"
+
+namespace mgkit::codec::ber {
+
+// A whole message larger than this is refused unread (a TPKT frame carries
+// at most 65535 bytes, header included).
+constexpr size_t kMaxMessageBytes = 65535;
+// Length octets after the 0x8n form: four cover any length we accept.
+constexpr unsigned kMaxLengthOctets = 4;
+// Tag numbers above 30 take further octets; none we know is that high, but
+// a later version's field may be, and must be read to be refused cleanly.
+constexpr unsigned kMaxTagOctets = 3;
+// Constructed elements inside one another. The H.248.1 syntax is not
+// recursive and stays well below this.
+constexpr int kMaxNesting = 40;
+// Elements in any one SEQUENCE OF.
+constexpr size_t kMaxListItems = 1024;
+
+// Error codes that a failed read reports (H.248.1 error codes).
+constexpr U16 kSyntaxError = 400;      // "Syntax error in message"
+constexpr U16 kVersionError = 406;     // "Version Not Supported"
+constexpr U16 kNotCarried = 501;       // "Not Implemented": valid, but the records cannot carry it
+constexpr U16 kOutOfMemory = 500;      // "Internal software failure"
+
+enum : U8 { kUniversal = 0x00, kContext = 0x80 };
+enum : U32 { kTagBoolean = 1, kTagInteger = 2, kTagBitString = 3, kTagOctetString = 4, kTagNull = 5,
+             kTagEnumerated = 10, kTagSequence = 16 };
+
+struct Tlv {
+  U8 cls = 0;  // kUniversal, kContext, ...
+  bool constructed = false;
+  U32 tag = 0;
+  size_t at = 0;   // offset of the identifier octet
+  size_t pos = 0;  // offset of the content
+  size_t len = 0;  // content octets
+  size_t end() const { return pos + len; }
+};
+
+class Reader {
+ public:
+  Reader(const U8* data, size_t size, CmMemListCp* mem, CodecError* err)
+      : data_(data), size_(size), arena_(mem), err_(err) {}
+
+  bool ok() const { return !failed_; }
+  // Records the first fault; always false, so that callers can return it.
+  bool fail(U16 code, size_t where, const char* text);
+  bool failAt(const Tlv& t, const char* text) { return fail(kSyntaxError, t.at, text); }
+  bool notCarried(const Tlv& t, const char* text) { return fail(kNotCarried, t.at, text); }
+
+  // Reads the element header at pos, within [pos, end); on success pos moves
+  // past the element.
+  bool element(size_t& pos, size_t end, Tlv* out);
+  // The one element an explicit tag (a CHOICE inside a SEQUENCE) wraps.
+  bool inner(const Tlv& wrapper, Tlv* out);
+  // Counts the elements of a SEQUENCE OF (their headers only).
+  bool count(const Tlv& list, size_t* n);
+
+  const U8* bytes(const Tlv& t) const { return data_ + t.pos; }
+  size_t size() const { return size_; }
+  EventArena& arena() { return arena_; }
+
+  // The transaction a later fault lies in.
+  void inTransaction(U32 id) {
+    err_->hasTransId = true;
+    err_->transId = id;
+  }
+  void outOfTransaction() { err_->hasTransId = false; }
+
+  // Constructed elements open now; Nest keeps the count.
+  int depth = 0;
+  U8 version = 0;
+
+ private:
+  const U8* data_;
+  size_t size_;
+  EventArena arena_;
+  CodecError* err_;
+  bool failed_ = false;
+};
+
+// Counts one level of nesting for as long as it lives.
+class Nest {
+ public:
+  Nest(Reader& r, const Tlv& t);
+  ~Nest() { --r_.depth; }
+  Nest(const Nest&) = delete;
+  Nest& operator=(const Nest&) = delete;
+
+ private:
+  Reader& r_;
+};
+
+// The fields of a SEQUENCE, which come in the order of their context tags.
+class Fields {
+ public:
+  Fields(Reader& r, const Tlv& seq);
+  // The next field when it carries context tag n; false when it does not
+  // (or a fault stopped the reading).
+  bool opt(U32 n, Tlv* out);
+  // The same, but a missing field is a fault.
+  bool req(U32 n, Tlv* out);
+  // True when nothing is left. A field after those asked for is a later
+  // version's addition the records cannot carry; anything else is a fault.
+  bool done();
+
+ private:
+  bool peek();
+
+  Reader& r_;
+  Nest nest_;
+  size_t pos_, end_;
+  Tlv next_;
+  bool have_ = false;
+  U32 asked_ = 0;
+};
+
+// The elements of a SEQUENCE OF, one at a time.
+class Items {
+ public:
+  Items(Reader& r, const Tlv& list) : r_(r), nest_(r, list), pos_(list.pos), end_(list.end()) {}
+  bool next(Tlv* out) { return pos_ < end_ && r_.ok() && r_.element(pos_, end_, out); }
+
+ private:
+  Reader& r_;
+  Nest nest_;
+  size_t pos_, end_;
+};
+
+// Checks the class, form and tag of an element that has no context tag of
+// its own (the elements of a SEQUENCE OF, the message itself).
+bool expect(Reader& r, const Tlv& t, U32 universalTag, bool constructed);
+bool expectConstructed(Reader& r, const Tlv& t);
+
+// Primitive values. Integers must be minimal and within [0, max]; an
+// enumeration above max is a later version's value (not carried).
+bool readUint(Reader& r, const Tlv& t, U32 max, U32* out);
+bool readEnum(Reader& r, const Tlv& t, U32 max, U32* out);
+bool readBool(Reader& r, const Tlv& t, bool* out);
+bool readNull(Reader& r, const Tlv& t);
+bool readOctets(Reader& r, const Tlv& t, size_t minLen, size_t maxLen);
+// A BIT STRING of at most maxBits named bits: bit i of the result is named
+// bit i. A set bit past maxBits is a fault.
+bool readBits(Reader& r, const Tlv& t, unsigned maxBits, U32* out);
+
+// Into tokens.
+bool readTkn(Reader& r, const Tlv& t, TknU8* out, U32 max = 0xFF);
+bool readTkn(Reader& r, const Tlv& t, TknU16* out, U32 max = 0xFFFF);
+bool readTkn(Reader& r, const Tlv& t, TknU32* out, U32 max = 0xFFFFFFFF);
+bool readEnumTkn(Reader& r, const Tlv& t, U32 max, TknU8* out);
+bool readString(Reader& r, const Tlv& t, TknStrOSXL* out, size_t minLen = 0, size_t maxLen = 0xFFFF);
+// A string token of its own bytes, from the arena.
+bool setString(Reader& r, TknStrOSXL* out, const U8* bytes, size_t len);
+
+inline void present(TknPres& p) { p.pres = PRSNT_NODEF; }
+template <class T, class V>
+void present(T& tkn, V val) {
+  tkn.pres = PRSNT_NODEF;
+  tkn.val = val;
+}
+
+// Reads every element of a SEQUENCE OF into a fresh array of records:
+// readOne(reader, element, record) for each. An empty list stays absent
+// when emptyAbsent, as the text form has no way to write it.
+template <class T, class F>
+bool readList(Reader& r, const Tlv& list, TknU16* num, T*** arr, bool emptyAbsent, F readOne) {
+  size_t n = 0;
+  if (!r.count(list, &n)) return false;
+  if (n == 0 && emptyAbsent) return true;
+  present(*num, static_cast<U16>(n));
+  if (n == 0) return true;
+  *arr = r.arena().elements<T>(n);
+  if (!*arr) return r.fail(kOutOfMemory, list.at, "out of memory");
+  Items items(r, list);
+  Tlv t;
+  for (size_t i = 0; i < n; ++i)
+    if (!items.next(&t) || !readOne(r, t, (*arr)[i])) return false;
+  return true;
+}
+
+}  // namespace mgkit::codec::ber
