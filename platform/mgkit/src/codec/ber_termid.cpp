@@ -50,33 +50,28 @@ bool readTermId(Reader& r, const Tlv& t, MgMgcoTermId* out) {
   const size_t n = idt.len;
   if (nwild == 0 && isRootId(id, n)) return setType(out, MGT_TERMID_ROOT);
 
+  for (size_t w = 0; w < nwild; ++w) {
+    const size_t pos = wild[w] & kWildPosition;
+    if (pos >= 8 * n) return r.failAt(wl, "wildcard past the id");
+    if (w && pos >= (wild[w - 1] & kWildPosition)) return r.failAt(wl, "wildcard fields out of order");
+    if ((wild[w] & kWildBelow) && w + 1 < nwild) return r.failAt(wl, "wildcard after one for all lower levels");
+  }
   char text[kMaxText];
   size_t len = 0;
   size_t w = 0;
   for (size_t level = 0; level < n; ++level) {
     if (level) text[len++] = '/';
     const size_t low = 8 * (n - 1 - level);  // bit position of the level's last bit
-    if (w < nwild) {
-      const size_t pos = wild[w] & kWildPosition;
-      if (pos >= 8 * n || (w && pos >= (wild[w - 1] & kWildPosition)))
-        return r.failAt(wl, "wildcard position out of order or past the id");
-    }
     if (w < nwild && (wild[w] & kWildPosition) >= low) {
       const size_t pos = wild[w] & kWildPosition;
       for (size_t bit = low + 7; bit > pos; --bit) text[len++] = (id[level] >> (bit - low)) & 1 ? '1' : '0';
       text[len++] = wild[w] & kWildAll ? '*' : '$';
-      const bool below = wild[w] & kWildBelow;
-      ++w;
-      if (below) {
-        if (w < nwild) return r.failAt(wl, "wildcard after one for all lower levels");
-        break;
-      }
+      if (wild[w++] & kWildBelow) break;
       if (w < nwild && (wild[w] & kWildPosition) >= low) return r.failAt(wl, "two wildcards in one level");
       continue;
     }
     for (int bit = 7; bit >= 0; --bit) text[len++] = (id[level] >> bit) & 1 ? '1' : '0';
   }
-  if (w < nwild) return r.failAt(wl, "wildcard past the id");
   if (len == 1 && text[0] == '*') return setType(out, MGT_TERMID_ALL);
   if (len == 1 && text[0] == '$') return setType(out, MGT_TERMID_CHOOSE);
   setType(out, MGT_TERMID_OTHER);
