@@ -64,6 +64,7 @@ class Mapping : public testing::Test {
     err_ = CodecError{};
     Encoder e(&out, &err_);
     write(e);
+    e.w.finish();
     return e.ok() ? hex(out) : "refused: " + err_.text;
   }
 

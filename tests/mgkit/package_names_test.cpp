@@ -11,8 +11,8 @@ namespace {
 
 using namespace mgkit::codec;
 
-bool sameText(const char* a, const char* b) {
-  return sameName(reinterpret_cast<const U8*>(a), std::strlen(a), b);
+bool sameText(std::string_view a, std::string_view b) {
+  return sameName(reinterpret_cast<const U8*>(a.data()), a.size(), b);
 }
 
 TEST(PackageNames, TableSortedAndUnique) {
@@ -20,7 +20,7 @@ TEST(PackageNames, TableSortedAndUnique) {
   ASSERT_GT(t.count, 0u);
   for (size_t i = 0; i < t.count; ++i) {
     const Package& p = t.packages[i];
-    SCOPED_TRACE(p.name);
+    SCOPED_TRACE(std::string(p.name));
     if (i) {
       EXPECT_LT(t.packages[i - 1].id, p.id);
     }
@@ -29,14 +29,14 @@ TEST(PackageNames, TableSortedAndUnique) {
     EXPECT_EQ(findPackage(p.id), &p);
     for (size_t k = 0; k < p.itemCount; ++k) {
       const PackageItem& it = p.items[k];
-      SCOPED_TRACE(it.name);
+      SCOPED_TRACE(std::string(it.name));
       if (k) {
         const PackageItem& prev = p.items[k - 1];
         EXPECT_TRUE(prev.kind < it.kind || (prev.kind == it.kind && prev.id < it.id));
       }
       // Unique in the package with what it extends: each lookup finds it.
       EXPECT_EQ(findItem(p, it.kind, it.id), &it);
-      EXPECT_EQ(findItem(p, it.kind, reinterpret_cast<const U8*>(it.name), std::strlen(it.name)), &it);
+      EXPECT_EQ(findItem(p, it.kind, reinterpret_cast<const U8*>(it.name.data()), it.name.size()), &it);
       for (size_t n = 0; n < it.paramCount; ++n) {
         if (n) {
           EXPECT_LT(it.params[n - 1].id, it.params[n].id);
@@ -53,7 +53,7 @@ TEST(PackageNames, NamesCompareWithoutCaseAndExtensionsReachTheirBase) {
   EXPECT_EQ(dg->id, 0x0005);
   const PackageItem* pt = findItem(*dg, ItemKind::Signal, 0x0001);
   ASSERT_NE(pt, nullptr);
-  EXPECT_STREQ(pt->name, "pt");
+  EXPECT_EQ(pt->name, "pt");
   EXPECT_EQ(findItem(*dg, ItemKind::Event, 0x0001), nullptr);
   ASSERT_NE(findParam(*pt, reinterpret_cast<const U8*>("TL"), 2), nullptr);
   EXPECT_EQ(findPackage(0x00ff), nullptr);

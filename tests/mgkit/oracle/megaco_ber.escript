@@ -1,5 +1,5 @@
 #!/usr/bin/env escript
-%%! -noshell
+%%! -noshell +S 1 +sbwt none +sbwtdcpu none +sbwtdio none
 %% Erlang/OTP megaco's binary (BER) codec as a black-box oracle for the
 %% kit's binary codec, a whole corpus per run. Every line of output is
 %% "<verdict> <file> [detail]".
@@ -58,7 +58,9 @@ main(["decode" | Files]) ->
         end end);
 main(["bench", Rounds | Files]) ->
     Bins = [B || F <- Files, {ok, B} <- [file:read_file(F)]],
-    Msgs = [M || B <- Bins, {ok, M} <- [megaco_ber_encoder:decode_message([], dynamic, B)]],
+    %% Only what megaco writes again (its reading of some wildcards is not).
+    Msgs = [M || B <- Bins, {ok, M} <- [megaco_ber_encoder:decode_message([], dynamic, B)],
+                 element(1, catch megaco_ber_encoder:encode_message([], M)) =:= ok],
     N = list_to_integer(Rounds),
     rate(decode, N * length(Bins), fun() -> loop(N, fun() ->
         [{ok, _} = megaco_ber_encoder:decode_message([], dynamic, B) || B <- Bins] end) end),
@@ -92,10 +94,15 @@ norm(X) -> X.
 sort(L) when is_list(L) -> lists:sort(L);
 sort(X) -> X.
 
+%% Processor time of the whole runtime (all its threads), as the kit's rates
+%% are processor time too: a busy machine slows neither more than the other.
 rate(What, Count, Fun) ->
+    Fun(),  % warm up
     erlang:garbage_collect(),
-    {Us, _} = timer:tc(Fun),
-    io:format("~s_per_sec ~.1f~n", [What, Count * 1.0e6 / max(Us, 1)]).
+    {Before, _} = erlang:statistics(runtime),
+    Fun(),
+    {After, _} = erlang:statistics(runtime),
+    io:format("~s_per_sec ~.1f~n", [What, Count * 1.0e3 / max(After - Before, 1)]).
 
 loop(0, _) -> ok;
 loop(N, F) -> F(), loop(N - 1, F).

@@ -1,7 +1,8 @@
 // The binary codec's entry points: a whole MegacoMessage, its
 // authentication header, version, mId and body, and the transactions.
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
-#include <new>
 
 #include "codec/ber_constructs.h"
 #include "codec/ber_mid.h"
@@ -24,6 +25,13 @@ constexpr size_t kMinAuthData = 12;
 constexpr size_t kMaxAuthData = 32;
 // Blocks of the message's memory list (informative for cmAllocEvnt).
 constexpr Size kMemBlockSize = 2048;
+// The records of a message take some 30 times its size on the wire; the
+// message event comes with room for that, so that most messages need one
+// block of memory.
+constexpr size_t kRecordBytesPerWireByte = 32;
+constexpr size_t kMinRecordRoom = 1024;
+constexpr size_t kMaxRecordRoom = 32768;
+constexpr size_t kRecordsAt = (sizeof(MgMgcoMsg) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
 
 enum : U32 { kTxnRequest = 0, kTxnPending = 1, kTxnReply = 2, kTxnResponseAck = 3 };
 
@@ -216,13 +224,14 @@ MgMgcoMsg* decodeBinary(const U8* data, size_t len, CodecError* err) {
     return nullptr;
   }
   Ptr p = nullptr;
-  if (cmAllocEvnt(sizeof(MgMgcoMsg), kMemBlockSize, nullptr, &p) != ROK) {
+  const size_t room = std::min(std::max(len * kRecordBytesPerWireByte, kMinRecordRoom), kMaxRecordRoom);
+  if (cmAllocEvnt(kRecordsAt + room, kMemBlockSize, nullptr, &p) != ROK) {
     err->code = kOutOfMemory;
     err->text = "out of memory";
     return nullptr;
   }
   auto* msg = static_cast<MgMgcoMsg*>(p);
-  Reader r(data, len, &msg->memCp, err);
+  Reader r(data, len, EventArena(&msg->memCp, static_cast<U8*>(p) + kRecordsAt, room), err);
   // MegacoMessage { authHeader [0], mess [1] }
   size_t pos = 0;
   Tlv top, x;
@@ -245,7 +254,6 @@ bool encodeBinary(const MgMgcoMsg& msg, std::string* out, CodecError* err) {
   CodecError scratch;
   if (!err) err = &scratch;
   *err = CodecError{};
-  out->clear();
   Encoder e(out, err);
   if (!msg.ver.pres || msg.ver.val < kMinVersion || msg.ver.val > kMaxVersion) {
     e.refuse("version not carried");
@@ -284,6 +292,11 @@ bool encodeBinary(const MgMgcoMsg& msg, std::string* out, CodecError* err) {
   }
   if (!ok || !e.ok()) {
     out->clear();
+    return false;
+  }
+  if (!e.w.finish()) {
+    out->clear();
+    e.refuse("records nested deeper than the syntax");
     return false;
   }
   return true;

@@ -4,10 +4,10 @@
 
 #include <arpa/inet.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "codec/ber_values.h"
 #include "mgkit/mgco_values.h"
 
 namespace mgkit::codec::ber {
@@ -124,30 +124,65 @@ void writeAddress(Encoder& e, U32 offset, const Address& a) {
 
 // ---- the canonical text ----
 
-std::string formatText(const Address& a) {
-  char buf[INET6_ADDRSTRLEN + 16];
-  std::string s;
+// The longest text: an IPv6 address in brackets with a port.
+constexpr size_t kMaxMidText = INET6_ADDRSTRLEN + 8;
+
+size_t formatText(const Address& a, char* out) {
+  static const char kHex[] = "0123456789ABCDEF";
+  size_t n = 0;
   switch (a.kind) {
     case Kind::Ip4:
+      out[n++] = '[';
+      for (int i = 0; i < 4; ++i) {
+        if (i) out[n++] = '.';
+        n += decimalText(a.ip[i], out + n);
+      }
+      out[n++] = ']';
+      break;
     case Kind::Ip6:
-      inet_ntop(a.kind == Kind::Ip4 ? AF_INET : AF_INET6, a.ip, buf, sizeof buf);
-      s = std::string("[") + buf + "]";
+      out[n++] = '[';
+      inet_ntop(AF_INET6, a.ip, out + n, INET6_ADDRSTRLEN);
+      n += std::strlen(out + n);
+      out[n++] = ']';
       break;
     case Kind::Domain:
-      s = "<" + std::string(reinterpret_cast<const char*>(a.name), a.len) + ">";
+      out[n++] = '<';
+      std::memcpy(out + n, a.name, a.len);
+      n += a.len;
+      out[n++] = '>';
       break;
     case Kind::Mtp:
-      s = "MTP{";
+      std::memcpy(out, "MTP{", 4);
+      n = 4;
       for (size_t i = 0; i < a.len; ++i) {
-        std::snprintf(buf, sizeof buf, "%02X", a.name[i]);
-        s += buf;
+        out[n++] = kHex[a.name[i] >> 4];
+        out[n++] = kHex[a.name[i] & 15];
       }
-      return s + "}";
+      out[n++] = '}';
+      return n;
     default:
-      return std::string(reinterpret_cast<const char*>(a.name), a.len);
+      std::memcpy(out, a.name, a.len);
+      return a.len;
   }
-  if (a.hasPort) s += ":" + std::to_string(a.port);
-  return s;
+  if (a.hasPort) {
+    out[n++] = ':';
+    n += decimalText(a.port, out + n);
+  }
+  return n;
+}
+
+// Dotted decimal, each part 0 to 255 without leading zeros.
+bool parseIp4(const U8* s, size_t n, U8* ip) {
+  size_t i = 0;
+  for (int part = 0; part < 4; ++part) {
+    if (part && (i == n || s[i++] != '.')) return false;
+    const size_t start = i;
+    U32 v = 0;
+    while (i < n && s[i] >= '0' && s[i] <= '9' && i - start < 3) v = v * 10 + (s[i++] - '0');
+    if (i == start || v > 255 || (i - start > 1 && s[start] == '0')) return false;
+    ip[part] = static_cast<U8>(v);
+  }
+  return i == n;
 }
 
 bool parsePort(const U8* s, size_t n, Address* a) {
@@ -177,13 +212,17 @@ bool parseText(const U8* s, size_t n, Address* a, U8* mtp) {
   if (s[0] == '[') {
     const U8* close = static_cast<const U8*>(std::memchr(s, ']', n));
     if (!close || close - s - 1 > INET6_ADDRSTRLEN) return false;
-    char host[INET6_ADDRSTRLEN + 1];
     const size_t hn = static_cast<size_t>(close - s - 1);
-    std::memcpy(host, s + 1, hn);
-    host[hn] = 0;
-    const bool v6 = std::memchr(host, ':', hn) != nullptr;
-    a->kind = v6 ? Kind::Ip6 : Kind::Ip4;
-    if (inet_pton(v6 ? AF_INET6 : AF_INET, host, a->ip) != 1) return false;
+    if (!std::memchr(s + 1, ':', hn)) {
+      a->kind = Kind::Ip4;
+      if (!parseIp4(s + 1, hn, a->ip)) return false;
+    } else {
+      char host[INET6_ADDRSTRLEN + 1];
+      std::memcpy(host, s + 1, hn);
+      host[hn] = 0;
+      a->kind = Kind::Ip6;
+      if (inet_pton(AF_INET6, host, a->ip) != 1) return false;
+    }
     return parsePort(close + 1, n - hn - 2, a);
   }
   if (s[0] == '<') {
@@ -305,9 +344,8 @@ bool fromMid(Encoder& e, const MgMgcoMid& m, Address* a, std::string* name) {
 
 bool readMidText(Reader& r, const Tlv& t, TknStrOSXL* mid) {
   Address a;
-  if (!readAddress(r, t, 0, &a)) return false;
-  const std::string s = formatText(a);
-  return setString(r, mid, reinterpret_cast<const U8*>(s.data()), s.size());
+  char text[kMaxMidText + kMaxPathName];
+  return readAddress(r, t, 0, &a) && setString(r, mid, reinterpret_cast<const U8*>(text), formatText(a, text));
 }
 
 bool writeMidText(Encoder& e, const TknStrOSXL& mid) {

@@ -14,9 +14,9 @@ void put16(U8* b, U16 v) {
   b[1] = static_cast<U8>(v);
 }
 
-bool nameText(Reader& r, MgMgcoName* name, const char* text) {
+bool nameText(Reader& r, MgMgcoName* name, std::string_view text) {
   present(name->type, static_cast<U8>(0));
-  return setString(r, &name->u.name, reinterpret_cast<const U8*>(text), std::strlen(text));
+  return setString(r, &name->u.name, reinterpret_cast<const U8*>(text.data()), text.size());
 }
 
 void nameNumber(MgMgcoName* name, U16 id) {
@@ -52,7 +52,7 @@ bool readPkgdName(Reader& r, const Tlv& t, ItemKind kind, MgMgcoPkg* pkg, MgMgco
   const Package* def = findPackage(pkgId);
   if (def) {
     present(pkg->pkgType, static_cast<U8>(MGT_PKG_UNKNOWN));
-    if (!setString(r, &pkg->name, reinterpret_cast<const U8*>(def->name), std::strlen(def->name))) return false;
+    if (!setString(r, &pkg->name, reinterpret_cast<const U8*>(def->name.data()), def->name.size())) return false;
   } else {
     present(pkg->pkgType, static_cast<U8>(MGT_PKG_KNOWN));
     pkg->valType = MGT_NAME_PKG;
@@ -173,8 +173,8 @@ bool readDigitMapName(Reader& r, const Tlv& t, MgMgcoName* name) {
     return true;
   }
   const char text[] = {'d', 'i', 'a', 'l', 'p', 'l', 'a', 'n', static_cast<char>('0' + b[0]),
-                       static_cast<char>('0' + b[1]), 0};
-  return nameText(r, name, text);
+                       static_cast<char>('0' + b[1])};
+  return nameText(r, name, std::string_view(text, sizeof text));
 }
 
 bool writeDigitMapName(Encoder& e, U8 id, const MgMgcoName& name) {

@@ -14,13 +14,13 @@ bool Reader::fail(U16 code, size_t where, const char* text) {
   return false;
 }
 
-bool Reader::element(size_t& pos, size_t end, Tlv* out) {
+bool Reader::anyElement(size_t& pos, size_t end, Tlv* out) {
   if (failed_) return false;
   const size_t at = pos;
   if (pos >= end) return fail(kSyntaxError, at, "element expected");
   size_t p = pos;
   const U8 id = data_[p++];
-  out->at = at;
+  out->at = static_cast<U32>(at);
   out->cls = id & 0xC0;
   out->constructed = (id & 0x20) != 0;
   out->tag = id & 0x1F;
@@ -50,8 +50,8 @@ bool Reader::element(size_t& pos, size_t end, Tlv* out) {
     for (unsigned i = 0; i < octets; ++i) len = (len << 8) | data_[p++];
   }
   if (len > end - p) return fail(kSyntaxError, at, "length past the end of its container");
-  out->pos = p;
-  out->len = len;
+  out->pos = static_cast<U32>(p);
+  out->len = static_cast<U32>(len);
   pos = p + len;
   return true;
 }
@@ -86,19 +86,6 @@ Fields::Fields(Reader& r, const Tlv& seq) : r_(r), nest_(r, seq), pos_(seq.pos),
     r_.failAt(seq, "primitive where a sequence was expected");
     end_ = pos_;
   }
-}
-
-bool Fields::peek() {
-  if (!have_ && pos_ < end_ && r_.ok()) have_ = r_.element(pos_, end_, &next_);
-  return have_;
-}
-
-bool Fields::opt(U32 n, Tlv* out) {
-  if (n >= asked_) asked_ = n + 1;
-  if (!peek() || next_.cls != kContext || next_.tag != n) return false;
-  *out = next_;
-  have_ = false;
-  return true;
 }
 
 bool Fields::req(U32 n, Tlv* out) {

@@ -39,20 +39,23 @@ enum : U8 { kUniversal = 0x00, kContext = 0x80 };
 enum : U32 { kTagBoolean = 1, kTagInteger = 2, kTagBitString = 3, kTagOctetString = 4, kTagNull = 5,
              kTagEnumerated = 10, kTagSequence = 16 };
 
+// One element; offsets fit 32 bits as messages are bounded well below.
 struct Tlv {
   U8 cls = 0;  // kUniversal, kContext, ...
   bool constructed = false;
   U32 tag = 0;
-  size_t at = 0;   // offset of the identifier octet
-  size_t pos = 0;  // offset of the content
-  size_t len = 0;  // content octets
-  size_t end() const { return pos + len; }
+  U32 at = 0;   // offset of the identifier octet
+  U32 pos = 0;  // offset of the content
+  U32 len = 0;  // content octets
+  size_t end() const { return size_t{pos} + len; }
 };
 
 class Reader {
  public:
   Reader(const U8* data, size_t size, CmMemListCp* mem, CodecError* err)
       : data_(data), size_(size), arena_(mem), err_(err) {}
+  Reader(const U8* data, size_t size, const EventArena& arena, CodecError* err)
+      : data_(data), size_(size), arena_(arena), err_(err) {}
 
   bool ok() const { return !failed_; }
   // Records the first fault; always false, so that callers can return it.
@@ -61,8 +64,19 @@ class Reader {
   bool notCarried(const Tlv& t, const char* text) { return fail(kNotCarried, t.at, text); }
 
   // Reads the element header at pos, within [pos, end); on success pos moves
-  // past the element.
-  bool element(size_t& pos, size_t end, Tlv* out);
+  // past the element. Most elements have a tag below 31 and a short length.
+  bool element(size_t& pos, size_t end, Tlv* out) {
+    if (!failed_ && end - pos > 2) {
+      const U8 id = data_[pos], first = data_[pos + 1];
+      if ((id & 0x1F) != 0x1F && first <= end - pos - 2 && first < 0x80) {
+        *out = Tlv{static_cast<U8>(id & 0xC0), (id & 0x20) != 0, static_cast<U32>(id & 0x1F), static_cast<U32>(pos),
+                   static_cast<U32>(pos + 2), first};
+        pos += 2 + first;
+        return true;
+      }
+    }
+    return anyElement(pos, end, out);
+  }
   // The one element an explicit tag (a CHOICE inside a SEQUENCE) wraps.
   bool inner(const Tlv& wrapper, Tlv* out);
   // Counts the elements of a SEQUENCE OF (their headers only).
@@ -84,6 +98,8 @@ class Reader {
   U8 version = 0;
 
  private:
+  bool anyElement(size_t& pos, size_t end, Tlv* out);
+
   const U8* data_;
   size_t size_;
   EventArena arena_;
@@ -109,7 +125,13 @@ class Fields {
   Fields(Reader& r, const Tlv& seq);
   // The next field when it carries context tag n; false when it does not
   // (or a fault stopped the reading).
-  bool opt(U32 n, Tlv* out);
+  bool opt(U32 n, Tlv* out) {
+    if (n >= asked_) asked_ = n + 1;
+    if (!peek() || next_.cls != kContext || next_.tag != n) return false;
+    *out = next_;
+    have_ = false;
+    return true;
+  }
   // The same, but a missing field is a fault.
   bool req(U32 n, Tlv* out);
   // True when nothing is left. A field after those asked for is a later
@@ -117,7 +139,10 @@ class Fields {
   bool done();
 
  private:
-  bool peek();
+  bool peek() {
+    if (!have_ && pos_ < end_ && r_.ok()) have_ = r_.element(pos_, end_, &next_);
+    return have_;
+  }
 
   Reader& r_;
   Nest nest_;

@@ -11,8 +11,20 @@ constexpr U8 kWildAll = 0x80;     // ALL, not CHOOSE
 constexpr U8 kWildBelow = 0x40;   // this level and all below it
 constexpr U8 kWildPosition = 0x3F;
 
+constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
 // The longest text: eight levels of eight digits and their slashes.
 constexpr size_t kMaxText = kMaxTermIdOctets * 9;
+
+// The eight binary digits of each octet value.
+struct BitDigits {
+  char digits[256][8];
+  constexpr BitDigits() : digits() {
+    for (int v = 0; v < 256; ++v)
+      for (int b = 0; b < 8; ++b) digits[v][b] = (v >> (7 - b)) & 1 ? '1' : '0';
+  }
+};
+constexpr BitDigits kBitDigits;
 
 bool isRootId(const U8* id, size_t n) {
   if (n != kMaxTermIdOctets) return false;
@@ -64,13 +76,16 @@ bool readTermId(Reader& r, const Tlv& t, MgMgcoTermId* out) {
     const size_t low = 8 * (n - 1 - level);  // bit position of the level's last bit
     if (w < nwild && (wild[w] & kWildPosition) >= low) {
       const size_t pos = wild[w] & kWildPosition;
-      for (size_t bit = low + 7; bit > pos; --bit) text[len++] = (id[level] >> (bit - low)) & 1 ? '1' : '0';
+      const size_t kept = low + 7 - pos;  // bits above the wildcard
+      std::memcpy(text + len, kBitDigits.digits[id[level]], kept);
+      len += kept;
       text[len++] = wild[w] & kWildAll ? '*' : '$';
       if (wild[w++] & kWildBelow) break;
       if (w < nwild && (wild[w] & kWildPosition) >= low) return r.failAt(wl, "two wildcards in one level");
       continue;
     }
-    for (int bit = 7; bit >= 0; --bit) text[len++] = (id[level] >> bit) & 1 ? '1' : '0';
+    std::memcpy(text + len, kBitDigits.digits[id[level]], 8);
+    len += 8;
   }
   if (len == 1 && text[0] == '*') return setType(out, MGT_TERMID_ALL);
   if (len == 1 && text[0] == '$') return setType(out, MGT_TERMID_CHOOSE);
@@ -99,6 +114,15 @@ bool parseName(const U8* s, size_t len, WireId* out) {
     if (k == kMaxTermIdOctets) return false;
     Level& l = levels[k++];
     l = {0, 0, 0};
+    U64 eight = 0;
+    if (len - i >= 8) std::memcpy(&eight, s + i, 8);
+    if (kLittleEndian && (eight & 0xFEFEFEFEFEFEFEFEull) == 0x3030303030303030ull) {
+      // Eight binary digits at once: each byte's low bit to its place, the
+      // first digit the top bit (octets of a little-endian word).
+      l.bits = static_cast<U8>(((eight & 0x0101010101010101ull) * 0x8040201008040201ull) >> 56);
+      l.count = 8;
+      i += 8;
+    }
     while (i < len && (s[i] == '0' || s[i] == '1') && l.count < 8)
       l.bits = static_cast<U8>(l.bits | (s[i++] - '0') << (7 - l.count++));
     if (i < len && (s[i] == '*' || s[i] == '$') && l.count < 8)

@@ -43,6 +43,21 @@ bool onOff(const U8* s, size_t n, U8* out) {
 
 }  // namespace
 
+size_t decimalText(U32 v, char* out) {
+  if (v < 10) {
+    out[0] = static_cast<char>('0' + v);
+    return 1;
+  }
+  char rev[10];
+  size_t n = 0;
+  do {
+    rev[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v);
+  for (size_t i = 0; i < n; ++i) out[i] = rev[n - 1 - i];
+  return n;
+}
+
 bool readValue(Reader& r, const U8* s, size_t n, MgMgcoValue* out) {
   U64 v = 0;
   U8 b = 0;
@@ -102,7 +117,7 @@ bool writeValue(Encoder& e, U8 id, const MgMgcoValue& v) {
   if (!v.type.pres) return e.refuse("value without a type");
   switch (v.type.val) {
     case MGT_VALUE_UINT32:
-      n = std::snprintf(num, sizeof num, "%u", static_cast<unsigned>(v.u.uint.val));
+      n = static_cast<int>(decimalText(v.u.uint.val, num));
       break;
     case MGT_VALUE_HEX_UINT32:
       n = std::snprintf(num, sizeof num, "0x%X", static_cast<unsigned>(v.u.hexUint.val));
@@ -113,8 +128,9 @@ bool writeValue(Encoder& e, U8 id, const MgMgcoValue& v) {
     case MGT_VALUE_SINT32:
       // A value that is not negative reads back as a UINT32; zero keeps its
       // sign so that "-0" stays what it was.
-      n = v.u.sint.val > 0 ? std::snprintf(num, sizeof num, "%d", static_cast<int>(v.u.sint.val))
-                           : std::snprintf(num, sizeof num, "-%u", 0u - static_cast<unsigned>(v.u.sint.val));
+      num[0] = '-';
+      n = v.u.sint.val > 0 ? static_cast<int>(decimalText(static_cast<U32>(v.u.sint.val), num))
+                           : 1 + static_cast<int>(decimalText(0u - static_cast<U32>(v.u.sint.val), num + 1));
       break;
     case MGT_VALUE_BOOL:
       e.w.octets(id, v.u.boolean.val ? "on" : "off", v.u.boolean.val ? 2 : 3);

@@ -11,6 +11,9 @@
 
 namespace mgkit::codec::ber {
 
+// The decimal digits of v into out (room for 10); returns how many.
+size_t decimalText(U32 v, char* out);
+
 // The octets of one value to a typed value, and back.
 bool readValue(Reader& r, const U8* bytes, size_t len, MgMgcoValue* out);
 bool writeValue(Encoder& e, U8 id, const MgMgcoValue& v);

@@ -1,6 +1,9 @@
 // BER lengths, integers, strings and bit strings, appended to one buffer.
 #include "codec/ber_writer.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace mgkit::codec::ber {
 
 namespace {
@@ -13,30 +16,68 @@ unsigned octetsFor(size_t v) {
 
 }  // namespace
 
-void Writer::close(size_t mark) {
-  const size_t len = out_.size() - mark;
-  if (len < 0x80) {
-    out_[mark - 1] = static_cast<char>(len);
-    return;
-  }
+void Writer::grow(size_t n) {
+  size_t size = out_.size() < 256 ? 256 : out_.size() * 2;
+  while (size - size_ < n) size *= 2;
+  out_.resize(size);
+}
+
+void Writer::closeLong(size_t mark, size_t len) {
   const unsigned n = octetsFor(len);
   out_[mark - 1] = static_cast<char>(0x80 | n);
-  out_.insert(mark, n, 0);
-  for (unsigned i = 0; i < n; ++i) out_[mark + i] = static_cast<char>(len >> (8 * (n - 1 - i)));
+  if (inlineCount_ < kInlineLongLengths)
+    inline_[inlineCount_++] = {mark, n, len};
+  else
+    long_.push_back({mark, n, len});
+  growth_ += n;
+}
+
+bool Writer::finish() {
+  if (overflow_) return false;
+  if (inlineCount_ == 0) {
+    out_.resize(size_);
+    return true;
+  }
+  LongLength* first = inline_;
+  LongLength* last = inline_ + inlineCount_;
+  if (!long_.empty()) {
+    long_.insert(long_.end(), inline_, inline_ + inlineCount_);
+    first = long_.data();
+    last = first + long_.size();
+  }
+  out_.resize(size_ + growth_);
+  U8* base = reinterpret_cast<U8*>(&out_[0]);
+  // From the last mark back, each stretch of bytes moves once.
+  std::sort(first, last, [](const LongLength& a, const LongLength& b) { return a.mark > b.mark; });
+  size_t from = size_, to = size_ + growth_;
+  for (const LongLength* l = first; l != last; ++l) {
+    const size_t stretch = from - l->mark;
+    to -= stretch;
+    std::memmove(base + to, base + l->mark, stretch);
+    for (unsigned i = 0; i < l->octets; ++i)
+      base[to - l->octets + i] = static_cast<U8>(l->len >> (8 * (l->octets - 1 - i)));
+    to -= l->octets;
+    from = l->mark;
+  }
+  size_ += growth_;
+  return true;
 }
 
 void Writer::header(U8 id, size_t len) {
-  out_.push_back(static_cast<char>(id));
+  U8* p = room(2 + sizeof len);
+  p[0] = id;
   if (len < 0x80) {
-    out_.push_back(static_cast<char>(len));
+    p[1] = static_cast<U8>(len);
+    size_ += 2;
     return;
   }
   const unsigned n = octetsFor(len);
-  out_.push_back(static_cast<char>(0x80 | n));
-  for (unsigned i = 0; i < n; ++i) out_.push_back(static_cast<char>(len >> (8 * (n - 1 - i))));
+  p[1] = static_cast<U8>(0x80 | n);
+  for (unsigned i = 0; i < n; ++i) p[2 + i] = static_cast<U8>(len >> (8 * (n - 1 - i)));
+  size_ += 2 + n;
 }
 
-void Writer::uint(U8 id, U32 v) {
+void Writer::longUint(U8 id, U32 v) {
   // Shortest two's complement form of a non-negative value: a leading zero
   // octet when the top bit would read as a sign.
   U8 b[5];
@@ -48,12 +89,14 @@ void Writer::uint(U8 id, U32 v) {
     b[n++] = octet;
   }
   header(id, n);
-  out_.append(reinterpret_cast<const char*>(b), n);
+  std::memcpy(room(n), b, n);
+  size_ += n;
 }
 
 void Writer::octets(U8 id, const void* p, size_t n) {
   header(id, n);
-  if (n) out_.append(static_cast<const char*>(p), n);
+  if (n) std::memcpy(room(n), p, n);
+  size_ += n;
 }
 
 void Writer::bits(U8 id, U32 bits) {
@@ -62,13 +105,15 @@ void Writer::bits(U8 id, U32 bits) {
     if (bits & (1u << i)) count = i + 1;
   const unsigned octets = (count + 7) / 8;
   header(id, 1 + octets);
-  out_.push_back(static_cast<char>(octets * 8 - count));
+  U8* p = room(1 + octets);
+  p[0] = static_cast<U8>(octets * 8 - count);
   for (unsigned o = 0; o < octets; ++o) {
     U8 v = 0;
     for (unsigned i = 0; i < 8; ++i)
       if (bits & (1u << (o * 8 + i))) v |= static_cast<U8>(0x80 >> i);
-    out_.push_back(static_cast<char>(v));
+    p[1 + o] = v;
   }
+  size_ += 1 + octets;
 }
 
 }  // namespace mgkit::codec::ber

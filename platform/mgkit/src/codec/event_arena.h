@@ -20,6 +20,9 @@ class EventArena {
   static constexpr size_t kBlockBytes = 4096;
 
   explicit EventArena(CmMemListCp* list) : list_(list) {}
+  // Starts with a zeroed region the caller already took from the list.
+  EventArena(CmMemListCp* list, void* first, size_t bytes)
+      : list_(list), next_(static_cast<unsigned char*>(first)), left_(bytes) {}
 
   // Zeroed, aligned for any record; null when the memory list is out of
   // memory.

@@ -3,7 +3,6 @@
 #include "codec/package_names.h"
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 
 namespace mgkit::codec {
@@ -132,14 +131,13 @@ constexpr int kMaxExtends = 4;
 
 }  // namespace
 
-bool sameName(const U8* a, size_t alen, const char* b) {
-  const size_t blen = std::strlen(b);
-  if (alen != blen) return false;
+bool sameName(const U8* a, size_t alen, std::string_view b) {
+  if (alen != b.size()) return false;
   for (size_t i = 0; i < alen; ++i) {
-    U8 x = a[i], y = static_cast<U8>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<U8>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<U8>(y + 32);
-    if (x != y) return false;
+    // Letters differ from their other case in bit 5 only.
+    const U8 x = a[i], y = static_cast<U8>(b[i]);
+    if (x == y) continue;
+    if ((x ^ y) != 0x20 || ((x | 0x20) < 'a' || (x | 0x20) > 'z')) return false;
   }
   return true;
 }
@@ -152,7 +150,7 @@ const Package* findPackage(U16 id) {
 
 const Package* findPackage(const U8* name, size_t len) {
   for (const Package& p : kPackages)
-    if (sameName(name, len, p.name)) return &p;
+    if (p.name.size() == len && sameName(name, len, p.name)) return &p;
   return nullptr;
 }
 
@@ -173,7 +171,8 @@ const PackageItem* findItem(const Package& pkg, ItemKind kind, const U8* name, s
   const Package* p = &pkg;
   for (int depth = 0; p && depth < kMaxExtends; ++depth) {
     for (size_t i = 0; i < p->itemCount; ++i)
-      if (p->items[i].kind == kind && sameName(name, len, p->items[i].name)) return &p->items[i];
+      if (p->items[i].kind == kind && p->items[i].name.size() == len && sameName(name, len, p->items[i].name))
+        return &p->items[i];
     p = p->extends ? findPackage(p->extends) : nullptr;
   }
   return nullptr;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "mgkit/gen.h"
 
@@ -14,20 +15,20 @@ enum class ItemKind : U8 { Property, Event, Signal, Statistic };
 
 struct PackageParam {
   U16 id;
-  const char* name;
+  std::string_view name;
 };
 
 struct PackageItem {
   ItemKind kind;
   U16 id;
-  const char* name;
+  std::string_view name;
   const PackageParam* params;  // sorted by id
   size_t paramCount;
 };
 
 struct Package {
   U16 id;
-  const char* name;
+  std::string_view name;
   U16 version;
   U16 extends;               // id of the package it extends, 0 for none
   const PackageItem* items;  // sorted by kind, then id
@@ -53,6 +54,7 @@ struct PackageTable {
 };
 PackageTable packageTable();
 
-bool sameName(const U8* a, size_t alen, const char* b);
+// Names compare without regard to case.
+bool sameName(const U8* a, size_t alen, std::string_view b);
 
 }  // namespace mgkit::codec
