@@ -85,8 +85,8 @@ const Damage kDamage[] = {
     {"length in five octets", B({0x30, 0x85, 0, 0, 0, 0, kValid[1]}) + kValid.substr(2), 400, "length too long", ""},
     {"length past the end of the input", kValid.substr(0, kValid.size() - 1), 400, "length past the end of its container", ""},
     {"bytes after the message", kValid + B({0}), 400, "bytes after the message", kValid, kValid.size()},
-    {"version 3", message(request(action(command(subtract()))), T(0x80, B({3}))), 406, "version not supported", T(0x80, B({3}))},
-    {"version 0", message(request(action(command(subtract()))), T(0x80, B({0}))), 406, "version not supported", T(0x80, B({0}))},
+    {"version 3", message(request(action(command(subtract()))), T(0x80, B({3}))), 406, "versions 1 and 2 only", T(0x80, B({3}))},
+    {"version 0", message(request(action(command(subtract()))), T(0x80, B({0}))), 406, "versions 1 and 2 only", T(0x80, B({0}))},
     {"transaction id over 32 bits", message(request(action(command(subtract())), T(0x80, B({1, 0, 0, 0, 0})))), 400, "integer out of range",
      T(0x80, B({1, 0, 0, 0, 0}))},
     {"transaction id not in its shortest form", message(request(action(command(subtract())), T(0x80, B({0, 5})))),
@@ -134,7 +134,7 @@ const Damage kDamage[] = {
      message(request(action(command(subtract(termId(T(0x04, B({0x07})) + T(0x04, B({0x17})), B({0, 0, 0}))))))), 400, "wildcard fields out of order",
      T(0xA0, T(0x04, B({0x07})) + T(0x04, B({0x17}))), 0, true},
     {"digit map that does not parse",
-     message(request(action(command(modify(T(0xA6, T(0xA1, T(0x83, "(12|x[3-)")))))))), 400, "bad digit map", "(12|x[3-)", 7, true},
+     message(request(action(command(modify(T(0xA6, T(0xA1, T(0x83, "(12|x[3-)")))))))), 400, "a range in a digit map is digit-digit", "(12|x[3-)", 7, true},
     {"audit item as an audit return parameter",
      message(T(0xA1, T(0xA2, T(0x80, B({0x27, 0x0e})) + T(0xA2, T(0xA1, T(0x30, T(0x80, B({0})) +
                                                                    T(0xA3, T(0xA5, T(0xA2, termId("", kRootId, 0xA0) +
@@ -156,7 +156,7 @@ TEST(BerDamage, EachDamageGivesItsError) {
     EXPECT_EQ(msg, nullptr);
     mgUtlDelMgMgcoMsg(msg);
     EXPECT_EQ(err.code, d.code) << err.text;
-    EXPECT_EQ(err.text, d.text);
+    EXPECT_EQ(err.text.substr(err.text.find(": ") + 2), d.text) << err.text;
     const size_t at = d.at.empty() ? 0 : d.bytes.find(d.at);
     ASSERT_NE(at, std::string::npos);
     EXPECT_EQ(err.where, at + d.plus) << err.text;
@@ -174,13 +174,13 @@ TEST(BerDamage, ListAndMessageBounds) {
   const std::string many = message(T(0xA1, T(0xA3, acks)));
   CodecError err;
   EXPECT_EQ(mgkit::codec::decodeBinary(reinterpret_cast<const U8*>(many.data()), many.size(), &err), nullptr);
-  EXPECT_EQ(err.code, 400);
-  EXPECT_EQ(err.text, "list too long");
+  EXPECT_EQ(err.code, 510);
+  EXPECT_EQ(err.text, "Insufficient resources: list too long");
 
   const std::string big(65536, '\0');
   EXPECT_EQ(mgkit::codec::decodeBinary(reinterpret_cast<const U8*>(big.data()), big.size(), &err), nullptr);
-  EXPECT_EQ(err.code, 400);
-  EXPECT_EQ(err.text, "message over the size bound");
+  EXPECT_EQ(err.code, 510);
+  EXPECT_EQ(err.text, "Insufficient resources: message over 65535 bytes");
 }
 
 }  // namespace

@@ -41,6 +41,12 @@ std::string prop(const std::string& name, const std::string& value) {
   return tlv(kSequenceId, tlv(ctx(0), name) + tlv(ctxCons(1), tlv(kOctetStringId, value)));
 }
 
+// What failed, after the error's standard text ("Syntax error in message: ").
+std::string detail(const std::string& text) {
+  const size_t colon = text.find(": ");
+  return colon == std::string::npos ? text : text.substr(colon + 2);
+}
+
 std::string str(const TknStrOSXL& s) { return s.pres ? std::string(reinterpret_cast<const char*>(s.val), s.len) : "(absent)"; }
 
 class Mapping : public testing::Test {
@@ -51,11 +57,11 @@ class Mapping : public testing::Test {
   std::string read(const std::string& h, F read) {
     bytes_ = unhex(h);
     err_ = CodecError{};
-    Reader r(reinterpret_cast<const U8*>(bytes_.data()), bytes_.size(), &mem_->memCp, &err_);
+    Reader r(reinterpret_cast<const U8*>(bytes_.data()), bytes_.size(), mem_.get(), &err_);
     size_t pos = 0;
     Tlv t;
     if (r.element(pos, bytes_.size(), &t)) read(r, t);
-    return r.ok() ? "" : err_.text;
+    return r.ok() ? "" : detail(err_.text);
   }
   // The hex write(encoder) writes, or "refused: <why>".
   template <class F>
@@ -65,7 +71,7 @@ class Mapping : public testing::Test {
     Encoder e(&out, &err_);
     write(e);
     e.w.finish();
-    return e.ok() ? hex(out) : "refused: " + err_.text;
+    return e.ok() ? hex(out) : "refused: " + detail(err_.text);
   }
 
   mgtest::Msg mem_;
@@ -227,7 +233,7 @@ TEST_F(Mapping, ValuesAreTypedAsBareTextValuesAndWrittenAsText) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);
     MgMgcoValue v{};
-    Reader r(nullptr, 0, &mem_->memCp, &err_);
+    Reader r(nullptr, 0, mem_.get(), &err_);
     ASSERT_TRUE(readValue(r, reinterpret_cast<const U8*>(row.text), std::strlen(row.text), &v));
     EXPECT_EQ(v.type.val, row.type);
     switch (row.type) {

@@ -10,8 +10,10 @@
 %%                          BER: "same" when megaco reads it as the message
 %%                          it reads from the text, "same-bytes" when it
 %%                          does not but the bytes are megaco's own (its
-%%                          BER reader loses what the text carried), else
-%%                          "diff" with both readings
+%%                          BER reader loses what the text carried),
+%%                          "megaco-cannot" for what its BER codec does not
+%%                          do (IPv6 addresses), else "diff" with both
+%%                          readings
 %%   decode FILE...         megaco's reading of BER files ("ok" or "fail")
 %%   bench ROUNDS FILE...   megaco's BER decode and encode rates over the
 %%                          BER files, in messages per second
@@ -47,6 +49,7 @@ main(["compare", Dir | Files]) ->
                             _ -> say(diff, F, io_lib:format("text ~0p ours ~0p", [FromText, FromOurs]))
                         end
                 end;
+            {'EXIT', {{error, ipv6_not_supported}, _}} -> say('megaco-cannot', F, "IPv6 addresses");
             Other -> say(diff, F, io_lib:format("megaco cannot read ours: ~0P", [Other, 30]))
         end end);
 main(["decode" | Files]) ->
@@ -87,6 +90,15 @@ text_to_ber(F) ->
 norm({'AuditDescriptor', Tokens, asn1_NOVALUE}) -> norm({'AuditDescriptor', Tokens});
 norm({'AuditDescriptor', Tokens, Props}) -> {'AuditDescriptor', sort(Tokens), norm(Props)};
 norm({'AuditDescriptor', Tokens}) -> {'AuditDescriptor', sort(Tokens)};
+%% Its text reader keeps an MTP address as its hex digits, its BER reader as
+%% the octets; and it writes profile names in lower case from text only
+%% (names compare without case).
+norm({mtpAddress, Hex = [_, _ | _]}) when length(Hex) rem 2 =:= 0 ->
+    case catch binary:bin_to_list(binary:decode_hex(list_to_binary(Hex))) of
+        Octets when is_list(Octets) -> {mtpAddress, Octets};
+        _ -> {mtpAddress, Hex}
+    end;
+norm({'ServiceChangeProfile', Name, Version}) -> {'ServiceChangeProfile', string:lowercase(Name), Version};
 norm(T) when is_tuple(T) -> list_to_tuple(norm(tuple_to_list(T)));
 norm(L) when is_list(L) -> [norm(X) || X <- L];
 norm(X) -> X.

@@ -74,7 +74,7 @@ bool readSubAudit(Reader& r, const Tlv& t, bool audit, MgMgcoSubAudReq* out) {
   if (!r.ok() || !f.done()) return false;
   present(out->pres);
   if (audit) {
-    if (!(out->termIdLst.terms = r.arena().elements<MgMgcoTermId>(1))) return r.fail(kOutOfMemory, t.at, "out of memory");
+    if (!(out->termIdLst.terms = r.arena().elements<MgMgcoTermId>(1))) return r.fail(kOutOfMemory, t.at, "no memory for the message");
     present(out->termIdLst.num, static_cast<U16>(1));
     if (!readTermId(r, ids, out->termIdLst.terms[0])) return false;
   } else if (!readTermIdList(r, ids, &out->termIdLst)) {
@@ -163,7 +163,7 @@ bool readAuditReply(Reader& r, const Tlv& w, MgMgcoAuditReply* out) {
   Fields f(r, t);
   Tlv id, audit;
   if (!f.req(0, &id) || !f.req(1, &audit) || !f.done()) return false;
-  if (!(o.termIdLst.terms = r.arena().elements<MgMgcoTermId>(1))) return r.fail(kOutOfMemory, t.at, "out of memory");
+  if (!(o.termIdLst.terms = r.arena().elements<MgMgcoTermId>(1))) return r.fail(kOutOfMemory, t.at, "no memory for the message");
   present(o.pres);
   present(o.termIdLst.num, static_cast<U16>(1));
   return readTermId(r, id, o.termIdLst.terms[0]) && readTerminationAudit(r, audit, &o.audit);

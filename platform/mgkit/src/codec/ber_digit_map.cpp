@@ -1,7 +1,7 @@
 // Digit map descriptors, values and the EventDM choice.
 #include "codec/ber_constructs.h"
 #include "codec/ber_names.h"
-#include "codec/digit_map.h"
+#include "codec/text_decoder.h"
 
 namespace mgkit::codec::ber {
 
@@ -23,14 +23,11 @@ bool readDigitMapValue(Reader& r, const Tlv& t, MgMgcoDigMapVal* out) {
   if (!f.req(3, &body) || !readOctets(r, body, 0, 0xFFFF)) return false;
   if (f.opt(4, &x) && !readTkn(r, x, &out->z, kMaxTimer)) return false;
   if (!f.done()) return false;
-  size_t where = 0;
-  switch (parseDigitMap(r.bytes(body), body.len, r.arena(), out, &where)) {
-    case DigitMapFault::None:
-      break;
-    case DigitMapFault::NoMemory:
-      return r.fail(kOutOfMemory, body.pos, "out of memory");
-    default:
-      return r.fail(kSyntaxError, body.pos + where, "bad digit map");
+  // The body is read as text reads a digit map, so both give one record.
+  try {
+    text::Decoder(r.bytes(body), body.len, r.message()).digitMapOnly(*out);
+  } catch (const text::Failure& fault) {
+    return r.fail(fault.code, body.pos + fault.where, fault.text);
   }
   present(out->pres);
   return true;

@@ -34,7 +34,7 @@ bool allocParams(Reader& r, const Tlv& t, size_t n, L* list, P*** arr) {
   if (n == 0) return true;
   present(list->num, static_cast<U16>(n));
   *arr = r.arena().elements<P>(n);
-  return *arr || r.fail(kOutOfMemory, t.at, "out of memory");
+  return *arr || r.fail(kOutOfMemory, t.at, "no memory for the message");
 }
 
 template <class P>
@@ -255,7 +255,7 @@ bool readSignal(Reader& r, const Tlv& t, MgMgcoSignalsReq* out) {
     size_t k = 0;
     for (unsigned b = 0; b < kNotifyCompletionBits; ++b) k += (bits >> b) & 1;
     present(c.num, static_cast<U16>(k));
-    if (k && !(c.reasons = r.arena().elements<TknU8>(k))) return r.fail(kOutOfMemory, nc.at, "out of memory");
+    if (k && !(c.reasons = r.arena().elements<TknU8>(k))) return r.fail(kOutOfMemory, nc.at, "no memory for the message");
     k = 0;
     for (unsigned b = 0; b < kNotifyCompletionBits; ++b)
       if ((bits >> b) & 1) present(*c.reasons[k++], static_cast<U8>(b));
@@ -338,8 +338,7 @@ bool readEventsDescriptor(Reader& r, const Tlv& t, MgMgcoReqEvtDesc* out) {
   if (f.opt(0, &id) && !readRequestId(r, id, &out->reqId)) return false;
   if (!f.req(1, &list) || !f.done()) return false;
   present(out->pres);
-  // A bare Events (no id, no events) carries no list.
-  return readList(r, list, &out->el.num, &out->el.revts, !out->reqId.type.pres,
+  return readList(r, list, &out->el.num, &out->el.revts, false,
                   [](Reader& rr, const Tlv& x, MgMgcoReqEvt* ev) {
                     return expect(rr, x, kTagSequence, true) && readRequestedEvent(rr, x, ev);
                   });

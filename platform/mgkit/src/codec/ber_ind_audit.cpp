@@ -18,7 +18,7 @@ enum : U8 { kLocalControl = 0, kLocal = 1, kRemote = 2, kStream = 3, kTermState 
 template <class T>
 T** alloc(Reader& r, const Tlv& t, size_t n) {
   T** arr = r.arena().elements<T>(n);
-  if (!arr) r.fail(kOutOfMemory, t.at, "out of memory");
+  if (!arr) r.fail(kOutOfMemory, t.at, "no memory for the message");
   return arr;
 }
 
@@ -86,7 +86,8 @@ bool writeLocalControl(Encoder& e, U8 id, const MgMgcoIndAudLclCtlDesc& d) {
   return true;
 }
 
-// IndAudLocalRemoteDescriptor { propGroupID [0], propGrps [1] }
+// IndAudLocalRemoteDescriptor { propGroupID [0], propGrps [1] }; one that
+// names nothing is the bare token (Local, Remote) of text.
 bool readLocalRemote(Reader& r, const Tlv& t, MgMgcoIndAudLocalDesc* out) {
   Fields f(r, t);
   Tlv id, grp;
@@ -94,6 +95,9 @@ bool readLocalRemote(Reader& r, const Tlv& t, MgMgcoIndAudLocalDesc* out) {
   if (f.opt(0, &id) && !readTkn(r, id, &g.grpId)) return false;
   if (!f.req(1, &grp) || !f.done()) return false;
   present(out->pres);
+  size_t n = 0;
+  if (!r.count(grp, &n)) return false;
+  if (n == 0 && !g.grpId.pres) return true;
   present(g.pres);
   return readList(r, grp, &g.lst.num, &g.lst.parms, false, readPropName);
 }

@@ -28,7 +28,7 @@ bool readLocalControl(Reader& r, const Tlv& t, MgMgcoLclCtlDesc* out) {
   const size_t n = hasMode + hasVal + hasGrp + nprops;
   present(out->num, static_cast<U16>(n));
   if (n == 0) return true;
-  if (!(out->parms = r.arena().elements<MgMgcoLocalParm>(n))) return r.fail(kOutOfMemory, t.at, "out of memory");
+  if (!(out->parms = r.arena().elements<MgMgcoLocalParm>(n))) return r.fail(kOutOfMemory, t.at, "no memory for the message");
   size_t i = 0;
   bool flag = false;
   if (hasMode) {
@@ -91,7 +91,7 @@ bool readTermState(Reader& r, const Tlv& t, MgMgcoTermStateDesc* out) {
   present(out->num, static_cast<U16>(n));
   if (n == 0) return true;
   if (!(out->trmStPar = r.arena().elements<MgMgcoTermStateParm>(n)))
-    return r.fail(kOutOfMemory, t.at, "out of memory");
+    return r.fail(kOutOfMemory, t.at, "no memory for the message");
   Items items(r, props);
   Tlv x;
   size_t i = 0;
@@ -187,7 +187,7 @@ bool readMediaDescriptor(Reader& r, const Tlv& t, MgMgcoMediaDesc* out) {
   }
   present(out->num, static_cast<U16>(n));
   if (n == 0) return true;
-  if (!(out->parms = r.arena().elements<MgMgcoMediaPar>(n))) return r.fail(kOutOfMemory, t.at, "out of memory");
+  if (!(out->parms = r.arena().elements<MgMgcoMediaPar>(n))) return r.fail(kOutOfMemory, t.at, "no memory for the message");
   size_t i = 0;
   if (hasTs && !readTermState(r, ts, &nextPar(r, out, &i, MGT_MEDIAPAR_TERMST)->u.termState)) return false;
   if (parts[0]) nextPar(r, out, &i, MGT_MEDIAPAR_LOCCTL)->u.locCtl = one.lcl;

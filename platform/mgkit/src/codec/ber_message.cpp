@@ -7,6 +7,7 @@
 #include "codec/ber_constructs.h"
 #include "codec/ber_mid.h"
 #include "codec/mgco_codec.h"
+#include "codec/text_scanner.h"
 #include "mgkit/mgco_utl.h"
 
 namespace mgkit::codec {
@@ -195,7 +196,7 @@ bool readMessage(Reader& r, const Tlv& t, MgMgcoMsg* msg) {
   Tlv ver, midw, mid, bodyw, body;
   U32 v = 0;
   if (!f.req(0, &ver) || !readUint(r, ver, kMaxVersionField, &v)) return false;
-  if (v < kMinVersion || v > kMaxVersion) return r.fail(kVersionError, ver.at, "version not supported");
+  if (v < kMinVersion || v > kMaxVersion) return r.fail(kVersionError, ver.at, "versions 1 and 2 only");
   r.version = static_cast<U8>(v);
   present(msg->ver, static_cast<U8>(v));
   if (!f.req(1, &midw) || !r.inner(midw, &mid) || !readMidText(r, mid, &msg->mid)) return false;
@@ -218,20 +219,17 @@ MgMgcoMsg* decodeBinary(const U8* data, size_t len, CodecError* err) {
   *err = CodecError{};
   if (!data && len) len = 0;
   if (len > kMaxMessageBytes) {
-    err->code = kSyntaxError;
-    err->text = "message over the size bound";
-    err->where = kMaxMessageBytes;
+    text::fillError(err, text::Failure{kOverBound, "message over 65535 bytes", kMaxMessageBytes});
     return nullptr;
   }
   Ptr p = nullptr;
   const size_t room = std::min(std::max(len * kRecordBytesPerWireByte, kMinRecordRoom), kMaxRecordRoom);
   if (cmAllocEvnt(kRecordsAt + room, kMemBlockSize, nullptr, &p) != ROK) {
-    err->code = kOutOfMemory;
-    err->text = "out of memory";
+    text::fillError(err, text::Failure{kOutOfMemory, "no memory for the message", 0});
     return nullptr;
   }
   auto* msg = static_cast<MgMgcoMsg*>(p);
-  Reader r(data, len, EventArena(&msg->memCp, static_cast<U8*>(p) + kRecordsAt, room), err);
+  Reader r(data, len, msg, EventArena(&msg->memCp, static_cast<U8*>(p) + kRecordsAt, room), err);
   // MegacoMessage { authHeader [0], mess [1] }
   size_t pos = 0;
   Tlv top, x;
@@ -256,8 +254,7 @@ bool encodeBinary(const MgMgcoMsg& msg, std::string* out, CodecError* err) {
   *err = CodecError{};
   Encoder e(out, err);
   if (!msg.ver.pres || msg.ver.val < kMinVersion || msg.ver.val > kMaxVersion) {
-    e.refuse("version not carried");
-    err->code = kVersionError;
+    text::fillError(err, text::Failure{kVersionError, "versions 1 and 2 only", 0});
     return false;
   }
   e.version = msg.ver.val;

@@ -2,14 +2,14 @@
 // the bounds of the element that holds them.
 #include "codec/ber_reader.h"
 
+#include "codec/text_scanner.h"
+
 namespace mgkit::codec::ber {
 
 bool Reader::fail(U16 code, size_t where, const char* text) {
   if (!failed_) {
     failed_ = true;
-    err_->code = code;
-    err_->where = where;
-    err_->text = text;
+    text::fillError(err_, text::Failure{code, text, where});
   }
   return false;
 }
@@ -71,14 +71,14 @@ bool Reader::count(const Tlv& list, size_t* n) {
   Tlv t;
   while (pos < list.end()) {
     if (!element(pos, list.end(), &t)) return false;
-    if (++items > kMaxListItems) return fail(kSyntaxError, t.at, "list too long");
+    if (++items > kMaxListItems) return fail(kOverBound, t.at, "list too long");
   }
   *n = items;
   return true;
 }
 
 Nest::Nest(Reader& r, const Tlv& t) : r_(r) {
-  if (++r_.depth > kMaxNesting) r_.fail(kSyntaxError, t.at, "nested too deep");
+  if (++r_.depth > kMaxNesting) r_.fail(kOverBound, t.at, "nested too deep");
 }
 
 Fields::Fields(Reader& r, const Tlv& seq) : r_(r), nest_(r, seq), pos_(seq.pos), end_(seq.end()) {
@@ -206,7 +206,7 @@ bool readEnumTkn(Reader& r, const Tlv& t, U32 max, TknU8* out) {
 bool setString(Reader& r, TknStrOSXL* out, const U8* bytes, size_t len) {
   if (len > 0xFFFF) return r.fail(kSyntaxError, 0, "string too long");
   out->val = r.arena().copy(bytes, len);
-  if (!out->val) return r.fail(kOutOfMemory, 0, "out of memory");
+  if (!out->val) return r.fail(kOutOfMemory, 0, "no memory for the message");
   out->pres = PRSNT_NODEF;
   out->len = static_cast<U16>(len);
   return true;

@@ -29,11 +29,13 @@ constexpr int kMaxNesting = 40;
 // Elements in any one SEQUENCE OF.
 constexpr size_t kMaxListItems = 1024;
 
-// Error codes that a failed read reports (H.248.1 error codes).
-constexpr U16 kSyntaxError = 400;      // "Syntax error in message"
-constexpr U16 kVersionError = 406;     // "Version Not Supported"
-constexpr U16 kNotCarried = 501;       // "Not Implemented": valid, but the records cannot carry it
-constexpr U16 kOutOfMemory = 500;      // "Internal software failure"
+// Error codes that a failed read reports (H.248.1 error codes, as the text
+// codec gives them).
+constexpr U16 kSyntaxError = 400;   // "Syntax error in message"
+constexpr U16 kVersionError = 406;  // "Version not supported"
+constexpr U16 kNotCarried = 501;    // "Not implemented": valid, but the records cannot carry it
+constexpr U16 kOverBound = 510;     // "Insufficient resources": over a bound, or no memory
+constexpr U16 kOutOfMemory = kOverBound;
 
 enum : U8 { kUniversal = 0x00, kContext = 0x80 };
 enum : U32 { kTagBoolean = 1, kTagInteger = 2, kTagBitString = 3, kTagOctetString = 4, kTagNull = 5,
@@ -52,10 +54,11 @@ struct Tlv {
 
 class Reader {
  public:
-  Reader(const U8* data, size_t size, CmMemListCp* mem, CodecError* err)
-      : data_(data), size_(size), arena_(mem), err_(err) {}
-  Reader(const U8* data, size_t size, const EventArena& arena, CodecError* err)
-      : data_(data), size_(size), arena_(arena), err_(err) {}
+  // Reads into msg, whose memory list holds the records.
+  Reader(const U8* data, size_t size, MgMgcoMsg* msg, CodecError* err)
+      : data_(data), size_(size), msg_(msg), arena_(&msg->memCp), err_(err) {}
+  Reader(const U8* data, size_t size, MgMgcoMsg* msg, const EventArena& arena, CodecError* err)
+      : data_(data), size_(size), msg_(msg), arena_(arena), err_(err) {}
 
   bool ok() const { return !failed_; }
   // Records the first fault; always false, so that callers can return it.
@@ -85,6 +88,7 @@ class Reader {
   const U8* bytes(const Tlv& t) const { return data_ + t.pos; }
   size_t size() const { return size_; }
   EventArena& arena() { return arena_; }
+  MgMgcoMsg* message() { return msg_; }
 
   // The transaction a later fault lies in.
   void inTransaction(U32 id) {
@@ -102,6 +106,7 @@ class Reader {
 
   const U8* data_;
   size_t size_;
+  MgMgcoMsg* msg_;
   EventArena arena_;
   CodecError* err_;
   bool failed_ = false;
@@ -207,7 +212,7 @@ bool readList(Reader& r, const Tlv& list, TknU16* num, T*** arr, bool emptyAbsen
   present(*num, static_cast<U16>(n));
   if (n == 0) return true;
   *arr = r.arena().elements<T>(n);
-  if (!*arr) return r.fail(kOutOfMemory, list.at, "out of memory");
+  if (!*arr) return r.fail(kOutOfMemory, list.at, "no memory for the message");
   Items items(r, list);
   Tlv t;
   for (size_t i = 0; i < n; ++i)

@@ -64,18 +64,22 @@ bool writeProfile(Encoder& e, U8 id, const MgMgcoSvcChgProf& p) {
   return true;
 }
 
-// One audit item of a service change (serviceChangeInfo), an
-// AuditDescriptor that names exactly one.
+// The one audit item of a service change (serviceChangeInfo): an
+// AuditDescriptor of one token or of one individual audit.
 bool readServiceChangeInfo(Reader& r, const Tlv& t, MgMgcoAuditItem* out) {
   MgMgcoAuditDesc audit{};
   if (!readAuditDescriptor(r, t, &audit)) return false;
   if (audit.num.val == 0) return true;
-  if (audit.num.val > 1) return r.notCarried(t, "service change information of more than one item");
-  *out = *audit.al[0];
+  const MgMgcoAuditItem& item = *audit.al[0];
+  if (audit.num.val > 1 || (item.type.val == MGT_AUDITITEM_TERMAUDIT && item.termAudit.num.val != 1))
+    return r.notCarried(t, "service change information of more than one item");
+  *out = item;
   return true;
 }
 
 bool writeServiceChangeInfo(Encoder& e, U8 id, const MgMgcoAuditItem& item) {
+  if (item.type.val == MGT_AUDITITEM_TERMAUDIT && (!item.termAudit.num.pres || item.termAudit.num.val != 1))
+    return e.refuse("service change information of more than one item");
   MgMgcoAuditItem* items[] = {const_cast<MgMgcoAuditItem*>(&item)};
   MgMgcoAuditDesc audit{};
   audit.pres.pres = PRSNT_NODEF;
@@ -125,8 +129,8 @@ bool emptyResParm(const MgMgcoSvcChgResPar& p) {
 // ServiceChangeParm { serviceChangeMethod [0], serviceChangeAddress [1],
 // serviceChangeVersion [2], serviceChangeProfile [3], serviceChangeReason
 // [4], serviceChangeDelay [5], serviceChangeMgcId [6], timeStamp [7],
-// nonStandardData [8], serviceChangeInfo [9], serviceChangeIncompleteFlag
-// [10] }
+// nonStandardData [8], serviceChangeInfo [9] }; version 3's
+// serviceChangeIncompleteFlag [10] is not carried.
 bool readServiceChangeParm(Reader& r, const Tlv& t, MgMgcoSvcChgPar* out) {
   Fields f(r, t);
   Tlv x, alt;
@@ -141,10 +145,6 @@ bool readServiceChangeParm(Reader& r, const Tlv& t, MgMgcoSvcChgPar* out) {
   if (f.opt(7, &x) && !readTimeNotation(r, x, &out->time)) return false;
   if (f.opt(8, &x) && !readNonStandardData(r, x, &out->extn)) return false;
   if (f.opt(9, &x) && !readServiceChangeInfo(r, x, &out->auditItem)) return false;
-  if (f.opt(10, &x)) {
-    if (!readNull(r, x)) return false;
-    present(out->svcChgInComp);
-  }
   present(out->pres);
   return f.done();
 }
@@ -153,6 +153,7 @@ bool writeServiceChangeParm(Encoder& e, U8 id, const MgMgcoSvcChgPar& p) {
   if (!p.meth.pres.pres || !p.meth.type.pres) return e.refuse("service change without a method");
   if (p.meth.type.val > kMaxMethod) return e.refuse("service change method with no binary form");
   if (!p.reason.pres) return e.refuse("service change without a reason");
+  if (p.svcChgInComp.pres) return e.refuse("ServiceChangeIncomplete is version 3");
   Scope s(e.w, id);
   e.w.uint(ctx(0), p.meth.type.val);
   if (p.addr.type.pres) {
@@ -172,9 +173,7 @@ bool writeServiceChangeParm(Encoder& e, U8 id, const MgMgcoSvcChgPar& p) {
   }
   if (p.time.pres.pres && !writeTimeNotation(e, ctxCons(7), p.time)) return false;
   if (p.extn.pres.pres && !writeNonStandardData(e, ctxCons(8), p.extn)) return false;
-  if (p.auditItem.type.pres && !writeServiceChangeInfo(e, ctxCons(9), p.auditItem)) return false;
-  if (p.svcChgInComp.pres) e.w.null(ctx(10));
-  return true;
+  return !p.auditItem.type.pres || writeServiceChangeInfo(e, ctxCons(9), p.auditItem);
 }
 
 // ServiceChangeResult CHOICE { errorDescriptor [0], serviceChangeResParms

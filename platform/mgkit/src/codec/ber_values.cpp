@@ -4,6 +4,9 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
+
+#include "codec/text_syntax.h"
 
 namespace mgkit::codec::ber {
 
@@ -12,34 +15,6 @@ namespace {
 // extraInfo CHOICE alternatives and the Relation values.
 enum : U32 { kRelation = 0, kRange = 1, kSublist = 2 };
 enum : U32 { kGreaterThan = 0, kSmallerThan = 1, kUnequalTo = 2 };
-
-bool digits(const U8* s, size_t n, unsigned base, U64* out) {
-  if (n == 0) return false;
-  U64 v = 0;
-  for (size_t i = 0; i < n; ++i) {
-    unsigned d;
-    const U8 c = s[i];
-    if (c >= '0' && c <= '9')
-      d = c - '0';
-    else if (base == 16 && c >= 'a' && c <= 'f')
-      d = c - 'a' + 10;
-    else if (base == 16 && c >= 'A' && c <= 'F')
-      d = c - 'A' + 10;
-    else
-      return false;
-    v = v * base + d;
-    if (v > 0xFFFFFFFFull + 1) return false;  // only the range matters
-  }
-  *out = v;
-  return true;
-}
-
-bool onOff(const U8* s, size_t n, U8* out) {
-  if (sameName(s, n, "on")) *out = 1;
-  else if (sameName(s, n, "off")) *out = 0;
-  else return false;
-  return true;
-}
 
 }  // namespace
 
@@ -58,27 +33,32 @@ size_t decimalText(U32 v, char* out) {
   return n;
 }
 
+// As text reads a bare value, but a word keeps its case: there is no
+// quoting on this wire to tell a word from a string.
 bool readValue(Reader& r, const U8* s, size_t n, MgMgcoValue* out) {
-  U64 v = 0;
-  U8 b = 0;
-  if (digits(s, n, 10, &v) && v <= 0xFFFFFFFFull) {
-    present(out->type, static_cast<U8>(MGT_VALUE_UINT32));
-    present(out->u.uint, static_cast<U32>(v));
-  } else if (n > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X') && digits(s + 2, n - 2, 16, &v) &&
-             v <= 0xFFFFFFFFull) {
-    present(out->type, static_cast<U8>(MGT_VALUE_HEX_UINT32));
-    present(out->u.hexUint, static_cast<U32>(v));
-  } else if (n > 1 && s[0] == '-' && digits(s + 1, n - 1, 10, &v) && v <= 0x80000000ull) {
-    present(out->type, static_cast<U8>(MGT_VALUE_SINT32));
-    present(out->u.sint, static_cast<S32>(-static_cast<S64>(v)));
-  } else if (onOff(s, n, &b)) {
-    present(out->type, static_cast<U8>(MGT_VALUE_BOOL));
-    present(out->u.boolean, b);
-  } else {
-    present(out->type, static_cast<U8>(MGT_VALUE_OCTSTRXL));
-    return setString(r, &out->u.osxl, s, n);
+  const text::BareValue v = text::classifyBare(std::string_view(reinterpret_cast<const char*>(s), n));
+  switch (v.kind) {
+    case text::BareValue::Uint:
+      present(out->type, static_cast<U8>(MGT_VALUE_UINT32));
+      present(out->u.uint, v.u);
+      return true;
+    case text::BareValue::Hex:
+      present(out->type, static_cast<U8>(MGT_VALUE_HEX_UINT32));
+      present(out->u.hexUint, v.u);
+      return true;
+    case text::BareValue::Sint:
+      present(out->type, static_cast<U8>(MGT_VALUE_SINT32));
+      present(out->u.sint, v.s);
+      return true;
+    case text::BareValue::Bool:
+      present(out->type, static_cast<U8>(MGT_VALUE_BOOL));
+      present(out->u.boolean, static_cast<U8>(v.u));
+      return true;
+    case text::BareValue::Word:
+      break;
   }
-  return true;
+  present(out->type, static_cast<U8>(MGT_VALUE_OCTSTRXL));
+  return setString(r, &out->u.osxl, s, n);
 }
 
 namespace {

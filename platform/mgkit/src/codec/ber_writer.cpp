@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "codec/text_scanner.h"
+
 namespace mgkit::codec::ber {
 
 namespace {
@@ -15,6 +17,14 @@ unsigned octetsFor(size_t v) {
 }
 
 }  // namespace
+
+bool Encoder::refuse(const char* text) {
+  if (!refused_) {
+    refused_ = true;
+    text::fillError(err_, text::Failure{kNoBinaryForm, text, 0});
+  }
+  return false;
+}
 
 void Writer::grow(size_t n) {
   size_t size = out_.size() < 256 ? 256 : out_.size() * 2;

@@ -108,14 +108,7 @@ class Encoder {
   Encoder(std::string* out, CodecError* err) : w(out), err_(err) {}
 
   // Records why the records cannot be written; always false.
-  bool refuse(const char* text) {
-    if (!refused_) {
-      refused_ = true;
-      err_->code = kNoBinaryForm;
-      err_->text = text;
-    }
-    return false;
-  }
+  bool refuse(const char* text);
   bool ok() const { return !refused_; }
 
   Writer w;

@@ -51,7 +51,7 @@ inline std::vector<OracleLine> verdicts(const std::vector<std::string>& lines) {
   for (const std::string& l : lines) {
     OracleLine o;
     std::istringstream s(l);
-    s >> o.verdict >> o.name;
+    s >> o.verdict >> o.name >> std::ws;
     std::getline(s, o.detail);
     v.push_back(o);
   }
@@ -77,11 +77,12 @@ inline void writeWhole(const std::filesystem::path& p, const std::string& data) 
   out << data;
 }
 
-// The files of a folder with this extension, sorted.
+// The files of a folder with this extension (none: ""), sorted; hidden
+// files left out.
 inline std::vector<std::filesystem::path> filesIn(const std::filesystem::path& dir, const std::string& ext) {
   std::vector<std::filesystem::path> v;
   for (const auto& e : std::filesystem::directory_iterator(dir))
-    if (e.path().extension() == ext) v.push_back(e.path());
+    if (e.path().extension() == ext && e.path().filename().string()[0] != '.') v.push_back(e.path());
   std::sort(v.begin(), v.end());
   return v;
 }
