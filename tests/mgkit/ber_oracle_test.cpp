@@ -43,30 +43,45 @@ MgMgcoMsg* decodeText(const std::string& t, CodecError* err) {
   return mgkit::codec::decodeText(reinterpret_cast<const U8*>(t.data()), t.size(), err);
 }
 
+// What every test needs of megaco, asked once: whether it is there, and its
+// BER of the corpus.
+struct Megaco {
+  bool available = false;
+  std::map<std::string, std::string> ber;  // by name
+  std::string trouble;                     // why its BER is incomplete
+};
+
+const Megaco& megaco() {
+  static const Megaco m = [] {
+    Megaco m;
+    if (!(m.available = mgtest::oracleAvailable(kOracle, "megaco"))) return m;
+    mgtest::TempDir tmp;
+    std::vector<std::string> args = {"encode", tmp.path().string()}, out;
+    for (const fs::path& p : mgtest::filesIn(kCorpus, ".txt")) args.push_back(p.string());
+    if (!mgtest::runEscript(kOracle, args, &out)) m.trouble = "the escript failed";
+    for (const mgtest::OracleLine& l : mgtest::verdicts(out)) {
+      if (l.verdict != "ok") m.trouble += l.name + ": " + l.detail + "\n";
+      m.ber[l.name] = mgtest::readWhole(tmp.path() / (l.name + ".ber"));
+    }
+    return m;
+  }();
+  return m;
+}
+
 class BerOracle : public testing::Test {
  protected:
   void SetUp() override {
-    if (!mgtest::oracleAvailable(kOracle, "megaco")) GTEST_SKIP() << "escript or erlang-megaco missing";
+    if (!megaco().available) GTEST_SKIP() << "escript or erlang-megaco missing";
     ASSERT_FALSE(tmp_.path().empty());
     for (const fs::path& p : mgtest::filesIn(kCorpus, ".txt")) texts_.push_back(p.string());
     ASSERT_FALSE(texts_.empty());
     for (const fs::path& p : mgtest::filesIn(kTextCorpus, "")) theirs_.push_back(p.string());
     ASSERT_FALSE(theirs_.empty());
+    ASSERT_EQ(megaco().trouble, "");
+    ASSERT_EQ(megaco().ber.size(), texts_.size());
   }
 
-  // megaco's BER of every corpus message, by name.
-  std::map<std::string, std::string> megacoBer() {
-    std::vector<std::string> args = {"encode", tmp_.path().string()}, out;
-    args.insert(args.end(), texts_.begin(), texts_.end());
-    EXPECT_TRUE(mgtest::runEscript(kOracle, args, &out));
-    std::map<std::string, std::string> ber;
-    for (const mgtest::OracleLine& l : mgtest::verdicts(out)) {
-      EXPECT_EQ(l.verdict, "ok") << l.name << ":" << l.detail;
-      ber[l.name] = mgtest::readWhole(tmp_.path() / (l.name + ".ber"));
-    }
-    EXPECT_EQ(ber.size(), texts_.size());
-    return ber;
-  }
+  const std::map<std::string, std::string>& megacoBer() { return megaco().ber; }
 
   // megaco's verdicts on DIR/<name>.ours against each text; it cannot read
   // an IPv6 mId in BER at all.

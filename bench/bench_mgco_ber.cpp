@@ -1,9 +1,11 @@
 // The kit's binary H.248 codec over the corpus of tests/mgkit/ber_corpus in
-// BER (as megaco writes it), in messages per second, with megaco's own BER
-// rates from the same run beside them (timed inside its runtime, without
-// its start-up) and the memory a decoded message holds. Counters:
-// megaco_per_s, ratio_to_megaco (goal: 20 or more), bytes_per_message.
+// BER (as megaco writes it), in messages per second of processor time, with
+// megaco's own BER rates from the same run beside them (processor time of
+// its runtime, without its start-up) and the memory a decoded message
+// holds. Counters: per_s, megaco_per_s, ratio_to_megaco (goal: 20 or more),
+// bytes_per_message.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <string>
 #include <vector>
@@ -51,24 +53,32 @@ const Corpus& corpus() {
   return c;
 }
 
-void report(benchmark::State& state, size_t messages, double megaco) {
+double cpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+void report(benchmark::State& state, size_t messages, double seconds, double megaco) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * messages));
+  const double rate = static_cast<double>(state.iterations() * messages) / seconds;
+  state.counters["per_s"] = rate;
   state.counters["megaco_per_s"] = megaco;
-  state.counters["ratio_to_megaco"] =
-      benchmark::Counter(static_cast<double>(messages) / megaco, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["ratio_to_megaco"] = rate / megaco;
 }
 
 void BM_BinaryDecode(benchmark::State& state) {
   const Corpus& c = corpus();
   if (!c.why.empty()) return state.SkipWithError(c.why.c_str());
   mgkit::codec::CodecError err;
+  const double start = cpuSeconds();
   for (auto _ : state)
     for (const std::string& m : c.ber) {
       MgMgcoMsg* msg = mgkit::codec::decodeBinary(reinterpret_cast<const U8*>(m.data()), m.size(), &err);
       if (!msg) return state.SkipWithError("a corpus message does not decode");
       mgUtlDelMgMgcoMsg(msg);
     }
-  report(state, c.ber.size(), c.megacoDecode);
+  report(state, c.ber.size(), cpuSeconds() - start, c.megacoDecode);
 
   // What the decoded messages hold while they live.
   std::vector<MgMgcoMsg*> held;
@@ -89,10 +99,11 @@ void BM_BinaryEncode(benchmark::State& state) {
   for (const std::string& m : c.ber)
     msgs.push_back(mgkit::codec::decodeBinary(reinterpret_cast<const U8*>(m.data()), m.size(), &err));
   std::string out;
+  const double start = cpuSeconds();
   for (auto _ : state)
     for (MgMgcoMsg* msg : msgs)
       if (!msg || !mgkit::codec::encodeBinary(*msg, &out, &err)) return state.SkipWithError("a message does not encode");
-  report(state, msgs.size(), c.megacoEncode);
+  report(state, msgs.size(), cpuSeconds() - start, c.megacoEncode);
   for (MgMgcoMsg* msg : msgs) mgUtlDelMgMgcoMsg(msg);
 }
 BENCHMARK(BM_BinaryEncode)->Unit(benchmark::kMicrosecond);
