@@ -11,6 +11,7 @@
 #include "codec/ber_sdp.h"
 #include "codec/ber_termid.h"
 #include "codec/ber_values.h"
+#include "hex_bytes.h"
 #include "testsupport/mgco_builder.h"
 
 namespace {
@@ -19,18 +20,8 @@ using namespace mgkit::codec::ber;
 using mgkit::codec::CodecError;
 using mgkit::codec::ItemKind;
 
-std::string unhex(const std::string& h) {
-  std::string s;
-  for (size_t i = 0; i + 1 < h.size(); i += 2) s.push_back(static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16)));
-  return s;
-}
-
-std::string hex(const std::string& s) {
-  static const char* d = "0123456789abcdef";
-  std::string h;
-  for (unsigned char c : s) h += {d[c >> 4], d[c & 15]};
-  return h;
-}
+std::string unhex(const std::string& h) { return bertest::bytesOfHex(h); }
+std::string hex(const std::string& s) { return bertest::hexOf(s); }
 
 std::string tlv(U8 id, const std::string& content) {
   return std::string(1, static_cast<char>(id)) + static_cast<char>(content.size()) + content;

@@ -10,6 +10,7 @@
 
 #include "codec/mgco_codec.h"
 #include "mgkit/mgco_values.h"
+#include "hex_bytes.h"
 #include "testsupport/mgco_builder.h"
 
 namespace {
@@ -18,18 +19,8 @@ using mgtest::u16;
 using mgtest::u32;
 using mgtest::u8;
 
-std::string unhex(const char* h) {
-  std::string s;
-  for (; h[0] && h[1]; h += 2) s.push_back(static_cast<char>(std::stoi(std::string(h, 2), nullptr, 16)));
-  return s;
-}
-
-std::string hex(const std::string& s) {
-  static const char* d = "0123456789abcdef";
-  std::string h;
-  for (unsigned char c : s) h += {d[c >> 4], d[c & 15]};
-  return h;
-}
+std::string unhex(const std::string& h) { return bertest::bytesOfHex(h); }
+std::string hex(const std::string& s) { return bertest::hexOf(s); }
 
 // ---- builders ----
 

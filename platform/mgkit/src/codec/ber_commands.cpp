@@ -73,22 +73,14 @@ bool readSubAudit(Reader& r, const Tlv& t, bool audit, MgMgcoSubAudReq* out) {
   const bool hasDesc = audit ? f.req(1, &desc) : f.opt(1, &desc);
   if (!r.ok() || !f.done()) return false;
   present(out->pres);
-  if (audit) {
-    if (!(out->termIdLst.terms = r.arena().elements<MgMgcoTermId>(1))) return r.fail(kOutOfMemory, t.at, "no memory for the message");
-    present(out->termIdLst.num, static_cast<U16>(1));
-    if (!readTermId(r, ids, out->termIdLst.terms[0])) return false;
-  } else if (!readTermIdList(r, ids, &out->termIdLst)) {
-    return false;
-  }
+  if (!(audit ? readOneTermId(r, ids, &out->termIdLst) : readTermIdList(r, ids, &out->termIdLst))) return false;
   return !hasDesc || readAuditDescriptor(r, desc, &out->audit);
 }
 
 bool writeSubAudit(Encoder& e, U8 id, bool audit, const MgMgcoSubAudReq& a) {
-  if (audit && (!a.termIdLst.num.pres || a.termIdLst.num.val != 1 || !a.termIdLst.terms || !a.termIdLst.terms[0]))
-    return e.refuse("audit request not for one termination");
   if (audit && !a.audit.pres.pres) return e.refuse("audit request without an audit descriptor");
   Scope s(e.w, id);
-  if (!(audit ? writeTermId(e, ctxCons(0), *a.termIdLst.terms[0]) : writeTermIdList(e, ctxCons(0), a.termIdLst)))
+  if (!(audit ? writeOneTermId(e, ctxCons(0), a.termIdLst) : writeTermIdList(e, ctxCons(0), a.termIdLst)))
     return false;
   return !a.audit.pres.pres || writeAuditDescriptor(e, ctxCons(1), a.audit);
 }
@@ -163,10 +155,8 @@ bool readAuditReply(Reader& r, const Tlv& w, MgMgcoAuditReply* out) {
   Fields f(r, t);
   Tlv id, audit;
   if (!f.req(0, &id) || !f.req(1, &audit) || !f.done()) return false;
-  if (!(o.termIdLst.terms = r.arena().elements<MgMgcoTermId>(1))) return r.fail(kOutOfMemory, t.at, "no memory for the message");
   present(o.pres);
-  present(o.termIdLst.num, static_cast<U16>(1));
-  return readTermId(r, id, o.termIdLst.terms[0]) && readTerminationAudit(r, audit, &o.audit);
+  return readOneTermId(r, id, &o.termIdLst) && readTerminationAudit(r, audit, &o.audit);
 }
 
 bool writeAuditReply(Encoder& e, U8 id, const MgMgcoAuditReply& a) {
@@ -178,11 +168,9 @@ bool writeAuditReply(Encoder& e, U8 id, const MgMgcoAuditReply& a) {
     case MGT_ERRDESC:
       return writeErrorDescriptor(e, ctxCons(1), a.u.err);
     case MGT_TERMAUDIT: {
-      const MgMgcoTermIdLst& ids = a.u.other.termIdLst;
-      if (!ids.num.pres || ids.num.val != 1 || !ids.terms || !ids.terms[0])
-        return e.refuse("audit result not for one termination");
       Scope res(e.w, ctxCons(2));
-      return writeTermId(e, ctxCons(0), *ids.terms[0]) && writeTerminationAudit(e, ctxCons(1), a.u.other.audit);
+      return writeOneTermId(e, ctxCons(0), a.u.other.termIdLst) &&
+             writeTerminationAudit(e, ctxCons(1), a.u.other.audit);
     }
   }
   return e.refuse("unknown audit reply type");

@@ -1,6 +1,7 @@
 // Individual audits (version 2): the IndAuditParameter choice and the
 // IndAud* descriptors, to MgMgcoIndAudAuditRetParm and back.
 #include "codec/ber_constructs.h"
+#include "codec/ber_media_layout.h"
 #include "codec/ber_names.h"
 
 namespace mgkit::codec::ber {
@@ -11,9 +12,6 @@ namespace {
 constexpr U8 kParamTypes[] = {MGT_MEDIADESC,  MGT_REQEVTDESC, MGT_EVBUFDESC, MGT_SIGNALSDESC,
                               MGT_DIGMAPDESC, MGT_STATSDESC,  MGT_PKGSDESC};
 constexpr U32 kMaxPackageVersion = 99;
-
-// Media parameter types of MgMgcoIndAudMediaParm.
-enum : U8 { kLocalControl = 0, kLocal = 1, kRemote = 2, kStream = 3, kTermState = 4 };
 
 template <class T>
 T** alloc(Reader& r, const Tlv& t, size_t n) {
@@ -179,91 +177,36 @@ bool writeTermState(Encoder& e, U8 id, const MgMgcoIndAudTermStateDesc& d) {
   return true;
 }
 
-// IndAudMediaDescriptor { termStateDescr [0], streams [1] CHOICE {
-// oneStream [0], multiStream [1] } }, laid out as the media descriptor is.
+// IndAudMediaDescriptor: laid out as the media descriptor is.
+struct IndAudMediaLayout {
+  using Desc = MgMgcoIndAudMediaDesc;
+  using Parm = MgMgcoIndAudMediaParm;
+  using StreamParm = MgMgcoIndAudStreamParm;
+  static bool readState(Reader& r, const Tlv& t, MgMgcoIndAudTermStateDesc* out) { return readTermState(r, t, out); }
+  static bool writeState(Encoder& e, U8 id, const MgMgcoIndAudTermStateDesc& d) { return writeTermState(e, id, d); }
+  static bool readStream(Reader& r, const Tlv& t, StreamParm* out) { return readStreamParms(r, t, out); }
+  static bool writeStream(Encoder& e, U8 id, const MgMgcoIndAudLclCtlDesc* lcl, const MgMgcoIndAudLocalDesc* loc,
+                          const MgMgcoIndAudLocalDesc* rmt) {
+    return writeStreamParms(e, id, lcl, loc, rmt);
+  }
+  static auto parts(StreamParm& p) { return std::tie(p.localControl, p.local, p.remote); }
+  static auto parts(const StreamParm& p) { return std::tie(p.localControl, p.local, p.remote); }
+  static bool has(const MgMgcoIndAudLclCtlDesc& l) { return l.num.pres; }
+  static bool has(const MgMgcoIndAudLocalDesc& l) { return l.pres.pres; }
+  static StreamParm& parms(MgMgcoIndAudStreamDesc& d) { return d.streamParm; }
+  static const StreamParm& parms(const MgMgcoIndAudStreamDesc& d) { return d.streamParm; }
+};
+
 bool readMedia(Reader& r, const Tlv& t, MgMgcoIndAudMediaDesc* out) {
-  Fields f(r, t);
-  Tlv ts, sw, streams;
-  const bool hasTs = f.opt(0, &ts), hasStreams = f.opt(1, &sw);
-  if (!f.done() || (hasStreams && !r.inner(sw, &streams))) return false;
-  if (hasStreams && (streams.cls != kContext || streams.tag > 1)) return r.notCarried(streams, "streams the records do not carry");
-  MgMgcoIndAudStreamParm one{};
-  size_t n = hasTs, parts[3] = {};
-  if (hasStreams && streams.tag == 0) {
-    if (!readStreamParms(r, streams, &one)) return false;
-    parts[0] = one.localControl.num.pres;
-    parts[1] = one.local.pres.pres;
-    parts[2] = one.remote.pres.pres;
-    n += parts[0] + parts[1] + parts[2];
-  } else if (hasStreams) {
-    size_t k = 0;
-    if (!r.count(streams, &k)) return false;
-    n += k;
-  }
-  present(out->num, static_cast<U16>(n));
-  if (n == 0) return true;
-  if (!(out->parms = alloc<MgMgcoIndAudMediaParm>(r, t, n))) return false;
-  size_t k = 0;
-  auto next = [&](U8 type) {
-    present(out->parms[k]->type, type);
-    return out->parms[k++];
-  };
-  if (hasTs && !readTermState(r, ts, &next(kTermState)->u.termState)) return false;
-  if (parts[0]) next(kLocalControl)->u.locCtl = one.localControl;
-  if (parts[1]) next(kLocal)->u.local = one.local;
-  if (parts[2]) next(kRemote)->u.remote = one.remote;
-  if (!hasStreams || streams.tag == 0) return true;
-  Items items(r, streams);
-  Tlv sd;
-  while (k < n) {
-    MgMgcoIndAudStreamDesc& d = next(kStream)->u.stream;
-    if (!items.next(&sd) || !expect(r, sd, kTagSequence, true)) return false;
-    Fields sf(r, sd);
-    Tlv sid, sp;
-    if (!sf.req(0, &sid) || !readStreamId(r, sid, &d.streamId) || !sf.req(1, &sp) ||
-        !readStreamParms(r, sp, &d.streamParm) || !sf.done())
-      return false;
-    present(d.pres);
-  }
-  return true;
+  return readMediaLayout<IndAudMediaLayout>(r, t, out);
 }
 
 bool writeMedia(Encoder& e, U8 id, const MgMgcoIndAudMediaDesc& m) {
-  const MgMgcoIndAudMediaParm* single[5] = {};
-  size_t streams = 0;
-  for (U32 i = 0; m.num.pres && i < m.num.val; ++i) {
-    const MgMgcoIndAudMediaParm* p = m.parms ? m.parms[i] : nullptr;
-    if (!p || !p->type.pres || p->type.val > kTermState) return e.refuse("audited media parameter with no binary form");
-    if (p->type.val == kStream) {
-      if (p->u.stream.streamParm.statistics.pkg.pkgType.pres) return e.refuse("audited stream statistics");
-      ++streams;
-      continue;
-    }
-    if (single[p->type.val]) return e.refuse("audited media parameter given twice");
-    single[p->type.val] = p;
-  }
-  const bool oneStream = single[kLocalControl] || single[kLocal] || single[kRemote];
-  if (oneStream && streams) return e.refuse("audited stream parameters beside stream descriptors");
-  Scope s(e.w, id);
-  if (single[kTermState] && !writeTermState(e, ctxCons(0), single[kTermState]->u.termState)) return false;
-  if (!oneStream && !streams) return true;
-  Scope sw(e.w, ctxCons(1));
-  if (oneStream)
-    return writeStreamParms(e, ctxCons(0), single[0] ? &single[0]->u.locCtl : nullptr,
-                            single[1] ? &single[1]->u.local : nullptr, single[2] ? &single[2]->u.remote : nullptr);
-  Scope multi(e.w, ctxCons(1));
-  for (U32 i = 0; i < m.num.val; ++i) {
-    if (m.parms[i]->type.val != kStream) continue;
-    const MgMgcoIndAudStreamDesc& d = m.parms[i]->u.stream;
-    const MgMgcoIndAudStreamParm& sp = d.streamParm;
-    if (!d.streamId.pres) return e.refuse("audited stream without a stream id");
-    Scope sd(e.w, kSequenceId);
-    e.w.uint(ctx(0), d.streamId.val);
-    if (!writeStreamParms(e, ctxCons(1), sp.localControl.num.pres ? &sp.localControl : nullptr,
-                          sp.local.pres.pres ? &sp.local : nullptr, sp.remote.pres.pres ? &sp.remote : nullptr))
-      return false;
-  }
-  return true;
+  for (U32 i = 0; m.num.pres && i < m.num.val; ++i)
+    if (m.parms && m.parms[i] && m.parms[i]->type.val == kStream &&
+        m.parms[i]->u.stream.streamParm.statistics.pkg.pkgType.pres)
+      return e.refuse("audited stream statistics");
+  return writeMediaLayout<IndAudMediaLayout>(e, id, m);
 }
 
 // IndAudSignal { signalName [0], streamID [1] }

@@ -1,6 +1,7 @@
 // Media descriptors (termination state, streams, local control, local and
 // remote), modem and multiplex descriptors.
 #include "codec/ber_constructs.h"
+#include "codec/ber_media_layout.h"
 #include "codec/ber_sdp.h"
 #include "codec/ber_termid.h"
 #include "mgkit/mgco_values.h"
@@ -152,98 +153,33 @@ bool writeStreamParms(Encoder& e, U8 id, const MgMgcoLclCtlDesc* lcl, const MgMg
          (!rmt || writeLocalRemote(e, ctxCons(2), *rmt));
 }
 
-MgMgcoMediaPar* nextPar(Reader& r, MgMgcoMediaDesc* out, size_t* i, U8 type) {
-  MgMgcoMediaPar* p = out->parms[(*i)++];
-  present(p->type, type);
-  (void)r;
-  return p;
-}
+struct MediaLayout {
+  using Desc = MgMgcoMediaDesc;
+  using Parm = MgMgcoMediaPar;
+  using StreamParm = MgMgcoStreamParm;
+  static bool readState(Reader& r, const Tlv& t, MgMgcoTermStateDesc* out) { return readTermState(r, t, out); }
+  static bool writeState(Encoder& e, U8 id, const MgMgcoTermStateDesc& d) { return writeTermState(e, id, d); }
+  static bool readStream(Reader& r, const Tlv& t, StreamParm* out) { return readStreamParms(r, t, out); }
+  static bool writeStream(Encoder& e, U8 id, const MgMgcoLclCtlDesc* lcl, const MgMgcoLocalDesc* loc,
+                          const MgMgcoLocalDesc* rmt) {
+    return writeStreamParms(e, id, lcl, loc, rmt);
+  }
+  static auto parts(StreamParm& p) { return std::tie(p.lcl, p.loc, p.rmt); }
+  static auto parts(const StreamParm& p) { return std::tie(p.lcl, p.loc, p.rmt); }
+  static bool has(const MgMgcoLclCtlDesc& l) { return l.num.pres; }
+  static bool has(const MgMgcoLocalDesc& l) { return l.pres.pres; }
+  static StreamParm& parms(MgMgcoStreamDesc& d) { return d.sl; }
+  static const StreamParm& parms(const MgMgcoStreamDesc& d) { return d.sl; }
+};
 
 }  // namespace
 
-// MediaDescriptor { termStateDescr [0], streams [1] CHOICE { oneStream [0],
-// multiStream [1] } }: the termination state first, then one element per
-// part of a single stream, or one per stream descriptor.
 bool readMediaDescriptor(Reader& r, const Tlv& t, MgMgcoMediaDesc* out) {
-  Fields f(r, t);
-  Tlv ts, sw, streams;
-  const bool hasTs = f.opt(0, &ts);
-  const bool hasStreams = f.opt(1, &sw);
-  if (!f.done() || (hasStreams && !r.inner(sw, &streams))) return false;
-  if (hasStreams && (streams.cls != kContext || streams.tag > 1)) return r.notCarried(streams, "streams the records do not carry");
-  // Count the parts first: a single stream's parts, or the stream descriptors.
-  size_t n = hasTs, parts[3] = {};
-  MgMgcoStreamParm one{};
-  if (hasStreams && streams.tag == 0) {
-    if (!readStreamParms(r, streams, &one)) return false;
-    parts[0] = one.lcl.num.pres;
-    parts[1] = one.loc.pres.pres;
-    parts[2] = one.rmt.pres.pres;
-    n += parts[0] + parts[1] + parts[2];
-  } else if (hasStreams) {
-    size_t k = 0;
-    if (!r.count(streams, &k)) return false;
-    n += k;
-  }
-  present(out->num, static_cast<U16>(n));
-  if (n == 0) return true;
-  if (!(out->parms = r.arena().elements<MgMgcoMediaPar>(n))) return r.fail(kOutOfMemory, t.at, "no memory for the message");
-  size_t i = 0;
-  if (hasTs && !readTermState(r, ts, &nextPar(r, out, &i, MGT_MEDIAPAR_TERMST)->u.termState)) return false;
-  if (parts[0]) nextPar(r, out, &i, MGT_MEDIAPAR_LOCCTL)->u.locCtl = one.lcl;
-  if (parts[1]) nextPar(r, out, &i, MGT_MEDIAPAR_LOCAL)->u.local = one.loc;
-  if (parts[2]) nextPar(r, out, &i, MGT_MEDIAPAR_REMOTE)->u.remote = one.rmt;
-  if (!hasStreams || streams.tag == 0) return true;
-  Items items(r, streams);
-  Tlv sd;
-  while (i < n) {
-    MgMgcoStreamDesc& d = nextPar(r, out, &i, MGT_MEDIAPAR_STRPAR)->u.stream;
-    if (!items.next(&sd) || !expect(r, sd, kTagSequence, true)) return false;
-    Fields sf(r, sd);
-    Tlv sid, sp;
-    if (!sf.req(0, &sid) || !readStreamId(r, sid, &d.streamId) || !sf.req(1, &sp) ||
-        !readStreamParms(r, sp, &d.sl) || !sf.done())
-      return false;
-    present(d.pres);
-  }
-  return true;
+  return readMediaLayout<MediaLayout>(r, t, out);
 }
 
 bool writeMediaDescriptor(Encoder& e, U8 id, const MgMgcoMediaDesc& m) {
-  const MgMgcoMediaPar* single[5] = {};
-  size_t streams = 0;
-  for (U32 i = 0; m.num.pres && i < m.num.val; ++i) {
-    const MgMgcoMediaPar* p = m.parms ? m.parms[i] : nullptr;
-    if (!p || !p->type.pres || p->type.val > MGT_MEDIAPAR_TERMST) return e.refuse("media parameter missing");
-    if (p->type.val == MGT_MEDIAPAR_STRPAR) {
-      ++streams;
-      continue;
-    }
-    if (single[p->type.val]) return e.refuse("media parameter given twice");
-    single[p->type.val] = p;
-  }
-  const bool oneStream = single[MGT_MEDIAPAR_LOCCTL] || single[MGT_MEDIAPAR_LOCAL] || single[MGT_MEDIAPAR_REMOTE];
-  if (oneStream && streams) return e.refuse("stream parameters beside stream descriptors");
-  Scope s(e.w, id);
-  if (single[MGT_MEDIAPAR_TERMST] && !writeTermState(e, ctxCons(0), single[MGT_MEDIAPAR_TERMST]->u.termState))
-    return false;
-  if (!oneStream && !streams) return true;
-  Scope sw(e.w, ctxCons(1));
-  if (oneStream)
-    return writeStreamParms(e, ctxCons(0), single[0] ? &single[0]->u.locCtl : nullptr,
-                            single[1] ? &single[1]->u.local : nullptr, single[2] ? &single[2]->u.remote : nullptr);
-  Scope multi(e.w, ctxCons(1));
-  for (U32 i = 0; i < m.num.val; ++i) {
-    if (m.parms[i]->type.val != MGT_MEDIAPAR_STRPAR) continue;
-    const MgMgcoStreamDesc& d = m.parms[i]->u.stream;
-    if (!d.streamId.pres) return e.refuse("stream descriptor without a stream id");
-    Scope sd(e.w, kSequenceId);
-    e.w.uint(ctx(0), d.streamId.val);
-    if (!writeStreamParms(e, ctxCons(1), d.sl.lcl.num.pres ? &d.sl.lcl : nullptr, d.sl.loc.pres.pres ? &d.sl.loc : nullptr,
-                          d.sl.rmt.pres.pres ? &d.sl.rmt : nullptr))
-      return false;
-  }
-  return true;
+  return writeMediaLayout<MediaLayout>(e, id, m);
 }
 
 // ModemDescriptor { mtl [0] SEQUENCE OF ModemType, mpl [1], nonStandardData [2] }

@@ -88,15 +88,41 @@ bool writeServiceChangeInfo(Encoder& e, U8 id, const MgMgcoAuditItem& item) {
   return writeAuditDescriptor(e, id, audit);
 }
 
+// The fields parameters and results share: serviceChangeAddress [1],
+// serviceChangeVersion [2], serviceChangeProfile [3].
+bool readAddressVersionProfile(Reader& r, Fields& f, MgMgcoMid* addr, TknU8* ver, MgMgcoSvcChgProf* prof) {
+  Tlv x, alt;
+  if (f.opt(1, &x) && !(r.inner(x, &alt) && readServiceChangeAddress(r, alt, addr))) return false;
+  if (f.opt(2, &x) && !readTkn(r, x, ver, kMaxVersion)) return false;
+  return !f.opt(3, &x) || readProfile(r, x, prof);
+}
+
+bool writeAddressVersionProfile(Encoder& e, const MgMgcoMid& addr, const TknU8& ver, const MgMgcoSvcChgProf& prof) {
+  if (addr.type.pres) {
+    Scope w(e.w, ctxCons(1));
+    if (!writeServiceChangeAddress(e, addr)) return false;
+  }
+  if (ver.pres) {
+    if (ver.val > kMaxVersion) return e.refuse("version above 99");
+    e.w.uint(ctx(2), ver.val);
+  }
+  return !prof.pres.pres || writeProfile(e, ctxCons(3), prof);
+}
+
+// An MgcIdToTry under its explicit tag, when there is one.
+bool writeMgcId(Encoder& e, U8 id, const MgMgcoMid& mid) {
+  if (!mid.type.pres) return true;
+  Scope w(e.w, id);
+  return writeMid(e, mid);
+}
+
 // ServiceChangeResParm { serviceChangeMgcId [0], serviceChangeAddress [1],
 // serviceChangeVersion [2], serviceChangeProfile [3], timestamp [4] }
 bool readResParm(Reader& r, const Tlv& t, MgMgcoSvcChgResPar* out) {
   Fields f(r, t);
   Tlv x, alt;
   if (f.opt(0, &x) && !(r.inner(x, &alt) && readMid(r, alt, &out->mgcId))) return false;
-  if (f.opt(1, &x) && !(r.inner(x, &alt) && readServiceChangeAddress(r, alt, &out->addr))) return false;
-  if (f.opt(2, &x) && !readTkn(r, x, &out->ver, kMaxVersion)) return false;
-  if (f.opt(3, &x) && !readProfile(r, x, &out->prof)) return false;
+  if (!readAddressVersionProfile(r, f, &out->addr, &out->ver, &out->prof)) return false;
   if (f.opt(4, &x) && !readTimeNotation(r, x, &out->time)) return false;
   present(out->pres);
   return f.done();
@@ -104,20 +130,8 @@ bool readResParm(Reader& r, const Tlv& t, MgMgcoSvcChgResPar* out) {
 
 bool writeResParm(Encoder& e, U8 id, const MgMgcoSvcChgResPar& p) {
   Scope s(e.w, id);
-  if (p.mgcId.type.pres) {
-    Scope w(e.w, ctxCons(0));
-    if (!writeMid(e, p.mgcId)) return false;
-  }
-  if (p.addr.type.pres) {
-    Scope w(e.w, ctxCons(1));
-    if (!writeServiceChangeAddress(e, p.addr)) return false;
-  }
-  if (p.ver.pres) {
-    if (p.ver.val > kMaxVersion) return e.refuse("version above 99");
-    e.w.uint(ctx(2), p.ver.val);
-  }
-  if (p.prof.pres.pres && !writeProfile(e, ctxCons(3), p.prof)) return false;
-  return !p.time.pres.pres || writeTimeNotation(e, ctxCons(4), p.time);
+  return writeMgcId(e, ctxCons(0), p.mgcId) && writeAddressVersionProfile(e, p.addr, p.ver, p.prof) &&
+         (!p.time.pres.pres || writeTimeNotation(e, ctxCons(4), p.time));
 }
 
 bool emptyResParm(const MgMgcoSvcChgResPar& p) {
@@ -136,9 +150,7 @@ bool readServiceChangeParm(Reader& r, const Tlv& t, MgMgcoSvcChgPar* out) {
   Tlv x, alt;
   if (!f.req(0, &x) || !readEnumTkn(r, x, kMaxMethod, &out->meth.type)) return false;
   present(out->meth.pres);
-  if (f.opt(1, &x) && !(r.inner(x, &alt) && readServiceChangeAddress(r, alt, &out->addr))) return false;
-  if (f.opt(2, &x) && !readTkn(r, x, &out->ver, kMaxVersion)) return false;
-  if (f.opt(3, &x) && !readProfile(r, x, &out->prof)) return false;
+  if (!readAddressVersionProfile(r, f, &out->addr, &out->ver, &out->prof)) return false;
   if (!f.req(4, &x) || !readSingleString(r, x, &out->reason)) return false;
   if (f.opt(5, &x) && !readTkn(r, x, &out->delay)) return false;
   if (f.opt(6, &x) && !(r.inner(x, &alt) && readMid(r, alt, &out->mgcId))) return false;
@@ -156,21 +168,10 @@ bool writeServiceChangeParm(Encoder& e, U8 id, const MgMgcoSvcChgPar& p) {
   if (p.svcChgInComp.pres) return e.refuse("ServiceChangeIncomplete is version 3");
   Scope s(e.w, id);
   e.w.uint(ctx(0), p.meth.type.val);
-  if (p.addr.type.pres) {
-    Scope w(e.w, ctxCons(1));
-    if (!writeServiceChangeAddress(e, p.addr)) return false;
-  }
-  if (p.ver.pres) {
-    if (p.ver.val > kMaxVersion) return e.refuse("version above 99");
-    e.w.uint(ctx(2), p.ver.val);
-  }
-  if (p.prof.pres.pres && !writeProfile(e, ctxCons(3), p.prof)) return false;
+  if (!writeAddressVersionProfile(e, p.addr, p.ver, p.prof)) return false;
   writeSingleString(e, ctxCons(4), p.reason);
   if (p.delay.pres) e.w.uint(ctx(5), p.delay.val);
-  if (p.mgcId.type.pres) {
-    Scope w(e.w, ctxCons(6));
-    if (!writeMid(e, p.mgcId)) return false;
-  }
+  if (!writeMgcId(e, ctxCons(6), p.mgcId)) return false;
   if (p.time.pres.pres && !writeTimeNotation(e, ctxCons(7), p.time)) return false;
   if (p.extn.pres.pres && !writeNonStandardData(e, ctxCons(8), p.extn)) return false;
   return !p.auditItem.type.pres || writeServiceChangeInfo(e, ctxCons(9), p.auditItem);

@@ -188,6 +188,18 @@ bool writeTermId(Encoder& e, U8 tag, const MgMgcoTermId& term) {
   return true;
 }
 
+bool readOneTermId(Reader& r, const Tlv& t, MgMgcoTermIdLst* out) {
+  if (!(out->terms = r.arena().elements<MgMgcoTermId>(1))) return r.fail(kOutOfMemory, t.at, "no memory for the message");
+  present(out->num, static_cast<U16>(1));
+  return readTermId(r, t, out->terms[0]);
+}
+
+bool writeOneTermId(Encoder& e, U8 id, const MgMgcoTermIdLst& list) {
+  if (!list.num.pres || list.num.val != 1 || !list.terms || !list.terms[0])
+    return e.refuse("audit not of one termination");
+  return writeTermId(e, id, *list.terms[0]);
+}
+
 bool readTermIdList(Reader& r, const Tlv& t, MgMgcoTermIdLst* out) {
   return readList(r, t, &out->num, &out->terms, false, [](Reader& rr, const Tlv& x, MgMgcoTermId* term) {
     return expect(rr, x, kTagSequence, true) && readTermId(rr, x, term);

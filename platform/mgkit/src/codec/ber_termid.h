@@ -33,6 +33,11 @@ constexpr size_t kWildcardIdOctets = 3;
 bool readTermId(Reader& r, const Tlv& t, MgMgcoTermId* out);
 bool writeTermId(Encoder& e, U8 id, const MgMgcoTermId& term);
 
+// One TerminationID that the records hold as a list of one (AuditRequest,
+// AuditResult).
+bool readOneTermId(Reader& r, const Tlv& t, MgMgcoTermIdLst* out);
+bool writeOneTermId(Encoder& e, U8 id, const MgMgcoTermIdLst& list);
+
 // A TerminationIDList (elements SEQUENCE).
 bool readTermIdList(Reader& r, const Tlv& t, MgMgcoTermIdLst* out);
 bool writeTermIdList(Encoder& e, U8 id, const MgMgcoTermIdLst& list);

@@ -154,28 +154,39 @@ const Package* findPackage(const U8* name, size_t len) {
   return nullptr;
 }
 
-const PackageItem* findItem(const Package& pkg, ItemKind kind, U16 id) {
+namespace {
+
+// The first item find(package) gives, in the package and then in those it
+// extends.
+template <class F>
+const PackageItem* inChain(const Package& pkg, F find) {
   const Package* p = &pkg;
   for (int depth = 0; p && depth < kMaxExtends; ++depth) {
-    const auto* end = p->items + p->itemCount;
-    const auto* it = std::lower_bound(p->items, end, id, [kind](const PackageItem& i, U16 v) {
-      return i.kind < kind || (i.kind == kind && i.id < v);
-    });
-    if (it != end && it->kind == kind && it->id == id) return it;
+    if (const PackageItem* it = find(*p)) return it;
     p = p->extends ? findPackage(p->extends) : nullptr;
   }
   return nullptr;
 }
 
+}  // namespace
+
+const PackageItem* findItem(const Package& pkg, ItemKind kind, U16 id) {
+  return inChain(pkg, [&](const Package& p) -> const PackageItem* {
+    const auto* end = p.items + p.itemCount;
+    const auto* it = std::lower_bound(p.items, end, id, [kind](const PackageItem& i, U16 v) {
+      return i.kind < kind || (i.kind == kind && i.id < v);
+    });
+    return it != end && it->kind == kind && it->id == id ? it : nullptr;
+  });
+}
+
 const PackageItem* findItem(const Package& pkg, ItemKind kind, const U8* name, size_t len) {
-  const Package* p = &pkg;
-  for (int depth = 0; p && depth < kMaxExtends; ++depth) {
-    for (size_t i = 0; i < p->itemCount; ++i)
-      if (p->items[i].kind == kind && p->items[i].name.size() == len && sameName(name, len, p->items[i].name))
-        return &p->items[i];
-    p = p->extends ? findPackage(p->extends) : nullptr;
-  }
-  return nullptr;
+  return inChain(pkg, [&](const Package& p) -> const PackageItem* {
+    for (size_t i = 0; i < p.itemCount; ++i)
+      if (p.items[i].kind == kind && p.items[i].name.size() == len && sameName(name, len, p.items[i].name))
+        return &p.items[i];
+    return nullptr;
+  });
 }
 
 const PackageParam* findParam(const PackageItem& item, U16 id) {
