@@ -91,7 +91,9 @@ endfunction()
 #                     PKGCONFIG <name> DESCRIPTION <text> [INCLUDE_SUBDIRS <dirs...>])
 # What every shipped shared library gets: its version, no undefined symbols,
 # installation with a pkg-config file, and a test that its dynamic symbols
-# are exactly the list kept in the repo. INCLUDE_SUBDIRS: folders of the
+# are exactly the list kept in the repo. The library itself is the install
+# component <target>; what building against it takes (the unversioned link,
+# the .pc file, and the headers each folder adds) is <target>-dev. INCLUDE_SUBDIRS: folders of the
 # installed include directory that the .pc file puts on the path as well,
 # ahead of it, so that a component's own copy of a header is the one found.
 function(zlq_shipped_library target)
@@ -101,7 +103,8 @@ function(zlq_shipped_library target)
     # Sanitizer and fuzzer runtimes come with the executable, not the library.
     target_link_options(${target} PRIVATE -Wl,--no-undefined)
   endif()
-  install(TARGETS ${target} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ${target})
+  install(TARGETS ${target} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ${target}
+                                    NAMELINK_COMPONENT ${target}-dev)
 
   # Relocatable: the prefix is found from where the .pc file lies.
   file(RELATIVE_PATH pc_to_prefix /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
@@ -117,9 +120,27 @@ function(zlq_shipped_library target)
   string(APPEND PC_CFLAGS "-I\${includedir}")
   configure_file(${CMAKE_SOURCE_DIR}/cmake/library.pc.in ${CMAKE_CURRENT_BINARY_DIR}/${ARG_PKGCONFIG}.pc @ONLY)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${ARG_PKGCONFIG}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
-          COMPONENT ${target})
+          COMPONENT ${target}-dev)
 
   add_test(NAME ${target}_exports
            COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:${target}> -DEXPECTED=${ARG_EXPORTS}
                    -P ${CMAKE_SOURCE_DIR}/cmake/CheckExports.cmake)
+endfunction()
+
+# zlq_gzip(<target> <input> <output>): <output> is <input> compressed the way
+# Debian wants documentation (gzip -9n: no name or time stamp inside), made
+# by the target <target> with all.
+function(zlq_gzip target input output)
+  add_custom_command(OUTPUT ${output} COMMAND gzip -9 -n -c ${input} > ${output} DEPENDS ${input} VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${output})
+endfunction()
+
+# zlq_installed_man_page(<page> COMPONENT <name>): a manual page of the
+# calling folder (dspsim.1), compressed, in the directory of its section.
+function(zlq_installed_man_page page)
+  cmake_parse_arguments(ARG "" "COMPONENT" "" ${ARGN})
+  string(REGEX MATCH "[1-9]$" section ${page})
+  zlq_gzip(${page}_gz ${CMAKE_CURRENT_SOURCE_DIR}/${page} ${CMAKE_CURRENT_BINARY_DIR}/${page}.gz)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section}
+          COMPONENT ${ARG_COMPONENT})
 endfunction()

@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "log.h"
+#include "no_module_report.h"
+#include "packet_privilege.h"
 #include "settings.h"
 #include "zlqtc/zlqtc_file.h"
 #include "zlqtc/zlqtc_modules.h"
@@ -76,7 +78,10 @@ int BringUpModules(std::chrono::milliseconds restart_wait) {
   int detected = 0;
   int activated = 0;
   int result = zlqtc_detect_init_modules(&g_init, &detected);
-  if (result != 0) return result;
+  if (result != 0) {
+    ReportNoModule();
+    return result;
+  }
   ResetModules(detected);
   std::this_thread::sleep_for(restart_wait);
   ZLQSRV_LOG(ZLQTC_LOGLEVEL_DEBUG, "Detected %i(%i) Zelqora Transcoding Modules\n", detected,
@@ -99,7 +104,10 @@ int BringUpModules(std::chrono::milliseconds restart_wait) {
   return 0;
 }
 
-int vocallo_init() { return BringUpModules(kRestartWait); }
+int vocallo_init() {
+  if (!PacketSocketsAllowed()) return -1;
+  return BringUpModules(kRestartWait);
+}
 
 void* monitor_vmod(void*) {
   ZLQSRV_LOG(ZLQTC_LOGLEVEL_INFO, "Monitoring Zelqora Transcoding Modules\n");

@@ -1,7 +1,9 @@
 // Reading the configuration file with libxml2.
 #include "config_file.h"
 
+#include <arpa/inet.h>
 #include <libxml/parser.h>
+#include <net/if.h>
 #include <netdb.h>
 #include <sys/socket.h>
 
@@ -9,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "ipv4_text.h"
 #include "log.h"
@@ -65,6 +68,19 @@ bool NumericBindAddress(const char* host) {
   return true;
 }
 
+// The scope of an IPv6 address ("fe80::1%eth1") when the address before it
+// reads and the scope names no interface of this host: the reason such a
+// value is refused. Empty otherwise.
+std::string MissingScopeInterface(const char* host) {
+  const char* percent = std::strchr(host, '%');
+  if (percent == nullptr || percent[1] == '\0') return {};
+  const std::string address(host, percent);
+  in6_addr bytes{};
+  if (inet_pton(AF_INET6, address.c_str(), &bytes) != 1) return {};
+  if (if_nametoindex(percent + 1) != 0) return {};
+  return percent + 1;
+}
+
 // Logs the refusal; -1.
 int OutOfRange(const char* where, const char* name, const char* value, const char* range) {
   ZLQSRV_LOG(ZLQTC_LOGLEVEL_ERROR, "Error: %s param %s: [%s] is out of range (%s)\n", where, name, value,
@@ -94,6 +110,14 @@ int parse_settings(xmlNode* settings) {
       char host[sizeof zlqtc_server_ip_str];
       std::snprintf(host, sizeof host, "%s", value);
       if (!NumericBindAddress(host)) {
+        const std::string scope = MissingScopeInterface(host);
+        if (!scope.empty()) {
+          ZLQSRV_LOG(
+              ZLQTC_LOGLEVEL_ERROR,
+              "Error: settings param %s: [%s] has the scope %s, which names no interface of this host\n",
+              name, value, scope.c_str());
+          return -1;
+        }
         ZLQSRV_LOG(ZLQTC_LOGLEVEL_ERROR,
                    "Error: settings param %s: [%s] is not an address to bind (a numeric IPv4 or IPv6 "
                    "address of at most %d characters, not a host name)\n",

@@ -25,8 +25,9 @@ done
 
 # Each component installs alone, and no file belongs to two of them, so their
 # packages install side by side. The client example builds from the
-# zlqtc_node component alone.
-for component in zlq-tc zlqtc_node zlq_mg dspsim zlqtc_server; do
+# zlqtc_node library and its -dev component alone.
+components=(zlq-tc zlq-tc-dev zlqtc_node zlqtc_node-dev zlq_mg zlq_mg-dev dspsim zlqtc_server)
+for component in "${components[@]}"; do
   cmake --install "$build" --prefix "$prefix/c/$component" --component "$component" >/dev/null
   (cd "$prefix/c/$component" && find . ! -type d)
 done | sort | uniq -d >"$prefix/shared.txt"
@@ -35,6 +36,7 @@ if [ -s "$prefix/shared.txt" ]; then
   cat "$prefix/shared.txt" >&2
   exit 1
 fi
+cmake --install "$build" --prefix "$prefix/c/zlqtc_node" --component zlqtc_node-dev >/dev/null
 nodepc=$(dirname "$(find "$prefix/c/zlqtc_node" -name zlqtc_node.pc)")
 # shellcheck disable=SC2046
 "$cc" -Wall -Werror "$@" -o "$prefix/node_client_alone" "$src/examples/node_client.c" \
@@ -93,6 +95,9 @@ check_server() {
   [ "$status" = 1 ] && grep -q '^\* Program usage:' "$prefix/usage.txt" ||
     { echo "$server -h: status $status, no usage:" >&2; cat "$prefix/usage.txt" >&2; exit 1; }
 }
+# The server component needs only libzlq-tc's library component beside it.
+cmake --install "$build" --prefix "$prefix/c/zlqtc_server" --component zlq-tc >/dev/null
+check_server "$prefix/c/zlqtc_server/sbin/zlqtc_server"
 # DESTDIR (- none) prefix   server                       configuration
 while read -r destdir to server conf; do
   [ "$destdir" = - ] && destdir=

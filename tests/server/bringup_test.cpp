@@ -7,6 +7,8 @@
 
 #include "bringup.h"
 #include "testsupport/fake_tc.h"
+#include "testsupport/in_order.h"
+#include "zlqtc/zlqtc_modules.h"
 #include "server_log.h"
 #include "settings.h"
 
@@ -88,6 +90,57 @@ TEST_F(BringUp, FailedDetectionOrActivationIsReturned) {
     EXPECT_EQ(
         log.Has(ZLQTC_LOGLEVEL_ERROR, "Failed to activate transcoding modules! Please check the logs.\n"),
         activation_failed);
+  }
+}
+
+// A failed detection says where discovery saw modules: the configured
+// interfaces come from the block, the rest from the library's map. No
+// interface of this host has these MACs, so they are named by MAC text.
+TEST_F(BringUp, FailedDetectionSaysWhereModulesWereSeen) {
+  const std::string configured = "02-00-00-00-00-01";
+  struct Adapter {
+    const char* mac;
+    int modules;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Adapter> map;
+    std::vector<std::string> lines;  // each at ERROR, in this order
+    std::string absent;
+  } cases[] = {
+      {"no adapter answered",
+       {},
+       {"Error: no module found behind the configured interfaces (" + configured + "): the server ends\n"},
+       "which the configuration does not name"},
+      {"modules only behind interfaces not configured",
+       {{"02-00-00-00-00-09", 2}, {"02-00-00-00-00-01", 0}, {"02-00-00-00-00-0a", 1}},
+       {"Error: modules found behind 02-00-00-00-00-09 (2 modules), 02-00-00-00-00-0a (1 module), which the "
+        "configuration does not name\n",
+        "Error: no module found behind the configured interfaces (" + configured + "): the server ends\n"},
+       "could be used"},
+      {"modules behind the configured interface that detection did not take",
+       {{"02-00-00-00-00-01", 1}},
+       {"Error: no module behind the configured interfaces (" + configured +
+        ") could be used (1 module found): the server ends\n"},
+       "which the configuration does not name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake_tc::Reset();
+    fake_tc::Get().state.detect_init_result = -1;
+    zlqsrv::g_init.host_nic_vocallo_sz = 1;
+    std::snprintf(zlqsrv::g_init.host_nic_vocallo_cfg[0].host_mac.mac_str, ZLQTC_MAC_STR_SZ, "%s",
+                  configured.c_str());
+    for (const Adapter& adapter : c.map) {
+      zlqtc_nic_vocallo_map_t& entry = zlqtc_nv_map[zlqtc_nv_map_sz++];
+      std::snprintf(entry.nic_mac.mac_str, ZLQTC_MAC_STR_SZ, "%s", adapter.mac);
+      entry.voc_mods_sz = adapter.modules;
+    }
+    zlqtest::ServerLog log;
+    EXPECT_EQ(zlqsrv::BringUpModules(milliseconds(0)), -1);
+    for (const std::string& line : c.lines) EXPECT_TRUE(log.Has(ZLQTC_LOGLEVEL_ERROR, line)) << log.All();
+    EXPECT_TRUE(zlqtest::InOrder(log.All(), c.lines));
+    EXPECT_EQ(log.All().find(c.absent), std::string::npos) << log.All();
   }
 }
 

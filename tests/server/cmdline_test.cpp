@@ -15,9 +15,12 @@
 #include <vector>
 
 #include "testsupport/fake_tc.h"
+#include "testsupport/in_order.h"
 #include "server_main.h"
 
 namespace {
+
+using zlqtest::InOrder;
 
 struct Outcome {
   int status;
@@ -54,18 +57,6 @@ Outcome RunServer(std::vector<std::string> args, void (*prepare)() = NoInterface
   int status = 0;
   waitpid(child, &status, 0);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
-
-// The texts appear in this order.
-::testing::AssertionResult InOrder(const std::string& out, const std::vector<std::string>& texts) {
-  std::size_t at = 0;
-  for (const std::string& text : texts) {
-    const std::size_t found = out.find(text, at);
-    if (found == std::string::npos)
-      return ::testing::AssertionFailure() << "missing (in order) [" << text << "] in\n" << out;
-    at = found + text.size();
-  }
-  return ::testing::AssertionSuccess();
 }
 
 const std::string kUsage =
@@ -109,6 +100,10 @@ TEST(CommandLine, Table) {
       {{"-loglevel", "2x"},
        1,
        {"*\n* non-numeric characters in option -loglevel: [2x]\n*\n", kUsage},
+       {kCheck}},
+      {{"-loglevel", "-1"},  // digits only: a sign is no part of a level
+       1,
+       {"*\n* non-numeric characters in option -loglevel: [-1]\n*\n", kUsage},
        {kCheck}},
       {{"-conf", ""}, 1, {"*\n* non-string characters in option -conf: []\n*\n", kUsage}, {kCheck}},
       {{"-conf", std::string(100, 'c')},

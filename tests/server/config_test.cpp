@@ -178,54 +178,65 @@ TEST_F(ConfigFile, FilesThatStopTheServer) {
 }
 
 // The bind address: every form the listener's bind reads without a name
-// lookup is kept as written; anything else stops the server at once.
+// lookup is kept as written; anything else stops the server at once, with
+// the reason: no numeric address, or a scope naming no interface here.
 TEST_F(ConfigFile, BindAddresses) {
+  enum Outcome { kKept, kNoAddress, kNoScopeInterface };
   struct Case {
     std::string value;
-    bool accepted;
+    Outcome outcome;
   } cases[] = {
-      {"127.10.10.1", true},
-      {"0.0.0.0", true},
-      {"255.255.255.255", true},
-      {"127.1", true},            // short forms: 127.0.0.1
-      {"2130706433", true},       // one 32-bit number
-      {"0x7f.0.0.1", true},       // hexadecimal parts
-      {"127.010.010.001", true},  // leading zeros: octal, 127.8.8.1 to the bind
-      {"::1", true},
-      {"::ffff:127.10.10.1", true},
-      {"fe80::1%lo", true},  // with its scope
-      {"*", true},           // every address
-      {"127.10.10.999", false},
-      {"256.1.1.1", false},
-      {"1.2.3.4.5", false},
-      {"4294967296", false},
-      {"127.0.0.1.", false},
-      {"localhost", false},
-      {"zlqtc.example.com", false},
-      {"", false},
-      {" 127.0.0.1", false},
-      {"127.0.0.1 ", false},
-      {"127.0.0.1:64055", false},
-      {"[::1]", false},
-      {"127.0.0.1/8", false},
-      {"::1%no-such-if0", false},
-      {"**", false},
+      {"127.10.10.1", kKept},
+      {"0.0.0.0", kKept},
+      {"255.255.255.255", kKept},
+      {"127.1", kKept},            // short forms: 127.0.0.1
+      {"2130706433", kKept},       // one 32-bit number
+      {"0x7f.0.0.1", kKept},       // hexadecimal parts
+      {"127.010.010.001", kKept},  // leading zeros: octal, 127.8.8.1 to the bind
+      {"::1", kKept},
+      {"::ffff:127.10.10.1", kKept},
+      {"fe80::1%lo", kKept},  // with its scope
+      {"*", kKept},           // every address
+      {"127.10.10.999", kNoAddress},
+      {"256.1.1.1", kNoAddress},
+      {"1.2.3.4.5", kNoAddress},
+      {"4294967296", kNoAddress},
+      {"127.0.0.1.", kNoAddress},
+      {"localhost", kNoAddress},
+      {"zlqtc.example.com", kNoAddress},
+      {"", kNoAddress},
+      {" 127.0.0.1", kNoAddress},
+      {"127.0.0.1 ", kNoAddress},
+      {"127.0.0.1:64055", kNoAddress},
+      {"[::1]", kNoAddress},
+      {"127.0.0.1/8", kNoAddress},
+      {"**", kNoAddress},
+      {"::1%no-such-if0", kNoScopeInterface},
+      {"fe80::1%eth-none9", kNoScopeInterface},
+      {"fe80::1%", kNoAddress},              // no scope at all
+      {"fe80::x%lo", kNoAddress},            // the address is what fails
+      {"10.0.0.1%no-such-if0", kNoAddress},  // IPv4 has no scope
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("[" + c.value + "]");
     zlqsrv::ResetSettings();
     zlqtest::ServerLog log;
     const int result = Read(File(Settings(Param("bindaddr", c.value))));
-    if (c.accepted) {
+    if (c.outcome == kKept) {
       EXPECT_EQ(result, 0) << log.All();
       EXPECT_EQ(std::string(zlqsrv::zlqtc_server_ip_str), c.value);
       continue;
     }
     EXPECT_EQ(result, -1);
-    EXPECT_TRUE(log.Has(ZLQTC_LOGLEVEL_ERROR, "Error: settings param bindaddr: [" + c.value +
-                                                  "] is not an address to bind (a numeric IPv4 or IPv6 "
-                                                  "address of at most 49 characters, not a host name)\n"))
-        << log.All();
+    const std::string no_address = "Error: settings param bindaddr: [" + c.value +
+                                   "] is not an address to bind (a numeric IPv4 or IPv6 "
+                                   "address of at most 49 characters, not a host name)\n";
+    const std::string scope = c.value.substr(c.value.find('%') + 1);
+    const std::string no_interface = "Error: settings param bindaddr: [" + c.value + "] has the scope " +
+                                     scope + ", which names no interface of this host\n";
+    const bool scope_refused = c.outcome == kNoScopeInterface;
+    EXPECT_EQ(log.Has(ZLQTC_LOGLEVEL_ERROR, no_interface), scope_refused) << log.All();
+    EXPECT_EQ(log.Has(ZLQTC_LOGLEVEL_ERROR, no_address), !scope_refused) << log.All();
     EXPECT_TRUE(log.Has(ZLQTC_LOGLEVEL_ERROR, "Error: could not parse file " + path_ + "\n")) << log.All();
     EXPECT_STREQ(zlqsrv::zlqtc_server_ip_str, "127.10.10.1") << "a refused value is not kept";
   }

@@ -41,6 +41,8 @@ Locked Get() { return Locked{std::unique_lock<std::mutex>(g_lock), g_state}; }
 void Reset() {
   std::lock_guard<std::mutex> guard(g_lock);
   g_state = State{};
+  std::memset(zlqtc_nv_map, 0, sizeof zlqtc_nv_map);
+  zlqtc_nv_map_sz = 0;
 }
 
 system_eth_cfg_t Interface(const std::string& name, const std::string& mac, const std::string& ip,
@@ -63,6 +65,8 @@ using fake_tc::g_state;
 extern "C" {
 
 zlqtc_log_func_t zlqtc_log_func = nullptr;
+zlqtc_nic_vocallo_map_t zlqtc_nv_map[ZLQTC_MAX_HOST_VOCALLO_NIC];
+uint32_t zlqtc_nv_map_sz = 0;
 
 int zlqtc_detect_eth_dev(void) {
   std::lock_guard<std::mutex> guard(g_lock);

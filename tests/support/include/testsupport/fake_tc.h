@@ -1,6 +1,7 @@
 // A scripted stand-in for the transcoding library behind the server's code:
 // host interfaces, module bring-up results, session create and free, and a
-// record of what the server called. Reset() before each test.
+// record of what the server called. The discovery map is the library's own
+// global (zlqtc_nv_map), which tests fill. Reset() before each test.
 #pragma once
 
 #include <cstdint>
