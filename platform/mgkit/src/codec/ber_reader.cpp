@@ -77,15 +77,11 @@ bool Reader::count(const Tlv& list, size_t* n) {
   return true;
 }
 
-Nest::Nest(Reader& r, const Tlv& t) : r_(r) {
-  if (++r_.depth > kMaxNesting) r_.fail(kOverBound, t.at, "nested too deep");
-}
+void Nest::tooDeep(const Tlv& t) { r_.fail(kOverBound, t.at, "nested too deep"); }
 
-Fields::Fields(Reader& r, const Tlv& seq) : r_(r), nest_(r, seq), pos_(seq.pos), end_(seq.end()) {
-  if (!seq.constructed) {
-    r_.failAt(seq, "primitive where a sequence was expected");
-    end_ = pos_;
-  }
+void Fields::notSequence(const Tlv& seq) {
+  r_.failAt(seq, "primitive where a sequence was expected");
+  end_ = pos_;
 }
 
 bool Fields::req(U32 n, Tlv* out) {
@@ -116,8 +112,10 @@ bool primitive(Reader& r, const Tlv& t) {
   return !t.constructed || r.failAt(t, "constructed where a primitive was expected");
 }
 
+}  // namespace
+
 // A non-negative INTEGER (or ENUMERATED) of at most 32 bits.
-bool readUnsigned(Reader& r, const Tlv& t, U32* out) {
+bool readAnyUnsigned(Reader& r, const Tlv& t, U32* out) {
   if (!primitive(r, t)) return false;
   const U8* b = r.bytes(t);
   if (t.len == 0) return r.failAt(t, "empty integer");
@@ -131,18 +129,6 @@ bool readUnsigned(Reader& r, const Tlv& t, U32* out) {
   return true;
 }
 
-}  // namespace
-
-bool readUint(Reader& r, const Tlv& t, U32 max, U32* out) {
-  if (!readUnsigned(r, t, out)) return false;
-  return *out <= max || r.failAt(t, "integer out of range");
-}
-
-bool readEnum(Reader& r, const Tlv& t, U32 max, U32* out) {
-  if (!readUnsigned(r, t, out)) return false;
-  return *out <= max || r.notCarried(t, "enumerated value the records do not carry");
-}
-
 bool readBool(Reader& r, const Tlv& t, bool* out) {
   if (!primitive(r, t)) return false;
   if (t.len != 1) return r.failAt(t, "boolean not one octet");
@@ -153,11 +139,6 @@ bool readBool(Reader& r, const Tlv& t, bool* out) {
 bool readNull(Reader& r, const Tlv& t) {
   if (!primitive(r, t)) return false;
   return t.len == 0 || r.failAt(t, "null with content");
-}
-
-bool readOctets(Reader& r, const Tlv& t, size_t minLen, size_t maxLen) {
-  if (!primitive(r, t)) return false;
-  return (t.len >= minLen && t.len <= maxLen) || r.failAt(t, "string length out of range");
 }
 
 bool readBits(Reader& r, const Tlv& t, unsigned maxBits, U32* out) {
@@ -173,47 +154,6 @@ bool readBits(Reader& r, const Tlv& t, unsigned maxBits, U32* out) {
   }
   *out = v;
   return true;
-}
-
-bool readTkn(Reader& r, const Tlv& t, TknU8* out, U32 max) {
-  U32 v = 0;
-  if (!readUint(r, t, max, &v)) return false;
-  present(*out, static_cast<U8>(v));
-  return true;
-}
-
-bool readTkn(Reader& r, const Tlv& t, TknU16* out, U32 max) {
-  U32 v = 0;
-  if (!readUint(r, t, max, &v)) return false;
-  present(*out, static_cast<U16>(v));
-  return true;
-}
-
-bool readTkn(Reader& r, const Tlv& t, TknU32* out, U32 max) {
-  U32 v = 0;
-  if (!readUint(r, t, max, &v)) return false;
-  present(*out, v);
-  return true;
-}
-
-bool readEnumTkn(Reader& r, const Tlv& t, U32 max, TknU8* out) {
-  U32 v = 0;
-  if (!readEnum(r, t, max, &v)) return false;
-  present(*out, static_cast<U8>(v));
-  return true;
-}
-
-bool setString(Reader& r, TknStrOSXL* out, const U8* bytes, size_t len) {
-  if (len > 0xFFFF) return r.fail(kSyntaxError, 0, "string too long");
-  out->val = r.arena().copy(bytes, len);
-  if (!out->val) return r.fail(kOutOfMemory, 0, "no memory for the message");
-  out->pres = PRSNT_NODEF;
-  out->len = static_cast<U16>(len);
-  return true;
-}
-
-bool readString(Reader& r, const Tlv& t, TknStrOSXL* out, size_t minLen, size_t maxLen) {
-  return readOctets(r, t, minLen, maxLen) && setString(r, out, r.bytes(t), t.len);
 }
 
 }  // namespace mgkit::codec::ber

@@ -115,19 +115,25 @@ class Reader {
 // Counts one level of nesting for as long as it lives.
 class Nest {
  public:
-  Nest(Reader& r, const Tlv& t);
+  Nest(Reader& r, const Tlv& t) : r_(r) {
+    if (++r_.depth > kMaxNesting) tooDeep(t);
+  }
   ~Nest() { --r_.depth; }
   Nest(const Nest&) = delete;
   Nest& operator=(const Nest&) = delete;
 
  private:
+  void tooDeep(const Tlv& t);
+
   Reader& r_;
 };
 
 // The fields of a SEQUENCE, which come in the order of their context tags.
 class Fields {
  public:
-  Fields(Reader& r, const Tlv& seq);
+  Fields(Reader& r, const Tlv& seq) : r_(r), nest_(r, seq), pos_(seq.pos), end_(seq.end()) {
+    if (!seq.constructed) notSequence(seq);
+  }
   // The next field when it carries context tag n; false when it does not
   // (or a fault stopped the reading).
   bool opt(U32 n, Tlv* out) {
@@ -144,6 +150,7 @@ class Fields {
   bool done();
 
  private:
+  void notSequence(const Tlv& seq);
   bool peek() {
     if (!have_ && pos_ < end_ && r_.ok()) have_ = r_.element(pos_, end_, &next_);
     return have_;
@@ -175,30 +182,62 @@ bool expect(Reader& r, const Tlv& t, U32 universalTag, bool constructed);
 bool expectConstructed(Reader& r, const Tlv& t);
 
 // Primitive values. Integers must be minimal and within [0, max]; an
-// enumeration above max is a later version's value (not carried).
-bool readUint(Reader& r, const Tlv& t, U32 max, U32* out);
-bool readEnum(Reader& r, const Tlv& t, U32 max, U32* out);
+// enumeration above max is a later version's value (not carried). Most are
+// one octet, read here; the rest out of line.
+bool readAnyUnsigned(Reader& r, const Tlv& t, U32* out);
+inline bool readUnsigned(Reader& r, const Tlv& t, U32* out) {
+  if (t.constructed || t.len != 1 || (r.bytes(t)[0] & 0x80)) return readAnyUnsigned(r, t, out);
+  *out = r.bytes(t)[0];
+  return true;
+}
+inline bool readUint(Reader& r, const Tlv& t, U32 max, U32* out) {
+  return readUnsigned(r, t, out) && (*out <= max || r.failAt(t, "integer out of range"));
+}
+inline bool readEnum(Reader& r, const Tlv& t, U32 max, U32* out) {
+  return readUnsigned(r, t, out) && (*out <= max || r.notCarried(t, "enumerated value the records do not carry"));
+}
 bool readBool(Reader& r, const Tlv& t, bool* out);
 bool readNull(Reader& r, const Tlv& t);
-bool readOctets(Reader& r, const Tlv& t, size_t minLen, size_t maxLen);
+inline bool readOctets(Reader& r, const Tlv& t, size_t minLen, size_t maxLen) {
+  if (!t.constructed && t.len >= minLen && t.len <= maxLen) return true;
+  return r.failAt(t, t.constructed ? "constructed where a primitive was expected" : "string length out of range");
+}
 // A BIT STRING of at most maxBits named bits: bit i of the result is named
 // bit i. A set bit past maxBits is a fault.
 bool readBits(Reader& r, const Tlv& t, unsigned maxBits, U32* out);
-
-// Into tokens.
-bool readTkn(Reader& r, const Tlv& t, TknU8* out, U32 max = 0xFF);
-bool readTkn(Reader& r, const Tlv& t, TknU16* out, U32 max = 0xFFFF);
-bool readTkn(Reader& r, const Tlv& t, TknU32* out, U32 max = 0xFFFFFFFF);
-bool readEnumTkn(Reader& r, const Tlv& t, U32 max, TknU8* out);
-bool readString(Reader& r, const Tlv& t, TknStrOSXL* out, size_t minLen = 0, size_t maxLen = 0xFFFF);
-// A string token of its own bytes, from the arena.
-bool setString(Reader& r, TknStrOSXL* out, const U8* bytes, size_t len);
 
 inline void present(TknPres& p) { p.pres = PRSNT_NODEF; }
 template <class T, class V>
 void present(T& tkn, V val) {
   tkn.pres = PRSNT_NODEF;
   tkn.val = val;
+}
+
+// Into tokens (T a TknU8, TknU16 or TknU32; max no more than it holds).
+template <class T>
+bool readTkn(Reader& r, const Tlv& t, T* out, U32 max = static_cast<decltype(T::val)>(~0u)) {
+  U32 v = 0;
+  if (!readUint(r, t, max, &v)) return false;
+  present(*out, static_cast<decltype(T::val)>(v));
+  return true;
+}
+inline bool readEnumTkn(Reader& r, const Tlv& t, U32 max, TknU8* out) {
+  U32 v = 0;
+  if (!readEnum(r, t, max, &v)) return false;
+  present(*out, static_cast<U8>(v));
+  return true;
+}
+// A string token of its own bytes, from the arena.
+inline bool setString(Reader& r, TknStrOSXL* out, const U8* bytes, size_t len) {
+  if (len > 0xFFFF) return r.fail(kSyntaxError, 0, "string too long");
+  out->val = r.arena().copy(bytes, len);
+  if (!out->val) return r.fail(kOutOfMemory, 0, "no memory for the message");
+  out->pres = PRSNT_NODEF;
+  out->len = static_cast<U16>(len);
+  return true;
+}
+inline bool readString(Reader& r, const Tlv& t, TknStrOSXL* out, size_t minLen = 0, size_t maxLen = 0xFFFF) {
+  return readOctets(r, t, minLen, maxLen) && setString(r, out, r.bytes(t), t.len);
 }
 
 // Reads every element of a SEQUENCE OF into a fresh array of records:
