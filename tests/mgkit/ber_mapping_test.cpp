@@ -48,7 +48,7 @@ class Mapping : public testing::Test {
   std::string read(const std::string& h, F read) {
     bytes_ = unhex(h);
     err_ = CodecError{};
-    Reader r(reinterpret_cast<const U8*>(bytes_.data()), bytes_.size(), mem_.get(), &err_);
+    Reader r(reinterpret_cast<const U8*>(bytes_.data()), mem_.get(), &err_);
     size_t pos = 0;
     Tlv t;
     if (r.element(pos, bytes_.size(), &t)) read(r, t);
@@ -224,7 +224,7 @@ TEST_F(Mapping, ValuesAreTypedAsBareTextValuesAndWrittenAsText) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);
     MgMgcoValue v{};
-    Reader r(nullptr, 0, mem_.get(), &err_);
+    Reader r(nullptr, mem_.get(), &err_);
     ASSERT_TRUE(readValue(r, reinterpret_cast<const U8*>(row.text), std::strlen(row.text), &v));
     EXPECT_EQ(v.type.val, row.type);
     switch (row.type) {

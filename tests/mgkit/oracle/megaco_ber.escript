@@ -14,7 +14,6 @@
 %%                          "megaco-cannot" for what its BER codec does not
 %%                          do (IPv6 addresses), else "diff" with both
 %%                          readings
-%%   decode FILE...         megaco's reading of BER files ("ok" or "fail")
 %%   bench ROUNDS FILE...   megaco's BER decode and encode rates over the
 %%                          BER files, in messages per second
 %%   check                  "megaco ok" when megaco is installed
@@ -52,13 +51,6 @@ main(["compare", Dir | Files]) ->
             {'EXIT', {{error, ipv6_not_supported}, _}} -> say('megaco-cannot', F, "IPv6 addresses");
             Other -> say(diff, F, io_lib:format("megaco cannot read ours: ~0P", [Other, 30]))
         end end);
-main(["decode" | Files]) ->
-    each(Files, fun(F) ->
-        {ok, Bin} = file:read_file(F),
-        case catch megaco_ber_encoder:decode_message([], dynamic, Bin) of
-            {ok, M} -> say(ok, F, io_lib:format("~0p", [M]));
-            Other -> say(fail, F, io_lib:format("~0P", [Other, 30]))
-        end end);
 main(["bench", Rounds | Files]) ->
     Bins = [B || F <- Files, {ok, B} <- [file:read_file(F)]],
     %% Only what megaco writes again (its reading of some wildcards is not).
@@ -70,7 +62,7 @@ main(["bench", Rounds | Files]) ->
     rate(encode, N * length(Msgs), fun() -> loop(N, fun() ->
         [{ok, _} = megaco_ber_encoder:encode_message([], M) || M <- Msgs] end) end);
 main(_) ->
-    io:format(standard_error, "usage: megaco_ber.escript encode|compare|decode|bench ...~n", []),
+    io:format(standard_error, "usage: megaco_ber.escript encode|compare|bench|check ...~n", []),
     halt(2).
 
 text_to_ber(F) ->

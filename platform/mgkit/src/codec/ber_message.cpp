@@ -197,7 +197,6 @@ bool readMessage(Reader& r, const Tlv& t, MgMgcoMsg* msg) {
   U32 v = 0;
   if (!f.req(0, &ver) || !readUint(r, ver, kMaxVersionField, &v)) return false;
   if (v < kMinVersion || v > kMaxVersion) return r.fail(kVersionError, ver.at, "versions 1 and 2 only");
-  r.version = static_cast<U8>(v);
   present(msg->ver, static_cast<U8>(v));
   if (!f.req(1, &midw) || !r.inner(midw, &mid) || !readMidText(r, mid, &msg->mid)) return false;
   if (!f.req(2, &bodyw) || !f.done() || !r.inner(bodyw, &body)) return false;
@@ -229,7 +228,7 @@ MgMgcoMsg* decodeBinary(const U8* data, size_t len, CodecError* err) {
     return nullptr;
   }
   auto* msg = static_cast<MgMgcoMsg*>(p);
-  Reader r(data, len, msg, EventArena(&msg->memCp, static_cast<U8*>(p) + kRecordsAt, room), err);
+  Reader r(data, msg, EventArena(&msg->memCp, static_cast<U8*>(p) + kRecordsAt, room), err);
   // MegacoMessage { authHeader [0], mess [1] }
   size_t pos = 0;
   Tlv top, x;
@@ -257,7 +256,6 @@ bool encodeBinary(const MgMgcoMsg& msg, std::string* out, CodecError* err) {
     text::fillError(err, text::Failure{kVersionError, "versions 1 and 2 only", 0});
     return false;
   }
-  e.version = msg.ver.val;
   bool ok;
   {
     Scope top(e.w, kSequenceId);

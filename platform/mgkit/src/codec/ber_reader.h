@@ -55,10 +55,9 @@ struct Tlv {
 class Reader {
  public:
   // Reads into msg, whose memory list holds the records.
-  Reader(const U8* data, size_t size, MgMgcoMsg* msg, CodecError* err)
-      : data_(data), size_(size), msg_(msg), arena_(&msg->memCp), err_(err) {}
-  Reader(const U8* data, size_t size, MgMgcoMsg* msg, const EventArena& arena, CodecError* err)
-      : data_(data), size_(size), msg_(msg), arena_(arena), err_(err) {}
+  Reader(const U8* data, MgMgcoMsg* msg, CodecError* err) : data_(data), msg_(msg), arena_(&msg->memCp), err_(err) {}
+  Reader(const U8* data, MgMgcoMsg* msg, const EventArena& arena, CodecError* err)
+      : data_(data), msg_(msg), arena_(arena), err_(err) {}
 
   bool ok() const { return !failed_; }
   // Records the first fault; always false, so that callers can return it.
@@ -86,7 +85,6 @@ class Reader {
   bool count(const Tlv& list, size_t* n);
 
   const U8* bytes(const Tlv& t) const { return data_ + t.pos; }
-  size_t size() const { return size_; }
   EventArena& arena() { return arena_; }
   MgMgcoMsg* message() { return msg_; }
 
@@ -99,13 +97,11 @@ class Reader {
 
   // Constructed elements open now; Nest keeps the count.
   int depth = 0;
-  U8 version = 0;
 
  private:
   bool anyElement(size_t& pos, size_t end, Tlv* out);
 
   const U8* data_;
-  size_t size_;
   MgMgcoMsg* msg_;
   EventArena arena_;
   CodecError* err_;

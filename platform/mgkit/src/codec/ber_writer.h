@@ -112,7 +112,6 @@ class Encoder {
   bool ok() const { return !refused_; }
 
   Writer w;
-  U8 version = 1;
 
   // "Not Implemented": the records hold something the binary form cannot.
   static constexpr U16 kNoBinaryForm = 501;

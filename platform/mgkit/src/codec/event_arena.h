@@ -63,22 +63,18 @@ class EventArena {
     return p;
   }
 
-  size_t bytesTaken() const { return taken_; }
-
  private:
   static constexpr size_t kAlign = alignof(std::max_align_t);
 
   void* fresh(size_t bytes) {
     Ptr p = nullptr;
     if (cmGetMem(list_, bytes, &p) != ROK) return nullptr;
-    taken_ += bytes;
     return p;
   }
 
   CmMemListCp* list_;
   unsigned char* next_ = nullptr;
   size_t left_ = 0;
-  size_t taken_ = 0;
 };
 
 }  // namespace mgkit::codec
