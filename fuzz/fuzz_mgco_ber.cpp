@@ -1,7 +1,8 @@
 // The binary H.248 codec's round trip: whatever decodes must encode, and the
 // encoding must decode to equal records. Records are compared by their dump
 // (every field the printers know) and every string they hold (the dump
-// leaves out SDP).
+// leaves out SDP). The text codec is the second reading: records that have
+// a text form must come back from it encoding to the same bytes.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -73,6 +74,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (fingerprint(first) != fingerprint(second)) {
     std::fprintf(stderr, "records differ after the round trip\n");
     std::abort();
+  }
+  std::string text;
+  if (mgkit::codec::encodeText(*first, &text, &err)) {
+    MgMgcoMsg* viaText = mgkit::codec::decodeText(reinterpret_cast<const U8*>(text.data()), text.size(), &err);
+    std::string again;
+    if (!viaText || !mgkit::codec::encodeBinary(*viaText, &again, &err) || again != wire) {
+      std::fprintf(stderr, "the text codec reads the records otherwise: %s\n%s\n", err.text.c_str(), text.c_str());
+      std::abort();
+    }
+    mgUtlDelMgMgcoMsg(viaText);
   }
   mgUtlDelMgMgcoMsg(first);
   mgUtlDelMgMgcoMsg(second);

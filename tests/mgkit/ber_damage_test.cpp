@@ -133,6 +133,13 @@ const Damage kDamage[] = {
     {"wildcard fields out of order",
      message(request(action(command(subtract(termId(T(0x04, B({0x07})) + T(0x04, B({0x17})), B({0, 0, 0}))))))), 400, "wildcard fields out of order",
      T(0xA0, T(0x04, B({0x07})) + T(0x04, B({0x17}))), 0, true},
+    {"time stamp with a letter",
+     message(request(action(command(T(0xA6, T(0xA0, termId()) +
+                                              T(0xA1, T(0x80, B({1})) + T(0xA1, T(0x30, T(0x80, B({0, 9, 0, 4})) +
+                                                                                      T(0xA2, "") +
+                                                                                      T(0xA3, T(0x80, "1999O729") +
+                                                                                                  T(0x81, "22000000")))))))))),
+     400, "bad time stamp", T(0x80, "1999O729"), 0, true},
     {"digit map that does not parse",
      message(request(action(command(modify(T(0xA6, T(0xA1, T(0x83, "(12|x[3-)")))))))), 400, "a range in a digit map is digit-digit", "(12|x[3-)", 7, true},
     {"audit item as an audit return parameter",

@@ -37,11 +37,22 @@ bool writeErrorDescriptor(Encoder& e, U8 id, const MgMgcoErrDesc& err) {
   return true;
 }
 
+namespace {
+
+// Eight decimal digits, as yyyymmdd and hhmmssss are.
+bool timeDigits(Reader& r, const Tlv& t) {
+  if (!readOctets(r, t, kTimeFieldOctets, kTimeFieldOctets)) return false;
+  for (size_t i = 0; i < kTimeFieldOctets; ++i)
+    if (r.bytes(t)[i] < '0' || r.bytes(t)[i] > '9') return r.failAt(t, "bad time stamp");
+  return true;
+}
+
+}  // namespace
+
 bool readTimeNotation(Reader& r, const Tlv& t, MgMgcoTimeStamp* out) {
   Fields f(r, t);
   Tlv date, time;
-  if (!f.req(0, &date) || !readOctets(r, date, kTimeFieldOctets, kTimeFieldOctets)) return false;
-  if (!f.req(1, &time) || !readOctets(r, time, kTimeFieldOctets, kTimeFieldOctets)) return false;
+  if (!f.req(0, &date) || !timeDigits(r, date) || !f.req(1, &time) || !timeDigits(r, time)) return false;
   present(out->pres);
   out->date.pres = out->time.pres = PRSNT_NODEF;
   out->date.len = out->time.len = kTimeFieldOctets;

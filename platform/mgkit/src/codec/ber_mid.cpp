@@ -8,6 +8,7 @@
 #include <string>
 
 #include "codec/ber_values.h"
+#include "codec/text_syntax.h"
 #include "mgkit/mgco_values.h"
 
 namespace mgkit::codec::ber {
@@ -28,17 +29,10 @@ struct Address {
 // ServiceChangeAddress puts portNumber first; the MId alternatives follow.
 constexpr U32 kMidOffset = 1;
 
-bool nameChar(U8 c, bool device) {
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.')
-    return true;
-  return device && (c == '_' || c == '/' || c == '$' || c == '*' || c == '@');
-}
-
+// Names as text has them: a domain name, or a device's pathNAME.
 bool validName(const U8* s, size_t n, bool device) {
-  if (n == 0 || n > kMaxPathName) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (!nameChar(s[i], device)) return false;
-  return true;
+  const std::string_view name(reinterpret_cast<const char*>(s), n);
+  return device ? text::isPathName(name) : text::isDomainName(name);
 }
 
 bool readPort(Reader& r, Fields& f, Address* a) {
