@@ -52,12 +52,14 @@ int create_locked(zlqtc_codec_request_t* request, zlqtc_codec_reply_t* reply) {
   if (rc == 0) {
     b = Leg::port;
     zlqtc_codec_reply_t answer = rep;
-    const int status = link_create(req, &answer);
-    const uint32_t connection = status == 0 ? link_current() : 0;
+    const char* lost = nullptr;
+    const int status = link_create(req, &answer, &lost);
+    const uint32_t connection = status == 0 ? link_current(&lost) : 0;
     if (status == 0 && answer.result == 0 && connection == 0) {
       // The server ended the connection with its answer, and with it the
       // session it had just made.
       ZLQTC_ERROR("Create Transcoding Session Error\n");
+      link_print_fault(lost);
       rc = -1;
     } else if (status != 0 || answer.result != 0) {
       ZLQTC_ERROR("Create Transcoding Session Error\n");

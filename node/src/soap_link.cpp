@@ -35,17 +35,20 @@ SOAP_SOCKET counted_connect(struct soap* soap, const char* endpoint, const char*
   return sk;
 }
 
+constexpr char kUnasked[] = "Bytes after the reply that no request asked for";
+
 // A kept-alive connection is idle between exchanges: readable means the
 // server closed it or sent something nobody asked for. Either way it is
-// no longer the connection our sessions live on.
-bool still_usable(int fd) {
+// no longer the connection our sessions live on: why, or null.
+const char* unusable(int fd) {
   struct pollfd p = {fd, POLLIN, 0};
   int n = poll(&p, 1, 0);
-  if (n == 0) return true;
-  if (n < 0) return errno == EINTR;
+  if (n == 0) return nullptr;
+  if (n < 0) return errno == EINTR ? nullptr : kClosedWithReply;
   char c;
   ssize_t got = recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
-  return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+  if (got > 0) return kUnasked;
+  return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? nullptr : kClosedWithReply;
 }
 
 }  // namespace
@@ -77,22 +80,26 @@ void link_close() {
 
 bool link_is_open() { return g_soap != nullptr; }
 
-uint32_t link_current() {
+uint32_t link_current(const char** lost) {
   if (g_soap == nullptr || !soap_valid_socket(g_soap->socket)) return 0;
-  if (!still_usable(g_soap->socket) || zlq_soap::holds_unread_input(g_soap)) {
+  const char* why = zlq_soap::holds_unread_input(g_soap) ? kUnasked : unusable(g_soap->socket);
+  if (why != nullptr) {
     soap_force_closesock(g_soap);
+    if (lost != nullptr) *lost = why;
     return 0;
   }
   return g_connections;
 }
 
-int link_create(const zlqtc_codec_request_t& request, zlqtc_codec_reply_t* reply) {
+int link_create(const zlqtc_codec_request_t& request, zlqtc_codec_reply_t* reply, const char** lost) {
+  *lost = nullptr;
   if (g_soap == nullptr) return SOAP_FATAL_ERROR;
   ns1__zlqtc_codec_request wire_request;
   zlq_soap::to_wire(request, &wire_request);
   ns1__zlqtc_codec_reply wire_reply;
   zlq_soap::to_wire(*reply, &wire_reply);
-  int status = call_create(g_soap, server_url_now(), &wire_request, &wire_reply);
+  zlq_soap::forget_message_failure(g_soap);
+  int status = call_create(g_soap, server_url_now(), &wire_request, &wire_reply, lost);
   if (status != SOAP_OK) return status;
   // The runtime resets the unsent members while reading; the handles are ours.
   void* tx = reply->tx_fd;
@@ -111,14 +118,23 @@ int link_free(const zlqtc_codec_reply_t& reply, FreeRoute route, int* outcome, b
   zlq_soap::to_wire(reply, &wire_reply);
   g_refuse_new = route == FreeRoute::this_connection_only;
   g_refused = false;
+  zlq_soap::forget_message_failure(g_soap);
   int status = call_free(g_soap, server_url_now(), &wire_reply, outcome);
   g_refuse_new = false;
   *refused = g_refused;
   return status;
 }
 
-void link_print_fault() {
-  if (g_soap != nullptr) soap_print_fault(g_soap, stderr);
+void link_print_fault(const char* cause) {
+  if (g_soap == nullptr) return;
+  // The runtime's own description of a reply the framing failed names no
+  // cause ("Error 200 fault detected"): the framing's reason does.
+  if (cause == nullptr) cause = zlq_soap::message_failure(g_soap).why;
+  if (cause != nullptr && cause[0] != '\0') {
+    std::fprintf(stderr, "Reply from the server failed: %s\n", cause);
+  } else {
+    soap_print_fault(g_soap, stderr);
+  }
 }
 
 void link_end_exchange() {

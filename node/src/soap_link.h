@@ -22,12 +22,14 @@ void link_close();
 bool link_is_open();
 
 // Number of the connection that is up now, 0 when none is. A connection the
-// server has closed, or that carries unasked bytes, is closed here first.
-uint32_t link_current();
+// server has closed, or that carries unasked bytes, is closed here first;
+// *lost (when given) then says which.
+uint32_t link_current(const char** lost = nullptr);
 
 // Create exchange: *reply gets the server's answer; its handles survive.
-// Returns the SOAP status (0 when a response was read).
-int link_create(const zlqtc_codec_request_t& request, zlqtc_codec_reply_t* reply);
+// Returns the SOAP status (0 when a response was read). *lost: why the
+// connection ends with the response read, null when it is kept.
+int link_create(const zlqtc_codec_request_t& request, zlqtc_codec_reply_t* reply, const char** lost);
 
 enum class FreeRoute { any_connection, this_connection_only };
 // Free exchange: *outcome is -1 until the request is sent, then 0, or the
@@ -35,8 +37,10 @@ enum class FreeRoute { any_connection, this_connection_only };
 // exchange never opens a new connection; *refused tells that it would have.
 int link_free(const zlqtc_codec_reply_t& reply, FreeRoute route, int* outcome, bool* refused);
 
-// Prints the runtime's description of the last failure to stderr.
-void link_print_fault();
+// Prints why the last exchange failed on stderr: one line for a reply
+// that could not be read or lost its connection (cause, when given, says
+// why), else the runtime's description of the failure.
+void link_print_fault(const char* cause = nullptr);
 // Releases the memory of the last exchange.
 void link_end_exchange();
 

@@ -93,17 +93,29 @@ bool rest_is_blank(struct soap* soap) {
   return false;
 }
 
-int end_response(struct soap* soap) {
+// Why a response read whole ends its connection, or null.
+const char* why_it_ends(struct soap* soap) {
+  if (soap->keep_alive) return nullptr;
+  if (zlq_soap::current_framing(soap).end == zlq_soap::BodyEnd::close)
+    return "No length or coding: the reply ends its connection, and the session with it";
+  return kClosedWithReply;
+}
+
+int end_response(struct soap* soap, const char** ended = nullptr) {
   if (rest_of_body(soap) || soap_body_end_in(soap) || soap_envelope_end_in(soap) || !rest_is_blank(soap) ||
       soap_end_recv(soap))
     return fail_and_close(soap);
+  if (ended != nullptr) *ended = why_it_ends(soap);
   return soap_closesock(soap);
 }
 
 }  // namespace
 
+const char kClosedWithReply[] = "Connection closed by the server with its reply";
+
 int call_create(struct soap* soap, const char* url, ns1__zlqtc_codec_request* request,
-                ns1__zlqtc_codec_reply* reply) {
+                ns1__zlqtc_codec_reply* reply, const char** ended) {
+  *ended = nullptr;
   if (soap_send_ns1__zlqtc_create_transcoding_session(soap, url, "", request)) return soap->error;
   soap_default_ns1__zlqtc_codec_reply(soap, reply);
   if (begin_response(soap)) return fail_and_close(soap);
@@ -112,7 +124,7 @@ int call_create(struct soap* soap, const char* url, ns1__zlqtc_codec_request* re
   if (!read_members(soap,
                     [&] { return soap_in_ns1__zlqtc_codec_reply(soap, kTag, reply, nullptr) != nullptr; }))
     return fail_and_close(soap);
-  return end_response(soap);
+  return end_response(soap, ended);
 }
 
 int call_free(struct soap* soap, const char* url, ns1__zlqtc_codec_reply* reply, int* outcome) {

@@ -10,9 +10,14 @@
 
 namespace zlqtc_node {
 
+// Why a connection ends that the server closes with its response.
+extern const char kClosedWithReply[];
+
 // Each returns the SOAP status: 0 when the response was read.
+// *ended: why the connection ends with a response read whole (and the
+// sessions made on it with it), null when it is kept.
 int call_create(struct soap* soap, const char* url, ns1__zlqtc_codec_request* request,
-                ns1__zlqtc_codec_reply* reply);
+                ns1__zlqtc_codec_reply* reply, const char** ended);
 // *outcome: -1 until the request is sent, then 0, or the response's result
 // when it holds one.
 int call_free(struct soap* soap, const char* url, ns1__zlqtc_codec_reply* reply, int* outcome);

@@ -36,6 +36,10 @@ Connection* ConnectionOf(struct soap* soap);
 // The context must be a heap copy whose user pointer is connection.
 void ServeConnection(struct soap* soap, Connection& connection);
 
+// Frees every session the connection still holds: once the server has
+// decided to end it, before its client can see the end.
+void EndSessions(Connection& connection);
+
 // The worker thread's function: a fresh Connection tagged with this thread's
 // identity around ServeConnection.
 void* process_request(void* context);

@@ -31,8 +31,10 @@ void DrainUntilThePeerCloses(int fd) {
 }
 
 int ShutDownLingering(struct soap* soap, SOAP_SOCKET socket, int how) {
+  Connection& connection = *ConnectionOf(soap);
+  EndSessions(connection);
   if (how == SOAP_SHUT_RDWR && shutdown(socket, SHUT_WR) == 0) DrainUntilThePeerCloses(socket);
-  return ConnectionOf(soap)->lingering.shutdown(soap, socket, how);
+  return connection.lingering.shutdown(soap, socket, how);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // before the peer reads it (RFC 9112, 9.6): where the runtime would shut
 // both directions down, only the sending side is, and what the peer still
 // sends is read and dropped until it closes too, for a short while and a
-// bounded number of bytes.
+// bounded number of bytes. The connection's sessions end first: a client
+// that has seen the end may at once create again in their place.
 #pragma once
 
 #include "stdsoap2.h"

@@ -18,6 +18,8 @@ const char* ReasonPhrase(int status) {
       return "Length Required";
     case 413:
       return "Request Entity Too Large";
+    case 414:
+      return "Request-URI Too Large";
     case 501:
       return "Not Implemented";
     default:
@@ -25,11 +27,16 @@ const char* ReasonPhrase(int status) {
   }
 }
 
-// Answers the pending request with its status and reason as plain text and
+// A byte of the current request has come, and it has had no answer.
+bool Unanswered(struct soap* soap, const AnswerTracking& t) {
+  return !t.answered && zlq_soap::message_state(soap) != zlq_soap::MessageReader::State::idle;
+}
+
+// Answers the current request with its status and reason as plain text and
 // ends the connection's keep-alive. The runtime has no message of its own
 // under way here, so nothing of its output is interleaved.
-void AnswerPending(struct soap* soap, AnswerTracking& t) {
-  t.pending = false;
+void AnswerUnanswered(struct soap* soap, AnswerTracking& t) {
+  t.answered = true;
   soap->keep_alive = 0;
   zlq_soap::MessageReader::Failure f = zlq_soap::message_failure(soap);
   if (f.status == 0) f = {400, "Request without a SOAP message"};
@@ -43,15 +50,9 @@ void AnswerPending(struct soap* soap, AnswerTracking& t) {
     send(soap->socket, answer, static_cast<std::size_t>(n), MSG_NOSIGNAL);
 }
 
-int HeaderRead(struct soap* soap) {
-  AnswerTracking& t = ConnectionOf(soap)->answers;
-  t.pending = true;
-  return t.parse(soap);
-}
-
 int Respond(struct soap* soap, int status, ULONG64 length) {
   AnswerTracking& t = ConnectionOf(soap)->answers;
-  t.pending = false;
+  t.answered = true;
   return t.respond(soap, status, length);
 }
 
@@ -59,24 +60,29 @@ int Respond(struct soap* soap, int status, ULONG64 length) {
 // answered, and the connection ends without reading further.
 int MessageBegins(struct soap* soap) {
   AnswerTracking& t = ConnectionOf(soap)->answers;
-  if (!t.pending) return t.message_begins(soap);
-  AnswerPending(soap, t);
-  return soap->error = SOAP_STOP;
+  if (Unanswered(soap, t)) {
+    AnswerUnanswered(soap, t);
+    return soap->error = SOAP_STOP;
+  }
+  // A request that fails after its answer (a trailer over the bound) has
+  // had it: no new request begins, and it gets no second one.
+  const int rc = t.message_begins(soap);
+  if (rc == SOAP_OK) t.answered = false;
+  return rc;
 }
 
 // The runtime shuts a connection down before it closes it: a request it
-// left unanswered (it ended the connection on its own) is answered first.
+// left unanswered (it ended the connection on its own, or met the end of
+// input where a request failed at its first byte) is answered first.
 int ShutDown(struct soap* soap, SOAP_SOCKET socket, int how) {
   AnswerTracking& t = ConnectionOf(soap)->answers;
-  if (t.pending) AnswerPending(soap, t);
+  if (Unanswered(soap, t)) AnswerUnanswered(soap, t);
   return t.shutdown(soap, socket, how);
 }
 
 }  // namespace
 
 void AnswerEveryRequest(struct soap* soap, AnswerTracking& tracking) {
-  tracking.parse = soap->fparse;
-  soap->fparse = HeaderRead;
   tracking.respond = soap->fresponse;
   soap->fresponse = Respond;
   tracking.message_begins = soap->fprepareinitrecv;

@@ -50,6 +50,10 @@ void ServeConnection(struct soap* soap, Connection& connection) {
     ZLQSRV_LOG(ZLQTC_LOGLEVEL_ERROR, "Error: request over %zu bytes refused, connection closed\n",
                kMaxRequestBytes);
   }
+  EndSessions(connection);
+}
+
+void EndSessions(Connection& connection) {
   zlqtc_free_transcoding_sessions_by_tag(connection.tag);
   connection.sessions.clear();
 }

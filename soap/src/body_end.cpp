@@ -17,14 +17,14 @@ Framing ends_with(BodyEnd end, bool ends_connection = false) {
   return f;
 }
 
-Framing refused(int status, const char* why) {
+}  // namespace
+
+Framing refused_framing(int status, const char* why) {
   Framing f = ends_with(BodyEnd::refused, true);
   f.refusal = status;
   f.why = why;
   return f;
 }
-
-}  // namespace
 
 void BodyFields::add_content_length(const char* value) {
   std::uint64_t n = 0;
@@ -47,34 +47,34 @@ void BodyFields::add_transfer_encoding(const char* value) {
     const bool well_formed = *s == '\0' || *s == ',' || *s == ';';
     ++codings;
     chunked_last = well_formed && name_length == 7 && strncasecmp(name, "chunked", 7) == 0;
+    if (chunked_last) ++chunked;
     while (*s != '\0' && *s != ',') ++s;
   }
 }
 
-Framing decide_framing(MessageKind kind, const StartLine& start, const BodyFields& fields,
-                       const char* malformed) {
+Framing decide_framing(MessageKind kind, const StartLine& start, const BodyFields& fields) {
   const bool request = kind == MessageKind::request;
-  if (!start.valid) return refused(400, request ? "Malformed request line" : "Malformed status line");
-  if (malformed != nullptr) return refused(400, malformed);
   if (!request && (start.status / 100 == 1 || start.status == 204 || start.status == 304))
     return ends_with(BodyEnd::none);
   if (fields.coding_seen) {
-    if (start.http10) return refused(400, "Transfer-Encoding in an HTTP/1.0 message");
-    if (!fields.chunked_last) return refused(400, "Transfer-Encoding not ending in chunked");
+    if (start.http10) return refused_framing(400, "Transfer-Encoding in an HTTP/1.0 message");
+    if (!fields.chunked_last) return refused_framing(400, "Transfer-Encoding not ending in chunked");
+    // Chunked applied twice is a malformed list (RFC 9112, 6.1).
+    if (fields.chunked > 1) return refused_framing(400, "Chunked applied twice");
     // Only one chunked, as the last coding, is decoded here.
-    if (fields.codings > 1) return refused(501, "Transfer coding not implemented");
+    if (fields.codings > 1) return refused_framing(501, "Transfer coding not implemented");
     // A request with both fields may be a smuggling attempt: the coding
     // frames it and the connection ends after it.
     return ends_with(BodyEnd::chunked, request && fields.length_seen);
   }
-  if (!fields.length_valid) return refused(400, "Content-Length not one plain length");
+  if (!fields.length_valid) return refused_framing(400, "Content-Length not one plain length");
   if (fields.length_seen) {
     Framing f = ends_with(BodyEnd::length);
     f.length = fields.length;
     return f;
   }
   if (!request) return ends_with(BodyEnd::close);
-  return start.post ? refused(411, "Request without a length") : ends_with(BodyEnd::none);
+  return start.post ? refused_framing(411, "Request without a length") : ends_with(BodyEnd::none);
 }
 
 }  // namespace zlq_soap

@@ -17,6 +17,7 @@ struct RuntimeHooks {
   int (*parse_field)(struct soap*, const char*, const char*) = nullptr;
   int (*message_begins)(struct soap*) = nullptr;
   int (*message_read)(struct soap*) = nullptr;
+  int (*respond)(struct soap*, int, ULONG64) = nullptr;
   int (*close_socket)(struct soap*, SOAP_SOCKET) = nullptr;
 };
 
@@ -105,6 +106,15 @@ int request_read(struct soap* soap) {
   return st->runtime.message_read != nullptr ? st->runtime.message_read(soap) : SOAP_OK;
 }
 
+// A request that failed is answered with its own status, whatever error
+// the runtime has come to since: it takes an end of input inside the
+// envelope for a fault of its own.
+int respond(struct soap* soap, int status, ULONG64 count) {
+  State* st = state_of(soap);
+  if (st->reader.state() == MessageReader::State::failed) status = st->reader.failure().status;
+  return st->runtime.respond(soap, status, count);
+}
+
 // What a connection left unread goes with it: the next connection's
 // messages start from their first byte.
 int close_socket(struct soap* soap, SOAP_SOCKET socket) {
@@ -137,6 +147,7 @@ int create_state(struct soap* soap, struct soap_plugin* p, void* arg) {
   hooks.parse_field = soap->fparsehdr;
   hooks.message_begins = soap->fprepareinitrecv;
   hooks.message_read = soap->fpreparefinalrecv;
+  hooks.respond = soap->fresponse;
   hooks.close_socket = soap->fclosesocket;
   State* st = new (std::nothrow) State(setup->kind, setup->bound, hooks);
   if (st == nullptr) return SOAP_EOM;
@@ -161,7 +172,10 @@ bool frame_messages(struct soap* soap, MessageKind kind, std::uint64_t bound) {
   soap->fparse = parse_header;
   soap->fparsehdr = parse_field;
   soap->fprepareinitrecv = message_begins;
-  if (kind == MessageKind::request) soap->fpreparefinalrecv = request_read;
+  if (kind == MessageKind::request) {
+    soap->fpreparefinalrecv = request_read;
+    soap->fresponse = respond;
+  }
   soap->fclosesocket = close_socket;
   return true;
 }
@@ -189,6 +203,11 @@ MessageReader::Failure message_failure(struct soap* soap) {
   MessageReader::Failure f = st->reader.failure();
   if (f.status == 413 && st->kind == MessageKind::request) f.why = st->over_bound;
   return f;
+}
+
+void forget_message_failure(struct soap* soap) {
+  State* st = state_of(soap);
+  if (st != nullptr) st->reader.forget_failure();
 }
 
 int fail_message(struct soap* soap) {

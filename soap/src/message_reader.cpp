@@ -56,24 +56,20 @@ std::size_t MessageReader::read_header(ByteSource& source, char* buf, std::size_
       return 0;
     }
     std::size_t scanned = 0;
-    bool ended = false;
-    while (scanned < n && out < len && !ended) {
+    bool over = false;  // the header ended or broke
+    while (scanned < n && out < len && !over) {
       const char c = buffer_[begin_ + scanned++];
-      switch (header_.take(c)) {
-        case HeaderReader::Byte::skipped:
-          continue;
-        case HeaderReader::Byte::last:
-          ended = true;
-          break;
-        case HeaderReader::Byte::taken:
-          break;
-      }
+      const HeaderReader::Byte byte = header_.take(c);
+      over = byte == HeaderReader::Byte::last || byte == HeaderReader::Byte::refused;
+      // Neither an empty line before the start line nor the byte that
+      // breaks the header is handed on.
+      if (byte == HeaderReader::Byte::skipped || byte == HeaderReader::Byte::refused) continue;
       state_ = State::header;
       buf[out++] = c;
     }
     begin_ += scanned;
     consumed_ += scanned;
-    if (ended) end_header();
+    if (over) end_header();
   }
   return out;
 }
@@ -174,6 +170,8 @@ std::size_t MessageReader::read_to_close(ByteSource& source, char* buf, std::siz
 }
 
 bool MessageReader::finish_content(ByteSource& source) {
+  // No message is finished before its header has ended.
+  if (state_ == State::idle || state_ == State::header) fail(400, "Header not read to its end");
   if (framing_.end == BodyEnd::chunked) {
     // A trailer may come after the answer: only what has come is taken.
     while (state_ == State::body && !(chunks_.in_trailer() && begin_ == end_))

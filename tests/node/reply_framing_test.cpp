@@ -1,10 +1,11 @@
 // How the client frames a reply on a kept-alive connection: interim 100
 // replies and blank lines before the final header, a body that comes in
-// two writes and a chunked body read to the end of its trailer are read as
-// the success they are, with the connection kept; a reply that carries no
-// body, a Content-Length that gives no single plain length and a reply
-// that ends only with its connection fail at once and close the
-// connection. The peer never closes on its own: a reply the client waits
+// two writes, a chunked body read to the end of its trailer and a field
+// folded or spaced before its colon are read as the success they are,
+// with the connection kept; a reply that carries no body, a framing field
+// folded or spaced, a Content-Length that gives no single plain length, a
+// header line over the limit, a reply that is no HTTP and a reply that
+// ends only with its connection fail at once and close the connection. The peer never closes on its own: a reply the client waits
 // on forever is ended by a guard, and then fails.
 #include <gtest/gtest.h>
 
@@ -103,13 +104,19 @@ const Framing kFramings[] = {
      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: x-unknown, chunked\r\n\r\n" + InTwoChunks(kBody)}, -1},
     {"length_in_a_misspelt_field", {with_length_field("Content_Length: " + kLength)}, -1},
     {"length_in_quotes", {with_length("\"" + kLength + "\"")}, -1},
-    {"a_field_folded_onto_the_length", {with_length_field("X-Note: a\r\n b\r\nContent-Length: " + kLength)}, -1},
+    {"a_field_folded_before_the_length", {with_length_field("X-Note: a\r\n b\r\n\tc\r\nContent-Length: " + kLength)}, 0},
+    {"white_space_before_a_colon", {with_length_field("X-Note : a\r\nContent-Length: " + kLength)}, 0},
+    {"the_length_folded", {with_length_field("Content-Length:\r\n " + kLength)}, -1},
+    {"white_space_before_the_colon_of_the_length", {with_length_field("Content-Length\t: " + kLength)}, -1},
+    {"the_coding_folded", {"HTTP/1.1 200 OK\r\nTransfer-Encoding:\r\n chunked\r\n\r\n" + InTwoChunks(kBody)}, -1},
     {"no_length_so_it_ends_with_the_connection", {"HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n\r\n" + kBody}, -1},
     {"no_content_204", {"HTTP/1.1 204 No Content\r\n\r\n"}, -1},
     {"no_content_204_with_a_length", {"HTTP/1.1 204 No Content\r\nContent-Length: " + kLength + "\r\n\r\n" + kBody}, -1},
     {"not_modified_304", {"HTTP/1.1 304 Not Modified\r\n\r\n"}, -1},
-    {"a_header_field_within_8_KiB", {with_length_field("X-Long: " + std::string(8000, 'a') + "\r\nContent-Length: " + kLength)}, 0},
-    {"a_header_field_over_8_KiB", {with_length_field("X-Long: " + std::string(8200, 'a') + "\r\nContent-Length: " + kLength)}, -1},
+    {"a_header_field_of_8000_bytes", {with_length_field("X-Long: " + std::string(7992, 'a') + "\r\nContent-Length: " + kLength)}, 0},
+    {"a_header_field_of_8001_bytes", {with_length_field("X-Long: " + std::string(7993, 'a') + "\r\nContent-Length: " + kLength)}, -1},
+    {"a_header_field_of_20000_bytes", {with_length_field("X-Long: " + std::string(19992, 'a') + "\r\nContent-Length: " + kLength)}, -1},
+    {"a_bare_envelope", {kBody}, -1},
     {"length_minus_1", {with_length("-1")}, -1},
     {"length_given_twice_apart",
      {with_length_field("Content-Length: " + kLength + "\r\nContent-Length: " + std::to_string(kBody.size() + 10))},

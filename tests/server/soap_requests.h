@@ -64,6 +64,35 @@ inline std::vector<std::string> StatusCodes(const std::string& text) {
   return codes;
 }
 
+// A POST whose body is `body` as it stands, framed by `framing` (the
+// header's framing fields) or by its length.
+inline std::string Post(const std::string& body, const std::string& framing = "") {
+  return "POST / HTTP/1.1\r\nHost: 127.10.10.1:64055\r\nContent-Type: text/xml; charset=utf-8\r\n" +
+         (framing.empty() ? "Content-Length: " + std::to_string(body.size()) + "\r\n" : framing) + "\r\n" +
+         body;
+}
+
+// `request` with its first line replaced by `line`.
+inline std::string WithStartLine(const std::string& request, const std::string& line) {
+  return line + request.substr(request.find("\r\n"));
+}
+
+// A SOAP envelope with `n` spaces inside its Body, before the operation.
+inline std::string PaddedInsideBody(const std::string& envelope, std::size_t n) {
+  const std::string body_start = "<SOAP-ENV:Body>";
+  const std::size_t at = envelope.find(body_start) + body_start.size();
+  return envelope.substr(0, at) + std::string(n, ' ') + envelope.substr(at);
+}
+
+// `count` header fields of some 7 KB each: each under the line limit,
+// together over the bound from 10 on.
+inline std::string PaddingFields(int count) {
+  std::string fields;
+  for (int i = 0; i < count; ++i)
+    fields += "X-Pad-" + std::to_string(i) + ": " + std::string(7000, 'p') + "\r\n";
+  return fields;
+}
+
 // `request` (a POST with Content-Length) with `fields` added to its header.
 inline std::string WithFields(const std::string& request, const std::string& fields) {
   const std::size_t end = request.find("\r\n\r\n") + 2;

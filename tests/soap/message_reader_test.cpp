@@ -129,7 +129,8 @@ void CheckAll(HttpKind kind, const std::vector<Row>& rows, bool finish_requests 
 }
 
 std::vector<Row> RequestRows() {
-  const std::string big(8189, 'a');  // with "X: ", a field line of 8192 bytes
+  const std::string big(7997, 'a');    // with "X: ", a field line of 8000 bytes
+  const std::string target(511, 't');  // with "/", a target of 512 bytes
   const std::string cut_at_bound = "POST / HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc";
   return {
       // Good requests, each followed by another.
@@ -183,7 +184,14 @@ std::vector<Row> RequestRows() {
        {Ok(), Ok()}},
       {"HTTP/1.0 with a length", "POST / HTTP/1.0\r\nContent-Length: 1\r\n\r\nx" + kGet, {Ok("x"), Ok()}},
       {"a length of 0", "POST / HTTP/1.1\r\nContent-Length: 0\r\n\r\n" + kGet, {Ok(), Ok()}},
-      {"a field line of 8192 bytes", "GET / HTTP/1.1\r\nX: " + big + "\r\n\r\n" + kGet, {Ok(), Ok()}},
+      {"a field line of 8000 bytes", "GET / HTTP/1.1\r\nX: " + big + "\r\n\r\n" + kGet, {Ok(), Ok()}},
+      {"a target of 512 bytes", "GET /" + target + " HTTP/1.1\r\n\r\n" + kGet, {Ok(), Ok()}},
+      {"targets in every form, each with a method it goes with",
+       "GET http://tc/zlqtc?x=1 HTTP/1.1\r\n\r\nGET urn:tc HTTP/1.1\r\n\r\nOPTIONS * HTTP/1.1\r\n\r\n"
+       "CONNECT tc.example:443 HTTP/1.1\r\n\r\nCONNECT [::1]:80 HTTP/1.1\r\n\r\nCONNECT 10.0.0.1: "
+       "HTTP/1.1\r\n\r\n" +
+           kGet,
+       {Ok(), Ok(), Ok(), Ok(), Ok(), Ok(), Ok()}},
       {"only empty lines: a clean end", "\r\n\n\r\n", {}},
       {"messages across the end of the reader's buffer",
        Post(std::string(zlq_soap::MessageReader::kBufferSize - 90, 'x')) +
@@ -203,6 +211,29 @@ std::vector<Row> RequestRows() {
       {"a byte above 0x7E in the target", "GET /\x80 HTTP/1.1\r\n\r\n" + kGet, {Fails(400)}},
       {"a method that is no token", "G(T / HTTP/1.1\r\n\r\n" + kGet, {Fails(400)}},
       {"a bare carriage return in the request line", "GET /\r HTTP/1.1\r\n\r\n" + kGet, {Fails(400)}},
+      {"a status line where a request line belongs", "HTTP/1.1 200 OK\r\n\r\n" + kGet, {Fails(400)}},
+
+      // A first byte that opens no method: refused at that byte.
+      {"a method opening with a digit", "1POST / HTTP/1.1\r\nContent-Length: 0\r\n\r\n" + kGet, {Fails(400)}},
+      {"a bare envelope", "<Envelope><Body/></Envelope>" + kGet, {Fails(400)}},
+      {"a brace", "{\"a\": 1}\r\n" + kGet, {Fails(400)}},
+      {"white space before the method", " GET / HTTP/1.1\r\n\r\n" + kGet, {Fails(400)}},
+      {"a bare envelope after a good request", kGet + "<Envelope><Body/></Envelope>", {Ok(), Fails(400)}},
+
+      // Targets that are none of the forms: refused at the line's end.
+      {"a number for a target", "GET 200 HTTP/1.1\r\n\r\n" + kGet, {Fails(400)}},
+      {"a signed number for a target",
+       "POST +200 HTTP/1.1\r\nContent-Length: 0\r\n\r\n" + kGet,
+       {Fails(400)}},
+      {"a relative path", "GET zlqtc HTTP/1.1\r\n\r\n" + kGet, {Fails(400)}},
+      {"a scheme opening with a digit", "GET 1http://tc/ HTTP/1.1\r\n\r\n" + kGet, {Fails(400)}},
+      {"* for a POST", "POST * HTTP/1.1\r\nContent-Length: 0\r\n\r\n" + kGet, {Fails(400)}},
+      {"a path for CONNECT", "CONNECT / HTTP/1.1\r\n\r\n" + kGet, {Fails(400)}},
+      {"an authority without a port for CONNECT", "CONNECT tc HTTP/1.1\r\n\r\n" + kGet, {Fails(400)}},
+      {"an authority with a path for CONNECT", "CONNECT tc:80/x HTTP/1.1\r\n\r\n" + kGet, {Fails(400)}},
+      {"a target of 513 bytes: 414 at its last byte",
+       "GET /" + target + "t HTTP/1.1\r\n\r\n" + kGet,
+       {Fails(414)}},
 
       // Malformed headers: refused.
       {"a folded field line", "GET / HTTP/1.1\r\nX: a\r\n b\r\n\r\n" + kGet, {Fails(400)}},
@@ -213,7 +244,17 @@ std::vector<Row> RequestRows() {
       {"a bare carriage return in an empty line before the start line",
        "\r\r\nGET / HTTP/1.1\r\n\r\n" + kGet,
        {Fails(400)}},
-      {"a field line of 8193 bytes", "GET / HTTP/1.1\r\nX: a" + big + "\r\n\r\n" + kGet, {Fails(400)}},
+      {"a field line of 8001 bytes", "GET / HTTP/1.1\r\nX: a" + big + "\r\n\r\n" + kGet, {Fails(400)}},
+      {"a field line of 20000 bytes: refused at its 8001st",
+       "GET / HTTP/1.1\r\nX: " + std::string(19997, 'a') + "\r\n\r\n" + kGet,
+       {Fails(400)}},
+      {"a request line of 8001 bytes",
+       "GET / HTTP/1.1" + std::string(7987, 'v') + "\r\n\r\n" + kGet,
+       {Fails(400)}},
+      {"a folded line right after the request line", "GET / HTTP/1.1\r\n X: a\r\n\r\n" + kGet, {Fails(400)}},
+      {"white space before a colon of any field",
+       "GET / HTTP/1.1\r\nX-Note\t: a\r\n\r\n" + kGet,
+       {Fails(400)}},
 
       // Framing fields that cannot be read: refused.
       {"a POST without a length", "POST / HTTP/1.1\r\n\r\n" + kGet, {Fails(411)}},
@@ -240,7 +281,11 @@ std::vector<Row> RequestRows() {
        {Fails(501)}},
       {"chunked twice",
        "POST / HTTP/1.1\r\nTransfer-Encoding: chunked, chunked\r\n\r\n0\r\n\r\n" + kGet,
-       {Fails(501)}},
+       {Fails(400)}},
+      {"chunked twice in two fields, around gzip",
+       "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n" +
+           kGet,
+       {Fails(400)}},
       {"gzip and chunked in two fields",
        "POST / HTTP/1.1\r\nTransfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n" + kGet,
        {Fails(501)}},
@@ -342,10 +387,43 @@ std::vector<Row> ReplyRows() {
       {"Content_Length in a reply: read to the close",
        Reply("Content_Length: 2\r\n", "ok") + kNoContent,
        {Last("ok" + kNoContent)}},
+      {"a field folded onto the one before, and white space before a colon: read past",
+       Reply("X-Note: a\r\n b\r\n\t c\r\nX-Other : d\r\nContent-Length: 2\r\n", "ok") + kNoContent,
+       {Ok("ok"), Ok()}},
+      {"a folded field of 8000 bytes with its folds",
+       Reply("X: " + std::string(3997, 'a') + "\r\n " + std::string(3999, 'b') + "\r\nContent-Length: 0\r\n",
+             "") +
+           kNoContent,
+       {Ok(), Ok()}},
       {"status lines without a reason and with an empty one",
        "HTTP/1.1 200\r\nContent-Length: 1\r\n\r\nx\r\nHTTP/1.1 200 \nContent-Length: 1\n\ny",
        {Ok("x"), Ok("y")}},
 
+      {"a folded field of 8001 bytes with its folds",
+       Reply("X: " + std::string(3997, 'a') + "\r\n " + std::string(4000, 'b') + "\r\nContent-Length: 0\r\n",
+             "") +
+           kNoContent,
+       {Fails(400)}},
+      {"a line folded onto Content-Length",
+       Reply("Content-Length:\r\n 2\r\n", "ok") + kNoContent,
+       {Fails(400)}},
+      {"a line folded onto Transfer-Encoding",
+       Reply("Transfer-Encoding: gzip,\r\n chunked\r\n", "1\r\na\r\n0\r\n\r\n") + kNoContent,
+       {Fails(400)}},
+      {"a line folded onto the status line",
+       "HTTP/1.1 200 OK\r\n X: a\r\nContent-Length: 0\r\n\r\n" + kNoContent,
+       {Fails(400)}},
+      {"white space before the colon of Content-Length",
+       Reply("Content-Length : 2\r\n", "ok") + kNoContent,
+       {Fails(400)}},
+      {"white space before the colon of Transfer-Encoding",
+       Reply("Transfer-Encoding\t: chunked\r\nContent-Length: 2\r\n", "ok") + kNoContent,
+       {Fails(400)}},
+      {"a reply opening with anything but H", "<Envelope><Body/></Envelope>" + kNoContent, {Fails(400)}},
+      {"a reply opening with h", "http/1.1 200 OK\r\nContent-Length: 0\r\n\r\n" + kNoContent, {Fails(400)}},
+      {"chunked twice",
+       Reply("Transfer-Encoding: chunked, chunked\r\n", "0\r\n\r\n") + kNoContent,
+       {Fails(400)}},
       {"a status code of two digits",
        "HTTP/1.1 20 OK\r\nContent-Length: 0\r\n\r\n" + kNoContent,
        {Fails(400)}},
@@ -447,6 +525,34 @@ class SocketSource final : public zlq_soap::ByteSource {
  private:
   int fd_;
 };
+
+// A request whose header has not ended, or not begun, is never taken for
+// finished: the runtime may have read it as something other than HTTP.
+TEST(MessageReader, FinishContentFailsUnlessTheHeaderHasEnded) {
+  const struct Case {
+    const char* what;
+    std::string sent;
+    std::size_t read;  // bytes asked of read() before finish_content()
+  } cases[] = {
+      {"nothing read", "POST / HTTP/1.1\r\nContent-Length: 0\r\n\r\n", 0},
+      {"within the header", "POST / HTTP/1.1\r\nContent-Length: 0\r\n\r\n", 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    ASSERT_EQ(send(fds[1], c.sent.data(), c.sent.size(), 0), static_cast<ssize_t>(c.sent.size()));
+    SocketSource source(fds[0]);
+    zlq_soap::MessageReader reader(zlq_soap::MessageKind::request, 0);
+    char buf[64];
+    if (c.read > 0) EXPECT_EQ(reader.read(source, buf, c.read), c.read);
+    EXPECT_FALSE(reader.finish_content(source));
+    EXPECT_EQ(reader.state(), zlq_soap::MessageReader::State::failed);
+    EXPECT_EQ(reader.failure().status, 400);
+    close(fds[0]);
+    close(fds[1]);
+  }
+}
 
 // The server answers once a chunked request's last chunk has come; a
 // trailer the client sends after the answer is taken before the next

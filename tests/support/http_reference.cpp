@@ -10,7 +10,13 @@ namespace zlqtest {
 namespace {
 
 using Pos = std::size_t;
-constexpr std::size_t kMaxLine = 8192;
+// No line length is given by RFC 9112; a recipient refuses what it will not
+// process with a 4xx (RFC 9110, 5.4; 414 for a request target, RFC 9112,
+// 3). This system's choices: a header line, with the lines folded onto
+// it, of at most 8000 bytes (the request-line length RFC 9112, 3
+// recommends to support), and a request target of at most 512.
+constexpr std::size_t kMaxLine = 8000;
+constexpr std::size_t kMaxTarget = 512;
 
 bool Tchar(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) || (c != 0 && std::strchr("!#$%&'*+-.^_`|~", c));
@@ -18,6 +24,7 @@ bool Tchar(char c) {
 bool Digit(char c) { return c >= '0' && c <= '9'; }
 bool Hex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 bool Blank(char c) { return c == ' ' || c == '\t'; }
+bool Alpha(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 std::string Trim(const std::string& s) {
   Pos b = 0, e = s.size();
@@ -59,12 +66,16 @@ Line LineAt(const std::string& s, Pos at) {
   return {at, end, lf == std::string::npos ? s.size() : lf + 1, lf != std::string::npos};
 }
 
-// Header lines end in LF; a CR is no part of a line's text, and one that no
-// LF follows makes the header malformed. So before a start line only line
-// ends can come, and if nothing else comes the input ended between messages.
-Pos SkipEmptyLines(const std::string& s, Pos p, bool* bare_cr) {
-  for (; p < s.size() && (s[p] == '\r' || s[p] == '\n'); ++p)
-    if (s[p] == '\r' && p + 1 < s.size() && s[p + 1] != '\n') *bare_cr = true;
+// Before a start line only line ends may come (RFC 9112, 2.2): LF or
+// CRLF. A CR that no LF follows breaks the message at the byte after it;
+// *broken is then one past that byte.
+Pos SkipEmptyLines(const std::string& s, Pos p, Pos* broken) {
+  for (; p < s.size() && (s[p] == '\r' || s[p] == '\n'); ++p) {
+    if (s[p] == '\r' && p + 1 < s.size() && s[p + 1] != '\n') {
+      *broken = p + 2;
+      break;
+    }
+  }
   return p;
 }
 
@@ -76,6 +87,7 @@ struct Outcome {
   Pos reach = 0;
   std::string header, body;
   bool last = false;
+  Pos trailer = 0;  // where its trailer section begins, once its last chunk has come
 };
 
 Outcome Failed(int status, Pos reach) {
@@ -98,6 +110,37 @@ struct Start {
   int status = 0;
 };
 
+bool RegNameChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || (c != 0 && std::strchr("-._~!$&'()*+,;=%", c));
+}
+
+// authority-form: uri-host ":" port (RFC 9112, 3.2.3; RFC 3986, 3.2).
+bool Authority(const std::string& t) {
+  const Pos colon = t.rfind(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  const std::string host = t.substr(0, colon), port = t.substr(colon + 1);
+  if (!std::all_of(port.begin(), port.end(), Digit)) return false;
+  if (host[0] == '[') {
+    return host.size() >= 3 && host.back() == ']' &&
+           std::all_of(host.begin() + 1, host.end() - 1, [](char c) { return RegNameChar(c) || c == ':'; });
+  }
+  return std::all_of(host.begin(), host.end(), RegNameChar);
+}
+
+// RFC 9112, 3.2: origin-form ("/..."), absolute-form (scheme ":" ...),
+// authority-form for CONNECT only, asterisk-form for OPTIONS only.
+bool TargetForm(const std::string& method, const std::string& t) {
+  if (method == "CONNECT") return Authority(t);
+  if (t == "*") return method == "OPTIONS";
+  const Pos colon = t.find(':');
+  const bool absolute =
+      colon != std::string::npos && colon > 0 && Alpha(t[0]) &&
+      std::all_of(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(colon), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+      });
+  return t[0] == '/' || absolute;
+}
+
 Start RequestLine(const std::string& line) {
   Start st;
   const Pos sp1 = line.find(' ');
@@ -109,7 +152,7 @@ Start RequestLine(const std::string& line) {
   if (target.empty() ||
       !std::all_of(target.begin(), target.end(), [](char c) { return c >= 0x21 && c <= 0x7E; }))
     return st;
-  st.valid = Version(line.substr(sp2 + 1), &st.http10);
+  st.valid = Version(line.substr(sp2 + 1), &st.http10) && TargetForm(method, target);
   st.post = method == "POST";
   return st;
 }
@@ -138,63 +181,122 @@ bool Number(const std::string& s, std::uint64_t* n) {
 
 // What a header says of its body.
 struct Header {
-  bool cut = false;  // no blank line before the input ends
-  Pos end = 0;       // after its blank line
+  bool cut = false;  // the input ends before the header does, and nothing broke it before
+  Pos broken = 0;    // not 0: one past the byte the header breaks at, with `status`
+  int status = 400;
+  Pos end = 0;  // after its blank line
   Start start;
-  bool malformed = false;
   bool has_length = false, length_valid = true;
   std::uint64_t length = 0;
   std::vector<std::string> codings;  // Transfer-Encoding, all fields in turn
   bool has_coding = false;
 };
 
-Header ReadHeader(const std::string& s, Pos p, HttpKind kind, bool bare_cr) {
+Header Broken(Pos at, int status = 400) {
   Header h;
-  h.malformed = bare_cr;
-  std::vector<std::string> lines;
-  for (Pos q = p;;) {
+  h.broken = at;
+  h.status = status;
+  return h;
+}
+
+// A field line's name and value into h; false when it is no field line.
+// A server refuses white space before the colon; this user agent reads a
+// reply's field past it (RFC 9112, 5.1), but not one that frames the body.
+bool Field(const std::string& line, HttpKind kind, Header* h, bool* framing) {
+  const Pos colon = line.find(':');
+  if (colon == std::string::npos) return false;
+  std::string name = line.substr(0, colon);
+  const bool spaced = !name.empty() && Blank(name.back());
+  while (!name.empty() && Blank(name.back())) name.pop_back();
+  if (name.empty() || !std::all_of(name.begin(), name.end(), Tchar)) return false;
+  const std::string lower = Lower(name);
+  *framing = lower == "content-length" || lower == "transfer-encoding";
+  if (spaced && (kind == HttpKind::request || *framing)) return false;
+  const std::string value = Trim(line.substr(colon + 1));
+  if (lower == "content-length") {
+    for (const std::string& part : Split(value, ',')) {
+      std::uint64_t n = 0;
+      if (!Number(Trim(part), &n) || (h->has_length && n != h->length)) h->length_valid = false;
+      h->has_length = true;
+      h->length = n;
+    }
+  } else if (lower == "transfer-encoding") {
+    h->has_coding = true;
+    for (const std::string& part : Split(value, ',')) {
+      const std::string coding = Trim(part.substr(0, part.find(';')));
+      if (!Trim(part).empty()) h->codings.push_back(Lower(coding));
+    }
+  }
+  return true;
+}
+
+// The header from its first byte at p, line by line. A line ends in LF;
+// a CR is no part of its text, and one that no LF follows breaks the
+// header at the byte after it; so does a NUL (RFC 9112, 2.2). The header
+// breaks at the first byte that shows it broken, else at the LF of the
+// first line that is no start line or no field line.
+Header ReadHeader(const std::string& s, Pos p, HttpKind kind) {
+  const Pos n = s.size();
+  const bool request = kind == HttpKind::request;
+  Header h;
+  enum { start_line, framing_field, other_field } previous = start_line;
+  std::size_t length = 0;  // of the line, with the lines it is folded onto
+  for (Pos q = p; q < n;) {
+    const bool first = q == p;
     const Pos lf = s.find('\n', q);
+    if (!first && (q == lf || (s[q] == '\r' && q + 1 == lf))) {
+      h.end = lf + 1;
+      return h;
+    }
+    const Pos stop = lf == std::string::npos ? n : lf;
+    bool folded = false;
+    std::size_t spaces = 0, target = 0;
+    std::string line;
+    for (Pos i = q; i < stop; ++i) {
+      const char c = s[i];
+      if (c == '\r') {
+        if (i + 1 < n && s[i + 1] != '\n') return Broken(i + 2);
+        continue;
+      }
+      if (c == '\0') return Broken(i + 1);
+      if (i == q && first) {
+        // The runtime reads a message as HTTP only when it opens with a
+        // letter; a method is a token, a status line opens "HTTP/".
+        if (request ? !Alpha(c) : c != 'H') return Broken(i + 1);
+      } else if (i == q && Blank(c)) {
+        // obs-fold: a server may refuse it, a user agent reads it as white
+        // space in the field (RFC 9112, 5.2). Whitespace before the first
+        // field may be refused (2.2). A fold of a framing field: refused.
+        if (request || previous != other_field) return Broken(i + 1);
+        folded = true;
+      } else if (i == q) {
+        length = 0;
+      }
+      if (++length > kMaxLine) return Broken(i + 1);
+      if (first && request) {
+        if (c == ' ') {
+          ++spaces;
+        } else if (spaces == 1 && ++target > kMaxTarget) {
+          return Broken(i + 1, 414);
+        }
+      }
+      line += c;
+    }
     if (lf == std::string::npos) {
       h.cut = true;
       return h;
     }
-    const std::string raw = s.substr(q, lf - q);
-    if (!raw.empty() && raw.find('\r') < raw.size() - 1) h.malformed = true;
-    std::string line;
-    std::copy_if(raw.begin(), raw.end(), std::back_inserter(line), [](char c) { return c != '\r'; });
+    if (first) {
+      h.start = request ? RequestLine(line) : StatusLine(line);
+      if (!h.start.valid) return Broken(lf + 1);
+    } else if (!folded) {
+      bool framing = false;
+      if (!Field(line, kind, &h, &framing)) return Broken(lf + 1);
+      previous = framing ? framing_field : other_field;
+    }
     q = lf + 1;
-    if (!lines.empty() && line.empty()) {
-      h.end = q;
-      break;
-    }
-    lines.push_back(line);
   }
-  for (const std::string& line : lines)
-    if (line.size() > kMaxLine || line.find('\0') != std::string::npos) h.malformed = true;
-  h.start = kind == HttpKind::request ? RequestLine(lines[0]) : StatusLine(lines[0]);
-  for (Pos i = 1; i < lines.size(); ++i) {
-    const Pos colon = lines[i].find(':');
-    const std::string name = lines[i].substr(0, colon);
-    if (colon == std::string::npos || name.empty() || !std::all_of(name.begin(), name.end(), Tchar)) {
-      h.malformed = true;
-      continue;
-    }
-    const std::string value = Trim(lines[i].substr(colon + 1));
-    if (Lower(name) == "content-length") {
-      for (const std::string& part : Split(value, ',')) {
-        std::uint64_t n = 0;
-        if (!Number(Trim(part), &n) || (h.has_length && n != h.length)) h.length_valid = false;
-        h.has_length = true;
-        h.length = n;
-      }
-    } else if (Lower(name) == "transfer-encoding") {
-      h.has_coding = true;
-      for (const std::string& part : Split(value, ',')) {
-        const std::string coding = Trim(part.substr(0, part.find(';')));
-        if (!Trim(part).empty()) h.codings.push_back(Lower(coding));
-      }
-    }
-  }
+  h.cut = true;
   return h;
 }
 
@@ -241,15 +343,20 @@ Outcome ReadChunked(const std::string& s, Pos p) {
     }
   }
   // trailer lines, any bytes, up to an empty one; a CR opens only that one
+  const Pos trailer = p;
+  auto in_trailer = [trailer](Outcome f) {
+    f.trailer = trailer;
+    return f;
+  };
   for (;;) {
     const Line t = LineAt(s, p);
     if (t.whole && t.empty()) {
       o.what = Outcome::complete;
       o.reach = t.next;
-      return o;
+      return in_trailer(o);
     }
-    if (p + 1 < n && s[p] == '\r' && s[p + 1] != '\n') return Failed(400, p + 2);
-    if (!t.whole) return Failed(400, n + 1);
+    if (p + 1 < n && s[p] == '\r' && s[p + 1] != '\n') return in_trailer(Failed(400, p + 2));
+    if (!t.whole) return in_trailer(Failed(400, n + 1));
     p = t.next;
   }
 }
@@ -258,8 +365,9 @@ Outcome ReadChunked(const std::string& s, Pos p) {
 Outcome ReadOne(const std::string& s, Pos start, HttpKind kind) {
   const Pos n = s.size();
   const bool request = kind == HttpKind::request;
-  bool bare_cr = false;
-  Pos p = SkipEmptyLines(s, start, &bare_cr);
+  Pos broken = 0;
+  Pos p = SkipEmptyLines(s, start, &broken);
+  if (broken != 0) return Failed(400, broken);
   if (p == n) {
     Outcome o;
     o.what = Outcome::clean_end;
@@ -268,28 +376,32 @@ Outcome ReadOne(const std::string& s, Pos start, HttpKind kind) {
   }
   std::string header_bytes;
   for (;;) {
-    const Header h = ReadHeader(s, p, kind, bare_cr);
+    const Header h = ReadHeader(s, p, kind);
+    if (h.broken != 0) return Failed(h.status, h.broken);
     if (h.cut) return Failed(400, n + 1);
     header_bytes.append(s, p, h.end - p);
-    if (!h.start.valid || h.malformed) return Failed(400, h.end);
     Outcome o;
     o.what = Outcome::complete;
     o.header = header_bytes;
     o.reach = h.end;
     if (!request && h.start.status / 100 == 1) {  // interim: the reply follows
-      bare_cr = false;
-      p = SkipEmptyLines(s, h.end, &bare_cr);
+      p = SkipEmptyLines(s, h.end, &broken);
+      if (broken != 0) return Failed(400, broken);
+      if (p == n) return Failed(400, n + 1);
       continue;
     }
     if (!request && (h.start.status == 204 || h.start.status == 304)) return o;
     if (h.has_coding) {
       if (h.start.http10) return Failed(400, h.end);
       if (h.codings.empty() || h.codings.back() != "chunked") return Failed(400, h.end);
+      // chunked more than once is no list a sender may send (6.1)
+      if (std::count(h.codings.begin(), h.codings.end(), "chunked") > 1) return Failed(400, h.end);
       if (h.codings.size() > 1) return Failed(501, h.end);
       Outcome body = ReadChunked(s, h.end);
       if (body.what == Outcome::failed) return body;
       o.body = body.body;
       o.reach = body.reach;
+      o.trailer = body.trailer;
       o.last = request && h.has_length;
       return o;
     }
@@ -332,7 +444,11 @@ HttpReading ReadHttp(const std::string& input, HttpKind kind, std::uint64_t boun
   for (Pos start = 0;;) {
     Outcome o = ReadOne(input, start, kind);
     // The byte past the bound is one the message needed, and it came.
-    if (bound != 0 && o.reach > start + bound && input.size() > start + bound) o = Failed(413, start + bound);
+    if (bound != 0 && o.reach > start + bound && input.size() > start + bound) {
+      const Pos trailer = o.trailer;
+      o = Failed(413, start + bound);
+      if (trailer <= start + bound) o.trailer = trailer;
+    }
     if (o.what == Outcome::clean_end) {
       r.clean_end = true;
       return r;
@@ -342,6 +458,8 @@ HttpReading ReadHttp(const std::string& input, HttpKind kind, std::uint64_t boun
     m.size = std::min(o.reach, input.size()) - start;
     if (!m.complete) {
       m.status = o.status;
+      m.ran_out = o.reach > input.size();
+      m.in_trailer = o.trailer != 0;
       r.messages.push_back(m);
       return r;
     }

@@ -18,15 +18,16 @@ struct BodyFields {
   std::uint64_t length = 0;
   bool coding_seen = false;   // a Transfer-Encoding field
   std::size_t codings = 0;    // the codings its fields list
+  std::size_t chunked = 0;    // how many of them are chunked
   bool chunked_last = false;  // chunked is the final one
 
   void add_content_length(const char* value);
   void add_transfer_encoding(const char* value);
 };
 
-// The header's start line, as far as framing needs it.
+// The header's start line, as far as framing needs it; one that is no
+// start line as HTTP/1.1 writes it never gets this far.
 struct StartLine {
-  bool valid = false;   // a request line or a status line as HTTP/1.1 writes it
   bool http10 = false;  // HTTP/1.0 (or older): no transfer codings
   int status = 0;       // a reply's status code; 0 for a request
   bool post = false;    // a request that carries content
@@ -48,10 +49,10 @@ struct Framing {
   bool ends_connection = false;  // no further message may be read on the connection
 };
 
-// `malformed` names what makes the header unreadable (a line that is no
-// field, a bare carriage return, ...), or is null.
-Framing decide_framing(MessageKind kind, const StartLine& start, const BodyFields& fields,
-                       const char* malformed = nullptr);
+Framing decide_framing(MessageKind kind, const StartLine& start, const BodyFields& fields);
+
+// A message that fails unread, answered with `status` for `why`.
+Framing refused_framing(int status, const char* why);
 
 }  // namespace zlq_soap
 

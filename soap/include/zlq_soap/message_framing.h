@@ -14,8 +14,8 @@
 // A request context also reads each request's body to its end before the
 // request is served (a late trailer aside), so a request whose framing
 // fails is never served. A request that fails is answered with the status
-// HTTP names for it (400, 411, 413 over the bound, 501), where the runtime
-// still answers, and no further message is read on its connection.
+// HTTP names for it (400, 411, 413 over the bound, 414, 501), where the
+// runtime still answers, and no further message is read on its connection.
 #ifndef ZLQ_SOAP_MESSAGE_FRAMING_H
 #define ZLQ_SOAP_MESSAGE_FRAMING_H
 
@@ -29,9 +29,9 @@ struct soap;
 namespace zlq_soap {
 
 // Puts the framing in front of the context's receive, header, field,
-// message-start, message-end (requests) and socket-close hooks, which it
-// calls in turn. bound: the most bytes one message may bring, 0 for none.
-// False when memory runs out.
+// message-start, message-end and response (requests) and socket-close
+// hooks, which it calls in turn. bound: the most bytes one message may
+// bring, 0 for none. False when memory runs out.
 bool frame_messages(struct soap* soap, MessageKind kind, std::uint64_t bound = 0);
 
 // The framing of the message being read, once its header is parsed; with
@@ -43,6 +43,10 @@ Framing current_framing(struct soap* soap);
 // message is read to its end); a request over the bound names the bound.
 MessageReader::State message_state(struct soap* soap);
 MessageReader::Failure message_failure(struct soap* soap);
+
+// Forgets why the last message failed, for an exchange that begins and
+// may fail before any message does.
+void forget_message_failure(struct soap* soap);
 
 // Sets the runtime's error to what answers the last failed message: its
 // status with the reason as a fault (a request), or an HTTP error (a

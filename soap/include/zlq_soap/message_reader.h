@@ -57,7 +57,7 @@ class MessageReader {
 
   // Takes what is left of the body's content without handing it out. The
   // trailer section is taken as far as it has come, never waited for.
-  // False when the message fails.
+  // False when the message fails, or has not had its whole header.
   bool finish_content(ByteSource& source);
 
   // The next message begins: what the current one left unread is taken
@@ -68,6 +68,9 @@ class MessageReader {
   // A new connection: nothing buffered, nothing read. failure() stays
   // until a message begins.
   void reset();
+
+  // failure() no longer tells of the last message that failed.
+  void forget_failure() { failure_ = Failure{}; }
 
   State state() const { return state_; }
   const Framing& framing() const { return framing_; }  // once the header has ended

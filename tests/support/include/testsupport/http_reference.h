@@ -21,6 +21,9 @@ struct HttpMessage {
   std::string body;        // complete: its content, chunks decoded
   std::uint64_t size = 0;  // the bytes it took, leading empty lines included
   bool last = false;       // complete, and its framing ends the connection
+  // Not compared: what a reader cannot tell apart, for who answers messages.
+  bool ran_out = false;     // failed: the input ended inside it
+  bool in_trailer = false;  // failed: after its last chunk, so it may be answered before it fails
 };
 
 struct HttpReading {
