@@ -60,6 +60,11 @@ void Decoder::digitMapValue(MgMgcoDigMapVal& v) {
   digitMap(v.dm, v.dmIn);
 }
 
+void Decoder::digitMapOnly(MgMgcoDigMapVal& v) {
+  digitMap(v.dm, v.dmIn);
+  if (!s_.atEnd()) s_.failSyntax("expected the end of the digit map");
+}
+
 // digitMap = (digitString / LWSP "(" LWSP digitStringList LWSP ")" LWSP)
 // digitStringList = digitString *( LWSP "|" LWSP digitString )
 void Decoder::digitMap(MgMgcoDigMap& dm, TknStrOSXL& body) {

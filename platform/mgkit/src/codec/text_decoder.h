@@ -37,6 +37,9 @@ class Decoder {
 
   // Reads the whole message into the records; throws Failure.
   void message();
+  // Reads the whole input as one digit map (the body of a binary
+  // DigitMapValue) into v.dm and v.dmIn; throws Failure.
+  void digitMapOnly(MgMgcoDigMapVal& v);
 
   // The transaction the reading is in, once its id was read.
   bool hasTransId() const { return inTransaction_; }

@@ -1,0 +1,91 @@
+// The binary H.248 codec's round trip: whatever decodes must encode, and the
+// encoding must decode to equal records. Records are compared by their dump
+// (every field the printers know) and every string they hold (the dump
+// leaves out SDP). The text codec is the second reading: records that have
+// a text form must come back from it encoding to the same bytes.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "codec/mgco_codec.h"
+#include "mgco_walk.hpp"
+#include "mgkit/mgco_utl.h"
+#include "zlq_mg/zlq_mg_dump.h"
+
+namespace {
+
+// Every string below a structure, each with its length, in walk order.
+class Strings {
+ public:
+  void str(TknStrOSXL& t) {
+    if (!t.pres) return;
+    out += std::to_string(t.len) + ":";
+    if (t.val) out.append(reinterpret_cast<const char*>(t.val), t.len);
+  }
+  void buf(TknBuf&) {}
+  template <class T>
+  bool list(TknU16& num, T**& arr) {
+    return num.pres && arr;
+  }
+  template <class T>
+  bool elem(T*& p) {
+    return p != nullptr;
+  }
+  template <class U>
+  void clear(U&) {}
+
+  std::string out;
+};
+
+std::string fingerprint(MgMgcoMsg* msg) {
+  char* buf = nullptr;
+  size_t len = 0;
+  FILE* fp = open_memstream(&buf, &len);
+  if (!fp) std::abort();
+  mgAccEvntPrntMgMgcoMsg(msg, fp);
+  std::fclose(fp);
+  std::string s(buf, len);
+  std::free(buf);
+  Strings strings;
+  mgcoWalk(strings, *msg);
+  return s + strings.out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  mgkit::codec::CodecError err;
+  MgMgcoMsg* first = mgkit::codec::decodeBinary(data, size, &err);
+  if (!first) {
+    if (err.code < 400 || err.code > 599 || err.where > size) std::abort();
+    return 0;
+  }
+  std::string wire;
+  if (!mgkit::codec::encodeBinary(*first, &wire, &err)) {
+    std::fprintf(stderr, "decoded but does not encode: %s\n", err.text.c_str());
+    std::abort();
+  }
+  MgMgcoMsg* second = mgkit::codec::decodeBinary(reinterpret_cast<const U8*>(wire.data()), wire.size(), &err);
+  if (!second) {
+    std::fprintf(stderr, "our encoding does not decode: %s at %zu\n", err.text.c_str(), err.where);
+    std::abort();
+  }
+  if (fingerprint(first) != fingerprint(second)) {
+    std::fprintf(stderr, "records differ after the round trip\n");
+    std::abort();
+  }
+  std::string text;
+  if (mgkit::codec::encodeText(*first, &text, &err)) {
+    MgMgcoMsg* viaText = mgkit::codec::decodeText(reinterpret_cast<const U8*>(text.data()), text.size(), &err);
+    std::string again;
+    if (!viaText || !mgkit::codec::encodeBinary(*viaText, &again, &err) || again != wire) {
+      std::fprintf(stderr, "the text codec reads the records otherwise: %s\n%s\n", err.text.c_str(), text.c_str());
+      std::abort();
+    }
+    mgUtlDelMgMgcoMsg(viaText);
+  }
+  mgUtlDelMgMgcoMsg(first);
+  mgUtlDelMgMgcoMsg(second);
+  return 0;
+}

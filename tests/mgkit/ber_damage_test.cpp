@@ -1,0 +1,193 @@
+// Damaged binary messages: each row builds a small message in BER, damages
+// one thing, and checks the one error it gives (the code sent back, where
+// reading stopped, the transaction it lies in).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "codec/mgco_codec.h"
+#include "mgkit/mgco_utl.h"
+
+namespace {
+
+using mgkit::codec::CodecError;
+
+// ---- a BER builder: identifier octet, definite length, content ----
+
+std::string T(unsigned id, const std::string& content) {
+  std::string s(1, static_cast<char>(id));
+  const size_t n = content.size();
+  if (n < 0x80) {
+    s += static_cast<char>(n);
+  } else if (n < 0x100) {
+    s += "\x81";
+    s += static_cast<char>(n);
+  } else {
+    s += "\x82";
+    s += static_cast<char>(n >> 8);
+    s += static_cast<char>(n);
+  }
+  return s + content;
+}
+
+std::string B(std::initializer_list<int> bytes) {
+  std::string s;
+  for (int b : bytes) s += static_cast<char>(b);
+  return s;
+}
+
+const std::string kRootId = std::string(8, '\xff');
+
+std::string message(const std::string& body, const std::string& version = T(0x80, B({1}))) {
+  return T(0x30, T(0xA1, version + T(0xA1, T(0xA0, T(0x80, B({124, 124, 124, 222})))) + T(0xA2, body)));
+}
+// Transaction = 9998 { actions }
+std::string request(const std::string& actions, const std::string& id = T(0x80, B({0x27, 0x0e}))) {
+  return T(0xA1, T(0xA0, id + T(0xA1, actions)));
+}
+std::string action(const std::string& cmds, const std::string& props = "", const std::string& cxt = T(0x80, B({0}))) {
+  return T(0x30, cxt + props + T(0xA3, cmds));
+}
+std::string command(const std::string& cmd) { return T(0x30, T(0xA0, cmd)); }
+std::string termId(const std::string& wild = "", const std::string& id = kRootId, unsigned tag = 0x30) {
+  return T(tag, T(0xA0, wild) + T(0x81, id));
+}
+std::string subtract(const std::string& term = termId()) { return T(0xA3, T(0xA0, term)); }
+// Modify = 00000001 { descriptors }
+std::string modify(const std::string& descs) { return T(0xA2, T(0xA0, termId("", B({1}))) + T(0xA1, descs)); }
+std::string events(const std::string& list) { return T(0xA3, T(0x80, B({1})) + T(0xA1, list)); }
+std::string requestedEvent(const std::string& name, const std::string& rest = T(0xA3, "")) {
+  return T(0x30, T(0x80, name) + rest);
+}
+// Media { LocalControl { property } }
+std::string localControlProperty(const std::string& prop) {
+  return T(0xA0, T(0xA1, T(0xA0, T(0xA0, T(0xA3, prop)))));
+}
+
+const std::string kValid = message(request(action(command(subtract()))));
+
+struct Damage {
+  const char* what;
+  std::string bytes;
+  U16 code;
+  const char* text;
+  // The element reading stopped at, found in bytes (empty: offset 0), and
+  // an offset from there.
+  std::string at;
+  size_t plus = 0;
+  bool inTransaction = false;
+};
+
+const Damage kDamage[] = {
+    {"empty input", "", 400, "element expected", ""},
+    {"outer element not a SEQUENCE", std::string(1, '\x31') + kValid.substr(1), 400, "unexpected element", ""},
+    {"indefinite length", B({0x30, 0x80}) + kValid.substr(2) + B({0, 0}), 400, "indefinite length", ""},
+    {"length in five octets", B({0x30, 0x85, 0, 0, 0, 0, kValid[1]}) + kValid.substr(2), 400, "length too long", ""},
+    {"length past the end of the input", kValid.substr(0, kValid.size() - 1), 400, "length past the end of its container", ""},
+    {"bytes after the message", kValid + B({0}), 400, "bytes after the message", kValid, kValid.size()},
+    {"version 3", message(request(action(command(subtract()))), T(0x80, B({3}))), 406, "versions 1 and 2 only", T(0x80, B({3}))},
+    {"version 0", message(request(action(command(subtract()))), T(0x80, B({0}))), 406, "versions 1 and 2 only", T(0x80, B({0}))},
+    {"transaction id over 32 bits", message(request(action(command(subtract())), T(0x80, B({1, 0, 0, 0, 0})))), 400, "integer out of range",
+     T(0x80, B({1, 0, 0, 0, 0}))},
+    {"transaction id not in its shortest form", message(request(action(command(subtract())), T(0x80, B({0, 5})))),
+     400, "integer not in its shortest form", T(0x80, B({0, 5}))},
+    {"negative context id", message(request(action(command(subtract()), "", T(0x80, B({0xff}))))), 400, "negative integer",
+     T(0x80, B({0xff})), 0, true},
+    {"termination id as a constructed string", message(request(action(command(subtract(T(0x30, T(0xA0, "") + T(0xA1, T(0x04, kRootId)))))))),
+     400, "constructed where a primitive was expected", T(0xA1, T(0x04, kRootId)), 0, true},
+    {"inner length past its container", [] {
+       std::string s = kValid;
+       s[s.find(T(0xA3, T(0xA0, termId()))) + 1] += 1;
+       return s;
+     }(),
+     400, "length past the end of its container", [] {
+       std::string m = T(0xA3, T(0xA0, termId()));
+       m[1] += 1;
+       return m.substr(0, 2);
+     }(),
+     0, true},
+    {"transaction without actions", message(request("")), 400, "transaction without actions", T(0xA1, ""), 0, true},
+    {"segment reply, a later version's transaction", message(T(0xA1, T(0xA4, T(0x80, B({1}))))), 501, "transaction the records do not carry", T(0xA4, T(0x80, B({1})))},
+    {"audit request's termination list, a later version's field",
+     message(request(action(command(T(0xA5, termId("", kRootId, 0xA0) + T(0xA1, "") + T(0xA2, "")))))), 501, "field the records do not carry", T(0xA2, ""), 0,
+     true},
+    {"IEPS call indication in a context request",
+     message(request(action(command(subtract()), T(0xA1, T(0x83, B({0xff})))))), 501, "field the records do not carry", T(0x83, B({0xff})), 0, true},
+    {"package wildcard with a named item",
+     message(request(action(command(modify(events(requestedEvent(B({0xff, 0xff, 0, 1})))))))), 400, "package wildcard with a named item",
+     T(0x80, B({0xff, 0xff, 0, 1})), 0, true},
+    {"PkgdName of three octets", message(request(action(command(modify(events(requestedEvent(B({0, 9, 4})))))))), 400, "string length out of range",
+     T(0x80, B({0, 9, 4})), 0, true},
+    {"property with no value (CHOOSE)",
+     message(request(action(command(modify(localControlProperty(T(0x30, T(0x80, B({0, 0x0b, 0, 7})) + T(0xA1, "")))))))),
+     501, "empty value list (CHOOSE)", T(0xA1, ""), 0, true},
+    {"relation over two values",
+     message(request(action(command(modify(localControlProperty(T(0x30, T(0x80, B({0, 0x0b, 0, 7})) +
+                                                                         T(0xA1, T(0x04, "1") + T(0x04, "2")) +
+                                                                         T(0xA2, T(0x80, B({0})))))))))),
+     400, "relation with more than one value", T(0xA2, T(0x80, B({0}))), 2, true},
+    {"boolean of two octets", message(request(action(command(subtract()), T(0xA1, T(0x81, B({0, 0})))))), 400, "boolean not one octet",
+     T(0x81, B({0, 0})), 0, true},
+    {"tag number in more octets than any", B({0x30, 0x06, 0x9f, 0x81, 0x81, 0x81, 0x01, 0x00}), 400, "tag number too long",
+     B({0x9f, 0x81})},
+    {"wildcard fields out of order",
+     message(request(action(command(subtract(termId(T(0x04, B({0x07})) + T(0x04, B({0x17})), B({0, 0, 0}))))))), 400, "wildcard fields out of order",
+     T(0xA0, T(0x04, B({0x07})) + T(0x04, B({0x17}))), 0, true},
+    {"time stamp with a letter",
+     message(request(action(command(T(0xA6, T(0xA0, termId()) +
+                                              T(0xA1, T(0x80, B({1})) + T(0xA1, T(0x30, T(0x80, B({0, 9, 0, 4})) +
+                                                                                      T(0xA2, "") +
+                                                                                      T(0xA3, T(0x80, "1999O729") +
+                                                                                                  T(0x81, "22000000")))))))))),
+     400, "bad time stamp", T(0x80, "1999O729"), 0, true},
+    {"digit map that does not parse",
+     message(request(action(command(modify(T(0xA6, T(0xA1, T(0x83, "(12|x[3-)")))))))), 400, "a range in a digit map is digit-digit", "(12|x[3-)", 7, true},
+    {"audit item as an audit return parameter",
+     message(T(0xA1, T(0xA2, T(0x80, B({0x27, 0x0e})) + T(0xA2, T(0xA1, T(0x30, T(0x80, B({0})) +
+                                                                   T(0xA3, T(0xA5, T(0xA2, termId("", kRootId, 0xA0) +
+                                                                                       T(0xA1, T(0xAB, T(0x80, B({5, 0x20}))))))))))))),
+     501, "audit item as an audit return parameter", T(0xAB, T(0x80, B({5, 0x20}))), 0, true},
+};
+
+TEST(BerDamage, EachDamageGivesItsError) {
+  {
+    CodecError err;
+    MgMgcoMsg* msg = mgkit::codec::decodeBinary(reinterpret_cast<const U8*>(kValid.data()), kValid.size(), &err);
+    ASSERT_NE(msg, nullptr) << "the undamaged message: " << err.text;
+    mgUtlDelMgMgcoMsg(msg);
+  }
+  for (const Damage& d : kDamage) {
+    SCOPED_TRACE(d.what);
+    CodecError err;
+    MgMgcoMsg* msg = mgkit::codec::decodeBinary(reinterpret_cast<const U8*>(d.bytes.data()), d.bytes.size(), &err);
+    EXPECT_EQ(msg, nullptr);
+    mgUtlDelMgMgcoMsg(msg);
+    EXPECT_EQ(err.code, d.code) << err.text;
+    EXPECT_EQ(err.text.substr(err.text.find(": ") + 2), d.text) << err.text;
+    const size_t at = d.at.empty() ? 0 : d.bytes.find(d.at);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(err.where, at + d.plus) << err.text;
+    EXPECT_EQ(err.hasTransId, d.inTransaction) << err.text;
+    if (d.inTransaction) {
+      EXPECT_EQ(err.transId, 9998u);
+    }
+  }
+}
+
+TEST(BerDamage, ListAndMessageBounds) {
+  // TransactionResponseAck of one more acknowledgement than a list holds.
+  std::string acks;
+  for (int i = 0; i <= 1024; ++i) acks += T(0x30, T(0x80, B({1})));
+  const std::string many = message(T(0xA1, T(0xA3, acks)));
+  CodecError err;
+  EXPECT_EQ(mgkit::codec::decodeBinary(reinterpret_cast<const U8*>(many.data()), many.size(), &err), nullptr);
+  EXPECT_EQ(err.code, 510);
+  EXPECT_EQ(err.text, "Insufficient resources: list too long");
+
+  const std::string big(65536, '\0');
+  EXPECT_EQ(mgkit::codec::decodeBinary(reinterpret_cast<const U8*>(big.data()), big.size(), &err), nullptr);
+  EXPECT_EQ(err.code, 510);
+  EXPECT_EQ(err.text, "Insufficient resources: message over 65535 bytes");
+}
+
+}  // namespace
