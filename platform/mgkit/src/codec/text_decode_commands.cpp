@@ -148,7 +148,7 @@ bool Decoder::serviceChangeCommon(Tok t, std::string_view run, ServiceChangeComm
       once(seen[kProfile], "Profile appears twice");
       s_.expect('=');
       std::string_view p = word();
-      size_t slash = p.find('/');
+      size_t slash = findChar(p, '/');
       if (slash == std::string_view::npos) s_.failSyntax("expected profile/version");
       c.prof.pres.pres = PRSNT_NODEF;
       name(c.prof.name, p.substr(0, slash));

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "cm_mem_chunks.h"
 #include "codec/text_scanner.h"
 #include "codec/text_tokens.h"
 #include "mgkit/mgco.h"
@@ -44,7 +45,15 @@ class Decoder {
 
  private:
   // ---- memory and lists (text_decoder.cpp) ----
-  void* allocate(size_t bytes);
+  void* allocate(size_t bytes) {
+    if (bytes > kMaxRecordBytes - recordBytes_) overRecordBound();
+    recordBytes_ += bytes;
+    void* p = mgkit::getMem(&msg_->memCp, bytes);
+    if (!p) noMemory();
+    return p;
+  }
+  [[noreturn]] void overRecordBound() const;
+  [[noreturn]] void noMemory() const;
   template <class T>
   T* make() {
     return static_cast<T*>(allocate(sizeof(T)));
@@ -82,12 +91,35 @@ class Decoder {
   void strLower(TknStrOSXL& t, std::string_view bytes);
 
   // ---- scanning helpers (text_decoder.cpp) ----
-  std::string_view word();
-  Tok kw(std::string_view word) const;
-  Tok keywordRun();  // a run that must be a keyword of this version
-  void open();       // LBRKT
-  void close();      // RBRKT
-  bool next();       // COMMA: true, or RBRKT: false (consumed); else failure
+  std::string_view word() {
+    std::string_view w = s_.safeRun();
+    if (w.empty()) noWord();
+    return w;
+  }
+  [[noreturn]] void noWord() const;
+  // The keyword a word is in this message's version.
+  Tok kw(std::string_view word) const {
+    Tok t = keyword(word);
+    return t != Tok::None && sinceVersion(t) > version_ ? Tok::None : t;
+  }
+  // LBRKT
+  void open() {
+    s_.expect('{');
+    if (++depth_ > kMaxNesting) tooDeep();
+  }
+  [[noreturn]] void tooDeep() const;
+  // RBRKT
+  void close() {
+    s_.expect('}');
+    --depth_;
+  }
+  // COMMA: true, or RBRKT: false (both consumed); anything else fails.
+  bool next() {
+    if (s_.accept(',')) return true;
+    if (!s_.accept('}')) s_.failSyntax("expected , or }");
+    --depth_;
+    return false;
+  }
   U32 uint32(std::string_view run);
   U16 uint16(std::string_view run);
   U8 version(std::string_view run);

@@ -1,11 +1,13 @@
 // The writer of H.248 text: the records of mgco.h in, compact text out
-// (short tokens, no white space but the header's). One method a construct,
+// (short tokens, no white space but the header's and a line end before an
+// SDP), no longer than the decoder reads. One method a construct,
 // in one file per group of constructs (text_encode_*.cpp). Every name,
 // string and number is checked against what the decoder reads back before
 // it is written; what has no form in text, or would read back otherwise,
 // is refused with a Failure.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -17,27 +19,64 @@ namespace mgkit::codec::text {
 
 class Encoder {
  public:
-  explicit Encoder(std::string* out) : out_(*out) {}
+  // Writes into [begin, end): the most one message may hold.
+  Encoder(char* begin, char* end) : begin_(begin), cur_(begin), end_(end) {}
 
   void message(const MgMgcoMsg& m);
+  std::string_view written() const { return {begin_, static_cast<size_t>(cur_ - begin_)}; }
 
  private:
   // ---- output (text_encoder.cpp) ----
-  void put(char c) { out_.push_back(c); }
-  void put(std::string_view s) { out_.append(s.data(), s.size()); }
-  void put(Tok t) { put(shortForm(t)); }
+  void put(char c) {
+    if (cur_ == end_) tooLong();
+    *cur_++ = c;
+  }
+  // The loops below write through a local pointer: a store through a
+  // char* could change cur_ itself, so the compiler would reload it each
+  // time.
+  void put(std::string_view s) {
+    if (s.size() > static_cast<size_t>(end_ - cur_)) tooLong();
+    if (s.size() > 16) {
+      std::memcpy(cur_, s.data(), s.size());
+      cur_ += s.size();
+      return;
+    }
+    char* p = cur_;
+    for (char c : s) *p++ = c;  // most writes are a few bytes: no call
+    cur_ = p;
+  }
+  void put(Tok t) {
+    const ShortForm& f = kShortForms[static_cast<size_t>(t)];
+    if (f.len > end_ - cur_) tooLong();
+    char* p = cur_;
+    for (uint8_t i = 0; i < f.len; ++i) *p++ = f.text[i];
+    cur_ = p;
+  }
+  // Writes s when each byte is of the given classes, else refuses it.
+  // Writes s when each of its bytes is of the class (one CharClass bit),
+  // else refuses it.
+  void putChecked(std::string_view s, uint16_t cls, const char* what) {
+    if (!allOf(s, cls)) invalid(what);
+    put(s);
+  }
   void put(Tok t, char c) {
     put(t);
     put(c);
   }
   void num(U32 v);
   void hex(U32 v);
-  [[noreturn]] void fail(U16 code, const char* text) const { throw Failure{code, text, out_.size()}; }
+  [[noreturn]] void fail(U16 code, const char* text) const {
+    throw Failure{code, text, static_cast<size_t>(cur_ - begin_)};
+  }
+  [[noreturn]] void tooLong() const;
   [[noreturn]] void invalid(const char* text) const { fail(kSyntaxError, text); }
   [[noreturn]] void noTextForm(const char* text) const { fail(kNotImplemented, text); }
   void needVersion2(const char* what) const;
   static bool has(const TknU16& num) { return num.pres && num.val; }
-  static std::string_view bytes(const TknStrOSXL& t);
+  static std::string_view bytes(const TknStrOSXL& t) {
+    if (!t.pres || !t.val) return {};
+    return {reinterpret_cast<const char*>(t.val), t.len};
+  }
   // Writes each element with f, commas between; refuses an absent or empty list
   // or a null element.
   template <class T, class F>
@@ -127,7 +166,9 @@ class Encoder {
   void serviceChangeCommon(const MgMgcoMid& addr, const MgMgcoMid& mgcId, const MgMgcoSvcChgProf& prof,
                            const TknU8& ver, const MgMgcoTimeStamp& time, bool& first);
 
-  std::string& out_;
+  char* begin_;
+  char* cur_;
+  char* end_;
   U8 version_ = 1;
 };
 

@@ -90,7 +90,7 @@ class Scanner {
     return view(start, cur_);
   }
   // A run of the given classes at the cursor.
-  std::string_view runOf(uint8_t classes) {
+  std::string_view runOf(uint16_t classes) {
     const U8* start = cur_;
     while (cur_ < end_ && is(*cur_, classes)) ++cur_;
     return view(start, cur_);

@@ -1,6 +1,6 @@
 // Keyword table of H.248 text and its case-blind lookup: an open-addressed
-// hash table built at compile time, so that telling a keyword from a name
-// costs one hash over the word and one comparison.
+// hash table of the folded forms, built at compile time, so that telling a
+// keyword from a name costs a probe or two and one comparison.
 #include "codec/text_tokens.h"
 
 #include <array>
@@ -126,36 +126,45 @@ constexpr bool inOrder() {
 }
 static_assert(inOrder(), "kKeywords must follow the order of Tok");
 
-constexpr char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c; }
-
-constexpr uint32_t hashOf(std::string_view w) {
-  uint32_t h = 2166136261u;
-  for (char c : w) h = (h ^ static_cast<uint8_t>(lower(c))) * 16777619u;
-  return h;
+// A keyword is made of letters, digits and the "!" of MEGACO; on those,
+// c | 0x20 folds the case of a letter and leaves the others as they are.
+constexpr bool keywordChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '!';
 }
+constexpr char fold(char c) { return static_cast<char>(c | 0x20); }
 
-constexpr bool sameWord(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
+// Length, first and last character tell the keywords well enough apart; a
+// word's characters are then compared once, in the slot it lands on.
+constexpr size_t hashOf(size_t len, char first, char last) {
+  return len * 131 + static_cast<uint8_t>(fold(first)) * 37 + static_cast<uint8_t>(fold(last)) * 7;
 }
 
 constexpr size_t kSlots = 512;  // a power of two, over twice the forms
 constexpr size_t kLongestKeyword = 22;
 
 struct Slot {
-  std::string_view form;
+  char folded[kLongestKeyword] = {};
+  size_t len = 0;
   Tok tok = Tok::None;
 };
+
+constexpr bool sameForm(const Slot& a, const Slot& b) {
+  if (a.len != b.len) return false;
+  for (size_t i = 0; i < a.len; ++i)
+    if (a.folded[i] != b.folded[i]) return false;
+  return true;
+}
 
 constexpr std::array<Slot, kSlots> buildTable() {
   std::array<Slot, kSlots> table{};
   for (size_t i = 1; i < static_cast<size_t>(Tok::Count_); ++i) {
     for (std::string_view form : {kKeywords[i].longForm, kKeywords[i].shortForm}) {
-      size_t at = hashOf(form) & (kSlots - 1);
-      while (table[at].tok != Tok::None && !sameWord(table[at].form, form)) at = (at + 1) & (kSlots - 1);
-      table[at] = Slot{form, kKeywords[i].tok};
+      Slot s{};
+      for (char c : form) s.folded[s.len++] = fold(c);
+      s.tok = kKeywords[i].tok;
+      size_t at = hashOf(form.size(), form.front(), form.back()) & (kSlots - 1);
+      while (table[at].tok != Tok::None && !sameForm(table[at], s)) at = (at + 1) & (kSlots - 1);
+      table[at] = s;
     }
   }
   return table;
@@ -163,20 +172,56 @@ constexpr std::array<Slot, kSlots> buildTable() {
 
 constexpr std::array<Slot, kSlots> kTable = buildTable();
 
+constexpr bool allKeywordChars() {
+  for (const Keyword& k : kKeywords)
+    for (std::string_view form : {k.longForm, k.shortForm})
+      for (char c : form)
+        if (!keywordChar(c) || form.size() > kLongestKeyword) return false;
+  return true;
+}
+static_assert(allKeywordChars());
+
+constexpr std::array<ShortForm, static_cast<size_t>(Tok::Count_)> buildShortForms() {
+  std::array<ShortForm, static_cast<size_t>(Tok::Count_)> forms{};
+  for (size_t i = 0; i < forms.size(); ++i) {
+    std::string_view s = kKeywords[i].shortForm;
+    for (size_t k = 0; k < s.size() && k < sizeof forms[i].text; ++k) forms[i].text[k] = s[k];
+    forms[i].len = static_cast<uint8_t>(s.size());
+  }
+  return forms;
+}
+
+constexpr bool shortFormsFit() {
+  for (const Keyword& k : kKeywords)
+    if (k.shortForm.size() > sizeof(ShortForm::text)) return false;
+  return true;
+}
+static_assert(shortFormsFit());
+
+constexpr std::array<uint8_t, static_cast<size_t>(Tok::Count_)> buildSince() {
+  std::array<uint8_t, static_cast<size_t>(Tok::Count_)> since{};
+  for (size_t i = 0; i < since.size(); ++i) since[i] = static_cast<uint8_t>(kKeywords[i].since);
+  return since;
+}
+
 }  // namespace
 
+extern const std::array<ShortForm, static_cast<size_t>(Tok::Count_)> kShortForms = buildShortForms();
+extern const std::array<uint8_t, static_cast<size_t>(Tok::Count_)> kSinceVersion = buildSince();
+
 Tok keyword(std::string_view word) {
-  if (word.empty() || word.size() > kLongestKeyword) return Tok::None;
-  size_t at = hashOf(word) & (kSlots - 1);
-  while (kTable[at].tok != Tok::None) {
-    if (sameWord(kTable[at].form, word)) return kTable[at].tok;
-    at = (at + 1) & (kSlots - 1);
+  size_t n = word.size();
+  if (n == 0 || n > kLongestKeyword) return Tok::None;
+  for (size_t at = hashOf(n, word.front(), word.back()) & (kSlots - 1); kTable[at].tok != Tok::None;
+       at = (at + 1) & (kSlots - 1)) {
+    const Slot& s = kTable[at];
+    if (s.len != n) continue;
+    size_t i = 0;
+    // fold() only on keyword characters: no other character folds onto one.
+    while (i < n && keywordChar(word[i]) && fold(word[i]) == s.folded[i]) ++i;
+    if (i == n) return s.tok;
   }
   return Tok::None;
 }
-
-std::string_view shortForm(Tok t) { return kKeywords[static_cast<size_t>(t)].shortForm; }
-
-int sinceVersion(Tok t) { return kKeywords[static_cast<size_t>(t)].since; }
 
 }  // namespace mgkit::codec::text

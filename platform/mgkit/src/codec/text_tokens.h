@@ -4,6 +4,8 @@
 // short form.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -113,10 +115,20 @@ enum class Tok : uint8_t {
 // The keyword a word is, whatever its case; Tok::None for any other word.
 Tok keyword(std::string_view word);
 
-// The short form the encoder writes ("A" for Add, "MEGACO" has "!").
-std::string_view shortForm(Tok t);
+// The short form the encoder writes ("A" for Add, "MEGACO" has "!"), in at
+// most four bytes, copied without a call.
+struct ShortForm {
+  char text[4];
+  uint8_t len;
+};
+extern const std::array<ShortForm, static_cast<size_t>(Tok::Count_)> kShortForms;
+inline std::string_view shortForm(Tok t) {
+  const ShortForm& s = kShortForms[static_cast<size_t>(t)];
+  return {s.text, s.len};
+}
 
 // The first version of H.248 text that has the keyword (1 or 2).
-int sinceVersion(Tok t);
+extern const std::array<uint8_t, static_cast<size_t>(Tok::Count_)> kSinceVersion;
+inline int sinceVersion(Tok t) { return kSinceVersion[static_cast<size_t>(t)]; }
 
 }  // namespace mgkit::codec::text
