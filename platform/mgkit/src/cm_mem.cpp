@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 #include "cm_mem_chunks.h"
 #include "mem_stats.h"
@@ -37,7 +36,8 @@ CmMemBlk* newChunk(Size size) {
   if (size > SIZE_MAX - sizeof(CmMemBlk) - kMemAlign) return nullptr;
   Size bytes = sizeof(CmMemBlk) + roundUp(size);
   if (!mgkit::reserveEventBytes(bytes)) return nullptr;
-  auto* blk = static_cast<CmMemBlk*>(std::malloc(bytes));
+  // Zeroed whole: the blocks carved from it need no zeroing of their own.
+  auto* blk = static_cast<CmMemBlk*>(std::calloc(1, bytes));
   if (blk == nullptr) {
     mgkit::releaseEventBytes(bytes);
     return nullptr;
@@ -51,7 +51,6 @@ CmMemBlk* newChunk(Size size) {
 void* carve(CmMemBlk* blk, Size size) {
   void* p = data(blk) + blk->used;
   blk->used += roundUp(size);
-  std::memset(p, 0, size);
   return p;
 }
 

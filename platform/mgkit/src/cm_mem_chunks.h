@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstring>
 
 #include "mgkit/cm_mem.h"
 
@@ -29,8 +28,7 @@ inline void* getMem(CmMemListCp* memCp, Size size) {
     void* p = reinterpret_cast<unsigned char*>(blk + 1) + blk->used;
     blk->used += rounded;
     memCp->count++;
-    std::memset(p, 0, size);
-    return p;
+    return p;  // chunks are zeroed when made
   }
   Ptr p = nullptr;
   return cmGetMem(memCp, size, &p) == ROK ? p : nullptr;

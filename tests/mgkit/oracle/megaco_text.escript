@@ -49,9 +49,11 @@ run(["bench", What, Rounds | Files]) ->
     % The messages megaco both reads and writes; their names first.
     Usable = [{F, B, M} || F <- Files, B <- [read(F)], {ok, M} <- [decode(B)], encodes(M)],
     lists:foreach(fun({F, _, _}) -> io:format("file ~s~n", [F]) end, Usable),
+    % Each result is dropped at once, as a stack that handles one message
+    % after the other would.
     Work = case What of
-               "decode" -> fun() -> [{ok, _} = decode(B) || {_, B, _} <- Usable] end;
-               "encode" -> fun() -> [{ok, _} = megaco_compact_text_encoder:encode_message([], M) || {_, _, M} <- Usable] end
+               "decode" -> fun() -> lists:foreach(fun({_, B, _}) -> {ok, _} = decode(B) end, Usable) end;
+               "encode" -> fun() -> lists:foreach(fun({_, _, M}) -> {ok, _} = megaco_compact_text_encoder:encode_message([], M) end, Usable) end
            end,
     % The best of a few trials, as the other side of the comparison is timed.
     Best = lists:min([element(1, timer:tc(fun() -> repeat(N, Work) end)) || _ <- lists:seq(1, ?TRIALS)]),

@@ -95,23 +95,7 @@ void Decoder::overRecordBound() const { s_.fail(kInsufficientResources, "message
 
 void Decoder::noMemory() const { s_.fail(kInsufficientResources, "no memory for the message"); }
 
-void** Decoder::growArray(void** old, U16 count, U16* cap) {
-  if (count >= kMaxListItems) s_.fail(kInsufficientResources, "list over 1024 items");
-  U16 more = *cap == 0 ? 2 : static_cast<U16>(*cap * 2);
-  if (more > kMaxListItems) more = kMaxListItems;
-  auto** arr = static_cast<void**>(allocate(sizeof(void*) * more));
-  if (count) std::memcpy(arr, old, sizeof(void*) * count);
-  *cap = more;
-  return arr;
-}
-
-void Decoder::str(TknStrOSXL& t, std::string_view bytes) {
-  auto* v = static_cast<U8*>(allocate(bytes.size() + 1));
-  std::memcpy(v, bytes.data(), bytes.size());
-  t.pres = PRSNT_NODEF;
-  t.len = static_cast<U16>(bytes.size());  // within the message, under 65536
-  t.val = v;
-}
+void Decoder::tooManyItems() const { s_.fail(kInsufficientResources, "list over 1024 items"); }
 
 void Decoder::strLower(TknStrOSXL& t, std::string_view bytes) {
   str(t, bytes);
@@ -372,8 +356,8 @@ void Decoder::actionRequest(MgMgcoActionReq& act) {
   std::optional<ListFill<MgMgcoCommandReq>> commands;
   do {
     std::string_view run = word();
+    Tok t = kw(run);
     if (!commands) {
-      Tok t = kw(run);
       if (contextProperty(t, act.cxtProps)) continue;
       if (t == Tok::ContextAudit) {
         if (act.cxtAud.pres.pres) s_.failSyntax("ContextAudit appears twice");
@@ -382,7 +366,7 @@ void Decoder::actionRequest(MgMgcoActionReq& act) {
       }
       commands.emplace(*this, act.cl.num, act.cl.cmds);
     }
-    commandRequest(*commands->add(), run);
+    commandRequest(*commands->add(), run, t);
   } while (next());
 }
 

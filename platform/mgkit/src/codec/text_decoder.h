@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "cm_mem_chunks.h"
@@ -86,8 +87,27 @@ class Decoder {
   };
   // A pointer array for more than count elements, holding the first count
   // of old; fails past kMaxListItems.
-  void** growArray(void** old, U16 count, U16* cap);
-  void str(TknStrOSXL& t, std::string_view bytes);
+  void** growArray(void** old, U16 count, U16* cap) {
+    if (count >= kMaxListItems) tooManyItems();
+    U16 more = *cap == 0 ? kFirstListCapacity : static_cast<U16>(*cap * 2);
+    if (more > kMaxListItems) more = kMaxListItems;
+    auto** arr = static_cast<void**>(allocate(sizeof(void*) * more));
+    for (U16 i = 0; i < count; ++i) arr[i] = old[i];
+    *cap = more;
+    return arr;
+  }
+  static constexpr U16 kFirstListCapacity = 4;  // most lists are shorter
+  [[noreturn]] void tooManyItems() const;
+  void str(TknStrOSXL& t, std::string_view bytes) {
+    auto* v = static_cast<U8*>(allocate(bytes.size() + 1));
+    if (bytes.size() > 16)
+      std::memcpy(v, bytes.data(), bytes.size());
+    else
+      for (size_t i = 0; i < bytes.size(); ++i) v[i] = static_cast<U8>(bytes[i]);
+    t.pres = PRSNT_NODEF;
+    t.len = static_cast<U16>(bytes.size());  // within the message, under 65536
+    t.val = v;
+  }
   void strLower(TknStrOSXL& t, std::string_view bytes);
 
   // ---- scanning helpers (text_decoder.cpp) ----
@@ -159,7 +179,7 @@ class Decoder {
   void propertyParm(MgMgcoPropParm& p, std::string_view run);
 
   // ---- commands and replies (text_decode_commands.cpp) ----
-  void commandRequest(MgMgcoCommandReq& c, std::string_view run);
+  void commandRequest(MgMgcoCommandReq& c, std::string_view run, Tok t);  // t: the keyword run is
   void ammRequest(MgMgcoAmmReq& r);
   void notifyRequest(MgMgcoNtfyReq& r);
   void serviceChangeRequest(MgMgcoSvcChgReq& r);

@@ -14,7 +14,7 @@ namespace {
 
 // The text is written here first: a bound check and a copy a write, then one
 // copy out. A message of the most the decoder reads, per thread.
-thread_local char tText[text::kMaxTextMessageBytes];
+thread_local char tText[text::kMaxTextMessageBytes + text::Encoder::kSlack];
 
 // The MID last found good: a sender writes its own MID again and again.
 constexpr size_t kMidCache = 80;
@@ -37,7 +37,7 @@ bool encodeText(const MgMgcoMsg& msg, std::string* out, CodecError* err) {
   if (err) *err = CodecError{};
   if (!out) return false;
   out->clear();
-  text::Encoder e(tText, tText + sizeof tText);
+  text::Encoder e(tText, tText + text::kMaxTextMessageBytes);
   try {
     e.message(msg);
     out->assign(e.written());
@@ -83,7 +83,11 @@ void Encoder::num(U32 v) {
   } else {
     *--p = static_cast<char>('0' + v);
   }
-  put(std::string_view(p, static_cast<size_t>(digits + sizeof digits - p)));
+  // At most ten digits: within the slack.
+  if (cur_ > end_) tooLong();
+  char* out = cur_;
+  while (p < digits + sizeof digits) *out++ = *p++;
+  cur_ = out;
 }
 
 void Encoder::hex(U32 v) {

@@ -19,23 +19,30 @@ namespace mgkit::codec::text {
 
 class Encoder {
  public:
-  // Writes into [begin, end): the most one message may hold.
+  // Writes into [begin, end): the most one message may hold; the buffer
+  // goes on for kSlack bytes after end, for the writes of a few bytes that
+  // check the bound before they write, not after.
+  static constexpr size_t kSlack = 16;
   Encoder(char* begin, char* end) : begin_(begin), cur_(begin), end_(end) {}
 
   void message(const MgMgcoMsg& m);
-  std::string_view written() const { return {begin_, static_cast<size_t>(cur_ - begin_)}; }
+  // The text, once it is no longer than the most a message may hold.
+  std::string_view written() const {
+    if (cur_ > end_) tooLong();
+    return {begin_, static_cast<size_t>(cur_ - begin_)};
+  }
 
  private:
   // ---- output (text_encoder.cpp) ----
   void put(char c) {
-    if (cur_ == end_) tooLong();
+    if (cur_ > end_) tooLong();
     *cur_++ = c;
   }
   // The loops below write through a local pointer: a store through a
   // char* could change cur_ itself, so the compiler would reload it each
   // time.
   void put(std::string_view s) {
-    if (s.size() > static_cast<size_t>(end_ - cur_)) tooLong();
+    if (cur_ > end_ || s.size() > static_cast<size_t>(end_ - cur_)) tooLong();
     if (s.size() > 16) {
       std::memcpy(cur_, s.data(), s.size());
       cur_ += s.size();
@@ -46,11 +53,10 @@ class Encoder {
     cur_ = p;
   }
   void put(Tok t) {
-    const ShortForm& f = kShortForms[static_cast<size_t>(t)];
-    if (f.len > end_ - cur_) tooLong();
-    char* p = cur_;
-    for (uint8_t i = 0; i < f.len; ++i) *p++ = f.text[i];
-    cur_ = p;
+    const ShortForm& f = shortFormOf(t);
+    if (cur_ > end_) tooLong();
+    std::memcpy(cur_, f.text, sizeof f.text);
+    cur_ += f.len;
   }
   // Writes s when each byte is of the given classes, else refuses it.
   // Writes s when each of its bytes is of the class (one CharClass bit),

@@ -51,6 +51,7 @@ class Scanner {
 
   // LWSP: any run of WSP, EOL and comments. True when it skipped anything.
   bool skipLwsp() {
+    if (cur_ == end_ || !is(*cur_, kLwsp)) return false;  // compact text has none
     const U8* start = cur_;
     while (cur_ < end_) {
       if (is(*cur_, kWsp | kEol))

@@ -26,6 +26,7 @@ enum CharClass : uint16_t {
   kPathChar = 256,         // after the first of a pathNAME: ALPHA / DIGIT / "_" / "/" / "*" / "$"
   kDomainChar = 512,       // of a pathDomainName: ALPHA / DIGIT / "-" / "*" / "."
   kDigitMapLetter = 1024,  // digitMapLetter: DIGIT, a-k, L, S, Z in either case
+  kLwsp = 2048,            // starts LWSP: WSP, EOL, or the ";" of a comment
 };
 
 namespace detail {
@@ -44,10 +45,11 @@ constexpr std::array<uint16_t, 256> buildCharClasses() {
   for (int c = 'a'; c <= 'f'; ++c) t[c] |= kHex;
   for (char c : std::string_view("+-&!_/'?@^`~*$\\()%|.")) t[static_cast<uint8_t>(c)] |= kSafe | kQuoted;
   for (char c : std::string_view(";[]{}:,#<>=")) t[static_cast<uint8_t>(c)] |= kQuoted;  // RestChar
-  t[' '] |= kWsp | kQuoted;
-  t['\t'] |= kWsp | kQuoted;
-  t['\r'] |= kEol;
-  t['\n'] |= kEol;
+  t[' '] |= kWsp | kQuoted | kLwsp;
+  t['\t'] |= kWsp | kQuoted | kLwsp;
+  t['\r'] |= kEol | kLwsp;
+  t['\n'] |= kEol | kLwsp;
+  t[';'] |= kLwsp;
   return t;
 }
 }  // namespace detail

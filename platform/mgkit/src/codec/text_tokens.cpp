@@ -1,6 +1,6 @@
-// Keyword table of H.248 text and its case-blind lookup: an open-addressed
-// hash table of the folded forms, built at compile time, so that telling a
-// keyword from a name costs a probe or two and one comparison.
+// Keyword table of H.248 text and its case-blind lookup: a perfect hash of
+// the folded forms, built at compile time, so that telling a keyword from a
+// name costs one slot and one comparison.
 #include "codec/text_tokens.h"
 
 #include <array>
@@ -133,44 +133,82 @@ constexpr bool keywordChar(char c) {
 }
 constexpr char fold(char c) { return static_cast<char>(c | 0x20); }
 
-// Length, first and last character tell the keywords well enough apart; a
-// word's characters are then compared once, in the slot it lands on.
-constexpr size_t hashOf(size_t len, char first, char last) {
-  return len * 131 + static_cast<uint8_t>(fold(first)) * 37 + static_cast<uint8_t>(fold(last)) * 7;
-}
-
-constexpr size_t kSlots = 512;  // a power of two, over twice the forms
 constexpr size_t kLongestKeyword = 22;
 
-struct Slot {
+// A word's length and its first two and last two characters, folded: no
+// two keyword forms share them.
+constexpr uint64_t keyOf(std::string_view w) {
+  size_t n = w.size();
+  auto f = [](char c) { return static_cast<uint64_t>(static_cast<uint8_t>(fold(c))); };
+  return f(w[0]) | f(w[n > 1 ? 1 : 0]) << 8 | f(w[n - 1]) << 16 | f(w[n > 1 ? n - 2 : 0]) << 24 |
+         static_cast<uint64_t>(n) << 32;
+}
+
+// A perfect hash of the keys onto kIndexBits bits: a multiplier found at
+// compile time under which no two forms meet, so that a lookup is one slot.
+constexpr int kIndexBits = 11;
+constexpr size_t kIndexSlots = size_t{1} << kIndexBits;
+constexpr size_t slotOf(uint64_t key, uint64_t mul) {
+  return static_cast<size_t>((key * mul) >> (64 - kIndexBits));
+}
+
+struct Form {
   char folded[kLongestKeyword] = {};
   size_t len = 0;
   Tok tok = Tok::None;
 };
+constexpr size_t kMaxForms = 2 * static_cast<size_t>(Tok::Count_);
 
-constexpr bool sameForm(const Slot& a, const Slot& b) {
-  if (a.len != b.len) return false;
-  for (size_t i = 0; i < a.len; ++i)
-    if (a.folded[i] != b.folded[i]) return false;
-  return true;
-}
+struct Forms {
+  std::array<Form, kMaxForms> form{};
+  std::array<uint64_t, kMaxForms> key{};
+  size_t count = 0;
+};
 
-constexpr std::array<Slot, kSlots> buildTable() {
-  std::array<Slot, kSlots> table{};
+constexpr Forms buildForms() {
+  Forms f{};
   for (size_t i = 1; i < static_cast<size_t>(Tok::Count_); ++i) {
-    for (std::string_view form : {kKeywords[i].longForm, kKeywords[i].shortForm}) {
-      Slot s{};
-      for (char c : form) s.folded[s.len++] = fold(c);
-      s.tok = kKeywords[i].tok;
-      size_t at = hashOf(form.size(), form.front(), form.back()) & (kSlots - 1);
-      while (table[at].tok != Tok::None && !sameForm(table[at], s)) at = (at + 1) & (kSlots - 1);
-      table[at] = s;
+    for (std::string_view s : {kKeywords[i].longForm, kKeywords[i].shortForm}) {
+      bool known = false;
+      for (size_t k = 0; k < f.count; ++k)
+        if (f.key[k] == keyOf(s) && f.form[k].tok == kKeywords[i].tok) known = true;
+      if (known) continue;  // a keyword without a short form
+      Form& form = f.form[f.count];
+      for (char ch : s) form.folded[form.len++] = fold(ch);
+      form.tok = kKeywords[i].tok;
+      f.key[f.count++] = keyOf(s);
     }
   }
-  return table;
+  return f;
 }
+constexpr Forms kForms = buildForms();
 
-constexpr std::array<Slot, kSlots> kTable = buildTable();
+constexpr uint64_t findMultiplier() {
+  for (uint64_t m = 1; m < 100000; m += 2) {
+    uint64_t mul = (m * 0x9E3779B97F4A7C15u) | 1;
+    std::array<bool, kIndexSlots> used{};
+    bool clash = false;
+    for (size_t k = 0; k < kForms.count && !clash; ++k) {
+      size_t at = slotOf(kForms.key[k], mul);
+      clash = used[at];
+      used[at] = true;
+    }
+    if (!clash) return mul;
+  }
+  return 0;
+}
+constexpr uint64_t kMultiplier = findMultiplier();
+static_assert(kMultiplier != 0, "no perfect hash of the keywords: widen kIndexBits");
+
+// Slot to form number + 1; 0 for none.
+constexpr std::array<uint8_t, kIndexSlots> buildIndex() {
+  std::array<uint8_t, kIndexSlots> index{};
+  for (size_t k = 0; k < kForms.count; ++k)
+    index[slotOf(kForms.key[k], kMultiplier)] = static_cast<uint8_t>(k + 1);
+  return index;
+}
+constexpr std::array<uint8_t, kIndexSlots> kIndex = buildIndex();
+static_assert(kForms.count < 255);
 
 constexpr bool allKeywordChars() {
   for (const Keyword& k : kKeywords)
@@ -181,9 +219,9 @@ constexpr bool allKeywordChars() {
 }
 static_assert(allKeywordChars());
 
-constexpr std::array<ShortForm, static_cast<size_t>(Tok::Count_)> buildShortForms() {
-  std::array<ShortForm, static_cast<size_t>(Tok::Count_)> forms{};
-  for (size_t i = 0; i < forms.size(); ++i) {
+constexpr std::array<ShortForm, kShortFormSlots> buildShortForms() {
+  std::array<ShortForm, kShortFormSlots> forms{};
+  for (size_t i = 0; i < static_cast<size_t>(Tok::Count_); ++i) {
     std::string_view s = kKeywords[i].shortForm;
     for (size_t k = 0; k < s.size() && k < sizeof forms[i].text; ++k) forms[i].text[k] = s[k];
     forms[i].len = static_cast<uint8_t>(s.size());
@@ -206,22 +244,20 @@ constexpr std::array<uint8_t, static_cast<size_t>(Tok::Count_)> buildSince() {
 
 }  // namespace
 
-extern const std::array<ShortForm, static_cast<size_t>(Tok::Count_)> kShortForms = buildShortForms();
+extern const std::array<ShortForm, kShortFormSlots> kShortForms = buildShortForms();
 extern const std::array<uint8_t, static_cast<size_t>(Tok::Count_)> kSinceVersion = buildSince();
 
 Tok keyword(std::string_view word) {
   size_t n = word.size();
   if (n == 0 || n > kLongestKeyword) return Tok::None;
-  for (size_t at = hashOf(n, word.front(), word.back()) & (kSlots - 1); kTable[at].tok != Tok::None;
-       at = (at + 1) & (kSlots - 1)) {
-    const Slot& s = kTable[at];
-    if (s.len != n) continue;
-    size_t i = 0;
-    // fold() only on keyword characters: no other character folds onto one.
-    while (i < n && keywordChar(word[i]) && fold(word[i]) == s.folded[i]) ++i;
-    if (i == n) return s.tok;
-  }
-  return Tok::None;
+  uint8_t at = kIndex[slotOf(keyOf(word), kMultiplier)];
+  if (at == 0) return Tok::None;
+  const Form& f = kForms.form[at - 1];
+  if (f.len != n) return Tok::None;
+  // No SafeChar but a keyword character folds onto a keyword character.
+  for (size_t i = 0; i < n; ++i)
+    if (fold(word[i]) != f.folded[i]) return Tok::None;
+  return f.tok;
 }
 
 }  // namespace mgkit::codec::text
