@@ -146,7 +146,7 @@ constexpr uint64_t keyOf(std::string_view w) {
 
 // A perfect hash of the keys onto kIndexBits bits: a multiplier found at
 // compile time under which no two forms meet, so that a lookup is one slot.
-constexpr int kIndexBits = 11;
+constexpr int kIndexBits = 12;  // found within a few dozen tries, inside every compiler's constexpr budget
 constexpr size_t kIndexSlots = size_t{1} << kIndexBits;
 constexpr size_t slotOf(uint64_t key, uint64_t mul) {
   return static_cast<size_t>((key * mul) >> (64 - kIndexBits));
