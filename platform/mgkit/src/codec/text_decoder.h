@@ -215,6 +215,8 @@ class Decoder {
   void embed(MgMgcoEvtPar& p);
   void embedFirst(MgMgcoEmbedFirst& f);
   void secondEvent(MgMgcoEvtSec& e, std::string_view run);
+  template <class P>
+  void eventParameter(Tok t, std::string_view p, P& par, U8 seen[]);  // what both event levels share
   void eventDigitMap(MgMgcoEvtDM& dm);
   void eventSpecParms(MgMgcoEvtParLst& pl);  // stream and other parameters
   void eventBuffer(MgMgcoEvBufDesc& b);

@@ -150,6 +150,8 @@ class Encoder {
   void eventsDescriptor(const MgMgcoReqEvtDesc& e);
   void requestedEvent(const MgMgcoReqEvt& e);
   void embedFirst(const MgMgcoEmbedFirst& f);
+  template <class P>
+  bool eventParameter(const P& p);  // what both event levels share
   void eventDigitMap(const MgMgcoEvtDM& dm);
   void eventSpecParms(const MgMgcoEvtParLst& pl);
   void eventBuffer(const MgMgcoEvBufDesc& b);
