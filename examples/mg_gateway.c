@@ -1,11 +1,12 @@
 /* A media gateway on libzlq_mg that a media-gateway controller controls
  * over H.248 (text or binary encoding, UDP or TCP). It starts the stack,
  * configures the TUCL, H.248 and H.248-user layers with one server on its
- * own address and the controller as its peer, and registers with a ServiceChange
- * (Restart, 901). It answers AuditValue on ROOT, Add (a new context and
- * termination for the choose wildcards, with a Local descriptor), Modify
- * and Subtract, printing each request and answer. On SIGINT or SIGTERM it
- * takes itself out of service (ServiceChange Forced, 905) and stops.
+ * own address and the controller as its peer, and registers with a
+ * ServiceChange (Restart, 901). It answers AuditValue on ROOT, Add (a new
+ * context and termination for the choose wildcards, with a Local
+ * descriptor), Modify and Subtract, printing each request and answer. On
+ * SIGINT or SIGTERM it takes itself out of service (ServiceChange Forced,
+ * 905) and stops.
  *
  *   mg_gateway <controller address> <controller port> <own address> <own port>
  *              [udp|tcp] [text|binary] [--seconds N] [--rtt MS] [--slow MS]
@@ -14,9 +15,9 @@
  * takes the port the system chooses. The terminations it chooses are
  * "rtp/N" in text; a binary name is octets, so there they are the RTP
  * group's octet 1 and N in two octets ("00000001/00000000/00000001"; N
- * wraps past 65535). --seconds stops it after N seconds,
- * --rtt sets the initial round-trip time (default MG_INIT_RTT ms), --slow
- * makes it take MS milliseconds to answer each request. */
+ * wraps past 65535). --seconds stops it after N seconds, --rtt sets the
+ * initial round-trip time (default MG_INIT_RTT ms), --slow makes it take
+ * MS milliseconds to answer each request. */
 #include <arpa/inet.h>
 #include <signal.h>
 #include <stdarg.h>
