@@ -21,7 +21,8 @@ TEST_P(EachEncoding, AControllerThatNeverAnswersGetsResendsThenTheUserIsToldOnce
 TEST_P(EachEncoding, ARepeatedRequestIsExecutedOnceAndAnsweredTwice) {
   if (!startController("repeat", "udp")) return;
   startGateway("udp");
-  EXPECT_TRUE(controllerSays("controller: repeated request 9001 answered twice, same reply: true, reply to 9001"));
+  EXPECT_TRUE(
+      controllerSays("controller: repeated request 9001 answered twice, same reply: true, reply to 9001"));
   EXPECT_TRUE(controllerSays("controller: done"));
   EXPECT_EQ(stopGateway(), 0);
   EXPECT_EQ(gatewaySaid("request 9001: Add $ in context $"), 1) << "one callback";
@@ -44,7 +45,8 @@ TEST_P(EachEncoding, ASlowGatewaySendsPendingAndTheControllerWaits) {
   EXPECT_EQ(stopGateway(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Encodings, EachEncoding, kEncodings, [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Encodings, EachEncoding, kEncodings,
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace e2e

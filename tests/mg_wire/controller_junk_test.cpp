@@ -28,7 +28,8 @@ TEST_P(EachEncoding, AGarbageStreamEndsItsConnectionOnly) {
   EXPECT_EQ(stopGateway(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Encodings, EachEncoding, kEncodings, [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Encodings, EachEncoding, kEncodings,
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace e2e

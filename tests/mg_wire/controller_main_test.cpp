@@ -8,7 +8,8 @@
 namespace e2e {
 namespace {
 
-class MainPath : public ControllerTest, public ::testing::WithParamInterface<std::tuple<const char*, const char*>> {};
+class MainPath : public ControllerTest,
+                 public ::testing::WithParamInterface<std::tuple<const char*, const char*>> {};
 
 TEST_P(MainPath, TheControllerRegistersAndDrivesTheGateway) {
   const std::string transport = std::get<0>(GetParam());
@@ -18,7 +19,8 @@ TEST_P(MainPath, TheControllerRegistersAndDrivesTheGateway) {
   startGateway(transport);
   EXPECT_TRUE(controllerSays("controller: registered " + mid + ", method restart, reason 901"));
   EXPECT_TRUE(controllerSays("controller: AuditValue answered: ROOT"));
-  EXPECT_TRUE(controllerSays("controller: Add answered: context 1, termination " + term + ", local m=audio 4002 RTP/AVP 0"));
+  EXPECT_TRUE(controllerSays("controller: Add answered: context 1, termination " + term +
+                             ", local m=audio 4002 RTP/AVP 0"));
   EXPECT_TRUE(controllerSays("controller: Modify answered: " + term));
   EXPECT_TRUE(controllerSays("controller: Subtract answered: " + term));
   EXPECT_TRUE(controllerSays("controller: done"));
@@ -49,7 +51,8 @@ TEST_P(MainPath, TheControllerRegistersAndDrivesTheGateway) {
   EXPECT_NE(dump.find("Servicec Change Reply: \tPresent"), std::string::npos) << dump.substr(0, 2000);
 }
 
-INSTANTIATE_TEST_SUITE_P(TransportsAndEncodings, MainPath, ::testing::Combine(::testing::Values("udp", "tcp"), kEncodings),
+INSTANTIATE_TEST_SUITE_P(TransportsAndEncodings, MainPath,
+                         ::testing::Combine(::testing::Values("udp", "tcp"), kEncodings),
                          [](const auto& info) {
                            return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param);
                          });

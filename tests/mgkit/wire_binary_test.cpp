@@ -13,8 +13,8 @@ namespace {
 using mgkit::codec::CodecError;
 using textcodec::MsgPtr;
 
-constexpr const char* kPeerMid = "MEGACO/1 [127.0.0.1]:2944\n";
-constexpr const char* kUserMid = "MEGACO/1 [127.0.0.1]:3000\n";
+const std::string kPeerMid = kPeerHeader;
+const std::string kUserMid = "MEGACO/1 [127.0.0.1]:3000\n";
 
 // The binary form of an H.248 text message.
 std::string binary(const std::string& text) {
@@ -47,6 +47,8 @@ class BinaryWireTest : public WireTest, public ::testing::WithParamInterface<boo
       ASSERT_TRUE(conn->connectTo(host(), serverPort));
     }
   }
+  // The peer sends an H.248 text message, after its header, in binary.
+  void peerSendsBinary(const std::string& text) { peerSends(binary(kPeerMid + text)); }
   // The user sends an H.248 text message's records; no transaction id
   // (Transaction = 0) lets the layer count it.
   S16 userSendsH248(const std::string& text) {
@@ -64,7 +66,7 @@ class BinaryWireTest : public WireTest, public ::testing::WithParamInterface<boo
 
 TEST_P(BinaryWireTest, RequestsAndRepliesGoInBinaryBothWays) {
   startBinary();
-  peerSends(binary(std::string(kPeerMid) + "Transaction = 5 { Context = - { Subtract = ROOT } }"));
+  peerSendsBinary("Transaction = 5 { Context = - { Subtract = ROOT } }");
   auto calls = upCalls(2);
   EXPECT_EQ(calls[1].event, EVTMGTMGCOTXNIND);
   EXPECT_EQ(calls[1].transId, 5u);
@@ -72,10 +74,9 @@ TEST_P(BinaryWireTest, RequestsAndRepliesGoInBinaryBothWays) {
   ASSERT_EQ(userSendsH248("Reply = 5 { Context = - { Subtract = ROOT } }"), ROK);
   EXPECT_EQ(said(peerGets()), "P=5{C=-{S=ROOT}}");
 
-  ASSERT_EQ(userSendsH248("Transaction = 0 { Context = - { ServiceChange = ROOT { Services { Method = Restart, Reason = 901 } } } }"),
-            ROK);
-  EXPECT_EQ(said(peerGets()), "T=1{C=-{SC=ROOT{SV{MT=RS,RE=\"901\"}}}}") << "counted by the layer";
-  peerSends(binary(std::string(kPeerMid) + "Reply = 1 { Context = - { ServiceChange = ROOT } }"));
+  ASSERT_EQ(userSendsH248("Transaction = 0 { Context = - { AuditValue = ROOT { Audit { } } } }"), ROK);
+  EXPECT_EQ(said(peerGets()), "T=1{C=-{AV=ROOT{AT{}}}}") << "counted by the layer";
+  peerSendsBinary("Reply = 1 { Context = - { AuditValue = ROOT } }");
   calls = upCalls(3);
   EXPECT_EQ(calls[2].status, MGT_TXNREPLY);
   EXPECT_EQ(calls[2].transId, 1u);
@@ -84,7 +85,7 @@ TEST_P(BinaryWireTest, RequestsAndRepliesGoInBinaryBothWays) {
 TEST_P(BinaryWireTest, TheLayersOwnMessagesGoInBinary) {
   startBinary();
   // Pending for a slow user, and the ack its reply then asks for.
-  peerSends(binary(std::string(kPeerMid) + "Transaction = 4 { Context = - { Subtract = ROOT } }"));
+  peerSendsBinary("Transaction = 4 { Context = - { Subtract = ROOT } }");
   upCalls(2);
   advance(txn::kProvisionalResponseMs);
   EXPECT_EQ(said(peerGets()), "PN=4{}");
@@ -94,7 +95,7 @@ TEST_P(BinaryWireTest, TheLayersOwnMessagesGoInBinary) {
   // The ack of a reply that asks for it.
   ASSERT_EQ(userSendsH248("Transaction = 0 { Context = - { Subtract = ROOT } }"), ROK);
   EXPECT_EQ(said(peerGets()), "T=1{C=-{S=ROOT}}");
-  peerSends(binary(std::string(kPeerMid) + "Reply = 1 { ImmAckRequired, Context = - { Subtract = ROOT } }"));
+  peerSendsBinary("Reply = 1 { ImmAckRequired, Context = - { Subtract = ROOT } }");
   EXPECT_EQ(said(peerGets()), "K{1}");
 }
 
@@ -102,15 +103,16 @@ TEST_P(BinaryWireTest, TheLayersOwnMessagesGoInBinary) {
 // or, when the transaction id could be read, the transaction's).
 TEST_P(BinaryWireTest, BadBinaryGetsTheErrorInBinaryAndTheStackServesOn) {
   startBinary();
-  const std::string valid = binary(std::string(kPeerMid) + "Transaction = 77 { Context = - { Subtract = ROOT } }");
+  const std::string valid = binary(kPeerMid + "Transaction = 77 { Context = - { Subtract = ROOT } }");
   auto damaged = [&](std::size_t at, U8 value) {
     std::string b = valid;
     b[at] = static_cast<char>(value);
     return b;
   };
-  // MegacoMessage { mess { version [0] ... } }: the version's octet.
+  // The first element of the message is its version ([0], 1).
   const std::size_t versionAt = valid.find("\x80\x01\x01") + 2;
-  // transactionId [0] 77, then actions [1] and transactionRequest [0] before it.
+  // The transaction id ([0], 77): the request's own tag ([0]) is two octets
+  // before it, its actions' tag ([1]) right after it.
   const std::size_t idAt = valid.find("\x80\x01\x4d");
   struct Case {
     const char* what;
@@ -120,7 +122,7 @@ TEST_P(BinaryWireTest, BadBinaryGetsTheErrorInBinaryAndTheStackServesOn) {
   const Case cases[] = {
       {"not BER", "\x01\x02\xff", "ER=400{\"Syntax error in message\"}"},
       {"cut short", valid.substr(0, valid.size() - 3), "ER=400{\"Syntax error in message\"}"},
-      {"text to a binary peer", std::string(kPeerMid) + "Transaction = 7 { }", "ER=400{\"Syntax error in message\"}"},
+      {"text to a binary peer", kPeerMid + "Transaction = 7 { }", "ER=400{\"Syntax error in message\"}"},
       {"actions of a wrong tag", damaged(idAt + 3, 0xA5), "P=77{ER=400{\"Syntax error in message\"}}"},
       {"version 3", damaged(versionAt, 3), "ER=406{\"Version Not Supported\"}"},
       {"a transaction of version 3", damaged(idAt - 2, 0xA4), "ER=501{\"Not Implemented\"}"},
@@ -147,8 +149,8 @@ TEST_P(BinaryWireTest, AServerServesATextAndABinaryPeerEachInItsOwnEncoding) {
   };
   auto textGets = [&] { return GetParam() ? textPeer.readFrame() : textPeer.receive(); };
 
-  ASSERT_TRUE(textSends(std::string(kPeerHeader) + "T 6\n"));
-  peerSends(binary(std::string(kPeerMid) + "Transaction = 5 { Context = - { Subtract = ROOT } }"));
+  ASSERT_TRUE(textSends(kPeerMid + "T 6\n"));
+  peerSendsBinary("Transaction = 5 { Context = - { Subtract = ROOT } }");
   upCalls(4);
   ASSERT_EQ(userSendsH248("Reply = 6 { Context = - { Subtract = ROOT } }"), ROK);
   ASSERT_EQ(userSendsH248("Reply = 5 { Context = - { Subtract = ROOT } }"), ROK);
@@ -163,19 +165,20 @@ TEST_P(BinaryWireTest, AServerServesATextAndABinaryPeerEachInItsOwnEncoding) {
 
 TEST_P(BinaryWireTest, APeerOfEitherEncodingIsAnsweredInTheOneItLastWroteIn) {
   startBinary(LMG_ENC_NONE);
-  peerSends(binary(std::string(kPeerMid) + "Transaction = 5 { Context = - { Subtract = ROOT } }"));
+  peerSendsBinary("Transaction = 5 { Context = - { Subtract = ROOT } }");
   upCalls(2);
   ASSERT_EQ(userSendsH248("Reply = 5 { Context = - { Subtract = ROOT } }"), ROK);
   EXPECT_EQ(said(peerGets()), "P=5{C=-{S=ROOT}}");
   ASSERT_EQ(userSendsH248("Transaction = 0 { Context = - { Subtract = ROOT } }"), ROK);
   EXPECT_EQ(said(peerGets()), "T=1{C=-{S=ROOT}}") << "ours too";
 
-  peerSends(std::string(kPeerHeader) + "T 6\n");
+  peerSends(kPeerMid + "T 6\n");
   EXPECT_EQ(upCalls(3)[2].transId, 6u);
   ASSERT_EQ(userSendsH248("Reply = 6 { Context = - { Subtract = ROOT } }"), ROK);
   EXPECT_EQ(body(peerGets()), "P 6\n");
   peerSends("\x30\x03\x01\x02\x03");
-  EXPECT_EQ(said(peerGets()), "ER=400{\"Syntax error in message\"}") << "what starts as BER is answered in BER";
+  EXPECT_EQ(said(peerGets()), "ER=400{\"Syntax error in message\"}")
+      << "what starts as BER is answered in BER";
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, BinaryWireTest, ::testing::Values(false, true),
