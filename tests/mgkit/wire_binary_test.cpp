@@ -3,7 +3,8 @@
 // (Pending, TransactionResponseAck, errors); one server serving a text and
 // a binary peer at once; a peer of either encoding answered in the one it
 // last wrote in. The test writes and reads the binary messages through the
-// real codecs, with H.248 text to show them.
+// real codecs, with H.248 text to show them; a text peer speaks the
+// fixture's stand-in text.
 #include "text_codec.h"
 #include "wire_fixture.h"
 
