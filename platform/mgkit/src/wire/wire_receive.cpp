@@ -72,7 +72,7 @@ void Wire::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& f
     WirePeer* peer = peers_.find(peerId);
     if (peer != nullptr) {
       ++totals_.numMsgRx;
-      peer->heardIn = encoding;  // what we send it, answers first, follows
+      peer->heardIn = encoding;  // a peer of either encoding is answered in it
       auto route = std::make_shared<Route>(srv, conn, from);
       if (conn != tpt::kNoConn && peer->conn == tpt::kNoConn) {
         peer->conn = conn;  // our requests take it too
