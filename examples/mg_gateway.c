@@ -1,19 +1,23 @@
 /* A media gateway on libzlq_mg that a media-gateway controller controls
- * over H.248 (text encoding, UDP or TCP). It starts the stack, configures
- * the TUCL, H.248 and H.248-user layers with one server on its own address
- * and the controller as its peer, and registers with a ServiceChange
- * (Restart, 901). It answers AuditValue on ROOT, Add (a new context and
- * termination for the choose wildcards, with a Local descriptor), Modify
- * and Subtract, printing each request and answer. On SIGINT or SIGTERM it
- * takes itself out of service (ServiceChange Forced, 905) and stops.
+ * over H.248 (text or binary encoding, UDP or TCP). It starts the stack,
+ * configures the TUCL, H.248 and H.248-user layers with one server on its
+ * own address and the controller as its peer, and registers with a
+ * ServiceChange (Restart, 901). It answers AuditValue on ROOT, Add (a new
+ * context and termination for the choose wildcards, with a Local
+ * descriptor), Modify and Subtract, printing each request and answer. On
+ * SIGINT or SIGTERM it takes itself out of service (ServiceChange Forced,
+ * 905) and stops.
  *
  *   mg_gateway <controller address> <controller port> <own address> <own port>
- *              [udp|tcp] [--seconds N] [--rtt MS] [--slow MS]
+ *              [udp|tcp] [text|binary] [--seconds N] [--rtt MS] [--slow MS]
  *
  * Its MID is its own address and port ("[127.0.0.1]:2944"); own port 0
- * takes the port the system chooses. --seconds stops it after N seconds,
- * --rtt sets the initial round-trip time (default MG_INIT_RTT ms), --slow
- * makes it take MS milliseconds to answer each request. */
+ * takes the port the system chooses. The terminations it chooses are
+ * "rtp/N" in text; a binary name is octets, so there they are the RTP
+ * group's octet 1 and N in two octets ("00000001/00000000/00000001"; N
+ * wraps past 65535). --seconds stops it after N seconds, --rtt sets the
+ * initial round-trip time (default MG_INIT_RTT ms), --slow makes it take
+ * MS milliseconds to answer each request. */
 #include <arpa/inet.h>
 #include <signal.h>
 #include <stdarg.h>
@@ -31,7 +35,7 @@ enum { TUCL_SAP = 0, MG_TSAP = 0, MG_SSAP = 0, MG_SERVER = 0, MGC_PEER = 1, USER
 static struct {
   CmNetAddr mgc, own;
   U16 mgcPort, ownPort;
-  U8 transport;
+  U8 transport, encoding;
   int seconds, rtt, slowMs;
 } opt;
 
@@ -92,6 +96,21 @@ static void term_id(MgMgcoMsg* m, MgMgcoTermIdLst* lst, U8 type, const char* nam
   if (type != MGT_TERMID_OTHER) return;
   t->name.pres.pres = PRSNT_NODEF;
   t->name.loc = text(m, name, len);
+}
+
+/* The name of the nth termination it chooses, in its encoding. */
+static void chosen_name(U32 n, char* out, size_t size) {
+  if (opt.encoding != LMG_ENC_BINARY) {
+    snprintf(out, size, "rtp/%lu", (unsigned long)n);
+    return;
+  }
+  const U8 octets[] = {1, (U8)(n >> 8), (U8)n};
+  size_t at = 0;
+  for (size_t i = 0; i < sizeof octets && at + 9 < size; ++i) {
+    if (i > 0) out[at++] = '/';
+    for (int bit = 7; bit >= 0; --bit) out[at++] = (char)('0' + ((octets[i] >> bit) & 1));
+  }
+  out[at] = '\0';
 }
 
 /* ---- printing ---- */
@@ -205,9 +224,7 @@ static void answer_command(MgMgcoMsg* m, U32 id, const MgMgcoContextId* cxt, MgM
       if (cxt->type.val == MGT_CXTID_CHOOSE) *replyCxt = (MgMgcoContextId){{PRSNT_NODEF, MGT_CXTID_OTHER}, {PRSNT_NODEF, nextContext++}};
       const MgMgcoTermId* t = terms->num.val > 0 ? terms->terms[0] : NULL;
       U32 n = nextTermination;
-      if (t != NULL && t->type.val == MGT_TERMID_CHOOSE) {
-        snprintf(termText, sizeof termText, "rtp/%lu", (unsigned long)nextTermination++);
-      }
+      if (t != NULL && t->type.val == MGT_TERMID_CHOOSE) chosen_name(nextTermination++, termText, sizeof termText);
       rep->u.add.pres.pres = PRSNT_NODEF;
       term_id(m, &rep->u.add.termIdLst, MGT_TERMID_OTHER, termText, strlen(termText));
       local_descriptor(m, &rep->u.add.audit, stream_of(&cmd->u.add), n);
@@ -407,7 +424,7 @@ static int configure_mg(void) {
   peer->port = opt.mgcPort;
   peer->protocol = LMG_PROTOCOL_MGCO;
   peer->transportType = opt.transport;
-  peer->encodingScheme = LMG_ENC_TEXT;
+  peer->encodingScheme = opt.encoding;
   peer->version = LMG_VER_PROF_MGCO_H248_1_0;
   if (!check("H.248 peer", zlq_cfg_mg(&pst, &cfg))) return 0;
 
@@ -496,6 +513,7 @@ static int port(const char* s, U16* out) {
 
 static int parse(int argc, char** argv) {
   opt.transport = LMG_TPT_UDP;
+  opt.encoding = LMG_ENC_TEXT;
   opt.rtt = MG_INIT_RTT;
   if (argc < 5 || !address(argv[1], &opt.mgc) || !port(argv[2], &opt.mgcPort) || !address(argv[3], &opt.own) ||
       !port(argv[4], &opt.ownPort) || opt.mgc.type != opt.own.type)
@@ -503,6 +521,8 @@ static int parse(int argc, char** argv) {
   for (int i = 5; i < argc; ++i) {
     if (strcmp(argv[i], "udp") == 0) opt.transport = LMG_TPT_UDP;
     else if (strcmp(argv[i], "tcp") == 0) opt.transport = LMG_TPT_TCP;
+    else if (strcmp(argv[i], "text") == 0) opt.encoding = LMG_ENC_TEXT;
+    else if (strcmp(argv[i], "binary") == 0) opt.encoding = LMG_ENC_BINARY;
     else if (strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) opt.seconds = atoi(argv[++i]);
     else if (strcmp(argv[i], "--rtt") == 0 && i + 1 < argc) opt.rtt = atoi(argv[++i]);
     else if (strcmp(argv[i], "--slow") == 0 && i + 1 < argc) opt.slowMs = atoi(argv[++i]);
@@ -514,7 +534,7 @@ static int parse(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (!parse(argc, argv)) {
     fprintf(stderr, "usage: mg_gateway <controller address> <controller port> <own address> <own port> "
-                    "[udp|tcp] [--seconds N] [--rtt MS] [--slow MS]\n");
+                    "[udp|tcp] [text|binary] [--seconds N] [--rtt MS] [--slow MS]\n");
     return EXIT_FAILURE;
   }
   zlq_mg_event_interface_t callbacks = {
@@ -536,8 +556,8 @@ int main(int argc, char** argv) {
 
   int ok = configure_tucl() && configure_mg() && configure_mu();
   if (ok) {
-    printf("gateway %s over %s, controller at port %u\n", ownMid, opt.transport == LMG_TPT_TCP ? "TCP" : "UDP",
-           opt.mgcPort);
+    printf("gateway %s over %s%s, controller at port %u\n", ownMid, opt.transport == LMG_TPT_TCP ? "TCP" : "UDP",
+           opt.encoding == LMG_ENC_BINARY ? " in binary" : "", opt.mgcPort);
     service_change(MGT_SVCCHGMETH_RESTART, "901");
     for (int waited = 0; !stopping && (opt.seconds == 0 || waited < opt.seconds * 100); ++waited) zlq_msleep(10);
     /* Out of service before it goes: waits for a controller that answers. */

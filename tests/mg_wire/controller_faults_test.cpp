@@ -1,12 +1,12 @@
-// Faults and repeats against the controller: one that stops answering,
-// one that sends a request twice, one that asks for an ack, and a gateway
-// slower than the controller's timer.
+// Faults and repeats against the controller, in each encoding: one that
+// stops answering, one that sends a request twice, one that asks for an
+// ack, and a gateway slower than the controller's timer.
 #include "controller_fixture.h"
 
 namespace e2e {
 namespace {
 
-TEST_F(ControllerTest, AControllerThatNeverAnswersGetsResendsThenTheUserIsToldOnce) {
+TEST_P(EachEncoding, AControllerThatNeverAnswersGetsResendsThenTheUserIsToldOnce) {
   if (!startController("silent", "udp")) return;
   startGateway("udp", {"--rtt", "20"});
   ASSERT_TRUE(gateway.until("transaction 1 timed out", kStepMs));
@@ -18,23 +18,24 @@ TEST_F(ControllerTest, AControllerThatNeverAnswersGetsResendsThenTheUserIsToldOn
   EXPECT_EQ(gatewaySaid("transaction 1 timed out"), 1);
 }
 
-TEST_F(ControllerTest, ARepeatedRequestIsExecutedOnceAndAnsweredTwice) {
+TEST_P(EachEncoding, ARepeatedRequestIsExecutedOnceAndAnsweredTwice) {
   if (!startController("repeat", "udp")) return;
   startGateway("udp");
-  EXPECT_TRUE(controllerSays("controller: repeated request 9001 answered twice, same reply: true, reply to 9001"));
+  EXPECT_TRUE(
+      controllerSays("controller: repeated request 9001 answered twice, same reply: true, reply to 9001"));
   EXPECT_TRUE(controllerSays("controller: done"));
   EXPECT_EQ(stopGateway(), 0);
   EXPECT_EQ(gatewaySaid("request 9001: Add $ in context $"), 1) << "one callback";
 }
 
-TEST_F(ControllerTest, AReplyThatAsksForAnAckGetsIt) {
+TEST_P(EachEncoding, AReplyThatAsksForAnAckGetsIt) {
   if (!startController("ack", "udp")) return;
   startGateway("udp");
   EXPECT_TRUE(controllerSays("controller: ack for the registration: ok"));
   EXPECT_EQ(stopGateway(), 0);
 }
 
-TEST_F(ControllerTest, ASlowGatewaySendsPendingAndTheControllerWaits) {
+TEST_P(EachEncoding, ASlowGatewaySendsPendingAndTheControllerWaits) {
   if (!startController("slow", "udp")) return;
   startGateway("udp", {"--slow", "1200"});
   std::string line;
@@ -43,6 +44,9 @@ TEST_F(ControllerTest, ASlowGatewaySendsPendingAndTheControllerWaits) {
   EXPECT_GE(ms, 1000) << "longer than the 700 ms its timer allows without a Pending";
   EXPECT_EQ(stopGateway(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Encodings, EachEncoding, kEncodings,
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace e2e

@@ -1,6 +1,7 @@
 // The example gateway (mg_gateway) against Erlang/OTP's megaco as its
 // controller (mgc_controller.escript), both as programs of their own on
-// loopback. Skips when escript or megaco is not installed.
+// loopback, in the text or the binary encoding. Skips when escript or
+// megaco is not installed.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -38,7 +39,7 @@ class ControllerTest : public ::testing::Test {
     return !IsSkipped() && !HasFailure();
   }
   void launchController(const std::string& mode, const std::string& transport) {
-    ASSERT_TRUE(controller.start({"escript", ZLQ_MGC_ESCRIPT, mode, transport}));
+    ASSERT_TRUE(controller.start({"escript", ZLQ_MGC_ESCRIPT, mode, transport, encoding}));
     std::string line;
     ASSERT_TRUE(controller.until("controller", kStartMs, &line)) << "the controller did not start";
     if (line == "controller: megaco missing") GTEST_SKIP() << "megaco is not installed";
@@ -48,7 +49,7 @@ class ControllerTest : public ::testing::Test {
 
   // The gateway toward the controller, from a port of the system's choice.
   void startGateway(const std::string& transport, std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {ZLQ_MG_GATEWAY, "127.0.0.1", port, "127.0.0.1", "0", transport};
+    std::vector<std::string> args = {ZLQ_MG_GATEWAY, "127.0.0.1", port, "127.0.0.1", "0", transport, encoding};
     args.insert(args.end(), extra.begin(), extra.end());
     ASSERT_TRUE(gateway.start(args, dir));
     std::string line;
@@ -94,6 +95,9 @@ class ControllerTest : public ::testing::Test {
     return ::testing::AssertionFailure() << "missing \"" << expected[at] << "\" in:" << all.str();
   }
 
+  // The name of the first termination the gateway chooses for $.
+  std::string firstChosen() const { return encoding == "binary" ? "00000001/00000000/00000001" : "rtp/1"; }
+
   std::string eventprint() const {
     std::ifstream in(dir + "/eventprint.txt");
     std::stringstream s;
@@ -101,11 +105,23 @@ class ControllerTest : public ::testing::Test {
     return s.str();
   }
 
+  std::string encoding = "text";  // both sides'
   std::string dir;
   std::string port;  // the controller's
   std::string mid;   // the gateway's: its address
   Child controller;
   Child gateway;
 };
+
+// A test run in each encoding, named by the parameter.
+class EachEncoding : public ControllerTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    encoding = GetParam();
+    ControllerTest::SetUp();
+  }
+};
+
+inline const auto kEncodings = ::testing::Values("text", "binary");
 
 }  // namespace e2e

@@ -1,22 +1,28 @@
-// The main path, over UDP and over TCP: the controller sees the gateway
-// register, drives AuditValue, Add, Modify and Subtract, and sees it leave
-// service when it is stopped.
+// The main path, over UDP and over TCP, in text and in binary: the
+// controller sees the gateway register, drives AuditValue, Add, Modify and
+// Subtract, and sees it leave service when it is stopped.
+#include <tuple>
+
 #include "controller_fixture.h"
 
 namespace e2e {
 namespace {
 
-class MainPath : public ControllerTest, public ::testing::WithParamInterface<const char*> {};
+class MainPath : public ControllerTest,
+                 public ::testing::WithParamInterface<std::tuple<const char*, const char*>> {};
 
 TEST_P(MainPath, TheControllerRegistersAndDrivesTheGateway) {
-  const std::string transport = GetParam();
+  const std::string transport = std::get<0>(GetParam());
+  encoding = std::get<1>(GetParam());
+  const std::string term = firstChosen();
   if (!startController("main", transport)) return;
   startGateway(transport);
   EXPECT_TRUE(controllerSays("controller: registered " + mid + ", method restart, reason 901"));
   EXPECT_TRUE(controllerSays("controller: AuditValue answered: ROOT"));
-  EXPECT_TRUE(controllerSays("controller: Add answered: context 1, termination rtp/1, local m=audio 4002 RTP/AVP 0"));
-  EXPECT_TRUE(controllerSays("controller: Modify answered: rtp/1"));
-  EXPECT_TRUE(controllerSays("controller: Subtract answered: rtp/1"));
+  EXPECT_TRUE(controllerSays("controller: Add answered: context 1, termination " + term +
+                             ", local m=audio 4002 RTP/AVP 0"));
+  EXPECT_TRUE(controllerSays("controller: Modify answered: " + term));
+  EXPECT_TRUE(controllerSays("controller: Subtract answered: " + term));
   EXPECT_TRUE(controllerSays("controller: done"));
   EXPECT_EQ(stopGateway(), 0);
   EXPECT_TRUE(controllerSays("controller: " + mid + " left service, method forced, reason 905"));
@@ -28,11 +34,11 @@ TEST_P(MainPath, TheControllerRegistersAndDrivesTheGateway) {
       "request 1: AuditValue ROOT in context -",
       "answer 1: AuditValue ROOT in context -",
       "request 2: Add $ in context $",
-      "answer 2: Add rtp/1 in context 1 with a Local descriptor",
-      "request 3: Modify rtp/1 in context 1",
-      "answer 3: Modify rtp/1 in context 1",
-      "request 4: Subtract rtp/1 in context 1",
-      "answer 4: Subtract rtp/1 in context 1",
+      "answer 2: Add " + term + " in context 1 with a Local descriptor",
+      "request 3: Modify " + term + " in context 1",
+      "answer 3: Modify " + term + " in context 1",
+      "request 4: Subtract " + term + " in context 1",
+      "answer 4: Subtract " + term + " in context 1",
       "request: ServiceChange ROOT, method Forced, reason 905",
       "answer to our transaction 2: accepted",
       "gateway stopped",
@@ -45,8 +51,11 @@ TEST_P(MainPath, TheControllerRegistersAndDrivesTheGateway) {
   EXPECT_NE(dump.find("Servicec Change Reply: \tPresent"), std::string::npos) << dump.substr(0, 2000);
 }
 
-INSTANTIATE_TEST_SUITE_P(Transports, MainPath, ::testing::Values("udp", "tcp"),
-                         [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(TransportsAndEncodings, MainPath,
+                         ::testing::Combine(::testing::Values("udp", "tcp"), kEncodings),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param);
+                         });
 
 }  // namespace
 }  // namespace e2e

@@ -4,10 +4,13 @@
 %% through its user API, for the gateway's end-to-end tests. Every line it
 %% prints for the test starts with "controller".
 %%
-%%   mgc_controller.escript MODE TRANSPORT
+%%   mgc_controller.escript MODE TRANSPORT [ENCODING]
 %%
 %% It listens on a free loopback port and prints "controller port P"; the
-%% test then starts the gateway toward that port. Modes:
+%% test then starts the gateway toward that port. TRANSPORT is udp or tcp,
+%% ENCODING text (megaco's pretty text codec, the default) or binary (its
+%% BER codec): what it sends and reads, through megaco and on its own
+%% sockets alike. Modes:
 %%   main     registers the gateway, then drives AuditValue, Add, Modify,
 %%            Subtract, and waits for it to leave service
 %%   ack      answers the registration asking for an ack, and reports it
@@ -15,7 +18,8 @@
 %%   repeat   registers, then sends one request twice from a socket of its own
 %%   junk     registers, then sends junk from sockets of its own, then AuditValue
 %%   garbage  (tcp) registers, then opens a connection of its own that
-%%            sends no TPKT, then AuditValue on its first connection
+%%            sends a message without TPKT, then AuditValue on its first
+%%            connection
 %%   silent   a bare socket that reads and never answers
 %% Exits 77 when megaco is not there.
 -mode(compile).
@@ -29,16 +33,31 @@
 -define(WAIT_MS, 10000).
 
 main([Mode, Transport]) ->
+    main([Mode, Transport, "text"]);
+main([Mode, Transport, Encoding]) when Encoding =:= "text"; Encoding =:= "binary" ->
     case application:load(megaco) of
         ok -> ok;
         {error, {already_loaded, megaco}} -> ok;
         _ -> say("controller: megaco missing"), halt(77)
     end,
+    persistent_term:put(codec, codec(list_to_atom(Encoding))),
     run(list_to_atom(Mode), list_to_atom(Transport)),
     halt(0);
 main(_) ->
-    say("usage: mgc_controller.escript MODE udp|tcp"),
+    say("usage: mgc_controller.escript MODE udp|tcp [text|binary]"),
     halt(2).
+
+codec(text) -> megaco_pretty_text_encoder;
+codec(binary) -> megaco_ber_encoder.
+
+%% megaco's codec of the encoding asked for.
+codec() -> persistent_term:get(codec).
+
+encode(Msg) ->
+    {ok, Bin} = (codec()):encode_message([], Msg),
+    Bin.
+
+decode(Bin) -> (codec()):decode_message([], dynamic, Bin).
 
 say(Text) -> io:format("~s~n", [Text]).
 say(Format, Args) -> io:format(Format ++ "~n", Args).
@@ -54,7 +73,7 @@ run(Mode, Transport) ->
     ok = megaco:start(),
     ok = megaco:start_user(?MID, [{user_mod, ?MODULE}, {user_args, [{self(), Mode}]},
                                   {send_mod, send_mod(Transport)},
-                                  {encoding_mod, megaco_pretty_text_encoder}, {encoding_config, []}]),
+                                  {encoding_mod, codec()}, {encoding_config, []}]),
     RH = megaco:user_info(?MID, receive_handle),
     Port = listen(Transport, RH),
     say("controller port ~p", [Port]),
@@ -103,7 +122,7 @@ drive(junk, _, CH) ->
     audit_root(CH, "AuditValue answered after the junk");
 drive(garbage, tcp, CH) ->
     {ok, S} = gen_tcp:connect({127, 0, 0, 1}, gateway_port(CH), [binary, {active, false}]),
-    ok = gen_tcp:send(S, <<"GET / HTTP/1.0\r\n\r\n">>),
+    ok = gen_tcp:send(S, add_message(77)),
     say("controller: garbage stream ~p", [gen_tcp:recv(S, 0, ?WAIT_MS)]),
     audit_root(CH, "AuditValue answered after the garbage").
 
@@ -173,9 +192,7 @@ add_message(TransId) ->
     Req = #'CommandRequest'{command = {addReq, #'AmmRequest'{terminationID = [Choose], descriptors = [stream(sendRecv)]}}},
     Action = #'ActionRequest'{contextId = ?megaco_choose_context_id, commandRequests = [Req]},
     Txn = {transactionRequest, #'TransactionRequest'{transactionId = TransId, actions = [Action]}},
-    Msg = #'MegacoMessage'{mess = #'Message'{version = 1, mId = ?MID, messageBody = {transactions, [Txn]}}},
-    {ok, Bin} = megaco_pretty_text_encoder:encode_message([], Msg),
-    Bin.
+    encode(#'MegacoMessage'{mess = #'Message'{version = 1, mId = ?MID, messageBody = {transactions, [Txn]}}}).
 
 %% The same request twice: the same reply twice, executed once.
 repeat(Port) ->
@@ -189,7 +206,7 @@ repeat(Port) ->
         [First =:= Second, reply_id(First)]).
 
 reply_id(Bin) ->
-    case megaco_pretty_text_encoder:decode_message([], dynamic, Bin) of
+    case decode(Bin) of
         {ok, #'MegacoMessage'{mess = #'Message'{messageBody = {transactions, [{transactionReply, R}]}}}} ->
             R#'TransactionReply'.transactionId;
         Other -> Other
@@ -199,20 +216,30 @@ reply_id(Bin) ->
 %% dropped; either way the gateway serves on.
 junk(Port) ->
     {ok, S} = gen_udp:open(0, [binary, {ip, {127, 0, 0, 1}}, {active, false}]),
-    Junk = [<<"hello">>, <<0, 1, 2, 255>>, <<"MEGACO/1 [127.0.0.1]:1\nTransaction = 77 { nonsense">>,
-            binary:copy(<<"x">>, 60000)],
-    lists:foreach(fun(J) ->
+    Junk = [{"junk of 5 bytes", <<"hello">>}, {"junk of 4 bytes", <<0, 1, 2, 255>>},
+            {"a broken transaction 77", broken(codec())}, {"junk of 60000 bytes", binary:copy(<<"x">>, 60000)}],
+    lists:foreach(fun({What, J}) ->
                           ok = gen_udp:send(S, {127, 0, 0, 1}, Port, J),
-                          say("controller: junk of ~p bytes answered: ~s", [byte_size(J), answer(S)])
+                          say("controller: ~s answered: ~s", [What, answer(S)])
                   end, Junk),
     {ok, Stranger} = gen_udp:open(0, [binary, {ip, {127, 0, 0, 2}}, {active, false}]),
     ok = gen_udp:send(Stranger, {127, 0, 0, 1}, Port, add_message(77)),
     say("controller: stranger answered: ~s", [answer(Stranger)]).
 
+%% A transaction whose id reads and whose actions do not: in binary, the
+%% request's actions [1] under a tag of no field.
+broken(megaco_pretty_text_encoder) ->
+    <<"MEGACO/1 [127.0.0.1]:1\nTransaction = 77 { nonsense">>;
+broken(megaco_ber_encoder) ->
+    Bin = add_message(77),
+    {At, _} = binary:match(Bin, <<16#80, 1, 77, 16#A1>>),
+    <<Head:(At + 3)/binary, 16#A1, Tail/binary>> = Bin,
+    <<Head/binary, 16#A5, Tail/binary>>.
+
 answer(S) ->
     case gen_udp:recv(S, 0, 500) of
         {ok, {_, _, Bin}} ->
-            case megaco_pretty_text_encoder:decode_message([], dynamic, Bin) of
+            case decode(Bin) of
                 {ok, #'MegacoMessage'{mess = #'Message'{messageBody = {messageError, E}}}} ->
                     io_lib:format("error ~p", [E#'ErrorDescriptor'.errorCode]);
                 {ok, #'MegacoMessage'{mess = #'Message'{messageBody = {transactions, [{transactionReply, R}]}}}} ->
@@ -227,7 +254,7 @@ answer(S) ->
 silent(S) ->
     case gen_udp:recv(S, 0, 60000) of
         {ok, {_, _, Bin}} ->
-            case megaco_pretty_text_encoder:decode_message([], dynamic, Bin) of
+            case decode(Bin) of
                 {ok, #'MegacoMessage'{mess = #'Message'{messageBody = {transactions, Ts}}}} ->
                     [say("controller: got transaction ~p", [Id])
                      || {transactionRequest, #'TransactionRequest'{transactionId = Id}} <- Ts];

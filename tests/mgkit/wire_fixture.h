@@ -33,6 +33,7 @@ struct Layout {
   bool ipv6 = false;
   U32 maxTxn = 100;
   U8 rspAck = 0;
+  U8 encoding = LMG_ENC_TEXT;  // the peer's
 };
 
 constexpr U32 kPeerId = 1;
@@ -98,7 +99,8 @@ class WireTest : public ::testing::Test {
     mgkit_test::clearUpCalls();
   }
 
-  CmStatus configurePeer(U32 id, U16 port) {
+  CmStatus configurePeer(U32 id, U16 port) { return configurePeer(id, port, setup.encoding); }
+  CmStatus configurePeer(U32 id, U16 port, U8 encoding) {
     return mg(STGCPENT, 0, TCFG, [&](MgMngmt& m) {
       MgGcpEntCfg& p = m.t.cfg.mgGcpEnt;
       p.peerId = id;
@@ -113,7 +115,7 @@ class WireTest : public ::testing::Test {
       }
       p.port = port;
       p.transportType = setup.tcp ? LMG_TPT_TCP : LMG_TPT_UDP;
-      p.encodingScheme = LMG_ENC_TEXT;
+      p.encodingScheme = encoding;
       p.version = LMG_VER_PROF_MGCO_H248_1_0;
     });
   }

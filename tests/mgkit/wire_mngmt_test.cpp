@@ -101,7 +101,7 @@ TEST_F(WireTest, APeerThatCannotBeReachedIsRefusedWithAReason) {
   const Case cases[] = {
       {"no address", [](MgGcpEntCfg& p) { p.peerAddrTbl.count = 0; }, LMG_REASON_PEER_NO_ADDRESS},
       {"address of no kind", [](MgGcpEntCfg& p) { p.peerAddrTbl.netAddr[0].type = 9; }, LCM_REASON_INVALID_PAR_VAL},
-      {"binary", [](MgGcpEntCfg& p) { p.encodingScheme = LMG_ENC_BINARY; }, LMG_REASON_ENCODING_UNSUPPORTED},
+      {"encoding of no kind", [](MgGcpEntCfg& p) { p.encodingScheme = 3; }, LMG_REASON_ENCODING_UNSUPPORTED},
       {"version 3", [](MgGcpEntCfg& p) { p.version = LMG_VER_PROF_MGCO_H248_3_0; }, LMG_REASON_VERSION_UNSUPPORTED},
   };
   for (const Case& c : cases) {

@@ -25,7 +25,7 @@
 
 /* ---- Reasons of a refused configuration (CmStatus.reason) ---- */
 #define LMG_REASON_PEER_NO_ADDRESS (LCM_REASON_LYR_SPECIFIC + 30) /* a peer needs an address to be reached */
-#define LMG_REASON_ENCODING_UNSUPPORTED (LCM_REASON_LYR_SPECIFIC + 31) /* no codec for that encoding yet */
+#define LMG_REASON_ENCODING_UNSUPPORTED (LCM_REASON_LYR_SPECIFIC + 31) /* neither text nor binary */
 #define LMG_REASON_VERSION_UNSUPPORTED (LCM_REASON_LYR_SPECIFIC + 32)  /* H.248 versions 1 and 2 only */
 
 /* ---- Peer status to the user: MgMgtSta.status and .cause ---- */

@@ -1,6 +1,6 @@
-// Codecs by encoding. Text is the one the wire speaks; the binary codec
-// plugs in here beside it, and until then a binary peer is refused at its
-// configuration.
+// Codecs by encoding: text and binary, chosen by the peer's configuration
+// (a server serves whichever peers reach it), and for a peer that may
+// speak either, by what its message starts with.
 #include "wire/wire_codec.h"
 
 #include <atomic>
@@ -10,16 +10,12 @@ namespace mgkit::wire {
 namespace {
 
 constexpr WireCodec kText{codec::decodeText, codec::encodeText};
+constexpr WireCodec kBinary{codec::decodeBinary, codec::encodeBinary};
 
-// The kit's own codecs.
-const WireCodec* builtIn(U8 encodingScheme) {
-  switch (encodingScheme) {
-    case LMG_ENC_TEXT:
-      return &kText;
-    default:  // the binary codec goes here, and encodingKnown() then takes it
-      return nullptr;
-  }
-}
+// A binary message is a MegacoMessage, an ASN.1 SEQUENCE; a text one
+// starts with white space, a comment, "MEGACO/", "!/" or its
+// authentication header, never with this octet ('0').
+constexpr U8 kBerSequenceTag = 0x30;
 
 #ifdef MGKIT_TEST_HOOKS
 std::atomic<const WireCodec*> replacedText{nullptr};
@@ -29,15 +25,20 @@ std::atomic<const WireCodec*> replacedBinary{nullptr};
 }  // namespace
 
 bool encodingKnown(U8 encodingScheme) {
-  return encodingScheme == LMG_ENC_TEXT || encodingScheme == LMG_ENC_NONE;
+  return encodingScheme == LMG_ENC_TEXT || encodingScheme == LMG_ENC_BINARY || encodingScheme == LMG_ENC_NONE;
 }
 
-const WireCodec* codecFor(U8 encodingScheme) {
+U8 encodingOf(U8 encodingScheme, const U8* data, std::size_t len) {
+  if (encodingScheme != LMG_ENC_NONE) return encodingScheme;
+  return len > 0 && data[0] == kBerSequenceTag ? LMG_ENC_BINARY : LMG_ENC_TEXT;
+}
+
+const WireCodec* codecFor(U8 encoding) {
+  const bool binary = encoding == LMG_ENC_BINARY;
 #ifdef MGKIT_TEST_HOOKS
-  const WireCodec* replaced = encodingScheme == LMG_ENC_BINARY ? replacedBinary.load() : replacedText.load();
-  if (replaced != nullptr) return replaced;
+  if (const WireCodec* replaced = (binary ? replacedBinary : replacedText).load()) return replaced;
 #endif
-  return builtIn(encodingScheme == LMG_ENC_NONE ? LMG_ENC_TEXT : encodingScheme);
+  return binary ? &kBinary : &kText;
 }
 
 #ifdef MGKIT_TEST_HOOKS

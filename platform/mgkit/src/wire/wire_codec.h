@@ -14,11 +14,14 @@ struct WireCodec {
   bool (*encode)(const MgMgcoMsg& msg, std::string* out, codec::CodecError* err);
 };
 
-// The codec of an encoding scheme (LMG_ENC_NONE reads as text); null when
-// the kit has none for it.
-const WireCodec* codecFor(U8 encodingScheme);
+// The codec of an encoding: binary for LMG_ENC_BINARY, text for any other.
+const WireCodec* codecFor(U8 encoding);
 // Whether a peer may be configured with this encoding at all.
 bool encodingKnown(U8 encodingScheme);
+// The encoding a message of a peer configured with encodingScheme is read
+// in: the configured one, or for LMG_ENC_NONE (text or binary) the one
+// its first byte shows.
+U8 encodingOf(U8 encodingScheme, const U8* data, std::size_t len);
 
 #ifdef MGKIT_TEST_HOOKS
 // Puts codec in the place of the kit's for an encoding; null restores it.

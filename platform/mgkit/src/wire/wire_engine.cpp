@@ -219,10 +219,8 @@ bool Wire::sendBytes(WirePeer& peer, const txn::Via* via, const std::string& byt
 }
 
 bool Wire::encode(const WirePeer& peer, const MgMgcoMsg& msg, std::string* out) {
-  const WireCodec* codec = codecFor(peer.cfg.encodingScheme);
   codec::CodecError err;
-  return codec != nullptr && codec->encode(msg, out, &err) && !out->empty() &&
-         out->size() <= tpt::kMaxMessageBytes;
+  return codecFor(peer.encoding())->encode(msg, out, &err) && !out->empty() && out->size() <= tpt::kMaxMessageBytes;
 }
 
 bool Wire::sendRecords(WirePeer& peer, const txn::Via* via, const MgMgcoMsg& msg, std::string* sent) {

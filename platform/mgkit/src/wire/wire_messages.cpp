@@ -47,6 +47,10 @@ const char* errorText(U16 code) {
       return "Syntax error in transaction";
     case 406:
       return "Version Not Supported";
+    case 501:
+      return "Not Implemented";
+    case 510:
+      return "Insufficient Resources";
     default:
       return "Syntax error in message";
   }

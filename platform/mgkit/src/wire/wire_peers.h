@@ -26,9 +26,13 @@ struct WirePeer {
   tpt::ServerKey connServer = 0;
   bool up = false;                   // heard since configured or last lost
   std::string lastMid;               // the MID of the application's last message to it
+  U8 heardIn = LMG_ENC_TEXT;         // the encoding of its last message
   MgPeerSts sts{};
 
   bool tcp() const { return cfg.transportType == LMG_TPT_TCP; }
+  // The encoding our messages to it go in: its own, or for a peer of
+  // either encoding the one it last wrote in.
+  U8 encoding() const { return cfg.encodingScheme == LMG_ENC_NONE ? heardIn : cfg.encodingScheme; }
 };
 
 class PeerTable {

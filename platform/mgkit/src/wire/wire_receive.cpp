@@ -44,6 +44,7 @@ void Wire::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& f
                     std::size_t len) {
   std::vector<Up> ups;
   const WireCodec* codec = nullptr;
+  U8 encoding = LMG_ENC_TEXT;
   U32 peerId = 0;
   bool known = false;
   {
@@ -57,20 +58,21 @@ void Wire::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& f
     } else {
       known = true;
       peerId = peer->cfg.peerId;
-      codec = codecFor(peer->cfg.encodingScheme);
+      encoding = encodingOf(peer->cfg.encodingScheme, data, len);
+      codec = codecFor(encoding);
     }
   }
   if (!known) return flush(ups);
 
   // Decoding needs no lock: only the peer's encoding.
   codec::CodecError err;
-  MgMgcoMsg* msg = codec != nullptr ? codec->decode(data, len, &err) : nullptr;
-  if (codec == nullptr) err.code = kSyntaxError;
+  MgMgcoMsg* msg = codec->decode(data, len, &err);
   {
     std::lock_guard<std::mutex> lock(mu_);
     WirePeer* peer = peers_.find(peerId);
     if (peer != nullptr) {
       ++totals_.numMsgRx;
+      peer->heardIn = encoding;  // a peer of either encoding is answered in it
       auto route = std::make_shared<Route>(srv, conn, from);
       if (conn != tpt::kNoConn && peer->conn == tpt::kNoConn) {
         peer->conn = conn;  // our requests take it too

@@ -1,0 +1,189 @@
+// The wire with peers that speak binary: their messages read in BER, and
+// all that goes to them written in it, the user's and the layer's own
+// (Pending, TransactionResponseAck, errors); one server serving a text and
+// a binary peer at once; a peer of either encoding answered in the one it
+// last wrote in. The test writes and reads the binary messages through the
+// real codecs, with H.248 text to show them; a text peer speaks the
+// fixture's stand-in text.
+#include "text_codec.h"
+#include "wire_fixture.h"
+
+namespace wiretest {
+namespace {
+
+using mgkit::codec::CodecError;
+using textcodec::MsgPtr;
+
+const std::string kPeerMid = kPeerHeader;
+const std::string kUserMid = "MEGACO/1 [127.0.0.1]:3000\n";
+
+// The binary form of an H.248 text message.
+std::string binary(const std::string& text) {
+  MsgPtr msg = textcodec::decode(text);
+  std::string out;
+  CodecError err;
+  EXPECT_TRUE(msg && mgkit::codec::encodeBinary(*msg, &out, &err)) << text << ": " << err.text;
+  return out;
+}
+
+// What a binary message says, as short text after its header line.
+std::string said(const std::optional<std::string>& bytes) {
+  if (!bytes) return "<nothing>";
+  CodecError err;
+  MsgPtr msg(mgkit::codec::decodeBinary(reinterpret_cast<const U8*>(bytes->data()), bytes->size(), &err));
+  if (!msg) return "<not binary: " + err.text + ">";
+  return body(textcodec::encode(*msg));
+}
+
+class BinaryWireTest : public WireTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void startBinary(U8 encoding = LMG_ENC_BINARY) {
+    Layout layout;
+    layout.tcp = GetParam();
+    layout.encoding = encoding;
+    start(layout);
+    if (layout.tcp) {
+      // The peer speaks first, on a connection of its own to the server.
+      conn = std::make_unique<Socket>(family(), SOCK_STREAM, host());
+      ASSERT_TRUE(conn->connectTo(host(), serverPort));
+    }
+  }
+  // The peer sends an H.248 text message, after its header, in binary.
+  void peerSendsBinary(const std::string& text) { peerSends(binary(kPeerMid + text)); }
+  // The user sends an H.248 text message's records; no transaction id
+  // (Transaction = 0) lets the layer count it.
+  S16 userSendsH248(const std::string& text) {
+    MsgPtr msg = textcodec::decode(kUserMid + text);
+    EXPECT_TRUE(msg) << text;
+    if (!msg) return RFAILED;
+    MgMgcoTxn& t = textcodec::txn(*msg);
+    if (t.type.val == MGT_TXNREQ && t.u.req.transId.val == 0) t.u.req.transId.pres = NOTPRSNT;
+    Pst pst = userPost();
+    if (MgUiMgtMgcoTxnReq(&pst, kSap, msg.get()) != ROK) return RFAILED;
+    msg.release();  // the layer's now
+    return ROK;
+  }
+};
+
+TEST_P(BinaryWireTest, RequestsAndRepliesGoInBinaryBothWays) {
+  startBinary();
+  peerSendsBinary("Transaction = 5 { Context = - { Subtract = ROOT } }");
+  auto calls = upCalls(2);
+  EXPECT_EQ(calls[1].event, EVTMGTMGCOTXNIND);
+  EXPECT_EQ(calls[1].transId, 5u);
+  EXPECT_EQ(calls[1].mid, "[127.0.0.1]:2944");
+  ASSERT_EQ(userSendsH248("Reply = 5 { Context = - { Subtract = ROOT } }"), ROK);
+  EXPECT_EQ(said(peerGets()), "P=5{C=-{S=ROOT}}");
+
+  ASSERT_EQ(userSendsH248("Transaction = 0 { Context = - { AuditValue = ROOT { Audit { } } } }"), ROK);
+  EXPECT_EQ(said(peerGets()), "T=1{C=-{AV=ROOT{AT{}}}}") << "counted by the layer";
+  peerSendsBinary("Reply = 1 { Context = - { AuditValue = ROOT } }");
+  calls = upCalls(3);
+  EXPECT_EQ(calls[2].status, MGT_TXNREPLY);
+  EXPECT_EQ(calls[2].transId, 1u);
+}
+
+TEST_P(BinaryWireTest, TheLayersOwnMessagesGoInBinary) {
+  startBinary();
+  // Pending for a slow user, and the ack its reply then asks for.
+  peerSendsBinary("Transaction = 4 { Context = - { Subtract = ROOT } }");
+  upCalls(2);
+  advance(txn::kProvisionalResponseMs);
+  EXPECT_EQ(said(peerGets()), "PN=4{}");
+  ASSERT_EQ(userSendsH248("Reply = 4 { Context = - { Subtract = ROOT } }"), ROK);
+  EXPECT_EQ(said(peerGets()), "P=4{IA,C=-{S=ROOT}}") << "late: it asks for the ack";
+
+  // The ack of a reply that asks for it.
+  ASSERT_EQ(userSendsH248("Transaction = 0 { Context = - { Subtract = ROOT } }"), ROK);
+  EXPECT_EQ(said(peerGets()), "T=1{C=-{S=ROOT}}");
+  peerSendsBinary("Reply = 1 { ImmAckRequired, Context = - { Subtract = ROOT } }");
+  EXPECT_EQ(said(peerGets()), "K{1}");
+}
+
+// Each row: what the peer sends and the error it gets back (the message's
+// or, when the transaction id could be read, the transaction's).
+TEST_P(BinaryWireTest, BadBinaryGetsTheErrorInBinaryAndTheStackServesOn) {
+  startBinary();
+  const std::string valid = binary(kPeerMid + "Transaction = 77 { Context = - { Subtract = ROOT } }");
+  auto damaged = [&](std::size_t at, U8 value) {
+    std::string b = valid;
+    b[at] = static_cast<char>(value);
+    return b;
+  };
+  // The first element of the message is its version ([0], 1).
+  const std::size_t versionAt = valid.find("\x80\x01\x01") + 2;
+  // The transaction id ([0], 77): the request's own tag ([0]) is two octets
+  // before it, its actions' tag ([1]) right after it.
+  const std::size_t idAt = valid.find("\x80\x01\x4d");
+  struct Case {
+    const char* what;
+    std::string sent;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"not BER", "\x01\x02\xff", "ER=400{\"Syntax error in message\"}"},
+      {"cut short", valid.substr(0, valid.size() - 3), "ER=400{\"Syntax error in message\"}"},
+      {"text to a binary peer", kPeerMid + "Transaction = 7 { }", "ER=400{\"Syntax error in message\"}"},
+      {"actions of a wrong tag", damaged(idAt + 3, 0xA5), "P=77{ER=400{\"Syntax error in message\"}}"},
+      {"version 3", damaged(versionAt, 3), "ER=406{\"Version Not Supported\"}"},
+      {"a transaction of version 3", damaged(idAt - 2, 0xA4), "ER=501{\"Not Implemented\"}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    peerSends(c.sent);
+    EXPECT_EQ(said(peerGets()), c.answer);
+  }
+  EXPECT_EQ(wire().dropped().undecodable, std::size(cases));
+  peerSends(valid);
+  EXPECT_EQ(upCalls(2)[1].transId, 77u) << "served on";
+}
+
+TEST_P(BinaryWireTest, AServerServesATextAndABinaryPeerEachInItsOwnEncoding) {
+  startBinary();
+  Socket textPeer(family(), GetParam() ? SOCK_STREAM : SOCK_DGRAM, host());
+  ASSERT_TRUE(ok(configurePeer(2, textPeer.port(), LMG_ENC_TEXT)));
+  if (GetParam()) {
+    ASSERT_TRUE(textPeer.connectTo(host(), serverPort));
+  }
+  auto textSends = [&](const std::string& text) {
+    return GetParam() ? textPeer.write(socktest::tpkt(text)) : textPeer.sendTo(text, host(), serverPort);
+  };
+  auto textGets = [&] { return GetParam() ? textPeer.readFrame() : textPeer.receive(); };
+
+  ASSERT_TRUE(textSends(kPeerMid + "T 6\n"));
+  peerSendsBinary("Transaction = 5 { Context = - { Subtract = ROOT } }");
+  upCalls(4);
+  ASSERT_EQ(userSendsH248("Reply = 6 { Context = - { Subtract = ROOT } }"), ROK);
+  ASSERT_EQ(userSendsH248("Reply = 5 { Context = - { Subtract = ROOT } }"), ROK);
+  EXPECT_EQ(body(textGets()), "P 6\n") << "the text peer in text";
+  EXPECT_EQ(said(peerGets()), "P=5{C=-{S=ROOT}}") << "the binary peer in binary";
+
+  ASSERT_TRUE(textSends("\x01\x02\xff"));
+  peerSends("\x01\x02\xff");
+  EXPECT_EQ(body(textGets()), "E 400\n");
+  EXPECT_EQ(said(peerGets()), "ER=400{\"Syntax error in message\"}");
+}
+
+TEST_P(BinaryWireTest, APeerOfEitherEncodingIsAnsweredInTheOneItLastWroteIn) {
+  startBinary(LMG_ENC_NONE);
+  peerSendsBinary("Transaction = 5 { Context = - { Subtract = ROOT } }");
+  upCalls(2);
+  ASSERT_EQ(userSendsH248("Reply = 5 { Context = - { Subtract = ROOT } }"), ROK);
+  EXPECT_EQ(said(peerGets()), "P=5{C=-{S=ROOT}}");
+  ASSERT_EQ(userSendsH248("Transaction = 0 { Context = - { Subtract = ROOT } }"), ROK);
+  EXPECT_EQ(said(peerGets()), "T=1{C=-{S=ROOT}}") << "ours too";
+
+  peerSends(kPeerMid + "T 6\n");
+  EXPECT_EQ(upCalls(3)[2].transId, 6u);
+  ASSERT_EQ(userSendsH248("Reply = 6 { Context = - { Subtract = ROOT } }"), ROK);
+  EXPECT_EQ(body(peerGets()), "P 6\n");
+  peerSends("\x30\x03\x01\x02\x03");
+  EXPECT_EQ(said(peerGets()), "ER=400{\"Syntax error in message\"}")
+      << "what starts as BER is answered in BER";
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, BinaryWireTest, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Tcp" : "Udp"); });
+
+}  // namespace
+}  // namespace wiretest
