@@ -56,8 +56,6 @@ class Reader {
  public:
   // Reads into msg, whose memory list holds the records.
   Reader(const U8* data, MgMgcoMsg* msg, CodecError* err) : data_(data), msg_(msg), arena_(&msg->memCp), err_(err) {}
-  Reader(const U8* data, MgMgcoMsg* msg, const EventArena& arena, CodecError* err)
-      : data_(data), msg_(msg), arena_(arena), err_(err) {}
 
   bool ok() const { return !failed_; }
   // Records the first fault; always false, so that callers can return it.
