@@ -349,12 +349,44 @@ void Decoder::timeStamp(MgMgcoTimeStamp& t, std::string_view run) {
 
 // ---- MIDs ----
 
+namespace {
+
+// The header's mId last read, as written and as its canonical text: a peer
+// writes its own in every message. Only an address in brackets: its
+// reading ends where the same bytes end, whatever follows them.
+constexpr size_t kMidCacheBytes = 64;
+constexpr size_t kMaxMidText = 96;  // the longest: "[" IPv6 "]:65535"
+struct MidCache {
+  char in[kMidCacheBytes];
+  size_t inLen;
+  char text[kMaxMidText];
+  size_t textLen;
+};
+thread_local MidCache tMid{};
+
+void remember(std::string_view in, std::string_view text) {
+  if ((in[0] != '[' && in[0] != '<') || in.size() > kMidCacheBytes || text.size() > kMaxMidText) return;
+  std::memcpy(tMid.in, in.data(), in.size());
+  tMid.inLen = in.size();
+  std::memcpy(tMid.text, text.data(), text.size());
+  tMid.textLen = text.size();
+}
+
+}  // namespace
+
 void Decoder::midText(TknStrOSXL& t) {
+  if (tMid.inLen && s_.startsWithBefore(tMid.in, tMid.inLen) && is(static_cast<U8>(s_.peekAt(tMid.inLen)), kLwsp)) {
+    s_.advance(tMid.inLen);
+    return str(t, std::string_view(tMid.text, tMid.textLen));
+  }
   size_t start = s_.offset();
   MidParts m = readMid(s_);
-  if (m.asWritten)
-    return str(t, std::string_view(reinterpret_cast<const char*>(s_.at(start)), s_.offset() - start));
-  char text[96];  // the longest: "[" IPv6 "]:65535"
+  const std::string_view in(reinterpret_cast<const char*>(s_.at(start)), s_.offset() - start);
+  if (m.asWritten) {
+    remember(in, in);
+    return str(t, in);
+  }
+  char text[kMaxMidText];
   size_t n = 0;
   auto put = [&](std::string_view s) {
     std::memcpy(text + n, s.data(), s.size());
@@ -402,6 +434,7 @@ void Decoder::midText(TknStrOSXL& t) {
     put(":");
     decimal(m.port);
   }
+  remember(in, std::string_view(text, n));
   str(t, std::string_view(text, n));
 }
 

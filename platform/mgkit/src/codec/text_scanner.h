@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "codec/text_syntax.h"
@@ -46,6 +47,10 @@ class Scanner {
   int peek() const { return cur_ < end_ ? *cur_ : -1; }
   int peekAt(size_t ahead) const { return ahead < static_cast<size_t>(end_ - cur_) ? cur_[ahead] : -1; }
   void advance(size_t n = 1) { cur_ += n; }
+  // Whether the next n bytes are those of p, and more follow.
+  bool startsWithBefore(const char* p, size_t n) const {
+    return static_cast<size_t>(end_ - cur_) > n && std::memcmp(cur_, p, n) == 0;
+  }
   // The byte at an offset already read.
   const U8* at(size_t offset) const { return begin_ + offset; }
 
