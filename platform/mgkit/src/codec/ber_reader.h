@@ -138,13 +138,14 @@ class Fields {
     return true;
   }
   // The same, but a missing field is a fault.
-  bool req(U32 n, Tlv* out);
+  bool req(U32 n, Tlv* out) { return opt(n, out) || missing(); }
   // True when nothing is left. A field after those asked for is a later
   // version's addition the records cannot carry; anything else is a fault.
   bool done();
 
  private:
   void notSequence(const Tlv& seq);
+  bool missing();
   bool peek() {
     if (!have_ && pos_ < end_ && r_.ok()) have_ = r_.element(pos_, end_, &next_);
     return have_;

@@ -137,11 +137,11 @@ constexpr char fold(char c) { return static_cast<char>(c | 0x20); }
 constexpr size_t kLongestKeyword = 22;
 
 // A word's length and its first two and last two characters, folded: no
-// two keyword forms share them.
+// two keyword forms share them. A word of one character counts it twice.
 constexpr uint64_t keyOf(std::string_view w) {
   size_t n = w.size();
   auto f = [](char c) { return static_cast<uint64_t>(static_cast<uint8_t>(fold(c))); };
-  return f(w[0]) | f(w[n > 1 ? 1 : 0]) << 8 | f(w[n - 1]) << 16 | f(w[n > 1 ? n - 2 : 0]) << 24 |
+  return f(w[0]) | f(w[n > 1 ? 1 : 0]) << 8 | f(w[n > 1 ? n - 2 : 0]) << 16 | f(w[n - 1]) << 24 |
          static_cast<uint64_t>(n) << 32;
 }
 
@@ -284,12 +284,25 @@ bool sameFolded(const char* word, const Form& f) {
   return true;
 }
 
+// keyOf at run time: two loads of two bytes, folded together.
+uint64_t runKeyOf(const char* w, size_t n) {
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the loads below put the first byte lowest");
+  uint16_t head, tail;
+  if (n > 1) {
+    std::memcpy(&head, w, sizeof head);
+    std::memcpy(&tail, w + n - 2, sizeof tail);
+  } else {
+    head = tail = static_cast<uint16_t>(static_cast<uint8_t>(w[0]) * 0x0101u);
+  }
+  return ((static_cast<uint64_t>(tail) << 16 | head) | 0x20202020u) | static_cast<uint64_t>(n) << 32;
+}
+
 }  // namespace
 
 Tok keyword(std::string_view word) {
   size_t n = word.size();
   if (n == 0 || n > kLongestKeyword) return Tok::None;
-  uint8_t at = kIndex[slotOf(keyOf(word), kMultiplier)];
+  uint8_t at = kIndex[slotOf(runKeyOf(word.data(), n), kMultiplier)];
   if (at == 0) return Tok::None;
   const Form& f = kForms.form[at - 1];
   if (f.len != n) return Tok::None;
