@@ -32,12 +32,31 @@ static_assert(kSizeOf.bytes[kSizes - 1] == kMaxCachedChunk, "kMaxCachedChunk is 
 static_assert(kMinChunk >= 2 * sizeof(CmMemBlk) && kMinChunk % (2 * kMemAlign) == 0,
               "a chunk holds its header and more, and every size is a multiple of the alignment");
 
-// The slot of the smallest size that holds bytes (at most kMaxCachedChunk).
-unsigned slotFor(Size bytes) {
-  unsigned s = 0;
-  while (kSizeOf.bytes[s] < bytes) ++s;
-  return s;
+constexpr unsigned log2Of(Size n) {
+  unsigned bits = 0;
+  while (n >>= 1) ++bits;
+  return bits;
 }
+constexpr unsigned kMinShift = log2Of(kMinChunk);
+
+// The slot of the smallest size that holds bytes (at most kMaxCachedChunk):
+// with p the power of two just below bytes, p + p/2 or 2p.
+constexpr unsigned slotFor(Size bytes) {
+  if (bytes <= kMinChunk) return 0;
+  const unsigned shift = 63 - static_cast<unsigned>(__builtin_clzll(static_cast<unsigned long long>(bytes - 1)));
+  const Size p = Size{1} << shift;
+  return 2 * (shift - kMinShift) + (bytes <= p + p / 2 ? 1 : 2);
+}
+
+// Each size is its own slot's, and one byte more is the next slot's.
+constexpr bool slotsMatchSizes() {
+  for (unsigned s = 0; s < kSizes; ++s) {
+    if (slotFor(kSizeOf.bytes[s]) != s) return false;
+    if (s + 1 < kSizes && slotFor(kSizeOf.bytes[s] + 1) != s + 1) return false;
+  }
+  return slotFor(1) == 0;
+}
+static_assert(slotsMatchSizes());
 
 // The cache proper: constant-initialized and trivially destructible, so
 // that it stays usable for a list freed by a destructor that runs after

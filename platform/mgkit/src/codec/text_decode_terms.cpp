@@ -152,7 +152,18 @@ bool isMidText(std::string_view text) {
 
 // TerminationID = "ROOT" / pathNAME / "$" / "*"
 void Decoder::terminationId(MgMgcoTermId& id) {
-  std::string_view run = word();
+  uint16_t common = 0;
+  std::string_view run = s_.safeRun(&common);
+  if (run.empty()) noWord();
+  // Most ids are a pathNAME of path characters only, without "@" (which is
+  // none): told from the run's classes, with no further pass over it.
+  const size_t first = run[0] == '*' ? 1 : 0;
+  if ((common & kPathChar) && run.size() <= kMaxNameLength && first < run.size() &&
+      is(static_cast<uint8_t>(run[first]), kAlpha | kDigit) && !equalsIgnoringCase(run, "ROOT")) {
+    id.type = {PRSNT_NODEF, MGT_TERMID_OTHER};
+    id.name.pres.pres = PRSNT_NODEF;
+    return str(id.name.loc, run);
+  }
   if (run == "*") {
     id.type = {PRSNT_NODEF, MGT_TERMID_ALL};
   } else if (run == "$") {

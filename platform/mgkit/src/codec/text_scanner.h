@@ -95,6 +95,18 @@ class Scanner {
     while (cur_ < end_ && is(*cur_, kSafe)) ++cur_;
     return view(start, cur_);
   }
+  // The same, with the classes all its bytes share in *common.
+  std::string_view safeRun(uint16_t* common) {
+    const U8* start = cur_;
+    uint16_t all = 0xFFFF;
+    for (; cur_ < end_; ++cur_) {
+      const uint16_t c = kCharClass[*cur_];
+      if (!(c & kSafe)) break;
+      all &= c;
+    }
+    *common = all;
+    return view(start, cur_);
+  }
   // A run of the given classes at the cursor.
   std::string_view runOf(uint16_t classes) {
     const U8* start = cur_;
