@@ -8,7 +8,8 @@
 // time, the best of a few trials after a warm-up, so that other load on a
 // shared machine slows neither side alone.
 // Counters: per_s, megaco_per_s, vs_megaco (goal: 20 or more), and for
-// decoding bytes_per_msg.
+// decoding held_per_s (the corpus decoded with all its messages alive at
+// once, then freed) and bytes_per_msg.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -89,12 +90,20 @@ void decodeRow(benchmark::State& state, Encoding enc, const char* megacoWhat) {
   const bool all = std::find(held.begin(), held.end(), nullptr) == held.end();
   for (MgMgcoMsg* msg : held) mgUtlDelMgMgcoMsg(msg);
   if (!all) return state.SkipWithError("a corpus message does not decode");
-  double rate = 0;
-  for (auto _ : state)
+  double rate = 0, heldRate = 0;
+  for (auto _ : state) {
     rate = bestRate(ms.size(), [&] {
       for (const std::string& m : ms) mgUtlDelMgMgcoMsg(decode(enc, m, &err));
     });
+    // As a busy stack holds them: every message of the corpus alive at once
+    // (queued for the application), then all freed.
+    heldRate = bestRate(ms.size(), [&] {
+      for (size_t i = 0; i < ms.size(); ++i) held[i] = decode(enc, ms[i], &err);
+      for (MgMgcoMsg* msg : held) mgUtlDelMgMgcoMsg(msg);
+    });
+  }
   report(state, rate, megacoWhat, enc);
+  state.counters["held_per_s"] = heldRate;
   state.counters["bytes_per_msg"] = static_cast<double>(bytes) / static_cast<double>(ms.size());
 }
 
