@@ -1,11 +1,16 @@
 // Event memory lists and the kit's console services.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app_hooks.h"
+#include "cm_mem_cache.h"
+#include "mem_stats.h"
 #include "mgkit/ssi.h"
 
 namespace {
@@ -52,6 +57,126 @@ TEST(EventMemory, RefusesWhatDoesNotFit) {
   EXPECT_EQ(cmGetMem(ev, 4096, &piece), ROK) << "a piece may exceed the block size";
   cmFreeMem(ev);
   cmFreeMem(nullptr);
+}
+
+// ---- the thread's chunk cache ----
+
+Evnt* newEvent(Size blkSize = 256) {
+  Mem mem{0, 0};
+  Evnt* ev = nullptr;
+  EXPECT_EQ(cmAllocEvnt(sizeof(Evnt), blkSize, &mem, reinterpret_cast<Ptr*>(&ev)), ROK);
+  return ev;
+}
+
+// Carves every piece of an event and scribbles on it, as a decoder leaves
+// the memory it is done with.
+void scribble(Evnt* ev) {
+  std::memset(&ev->value, 0x5A, sizeof *ev - offsetof(Evnt, value));
+  for (auto& t : ev->text) {
+    ASSERT_EQ(cmGetMem(&ev->memCp, 100, reinterpret_cast<Ptr*>(&t)), ROK);
+    std::memset(t, 0x5A, 100);
+  }
+}
+
+TEST(ChunkCache, AFreedEventsChunksServeTheNextEvent) {
+  Evnt* ev = newEvent();
+  const void* chunk = ev->memCp.first;
+  const size_t cached = mgkit::cachedChunks();
+  cmFreeMem(ev);
+  EXPECT_EQ(mgkit::cachedChunks(), cached + 1);
+  Evnt* again = newEvent();
+  EXPECT_EQ(again->memCp.first, chunk) << "the chunk did not come from the cache";
+  EXPECT_EQ(mgkit::cachedChunks(), cached);
+  cmFreeMem(again);
+}
+
+TEST(ChunkCache, ReusedChunksHandOutZeroedPieces) {
+  for (int round = 0; round < 3; ++round) {
+    Evnt* ev = newEvent();
+    EXPECT_EQ(ev->value, 0);
+    for (char* t : ev->text) EXPECT_EQ(t, nullptr);
+    scribble(ev);
+    cmFreeMem(ev);
+  }
+  // A list carved from again: every piece zero, whatever the last one wrote.
+  Evnt* ev = newEvent();
+  for (auto& t : ev->text) {
+    ASSERT_EQ(cmGetMem(&ev->memCp, 100, reinterpret_cast<Ptr*>(&t)), ROK);
+    ASSERT_EQ(std::string(t, 100), std::string(100, '\0'));
+  }
+  cmFreeMem(ev);
+}
+
+TEST(ChunkCache, CachedChunksAreNoLongerCountedAsHeld) {
+  const U32 before = availableBytes();
+  const size_t eventBytes = mgkit::memStats().eventBytes.load();
+  Evnt* ev = newEvent();
+  scribble(ev);
+  const size_t held = mgkit::memStats().eventBytes.load() - eventBytes;
+  EXPECT_GE(held, sizeof(Evnt) + 64 * 100);
+  EXPECT_EQ(before - availableBytes(), held);
+  cmFreeMem(ev);
+  EXPECT_EQ(mgkit::memStats().eventBytes.load(), eventBytes);
+  EXPECT_EQ(availableBytes(), before);
+  ev = newEvent();  // from the cache: counted again
+  EXPECT_EQ(before - availableBytes(), mgkit::memStats().eventBytes.load() - eventBytes);
+  EXPECT_GT(mgkit::memStats().eventBytes.load(), eventBytes);
+  cmFreeMem(ev);
+  EXPECT_EQ(availableBytes(), before);
+}
+
+TEST(ChunkCache, KeepsABoundedNumberOfChunksOfASize) {
+  std::thread fresh([] {  // a thread whose cache starts empty
+    std::vector<Evnt*> events;
+    for (unsigned i = 0; i < 3 * mgkit::kCachedChunks; ++i) events.push_back(newEvent(16384));
+    EXPECT_EQ(mgkit::cachedChunks(), 0u);
+    for (Evnt* ev : events) cmFreeMem(ev);
+    EXPECT_EQ(mgkit::cachedChunks(), mgkit::kCachedChunks);
+  });
+  fresh.join();
+}
+
+TEST(ChunkCache, ChunkSizesStepByHalfPowersOfTwo) {
+  EXPECT_EQ(mgkit::chunkBytes(1), mgkit::kMinChunk);
+  EXPECT_EQ(mgkit::chunkBytes(513), 768u);
+  EXPECT_EQ(mgkit::chunkBytes(769), 1024u);
+  EXPECT_EQ(mgkit::chunkBytes(3000), 3072u);
+  EXPECT_EQ(mgkit::chunkBytes(mgkit::kMaxCachedChunk), mgkit::kMaxCachedChunk);
+  EXPECT_EQ(mgkit::chunkBytes(mgkit::kMaxCachedChunk + 1), mgkit::kMaxCachedChunk + 1);
+}
+
+// Threads that make and free events at once, half of them freed by another
+// thread than the one that made them: each thread's cache is its own, the
+// region's count comes back to where it was, and a thread that ends leaves
+// no chunk behind (LeakSanitizer would report it).
+TEST(ChunkCache, ThreadsFillAndFreeEventsAtOnce) {
+  const U32 before = availableBytes();
+  constexpr int kThreads = 4;
+  constexpr int kEvents = 2000;
+  std::vector<std::vector<Evnt*>> handed(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([t, &handed] {
+      for (int i = 0; i < kEvents; ++i) {
+        Evnt* ev = newEvent(static_cast<Size>(512 << (i % 4)));
+        EXPECT_EQ(ev->value, 0);
+        scribble(ev);
+        if (i % 2)
+          handed[t].push_back(ev);
+        else
+          cmFreeMem(ev);
+      }
+      EXPECT_GT(mgkit::cachedChunks(), 0u);
+    });
+  for (std::thread& th : threads) th.join();
+  // Freed here, by a thread that made none of them.
+  std::thread other([&handed] {
+    for (auto& list : handed)
+      for (Evnt* ev : list) cmFreeMem(ev);
+    EXPECT_LE(mgkit::cachedChunks(), 16u * mgkit::kCachedChunks);
+  });
+  other.join();
+  EXPECT_EQ(availableBytes(), before);
 }
 
 TEST(Console, ErrorReportIsADateLineThenTheReport) {

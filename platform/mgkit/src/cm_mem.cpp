@@ -1,14 +1,15 @@
 // Event memory lists: a list holds chunks and hands out zeroed pieces carved
 // from the newest one, so that building a structure of many small pieces
-// costs one allocation per chunk, not one per piece; cmFreeMem releases the
-// chunks together. Chunks count against the region's budget so that
-// SRegInfoShow reports what live events hold.
+// costs one chunk, not one allocation a piece; cmFreeMem releases the
+// chunks together, into the thread's chunk cache (cm_mem_cache.h). Chunks
+// a list holds count against the region's budget so that SRegInfoShow
+// reports what live events hold; cached ones do not.
 #include "mgkit/cm_mem.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
+#include "cm_mem_cache.h"
 #include "cm_mem_chunks.h"
 #include "mem_stats.h"
 #include "mgkit/ss_msg.h"
@@ -16,40 +17,35 @@
 namespace {
 
 using mgkit::kMemAlign;
-// Chunk size of a list made with a smaller block size (or none).
-constexpr Size kMinChunk = 512;
 // A piece over this share of the chunk size gets a chunk of its own, so that
 // it neither wastes the rest of the current chunk nor makes a larger one.
 constexpr Size kOwnChunkShare = 4;
 
 Size roundUp(Size n) { return mgkit::memRoundUp(n); }
 
-U8* data(CmMemBlk* blk) { return reinterpret_cast<U8*>(blk + 1); }
 Size room(const CmMemBlk* blk) { return blk->bytes - sizeof(CmMemBlk) - blk->used; }
 
-Size chunkSize(const CmMemListCp* memCp) {
-  return memCp->maxBlkSize > kMinChunk ? roundUp(memCp->maxBlkSize) : kMinChunk;
+// Data bytes of the chunks a list carves from: maxBlkSize is the whole
+// chunk's size, header included.
+Size chunkRoom(const CmMemListCp* memCp) {
+  Size bytes = memCp->maxBlkSize > mgkit::kMinChunk ? memCp->maxBlkSize : mgkit::kMinChunk;
+  if (bytes > mgkit::kMaxCachedChunk) bytes = mgkit::kMaxCachedChunk;
+  return mgkit::chunkBytes(bytes) - sizeof(CmMemBlk);
 }
 
-// A chunk with room for at least size bytes, nothing handed out yet.
+// A chunk with room for at least size bytes, nothing handed out yet,
+// counted against the region.
 CmMemBlk* newChunk(Size size) {
   if (size > SIZE_MAX - sizeof(CmMemBlk) - kMemAlign) return nullptr;
-  Size bytes = sizeof(CmMemBlk) + roundUp(size);
+  const Size bytes = mgkit::chunkBytes(sizeof(CmMemBlk) + roundUp(size));
   if (!mgkit::reserveEventBytes(bytes)) return nullptr;
-  // Zeroed whole: the blocks carved from it need no zeroing of their own.
-  auto* blk = static_cast<CmMemBlk*>(std::calloc(1, bytes));
-  if (blk == nullptr) {
-    mgkit::releaseEventBytes(bytes);
-    return nullptr;
-  }
-  blk->next = nullptr;
-  blk->bytes = bytes;
-  blk->used = 0;
+  CmMemBlk* blk = mgkit::takeChunk(bytes);
+  if (blk == nullptr) mgkit::releaseEventBytes(bytes);
   return blk;
 }
 
 void* carve(CmMemBlk* blk, Size size) {
-  void* p = data(blk) + blk->used;
+  void* p = reinterpret_cast<U8*>(blk + 1) + blk->used;
   blk->used += roundUp(size);
   return p;
 }
@@ -71,6 +67,28 @@ bool validMem(const Mem* mem) {
 
 }  // namespace
 
+namespace mgkit {
+
+void* carveFromNewChunk(CmMemListCp* memCp, Size size) {
+  if (size > SIZE_MAX - kMemAlign) return nullptr;
+  CmMemBlk* first = memCp->first;
+  if (!first || room(first) < roundUp(size)) {
+    const Size chunk = chunkRoom(memCp);
+    const bool own = size > chunk / kOwnChunkShare;
+    CmMemBlk* blk = newChunk(own ? size : chunk);
+    if (!blk) return nullptr;
+    if (own && first)
+      linkSecond(memCp, blk);
+    else
+      linkFirst(memCp, blk);
+    first = blk;
+  }
+  memCp->count++;
+  return carve(first, size);
+}
+
+}  // namespace mgkit
+
 extern "C" void cmInitMemCp(CmMemListCp* memCp, Size maxBlkSize, Mem* sMem) {
   if (!memCp) return;
   memCp->first = nullptr;
@@ -85,10 +103,11 @@ extern "C" S16 cmAllocEvnt(Size evntSize, Size maxBlkSize, Mem* sMem, Ptr* ptr) 
   if (evntSize < sizeof(CmMemListCp) || !validMem(sMem)) return RFAILED;
   CmMemListCp probe{};
   cmInitMemCp(&probe, maxBlkSize, sMem);
-  Size size = chunkSize(&probe);
+  const Size size = chunkRoom(&probe);
   CmMemBlk* blk = newChunk(evntSize > size ? evntSize : size);
   if (!blk) return RFAILED;
   auto* memCp = static_cast<CmMemListCp*>(carve(blk, evntSize));
+  std::memset(memCp, 0, evntSize);
   *memCp = probe;
   linkFirst(memCp, blk);
   memCp->count = 1;  // count tells the pieces held, the event among them
@@ -98,24 +117,8 @@ extern "C" S16 cmAllocEvnt(Size evntSize, Size maxBlkSize, Mem* sMem, Ptr* ptr) 
 
 extern "C" S16 cmGetMem(Ptr memPtr, Size size, Ptr* allocPtr) {
   if (!memPtr || !allocPtr) return RFAILED;
-  *allocPtr = nullptr;
-  auto* memCp = static_cast<CmMemListCp*>(memPtr);
-  if (size > SIZE_MAX - kMemAlign) return RFAILED;
-  CmMemBlk* first = memCp->first;
-  if (!first || room(first) < roundUp(size)) {
-    Size chunk = chunkSize(memCp);
-    bool own = size > chunk / kOwnChunkShare;
-    CmMemBlk* blk = newChunk(own ? size : chunk);
-    if (!blk) return RFAILED;
-    if (own && first)
-      linkSecond(memCp, blk);
-    else
-      linkFirst(memCp, blk);
-    first = blk;
-  }
-  *allocPtr = carve(first, size);
-  memCp->count++;
-  return ROK;
+  *allocPtr = mgkit::getMem(static_cast<CmMemListCp*>(memPtr), size);
+  return *allocPtr ? ROK : RFAILED;
 }
 
 extern "C" void cmFreeMem(Ptr memPtr) {
@@ -127,8 +130,8 @@ extern "C" void cmFreeMem(Ptr memPtr) {
   memCp->count = 0;
   while (blk) {
     CmMemBlk* next = blk->next;
-    Size bytes = blk->bytes;
-    std::free(blk);
+    const Size bytes = blk->bytes;
+    mgkit::giveChunk(blk);
     mgkit::releaseEventBytes(bytes);
     blk = next;
   }

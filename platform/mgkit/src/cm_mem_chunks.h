@@ -1,10 +1,13 @@
 // Inside the event memory lists (cm_mem.h): the chunks a list carves its
 // blocks from, and the carving itself inline, for the kit's own hot paths
 // (the codecs build a message from many small blocks). Same result as
-// cmGetMem, which takes over whenever the newest chunk has no room.
+// cmGetMem, which the slow path shares whenever the newest chunk has no
+// room. Chunks are not zeroed when made or reused: each block is zeroed as
+// it is carved, so that only what a list hands out costs a write.
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 #include "mgkit/cm_mem.h"
 
@@ -20,18 +23,29 @@ inline constexpr Size kMemAlign = alignof(std::max_align_t);
 
 inline constexpr Size memRoundUp(Size n) { return (n + kMemAlign - 1) & ~(kMemAlign - 1); }
 
-// A zeroed block of size bytes from memCp, or null when there is no memory.
-inline void* getMem(CmMemListCp* memCp, Size size) {
+// A block of size bytes from memCp in a new chunk, not zeroed; null when
+// there is no memory or size is beyond any chunk.
+void* carveFromNewChunk(CmMemListCp* memCp, Size size);
+
+// A block of size bytes from memCp, not zeroed: for bytes the caller
+// writes whole at once. Null when there is no memory.
+inline void* getRawMem(CmMemListCp* memCp, Size size) {
   CmMemBlk* blk = memCp->first;
   Size rounded = memRoundUp(size);
   if (blk && size <= rounded && rounded <= blk->bytes - sizeof(CmMemBlk) - blk->used) {
     void* p = reinterpret_cast<unsigned char*>(blk + 1) + blk->used;
     blk->used += rounded;
     memCp->count++;
-    return p;  // chunks are zeroed when made
+    return p;
   }
-  Ptr p = nullptr;
-  return cmGetMem(memCp, size, &p) == ROK ? p : nullptr;
+  return carveFromNewChunk(memCp, size);
+}
+
+// A zeroed block of size bytes from memCp, or null when there is no memory.
+inline void* getMem(CmMemListCp* memCp, Size size) {
+  void* p = getRawMem(memCp, size);
+  if (p) std::memset(p, 0, size);
+  return p;
 }
 
 }  // namespace mgkit

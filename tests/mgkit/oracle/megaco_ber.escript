@@ -1,5 +1,5 @@
 #!/usr/bin/env escript
-%%! -noshell +S 1 +sbwt none +sbwtdcpu none +sbwtdio none
+%%! -noshell
 %% Erlang/OTP megaco's binary (BER) codec as a black-box oracle for the
 %% kit's binary codec, a whole corpus per run. Every line of output is
 %% "<verdict> <file> [detail]".
@@ -14,8 +14,6 @@
 %%                          "megaco-cannot" for what its BER codec does not
 %%                          do (IPv6 addresses), else "diff" with both
 %%                          readings
-%%   bench ROUNDS FILE...   megaco's BER decode and encode rates over the
-%%                          BER files, in messages per second
 %%   check                  "megaco ok" when megaco is installed
 -mode(compile).
 
@@ -51,18 +49,8 @@ main(["compare", Dir | Files]) ->
             {'EXIT', {{error, ipv6_not_supported}, _}} -> say('megaco-cannot', F, "IPv6 addresses");
             Other -> say(diff, F, io_lib:format("megaco cannot read ours: ~0P", [Other, 30]))
         end end);
-main(["bench", Rounds | Files]) ->
-    Bins = [B || F <- Files, {ok, B} <- [file:read_file(F)]],
-    %% Only what megaco writes again (its reading of some wildcards is not).
-    Msgs = [M || B <- Bins, {ok, M} <- [megaco_ber_encoder:decode_message([], dynamic, B)],
-                 element(1, catch megaco_ber_encoder:encode_message([], M)) =:= ok],
-    N = list_to_integer(Rounds),
-    rate(decode, N * length(Bins), fun() -> loop(N, fun() ->
-        [{ok, _} = megaco_ber_encoder:decode_message([], dynamic, B) || B <- Bins] end) end),
-    rate(encode, N * length(Msgs), fun() -> loop(N, fun() ->
-        [{ok, _} = megaco_ber_encoder:encode_message([], M) || M <- Msgs] end) end);
 main(_) ->
-    io:format(standard_error, "usage: megaco_ber.escript encode|compare|bench|check ...~n", []),
+    io:format(standard_error, "usage: megaco_ber.escript encode|compare|check ...~n", []),
     halt(2).
 
 text_to_ber(F) ->
@@ -97,19 +85,6 @@ norm(X) -> X.
 
 sort(L) when is_list(L) -> lists:sort(L);
 sort(X) -> X.
-
-%% Processor time of the whole runtime (all its threads), as the kit's rates
-%% are processor time too: a busy machine slows neither more than the other.
-rate(What, Count, Fun) ->
-    Fun(),  % warm up
-    erlang:garbage_collect(),
-    {Before, _} = erlang:statistics(runtime),
-    Fun(),
-    {After, _} = erlang:statistics(runtime),
-    io:format("~s_per_sec ~.1f~n", [What, Count * 1.0e3 / max(After - Before, 1)]).
-
-loop(0, _) -> ok;
-loop(N, F) -> F(), loop(N - 1, F).
 
 each(Files, Fun) -> lists:foreach(Fun, Files).
 base(F) -> filename:rootname(filename:basename(F)).

@@ -2,9 +2,6 @@
 %% -*- erlang -*-
 %%! -noshell
 %%
-%% Compiled, not interpreted, so that the timing loops cost what they would
-%% in any Erlang program.
-%%
 %% Debian's Erlang/OTP megaco as an independent H.248 text codec for our
 %% tests, driven through its documented encoder modules only.
 %%
@@ -14,17 +11,10 @@
 %%                             compact form, of each FILE it decodes and of
 %%                             the messages built below, as DIR/<name>.pretty
 %%                             and DIR/<name>.compact; prints their names
-%%   bench decode|encode ROUNDS FILE...
-%%                             megaco's rate in messages a second, timed
-%%                             inside the runtime (the best of a few trials of
-%%                             ROUNDS passes), over the files it both reads
-%%                             and writes (named first, "file <name>")
 %%
 %% Exit status 77 when megaco is not installed.
 
 -mode(compile).
-
--define(TRIALS, 5).
 
 -include_lib("megaco/include/megaco.hrl").
 -include_lib("megaco/include/megaco_message_v1.hrl").
@@ -44,22 +34,8 @@ run(["write", Dir | Files]) ->
     Decoded = [{filename:basename(F), decode(read(F))} || F <- Files],
     Ours = [{N, M} || {N, {ok, M}} <- Decoded],
     lists:foreach(fun({Name, Msg}) -> write(Dir, Name, Msg) end, Ours ++ built());
-run(["bench", What, Rounds | Files]) ->
-    N = list_to_integer(Rounds),
-    % The messages megaco both reads and writes; their names first.
-    Usable = [{F, B, M} || F <- Files, B <- [read(F)], {ok, M} <- [decode(B)], encodes(M)],
-    lists:foreach(fun({F, _, _}) -> io:format("file ~s~n", [F]) end, Usable),
-    % Each result is dropped at once, as a stack that handles one message
-    % after the other would.
-    Work = case What of
-               "decode" -> fun() -> lists:foreach(fun({_, B, _}) -> {ok, _} = decode(B) end, Usable) end;
-               "encode" -> fun() -> lists:foreach(fun({_, _, M}) -> {ok, _} = megaco_compact_text_encoder:encode_message([], M) end, Usable) end
-           end,
-    % The best of a few trials, as the other side of the comparison is timed.
-    Best = lists:min([element(1, timer:tc(fun() -> repeat(N, Work) end)) || _ <- lists:seq(1, ?TRIALS)]),
-    io:format("~s ~p~n", [What, N * length(Usable) * 1000000 / Best]);
 run(_) ->
-    io:format("usage: megaco_text.escript canon FILE... | write DIR FILE... | bench decode|encode ROUNDS FILE...~n"),
+    io:format("usage: megaco_text.escript canon FILE... | write DIR FILE...~n"),
     halt(2).
 
 read(File) ->
@@ -74,11 +50,6 @@ decode(Bin) ->
         {error, Reason} -> {error, Reason};
         Other -> {error, Other}
     end.
-
-encodes(Msg) -> element(1, catch megaco_compact_text_encoder:encode_message([], Msg)) =:= ok.
-
-repeat(0, _) -> ok;
-repeat(N, F) -> F(), repeat(N - 1, F).
 
 %% The decoded term on one line. A digit map body is compared without its
 %% white space, line ends and comments, which megaco keeps as written.

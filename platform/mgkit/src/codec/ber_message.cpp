@@ -1,6 +1,5 @@
 // The binary codec's entry points: a whole MegacoMessage, its
 // authentication header, version, mId and body, and the transactions.
-#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -24,15 +23,8 @@ constexpr U32 kMaxVersionField = 99;
 constexpr size_t kAuthFieldOctets = 4;
 constexpr size_t kMinAuthData = 12;
 constexpr size_t kMaxAuthData = 32;
-// Blocks of the message's memory list (informative for cmAllocEvnt).
-constexpr Size kMemBlockSize = 2048;
-// The records of a message take some 30 times its size on the wire; the
-// message event comes with room for that, so that most messages need one
-// block of memory.
-constexpr size_t kRecordBytesPerWireByte = 32;
-constexpr size_t kMinRecordRoom = 1024;
-constexpr size_t kMaxRecordRoom = 32768;
-constexpr size_t kRecordsAt = (sizeof(MgMgcoMsg) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+// Record bytes a byte of BER takes: most messages fit the first chunk.
+constexpr size_t kRecordBytesPerWireByte = 20;
 
 enum : U32 { kTxnRequest = 0, kTxnPending = 1, kTxnReply = 2, kTxnResponseAck = 3 };
 
@@ -221,14 +213,12 @@ MgMgcoMsg* decodeBinary(const U8* data, size_t len, CodecError* err) {
     text::fillError(err, text::Failure{kOverBound, "message over 65535 bytes", kMaxMessageBytes});
     return nullptr;
   }
-  Ptr p = nullptr;
-  const size_t room = std::min(std::max(len * kRecordBytesPerWireByte, kMinRecordRoom), kMaxRecordRoom);
-  if (cmAllocEvnt(kRecordsAt + room, kMemBlockSize, nullptr, &p) != ROK) {
+  MgMgcoMsg* msg = newMessageEvent(len, kRecordBytesPerWireByte);
+  if (!msg) {
     text::fillError(err, text::Failure{kOutOfMemory, "no memory for the message", 0});
     return nullptr;
   }
-  auto* msg = static_cast<MgMgcoMsg*>(p);
-  Reader r(data, msg, EventArena(&msg->memCp, static_cast<U8*>(p) + kRecordsAt, room), err);
+  Reader r(data, msg, err);
   // MegacoMessage { authHeader [0], mess [1] }
   size_t pos = 0;
   Tlv top, x;

@@ -336,17 +336,58 @@ bool fromMid(Encoder& e, const MgMgcoMid& m, Address* a, std::string* name) {
 
 }  // namespace
 
+namespace {
+
+// The header's mId last read, as its element and as its canonical text: a
+// peer writes its own in every message, and the kit its own.
+constexpr size_t kMidCacheBytes = 64;
+struct MidCache {
+  U8 wire[kMidCacheBytes];
+  size_t wireLen;
+  U8 text[kMaxMidText + kMaxPathName];
+  size_t textLen;
+};
+thread_local MidCache tMid{};
+// The same the other way: the mid text last written, and its element.
+thread_local MidCache tMidOut{};
+
+}  // namespace
+
 bool readMidText(Reader& r, const Tlv& t, TknStrOSXL* mid) {
+  const U8* wire = r.bytes(t) - (t.pos - t.at);  // the whole element, header included
+  const size_t wireLen = t.end() - t.at;
+  if (wireLen == tMid.wireLen && std::memcmp(wire, tMid.wire, wireLen) == 0)
+    return setString(r, mid, tMid.text, tMid.textLen);
   Address a;
   char text[kMaxMidText + kMaxPathName];
-  return readAddress(r, t, 0, &a) && setString(r, mid, reinterpret_cast<const U8*>(text), formatText(a, text));
+  if (!readAddress(r, t, 0, &a)) return false;
+  const size_t n = formatText(a, text);
+  if (wireLen <= kMidCacheBytes) {
+    std::memcpy(tMid.wire, wire, wireLen);
+    tMid.wireLen = wireLen;
+    std::memcpy(tMid.text, text, n);
+    tMid.textLen = n;
+  }
+  return setString(r, mid, reinterpret_cast<const U8*>(text), n);
 }
 
 bool writeMidText(Encoder& e, const TknStrOSXL& mid) {
+  if (tMidOut.wireLen && str(mid) && mid.len == tMidOut.textLen && std::memcmp(mid.val, tMidOut.text, mid.len) == 0) {
+    e.w.raw(tMidOut.wire, tMidOut.wireLen);
+    return true;
+  }
   Address a;
   U8 mtp[kMaxMtpOctets];
   if (!str(mid) || !parseText(mid.val, mid.len, &a, mtp)) return e.refuse("mid not in its canonical form");
+  const size_t start = e.w.written();
   writeAddress(e, 0, a);
+  const size_t wireLen = e.w.written() - start;
+  if (mid.len <= sizeof tMidOut.text && wireLen <= kMidCacheBytes) {
+    std::memcpy(tMidOut.text, mid.val, mid.len);
+    tMidOut.textLen = mid.len;
+    std::memcpy(tMidOut.wire, e.w.at(start), wireLen);
+    tMidOut.wireLen = wireLen;
+  }
   return true;
 }
 

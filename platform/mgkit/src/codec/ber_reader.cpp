@@ -84,8 +84,7 @@ void Fields::notSequence(const Tlv& seq) {
   end_ = pos_;
 }
 
-bool Fields::req(U32 n, Tlv* out) {
-  if (opt(n, out)) return true;
+bool Fields::missing() {
   if (!r_.ok()) return false;
   return r_.fail(kSyntaxError, have_ ? next_.at : end_, "mandatory field missing");
 }

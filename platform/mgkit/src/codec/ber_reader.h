@@ -56,8 +56,6 @@ class Reader {
  public:
   // Reads into msg, whose memory list holds the records.
   Reader(const U8* data, MgMgcoMsg* msg, CodecError* err) : data_(data), msg_(msg), arena_(&msg->memCp), err_(err) {}
-  Reader(const U8* data, MgMgcoMsg* msg, const EventArena& arena, CodecError* err)
-      : data_(data), msg_(msg), arena_(arena), err_(err) {}
 
   bool ok() const { return !failed_; }
   // Records the first fault; always false, so that callers can return it.
@@ -140,13 +138,14 @@ class Fields {
     return true;
   }
   // The same, but a missing field is a fault.
-  bool req(U32 n, Tlv* out);
+  bool req(U32 n, Tlv* out) { return opt(n, out) || missing(); }
   // True when nothing is left. A field after those asked for is a later
   // version's addition the records cannot carry; anything else is a fault.
   bool done();
 
  private:
   void notSequence(const Tlv& seq);
+  bool missing();
   bool peek() {
     if (!have_ && pos_ < end_ && r_.ok()) have_ = r_.element(pos_, end_, &next_);
     return have_;

@@ -26,15 +26,34 @@ bool Encoder::refuse(const char* text) {
   return false;
 }
 
+namespace {
+
+// The scratch a thread writes its messages in: as large as most messages
+// on the wire; a larger one grows it for as long as it is written.
+constexpr size_t kScratchBytes = 16384;
+thread_local std::string tScratch;
+
+std::string& scratch() {
+  if (tScratch.size() != kScratchBytes) {
+    tScratch.resize(kScratchBytes);
+    tScratch.shrink_to_fit();
+  }
+  return tScratch;
+}
+
+}  // namespace
+
+Writer::Writer(std::string* out) : buf_(scratch()), out_(*out) { out_.clear(); }
+
 void Writer::grow(size_t n) {
-  size_t size = out_.size() < 256 ? 256 : out_.size() * 2;
+  size_t size = buf_.size() * 2;
   while (size - size_ < n) size *= 2;
-  out_.resize(size);
+  buf_.resize(size);
 }
 
 void Writer::closeLong(size_t mark, size_t len) {
   const unsigned n = octetsFor(len);
-  out_[mark - 1] = static_cast<char>(0x80 | n);
+  buf_[mark - 1] = static_cast<char>(0x80 | n);
   if (inlineCount_ < kInlineLongLengths)
     inline_[inlineCount_++] = {mark, n, len};
   else
@@ -45,7 +64,7 @@ void Writer::closeLong(size_t mark, size_t len) {
 bool Writer::finish() {
   if (overflow_) return false;
   if (inlineCount_ == 0) {
-    out_.resize(size_);
+    out_.assign(buf_.data(), size_);
     return true;
   }
   LongLength* first = inline_;
@@ -55,8 +74,8 @@ bool Writer::finish() {
     first = long_.data();
     last = first + long_.size();
   }
-  out_.resize(size_ + growth_);
-  U8* base = reinterpret_cast<U8*>(&out_[0]);
+  room(growth_);
+  U8* base = reinterpret_cast<U8*>(&buf_[0]);
   // From the last mark back, each stretch of bytes moves once.
   std::sort(first, last, [](const LongLength& a, const LongLength& b) { return a.mark > b.mark; });
   size_t from = size_, to = size_ + growth_;
@@ -70,6 +89,7 @@ bool Writer::finish() {
     from = l->mark;
   }
   size_ += growth_;
+  out_.assign(buf_.data(), size_);
   return true;
 }
 

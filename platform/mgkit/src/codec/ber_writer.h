@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,14 +21,14 @@ constexpr U8 kSequenceId = 0x30;
 constexpr U8 kOctetStringId = 0x04;
 constexpr U8 kEnumeratedId = 0x0A;
 
-// Writes into the string it is given, which it sizes ahead of what it
-// writes. A constructed element gets one length octet when opened; one
-// whose content turns out longer than 127 octets needs more, and they are
-// made room for once, by finish(), which also trims the string to the
-// bytes written.
+// Writes into the thread's scratch buffer, sized ahead of what it writes,
+// and finish() copies the result into the string it is given: one
+// allocation of the right size for the caller. A constructed element gets
+// one length octet when opened; one whose content turns out longer than
+// 127 octets needs more, and they are made room for once, by finish().
 class Writer {
  public:
-  explicit Writer(std::string* out) : out_(*out) { out_.clear(); }
+  explicit Writer(std::string* out);
 
   // Starts a constructed element; the mark closes it.
   size_t open(U8 id) {
@@ -45,7 +46,7 @@ class Writer {
     const size_t inner = --depth_ < kMaxDepth ? growth_ - growthAtOpen_[depth_] : 0;
     const size_t len = size_ - mark + inner;
     if (len >= 0x80) return closeLong(mark, len);
-    out_[mark - 1] = static_cast<char>(len);
+    buf_[mark - 1] = static_cast<char>(len);
   }
 
   void uint(U8 id, U32 v) {
@@ -66,8 +67,17 @@ class Writer {
   }
   // Named bits 0 .. 31, bit 0 first.
   void bits(U8 id, U32 bits);
+  // Whole elements written before, as their bytes.
+  void raw(const void* p, size_t n) {
+    std::memcpy(room(n), p, n);
+    size_ += n;
+  }
+  // Bytes written so far, and where one of them stands (until the next write).
+  size_t written() const { return size_; }
+  const U8* at(size_t pos) const { return reinterpret_cast<const U8*>(buf_.data()) + pos; }
 
-  // False when elements nested deeper than a writer follows.
+  // Copies what was written into the string; false when elements nested
+  // deeper than a writer follows.
   bool finish();
 
  private:
@@ -81,14 +91,15 @@ class Writer {
   };
 
   U8* room(size_t n) {
-    if (out_.size() - size_ < n) grow(n);
-    return reinterpret_cast<U8*>(&out_[0]) + size_;
+    if (buf_.size() - size_ < n) grow(n);
+    return reinterpret_cast<U8*>(&buf_[0]) + size_;
   }
   void grow(size_t n);
   void header(U8 id, size_t len);
   void closeLong(size_t mark, size_t len);
   void longUint(U8 id, U32 v);
 
+  std::string& buf_;  // the thread's scratch
   std::string& out_;
   size_t size_ = 0;
   size_t growth_ = 0;  // octets the long lengths add

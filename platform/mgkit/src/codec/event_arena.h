@@ -1,44 +1,38 @@
-// Zeroed storage for a decoded message, carved from a few large blocks of
-// the message's own memory list rather than one block per record: a decoder
-// makes dozens of small records per message, and the list frees them all at
-// once anyway.
+// The memory of a decoded message: the message event, whose own memory
+// list (cm_mem_chunks.h) holds every record below it, for both decoders;
+// and the binary decoder's typed view of that list. Blocks are zeroed and
+// aligned for any record; a string copy is not zeroed first, as it is
+// written whole.
 #pragma once
 
 #include <cstddef>
 #include <cstring>
-#include <new>
 
-#include "mgkit/cm_mem.h"
+#include "cm_mem_chunks.h"
+#include "mgkit/mgco.h"
 #include "mgkit/tkn.h"
 
 namespace mgkit::codec {
 
+// A new zeroed message event for a message of wireBytes whose records take
+// about recordBytesPerWireByte for each: its first chunk has room for
+// them; a message that needs more gets chunks half as large (most of it is
+// in the first). Null when there is no memory.
+inline MgMgcoMsg* newMessageEvent(size_t wireBytes, size_t recordBytesPerWireByte) {
+  const Size first = wireBytes * recordBytesPerWireByte;  // the chunk sizes bound it
+  Ptr p = nullptr;
+  if (cmAllocEvnt(sizeof(MgMgcoMsg), first, nullptr, &p) != ROK) return nullptr;
+  auto* msg = static_cast<MgMgcoMsg*>(p);
+  msg->memCp.maxBlkSize = first / 2;
+  return msg;
+}
+
 class EventArena {
  public:
-  // Blocks taken from the memory list; a request larger than a quarter of
-  // one gets a block of its own so that little is wasted.
-  static constexpr size_t kBlockBytes = 4096;
-
   explicit EventArena(CmMemListCp* list) : list_(list) {}
-  // Starts with a zeroed region the caller already took from the list.
-  EventArena(CmMemListCp* list, void* first, size_t bytes)
-      : list_(list), next_(static_cast<unsigned char*>(first)), left_(bytes) {}
 
-  // Zeroed, aligned for any record; null when the memory list is out of
-  // memory.
-  void* alloc(size_t bytes) {
-    bytes = (bytes + kAlign - 1) & ~(kAlign - 1);
-    if (bytes > kBlockBytes / 4) return fresh(bytes);
-    if (bytes > left_) {
-      next_ = static_cast<unsigned char*>(fresh(kBlockBytes));
-      if (!next_) return nullptr;
-      left_ = kBlockBytes;
-    }
-    void* p = next_;
-    next_ += bytes;
-    left_ -= bytes;
-    return p;
-  }
+  // Zeroed; null when the memory list is out of memory.
+  void* alloc(size_t bytes) { return mgkit::getMem(list_, bytes); }
 
   template <class T>
   T* make() {
@@ -48,7 +42,7 @@ class EventArena {
   // An array of n element pointers, each to a fresh zeroed T.
   template <class T>
   T** elements(size_t n) {
-    auto** arr = static_cast<T**>(alloc(sizeof(T*) * n));
+    auto** arr = static_cast<T**>(mgkit::getRawMem(list_, sizeof(T*) * n));
     if (!arr) return nullptr;
     auto* items = static_cast<T*>(alloc(sizeof(T) * n));
     if (!items) return nullptr;
@@ -58,23 +52,15 @@ class EventArena {
 
   // A copy of n bytes with a NUL after them (not counted).
   U8* copy(const U8* from, size_t n) {
-    auto* p = static_cast<U8*>(alloc(n + 1));
-    if (p && n) std::memcpy(p, from, n);
+    auto* p = static_cast<U8*>(mgkit::getRawMem(list_, n + 1));
+    if (!p) return nullptr;
+    if (n) std::memcpy(p, from, n);
+    p[n] = 0;
     return p;
   }
 
  private:
-  static constexpr size_t kAlign = alignof(std::max_align_t);
-
-  void* fresh(size_t bytes) {
-    Ptr p = nullptr;
-    if (cmGetMem(list_, bytes, &p) != ROK) return nullptr;
-    return p;
-  }
-
   CmMemListCp* list_;
-  unsigned char* next_ = nullptr;
-  size_t left_ = 0;
 };
 
 }  // namespace mgkit::codec

@@ -148,9 +148,19 @@ const Package* findPackage(U16 id) {
   return it != end && it->id == id ? it : nullptr;
 }
 
+namespace {
+
+// A cheap first look before sameName: the first bytes can be the same
+// letter in some case (they differ in bit 5 at most).
+bool mayBeSame(const U8* a, size_t alen, std::string_view b) {
+  return alen == b.size() && (alen == 0 || ((a[0] ^ static_cast<U8>(b[0])) & ~0x20) == 0);
+}
+
+}  // namespace
+
 const Package* findPackage(const U8* name, size_t len) {
   for (const Package& p : kPackages)
-    if (p.name.size() == len && sameName(name, len, p.name)) return &p;
+    if (mayBeSame(name, len, p.name) && sameName(name, len, p.name)) return &p;
   return nullptr;
 }
 
@@ -183,7 +193,7 @@ const PackageItem* findItem(const Package& pkg, ItemKind kind, U16 id) {
 const PackageItem* findItem(const Package& pkg, ItemKind kind, const U8* name, size_t len) {
   return inChain(pkg, [&](const Package& p) -> const PackageItem* {
     for (size_t i = 0; i < p.itemCount; ++i)
-      if (p.items[i].kind == kind && p.items[i].name.size() == len && sameName(name, len, p.items[i].name))
+      if (p.items[i].kind == kind && mayBeSame(name, len, p.items[i].name) && sameName(name, len, p.items[i].name))
         return &p.items[i];
     return nullptr;
   });
@@ -197,7 +207,7 @@ const PackageParam* findParam(const PackageItem& item, U16 id) {
 
 const PackageParam* findParam(const PackageItem& item, const U8* name, size_t len) {
   for (size_t i = 0; i < item.paramCount; ++i)
-    if (sameName(name, len, item.params[i].name)) return &item.params[i];
+    if (mayBeSame(name, len, item.params[i].name) && sameName(name, len, item.params[i].name)) return &item.params[i];
   return nullptr;
 }
 

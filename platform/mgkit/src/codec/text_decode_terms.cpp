@@ -152,7 +152,18 @@ bool isMidText(std::string_view text) {
 
 // TerminationID = "ROOT" / pathNAME / "$" / "*"
 void Decoder::terminationId(MgMgcoTermId& id) {
-  std::string_view run = word();
+  uint16_t common = 0;
+  std::string_view run = s_.safeRun(&common);
+  if (run.empty()) noWord();
+  // Most ids are a pathNAME of path characters only, without "@" (which is
+  // none): told from the run's classes, with no further pass over it.
+  const size_t first = run[0] == '*' ? 1 : 0;
+  if ((common & kPathChar) && run.size() <= kMaxNameLength && first < run.size() &&
+      is(static_cast<uint8_t>(run[first]), kAlpha | kDigit) && !equalsIgnoringCase(run, "ROOT")) {
+    id.type = {PRSNT_NODEF, MGT_TERMID_OTHER};
+    id.name.pres.pres = PRSNT_NODEF;
+    return str(id.name.loc, run);
+  }
   if (run == "*") {
     id.type = {PRSNT_NODEF, MGT_TERMID_ALL};
   } else if (run == "$") {
@@ -349,12 +360,44 @@ void Decoder::timeStamp(MgMgcoTimeStamp& t, std::string_view run) {
 
 // ---- MIDs ----
 
+namespace {
+
+// The header's mId last read, as written and as its canonical text: a peer
+// writes its own in every message. Only an address in brackets: its
+// reading ends where the same bytes end, whatever follows them.
+constexpr size_t kMidCacheBytes = 64;
+constexpr size_t kMaxMidText = 96;  // the longest: "[" IPv6 "]:65535"
+struct MidCache {
+  char in[kMidCacheBytes];
+  size_t inLen;
+  char text[kMaxMidText];
+  size_t textLen;
+};
+thread_local MidCache tMid{};
+
+void remember(std::string_view in, std::string_view text) {
+  if ((in[0] != '[' && in[0] != '<') || in.size() > kMidCacheBytes || text.size() > kMaxMidText) return;
+  std::memcpy(tMid.in, in.data(), in.size());
+  tMid.inLen = in.size();
+  std::memcpy(tMid.text, text.data(), text.size());
+  tMid.textLen = text.size();
+}
+
+}  // namespace
+
 void Decoder::midText(TknStrOSXL& t) {
+  if (tMid.inLen && s_.startsWithBefore(tMid.in, tMid.inLen) && is(static_cast<U8>(s_.peekAt(tMid.inLen)), kLwsp)) {
+    s_.advance(tMid.inLen);
+    return str(t, std::string_view(tMid.text, tMid.textLen));
+  }
   size_t start = s_.offset();
   MidParts m = readMid(s_);
-  if (m.asWritten)
-    return str(t, std::string_view(reinterpret_cast<const char*>(s_.at(start)), s_.offset() - start));
-  char text[96];  // the longest: "[" IPv6 "]:65535"
+  const std::string_view in(reinterpret_cast<const char*>(s_.at(start)), s_.offset() - start);
+  if (m.asWritten) {
+    remember(in, in);
+    return str(t, in);
+  }
+  char text[kMaxMidText];
   size_t n = 0;
   auto put = [&](std::string_view s) {
     std::memcpy(text + n, s.data(), s.size());
@@ -402,6 +445,7 @@ void Decoder::midText(TknStrOSXL& t) {
     put(":");
     decimal(m.port);
   }
+  remember(in, std::string_view(text, n));
   str(t, std::string_view(text, n));
 }
 

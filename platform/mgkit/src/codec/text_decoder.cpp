@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include "codec/event_arena.h"
 #include "codec/mgco_codec.h"
 #include "mgkit/mgco_utl.h"
 #include "mgkit/mgco_values.h"
@@ -13,16 +14,9 @@ namespace mgkit::codec {
 
 namespace {
 
-// Block size of a decoded message's memory list: its records take about
-// this many bytes a byte of text, so that most messages fit in one block.
-constexpr Size kRecordBytesPerTextByte = 16;
-constexpr Size kMinMessageBlock = 512;
-constexpr Size kMaxMessageBlock = 16384;
-
-Size messageBlockSize(size_t textBytes) {
-  Size size = textBytes * kRecordBytesPerTextByte;
-  return size < kMinMessageBlock ? kMinMessageBlock : size > kMaxMessageBlock ? kMaxMessageBlock : size;
-}
+// Record bytes a byte of text takes: most messages fit the first chunk,
+// the wordiest ones take one or two more.
+constexpr size_t kRecordBytesPerTextByte = 12;
 
 }  // namespace
 
@@ -36,12 +30,11 @@ MgMgcoMsg* decodeText(const U8* data, size_t len, CodecError* err) {
     text::fillError(err, {text::kSyntaxError, "no message", 0});
     return nullptr;
   }
-  Ptr p = nullptr;
-  if (cmAllocEvnt(sizeof(MgMgcoMsg), messageBlockSize(len), nullptr, &p) != ROK) {
+  MgMgcoMsg* msg = newMessageEvent(len, kRecordBytesPerTextByte);
+  if (!msg) {
     text::fillError(err, {text::kInsufficientResources, "no memory for the message", 0});
     return nullptr;
   }
-  auto* msg = static_cast<MgMgcoMsg*>(p);
   text::Decoder d(data, len, msg);
   try {
     d.message();

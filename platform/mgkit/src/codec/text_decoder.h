@@ -49,13 +49,15 @@ class Decoder {
 
  private:
   // ---- memory and lists (text_decoder.cpp) ----
-  void* allocate(size_t bytes) {
+  // Not zeroed: for bytes written whole at once.
+  void* allocateRaw(size_t bytes) {
     if (bytes > kMaxRecordBytes - recordBytes_) overRecordBound();
     recordBytes_ += bytes;
-    void* p = mgkit::getMem(&msg_->memCp, bytes);
+    void* p = mgkit::getRawMem(&msg_->memCp, bytes);
     if (!p) noMemory();
     return p;
   }
+  void* allocate(size_t bytes) { return std::memset(allocateRaw(bytes), 0, bytes); }
   [[noreturn]] void overRecordBound() const;
   [[noreturn]] void noMemory() const;
   template <class T>
@@ -102,11 +104,12 @@ class Decoder {
   static constexpr U16 kFirstListCapacity = 4;  // most lists are shorter
   [[noreturn]] void tooManyItems() const;
   void str(TknStrOSXL& t, std::string_view bytes) {
-    auto* v = static_cast<U8*>(allocate(bytes.size() + 1));
+    auto* v = static_cast<U8*>(allocateRaw(bytes.size() + 1));
     if (bytes.size() > 16)
       std::memcpy(v, bytes.data(), bytes.size());
     else
       for (size_t i = 0; i < bytes.size(); ++i) v[i] = static_cast<U8>(bytes[i]);
+    v[bytes.size()] = 0;
     t.pres = PRSNT_NODEF;
     t.len = static_cast<U16>(bytes.size());  // within the message, under 65536
     t.val = v;

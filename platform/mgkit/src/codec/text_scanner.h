@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "codec/text_syntax.h"
@@ -46,6 +47,10 @@ class Scanner {
   int peek() const { return cur_ < end_ ? *cur_ : -1; }
   int peekAt(size_t ahead) const { return ahead < static_cast<size_t>(end_ - cur_) ? cur_[ahead] : -1; }
   void advance(size_t n = 1) { cur_ += n; }
+  // Whether the next n bytes are those of p, and more follow.
+  bool startsWithBefore(const char* p, size_t n) const {
+    return static_cast<size_t>(end_ - cur_) > n && std::memcmp(cur_, p, n) == 0;
+  }
   // The byte at an offset already read.
   const U8* at(size_t offset) const { return begin_ + offset; }
 
@@ -88,6 +93,18 @@ class Scanner {
   std::string_view safeRun() {
     const U8* start = cur_;
     while (cur_ < end_ && is(*cur_, kSafe)) ++cur_;
+    return view(start, cur_);
+  }
+  // The same, with the classes all its bytes share in *common.
+  std::string_view safeRun(uint16_t* common) {
+    const U8* start = cur_;
+    uint16_t all = 0xFFFF;
+    for (; cur_ < end_; ++cur_) {
+      const uint16_t c = kCharClass[*cur_];
+      if (!(c & kSafe)) break;
+      all &= c;
+    }
+    *common = all;
     return view(start, cur_);
   }
   // A run of the given classes at the cursor.

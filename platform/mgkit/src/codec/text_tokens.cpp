@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 
 namespace mgkit::codec::text {
 
@@ -136,11 +137,11 @@ constexpr char fold(char c) { return static_cast<char>(c | 0x20); }
 constexpr size_t kLongestKeyword = 22;
 
 // A word's length and its first two and last two characters, folded: no
-// two keyword forms share them.
+// two keyword forms share them. A word of one character counts it twice.
 constexpr uint64_t keyOf(std::string_view w) {
   size_t n = w.size();
   auto f = [](char c) { return static_cast<uint64_t>(static_cast<uint8_t>(fold(c))); };
-  return f(w[0]) | f(w[n > 1 ? 1 : 0]) << 8 | f(w[n - 1]) << 16 | f(w[n > 1 ? n - 2 : 0]) << 24 |
+  return f(w[0]) | f(w[n > 1 ? 1 : 0]) << 8 | f(w[n > 1 ? n - 2 : 0]) << 16 | f(w[n - 1]) << 24 |
          static_cast<uint64_t>(n) << 32;
 }
 
@@ -152,8 +153,12 @@ constexpr size_t slotOf(uint64_t key, uint64_t mul) {
   return static_cast<size_t>((key * mul) >> (64 - kIndexBits));
 }
 
+// Room for the folded form and a word's worth after it, so that a form is
+// compared eight bytes at a time.
+constexpr size_t kFormRoom = kLongestKeyword + 8;
+
 struct Form {
-  char folded[kLongestKeyword] = {};
+  char folded[kFormRoom] = {};
   size_t len = 0;
   Tok tok = Tok::None;
 };
@@ -247,17 +252,63 @@ constexpr std::array<uint8_t, static_cast<size_t>(Tok::Count_)> buildSince() {
 extern const std::array<ShortForm, kShortFormSlots> kShortForms = buildShortForms();
 extern const std::array<uint8_t, static_cast<size_t>(Tok::Count_)> kSinceVersion = buildSince();
 
+namespace {
+
+uint64_t load8(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+uint32_t load4(const char* p) {
+  uint32_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// Whether word (of f.len bytes), folded, is f's form: eight or four bytes
+// at a time, the last load ending where the word ends (it may overlap the
+// one before), so that nothing past the word is read.
+bool sameFolded(const char* word, const Form& f) {
+  const size_t n = f.len;
+  constexpr uint64_t kFold8 = 0x2020202020202020u;
+  constexpr uint32_t kFold4 = 0x20202020u;
+  if (n >= 8) {
+    size_t i = 0;
+    for (; i + 8 < n; i += 8)
+      if ((load8(word + i) | kFold8) != load8(f.folded + i)) return false;
+    return (load8(word + n - 8) | kFold8) == load8(f.folded + n - 8);
+  }
+  if (n >= 4) return (load4(word) | kFold4) == load4(f.folded) && (load4(word + n - 4) | kFold4) == load4(f.folded + n - 4);
+  for (size_t i = 0; i < n; ++i)
+    if (fold(word[i]) != f.folded[i]) return false;
+  return true;
+}
+
+// keyOf at run time: two loads of two bytes, folded together.
+uint64_t runKeyOf(const char* w, size_t n) {
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the loads below put the first byte lowest");
+  uint16_t head, tail;
+  if (n > 1) {
+    std::memcpy(&head, w, sizeof head);
+    std::memcpy(&tail, w + n - 2, sizeof tail);
+  } else {
+    head = tail = static_cast<uint16_t>(static_cast<uint8_t>(w[0]) * 0x0101u);
+  }
+  return ((static_cast<uint64_t>(tail) << 16 | head) | 0x20202020u) | static_cast<uint64_t>(n) << 32;
+}
+
+}  // namespace
+
 Tok keyword(std::string_view word) {
   size_t n = word.size();
   if (n == 0 || n > kLongestKeyword) return Tok::None;
-  uint8_t at = kIndex[slotOf(keyOf(word), kMultiplier)];
+  uint8_t at = kIndex[slotOf(runKeyOf(word.data(), n), kMultiplier)];
   if (at == 0) return Tok::None;
   const Form& f = kForms.form[at - 1];
   if (f.len != n) return Tok::None;
-  // No SafeChar but a keyword character folds onto a keyword character.
-  for (size_t i = 0; i < n; ++i)
-    if (fold(word[i]) != f.folded[i]) return Tok::None;
-  return f.tok;
+  // No SafeChar but a keyword character folds onto a keyword character
+  // (c | 0x20 on each byte, as fold does).
+  return sameFolded(word.data(), f) ? f.tok : Tok::None;
 }
 
 }  // namespace mgkit::codec::text
