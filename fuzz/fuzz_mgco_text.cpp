@@ -1,5 +1,6 @@
 // Decodes the input as H.248 text. A failure must name an H.248.1 error and
-// an offset within the input. A message that decodes must encode, and its
+// an offset within the input. A message that decodes must encode (unless its
+// text would grow past the bound of a message), and its
 // encoding must decode to the same records: the transaction dumps of both
 // agree, and so do their encodings (which carry what the dump leaves out,
 // such as the SDP).
@@ -45,11 +46,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Freed first{mgkit::codec::decodeText(data, size, &err)};
   if (!first.m) {
     if (err.where > size) fail("error past the input", err.text);
-    if (err.code != 400 && err.code != 406 && err.code != 501 && err.code != 510) fail("unexpected code", err.text);
+    if (err.code != 400 && err.code != 406 && err.code != 501 && err.code != 510)
+      fail("unexpected code", err.text);
     return 0;
   }
   std::string text;
-  if (!mgkit::codec::encodeText(*first.m, &text, &err)) fail("decoded message does not encode", err.text);
+  if (!mgkit::codec::encodeText(*first.m, &text, &err)) {
+    // Text may grow a little (a line end before each SDP) past what is read.
+    if (err.code == 510) return 0;
+    fail("decoded message does not encode", err.text);
+  }
   Freed second{mgkit::codec::decodeText(reinterpret_cast<const uint8_t*>(text.data()), text.size(), &err)};
   if (!second.m) fail("encoding does not decode", err.text + " in\n" + text);
   std::string again;

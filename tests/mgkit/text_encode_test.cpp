@@ -110,6 +110,22 @@ TEST(TextEncode, RecordsBuiltByHand) {
       "[10.1.1.1]:2944\nT=3{C=8{MF=line/1{DM={T:9,(9[0-5A].|x)},M{O{nt/jit=0xffffffff,nt/peer=rtp/2}}}}}");
 }
 
+// What the encoder writes stays within what the decoder reads: a message
+// that reads at the bound writes one byte more (the line end before its SDP).
+TEST(TextEncode, RefusesTextOverTheBoundItReadsAt) {
+  const std::string head = "!/1 [1.2.3.4]\nT=1{C=1{A=t{M{L{";
+  const std::string tail = "}}}}}";
+  const std::string text = head + std::string(65536 - head.size() - tail.size(), 'v') + tail;
+  ASSERT_EQ(text.size(), 65536u);
+  MsgPtr m = decode(text);
+  ASSERT_TRUE(m);
+  CodecError err;
+  std::string out;
+  EXPECT_FALSE(mgkit::codec::encodeText(*m, &out, &err));
+  EXPECT_EQ(err.code, 510) << err.text;
+  EXPECT_TRUE(out.empty());
+}
+
 struct Refusal {
   const char* what;
   const char* text;

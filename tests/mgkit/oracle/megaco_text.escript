@@ -2,6 +2,9 @@
 %% -*- erlang -*-
 %%! -noshell
 %%
+%% Compiled, not interpreted, so that the timing loops cost what they would
+%% in any Erlang program.
+%%
 %% Debian's Erlang/OTP megaco as an independent H.248 text codec for our
 %% tests, driven through its documented encoder modules only.
 %%
@@ -11,10 +14,17 @@
 %%                             compact form, of each FILE it decodes and of
 %%                             the messages built below, as DIR/<name>.pretty
 %%                             and DIR/<name>.compact; prints their names
-%%   bench ROUNDS FILE...      megaco's decode and encode rates over the
-%%                             files, timed inside the runtime
+%%   bench decode|encode ROUNDS FILE...
+%%                             megaco's rate in messages a second, timed
+%%                             inside the runtime (the best of a few trials of
+%%                             ROUNDS passes), over the files it both reads
+%%                             and writes (named first, "file <name>")
 %%
 %% Exit status 77 when megaco is not installed.
+
+-mode(compile).
+
+-define(TRIALS, 5).
 
 -include_lib("megaco/include/megaco.hrl").
 -include_lib("megaco/include/megaco_message_v1.hrl").
@@ -34,17 +44,22 @@ run(["write", Dir | Files]) ->
     Decoded = [{filename:basename(F), decode(read(F))} || F <- Files],
     Ours = [{N, M} || {N, {ok, M}} <- Decoded],
     lists:foreach(fun({Name, Msg}) -> write(Dir, Name, Msg) end, Ours ++ built());
-run(["bench", Rounds | Files]) ->
+run(["bench", What, Rounds | Files]) ->
     N = list_to_integer(Rounds),
-    Bins = [B || B <- [read(F) || F <- Files], element(1, decode(B)) =:= ok],
-    Msgs = [M || {ok, M} <- [decode(B) || B <- Bins]],
-    {DecodeUs, _} = timer:tc(fun() -> repeat(N, fun() -> [{ok, _} = decode(B) || B <- Bins] end) end),
-    {EncodeUs, _} =
-        timer:tc(fun() -> repeat(N, fun() -> [{ok, _} = megaco_compact_text_encoder:encode_message([], M) || M <- Msgs] end) end),
-    Count = N * length(Bins),
-    io:format("messages ~p~ndecode ~p~nencode ~p~n", [length(Bins), Count * 1000000 / DecodeUs, Count * 1000000 / EncodeUs]);
+    % The messages megaco both reads and writes; their names first.
+    Usable = [{F, B, M} || F <- Files, B <- [read(F)], {ok, M} <- [decode(B)], encodes(M)],
+    lists:foreach(fun({F, _, _}) -> io:format("file ~s~n", [F]) end, Usable),
+    % Each result is dropped at once, as a stack that handles one message
+    % after the other would.
+    Work = case What of
+               "decode" -> fun() -> lists:foreach(fun({_, B, _}) -> {ok, _} = decode(B) end, Usable) end;
+               "encode" -> fun() -> lists:foreach(fun({_, _, M}) -> {ok, _} = megaco_compact_text_encoder:encode_message([], M) end, Usable) end
+           end,
+    % The best of a few trials, as the other side of the comparison is timed.
+    Best = lists:min([element(1, timer:tc(fun() -> repeat(N, Work) end)) || _ <- lists:seq(1, ?TRIALS)]),
+    io:format("~s ~p~n", [What, N * length(Usable) * 1000000 / Best]);
 run(_) ->
-    io:format("usage: megaco_text.escript canon FILE... | write DIR FILE... | bench ROUNDS FILE...~n"),
+    io:format("usage: megaco_text.escript canon FILE... | write DIR FILE... | bench decode|encode ROUNDS FILE...~n"),
     halt(2).
 
 read(File) ->
@@ -59,6 +74,8 @@ decode(Bin) ->
         {error, Reason} -> {error, Reason};
         Other -> {error, Other}
     end.
+
+encodes(Msg) -> element(1, catch megaco_compact_text_encoder:encode_message([], Msg)) =:= ok.
 
 repeat(0, _) -> ok;
 repeat(N, F) -> F(), repeat(N - 1, F).

@@ -1,7 +1,9 @@
 /* Event memory: a memory list owns every block allocated from it and frees
- * them all at once. An event structure starts with its own CmMemListCp, so
- * cmFreeMem(event) releases the structure and everything hanging below it.
- * Blocks are zeroed. A list is used by one thread at a time. C and C++.
+ * them all at once; blocks are carved from chunks of about maxBlkSize bytes
+ * (a larger block gets a chunk of its own). An event structure starts with
+ * its own CmMemListCp, so cmFreeMem(event) releases the structure and
+ * everything hanging below it. Blocks are zeroed and aligned for any type.
+ * A list is used by one thread at a time. C and C++.
  * Errors: ROK on success, RFAILED on bad arguments or no memory. */
 #ifndef MGKIT_CM_MEM_H
 #define MGKIT_CM_MEM_H
@@ -17,7 +19,7 @@ struct CmMemBlk; /* private block header */
 typedef struct CmMemListCp {
   struct CmMemBlk* first; /* newest block first */
   Size count;             /* blocks held */
-  Size maxBlkSize;        /* block size the list was made with (informative) */
+  Size maxBlkSize;        /* size of the chunks the list carves blocks from */
   Mem sMem;
 } CmMemListCp;
 

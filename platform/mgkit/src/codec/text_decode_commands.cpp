@@ -34,13 +34,17 @@ enum SvcParm {
 }  // namespace
 
 // commandRequest = ( ammRequest / subtractRequest / auditRequest / notifyRequest / serviceChangeRequest)
-void Decoder::commandRequest(MgMgcoCommandReq& c, std::string_view run) {
+void Decoder::commandRequest(MgMgcoCommandReq& c, std::string_view run, Tok t) {
   c.pres.pres = PRSNT_NODEF;
   size_t start = s_.offset() - run.size();
-  if (prefix(run, 'o')) c.opt.pres = PRSNT_NODEF;
-  if (prefix(run, 'w')) c.wild.pres = PRSNT_NODEF;
+  if (t == Tok::None) {
+    bool opt = prefix(run, 'o'), wild = prefix(run, 'w');
+    if (opt) c.opt.pres = PRSNT_NODEF;
+    if (wild) c.wild.pres = PRSNT_NODEF;
+    if (opt || wild) t = kw(run);
+  }
   MgMgcoCmd& cmd = c.cmd;
-  switch (kw(run)) {
+  switch (t) {
     case Tok::Add:
       cmd.type = {PRSNT_NODEF, MGT_ADD};
       return ammRequest(cmd.u.add);
@@ -55,7 +59,6 @@ void Decoder::commandRequest(MgMgcoCommandReq& c, std::string_view run) {
     case Tok::AuditCap: {
       // subtractRequest = SubtractToken EQUAL TerminationID [LBRKT auditDescriptor RBRKT]
       // auditRequest = (AuditValueToken / AuditCapToken) EQUAL TerminationID LBRKT auditDescriptor RBRKT
-      Tok t = kw(run);
       cmd.type = {PRSNT_NODEF, static_cast<U8>(t == Tok::Subtract     ? MGT_SUB
                                                : t == Tok::AuditValue ? MGT_AUDITVAL
                                                                       : MGT_AUDITCAP)};
@@ -148,7 +151,7 @@ bool Decoder::serviceChangeCommon(Tok t, std::string_view run, ServiceChangeComm
       once(seen[kProfile], "Profile appears twice");
       s_.expect('=');
       std::string_view p = word();
-      size_t slash = p.find('/');
+      size_t slash = findChar(p, '/');
       if (slash == std::string_view::npos) s_.failSyntax("expected profile/version");
       c.prof.pres.pres = PRSNT_NODEF;
       name(c.prof.name, p.substr(0, slash));

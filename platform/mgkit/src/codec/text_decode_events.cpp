@@ -12,6 +12,33 @@ enum Once { kEmbed, kKeepActive, kDigitMap, kStream, kSignalType, kDuration, kNo
 
 }  // namespace
 
+// The parameters an event and an embedded event share, with the same codes
+// and members: KeepActive, eventDM, eventStream, eventOther.
+template <class P>
+void Decoder::eventParameter(Tok t, std::string_view p, P& par, U8 seen[]) {
+  switch (t) {
+    case Tok::KeepActive:
+      once(seen[kKeepActive], "KeepActive appears twice");
+      par.type = {PRSNT_NODEF, 5};
+      par.u.ka = 1;
+      return;
+    case Tok::DigitMap:
+      once(seen[kDigitMap], "DigitMap appears twice");
+      par.type = {PRSNT_NODEF, 4};
+      return eventDigitMap(par.u.dm);
+    case Tok::Stream:
+      once(seen[kStream], "Stream appears twice");
+      par.type = {PRSNT_NODEF, 1};
+      s_.expect('=');
+      par.u.streamId = {PRSNT_NODEF, uint16(word())};
+      return;
+    default:
+      par.type = {PRSNT_NODEF, 0};
+      name(par.u.other.name, p);
+      parmValue(par.u.other.val);
+  }
+}
+
 // eventsDescriptor = EventsToken [EQUAL RequestID LBRKT requestedEvent *(COMMA requestedEvent) RBRKT]
 void Decoder::eventsDescriptor(MgMgcoReqEvtDesc& e) {
   e.pres.pres = PRSNT_NODEF;
@@ -46,31 +73,14 @@ void Decoder::requestedEvent(MgMgcoReqEvt& e, std::string_view run) {
   do {
     std::string_view p = word();
     MgMgcoEvtPar& par = *parms.add();
-    switch (kw(p)) {
+    Tok t = kw(p);
+    switch (t) {
       case Tok::Embed:
         once(seen[kEmbed], "Embed appears twice");
         embed(par);
         break;
-      case Tok::KeepActive:
-        once(seen[kKeepActive], "KeepActive appears twice");
-        par.type = {PRSNT_NODEF, 5};
-        par.u.ka = 1;
-        break;
-      case Tok::DigitMap:
-        once(seen[kDigitMap], "DigitMap appears twice");
-        par.type = {PRSNT_NODEF, 4};
-        eventDigitMap(par.u.dm);
-        break;
-      case Tok::Stream:
-        once(seen[kStream], "Stream appears twice");
-        par.type = {PRSNT_NODEF, 1};
-        s_.expect('=');
-        par.u.streamId = {PRSNT_NODEF, uint16(word())};
-        break;
       default:
-        par.type = {PRSNT_NODEF, 0};
-        name(par.u.other.name, p);
-        parmValue(par.u.other.val);
+        eventParameter(t, p, par, seen);
     }
   } while (next());
 }
@@ -121,7 +131,8 @@ void Decoder::secondEvent(MgMgcoEvtSec& e, std::string_view run) {
   do {
     std::string_view p = word();
     MgMgcoEvtParSec& par = *parms.add();
-    switch (kw(p)) {
+    Tok t = kw(p);
+    switch (t) {
       case Tok::Embed:
         once(seen[kEmbed], "Embed appears twice");
         par.type = {PRSNT_NODEF, 2};
@@ -130,26 +141,8 @@ void Decoder::secondEvent(MgMgcoEvtSec& e, std::string_view run) {
         signalsDescriptor(par.u.embSig);
         close();
         break;
-      case Tok::KeepActive:
-        once(seen[kKeepActive], "KeepActive appears twice");
-        par.type = {PRSNT_NODEF, 5};
-        par.u.ka = 1;
-        break;
-      case Tok::DigitMap:
-        once(seen[kDigitMap], "DigitMap appears twice");
-        par.type = {PRSNT_NODEF, 4};
-        eventDigitMap(par.u.dm);
-        break;
-      case Tok::Stream:
-        once(seen[kStream], "Stream appears twice");
-        par.type = {PRSNT_NODEF, 1};
-        s_.expect('=');
-        par.u.streamId = {PRSNT_NODEF, uint16(word())};
-        break;
       default:
-        par.type = {PRSNT_NODEF, 0};
-        name(par.u.other.name, p);
-        parmValue(par.u.other.val);
+        eventParameter(t, p, par, seen);
     }
   } while (next());
 }

@@ -3,7 +3,6 @@
 // extension names and the MID forms.
 #include <arpa/inet.h>
 
-#include <cstdio>
 #include <cstring>
 
 #include "codec/text_decoder.h"
@@ -26,30 +25,43 @@ struct MidParts {
   std::string_view name;  // Domain: between the brackets; Device: the pathNAME
   bool hasPort = false;
   U16 port = 0;
+  bool asWritten = false;  // the canonical text is the text as read
 };
 
 U8 hexNibble(char c) { return static_cast<U8>(c <= '9' ? c - '0' : lowerChar(c) - 'a' + 10); }
 
-// IPv4address = V4hex DOT V4hex DOT V4hex DOT V4hex; V4hex = 1*3(DIGIT) ; "0".."255"
-bool parseIpv4(std::string_view s, U8 out[4]) {
+// IPv4address = V4hex DOT V4hex DOT V4hex DOT V4hex; V4hex = 1*3(DIGIT) ; "0".."255",
+// read up to the "]" it stands before. *plain: no part has a leading zero.
+bool readIpv4(Scanner& s, U8 out[4], bool* plain) {
+  *plain = true;
   for (int part = 0; part < 4; ++part) {
-    size_t dot = part < 3 ? s.find('.') : s.size();
-    uint32_t v = 0;
-    if (dot == std::string_view::npos || !parseDecimal(s.substr(0, dot), 3, 255, &v)) return false;
+    if (part) {
+      if (s.peek() != '.') return false;
+      s.advance();
+    }
+    int first = s.peek(), digits = 0;
+    unsigned v = 0;
+    for (int c = first; digits < 3 && c >= '0' && c <= '9'; c = s.peek(), ++digits) {
+      v = v * 10 + static_cast<unsigned>(c - '0');
+      s.advance();
+    }
+    if (digits == 0 || v > 255) return false;
+    if (first == '0' && digits > 1) *plain = false;
     out[part] = static_cast<U8>(v);
-    s.remove_prefix(part < 3 ? dot + 1 : dot);
   }
-  return true;
+  return s.peek() == ']';
 }
 
-void readPort(Scanner& s, MidParts& m) {
-  if (s.peek() != ':') return;
+// [":" portNumber]; false when the port has a leading zero.
+bool readPort(Scanner& s, MidParts& m) {
+  if (s.peek() != ':') return true;
   s.advance();
   std::string_view run = s.runOf(kDigit);
   uint32_t port = 0;
   if (!parseDecimal(run, 5, 0xFFFF, &port)) s.failSyntax("expected a port number");
   m.hasPort = true;
   m.port = static_cast<U16>(port);
+  return run.size() == 1 || run[0] != '0';
 }
 
 // mId = (( domainAddress / domainName ) [":" portNumber]) / mtpAddress / deviceName
@@ -58,6 +70,15 @@ MidParts readMid(Scanner& s) {
   size_t start = s.offset();
   if (s.peek() == '[') {
     s.advance();
+    Scanner mark = s;
+    if (readIpv4(s, m.addr, &m.asWritten)) {
+      s.advance();
+      m.kind = MidParts::V4;
+      m.addrLen = 4;
+      if (!readPort(s, m)) m.asWritten = false;
+      return m;
+    }
+    s = mark;
     std::string_view addr = s.runOf(kHex | kDigit);
     while (s.peek() == ':' || s.peek() == '.') {  // hexpart and IPv4 parts
       s.advance();
@@ -66,19 +87,16 @@ MidParts readMid(Scanner& s) {
     addr = std::string_view(addr.data(), s.offset() - start - 1);
     if (s.peek() != ']') s.failSyntax(Scanner::expected(']'));
     s.advance();
+    // Not a plain IPv4 address: IPv6, or no address at all.
     char text[64];
-    if (addr.size() >= sizeof text) s.failAt(start, kSyntaxError, "bad address");
+    if (findChar(addr, ':') == std::string_view::npos || addr.size() >= sizeof text)
+      s.failAt(start, kSyntaxError, "bad address");
     std::memcpy(text, addr.data(), addr.size());
     text[addr.size()] = '\0';
-    if (addr.find(':') == std::string_view::npos) {
-      if (!parseIpv4(addr, m.addr)) s.failAt(start, kSyntaxError, "bad IPv4 address");
-      m.kind = MidParts::V4;
-      m.addrLen = 4;
-    } else {
-      if (inet_pton(AF_INET6, text, m.addr) != 1) s.failAt(start, kSyntaxError, "bad IPv6 address");
-      m.kind = MidParts::V6;
-      m.addrLen = 16;
-    }
+    if (inet_pton(AF_INET6, text, m.addr) != 1) s.failAt(start, kSyntaxError, "bad IPv6 address");
+    m.kind = MidParts::V6;
+    m.addrLen = 16;
+    m.asWritten = false;  // inet_ntop writes the canonical form
     readPort(s, m);
     return m;
   }
@@ -89,7 +107,7 @@ MidParts readMid(Scanner& s) {
     s.advance();
     if (!isDomainName(m.name)) s.failAt(start, kSyntaxError, "bad domain name");
     m.kind = MidParts::Domain;
-    readPort(s, m);
+    m.asWritten = readPort(s, m);
     return m;
   }
   std::string_view run = s.safeRun();
@@ -114,6 +132,7 @@ MidParts readMid(Scanner& s) {
   if (!isPathName(run)) s.failAt(start, kSyntaxError, run.empty() ? "expected a MID" : "bad device name");
   m.kind = MidParts::Device;
   m.name = run;
+  m.asWritten = true;
   return m;
 }
 
@@ -144,7 +163,7 @@ void Decoder::terminationId(MgMgcoTermId& id) {
     if (!isPathName(run)) failRun(s_, run, "bad TerminationID");
     id.type = {PRSNT_NODEF, MGT_TERMID_OTHER};
     id.name.pres.pres = PRSNT_NODEF;
-    size_t at = run.find('@');
+    size_t at = findChar(run, '@');
     str(id.name.loc, run.substr(0, at));
     if (at != std::string_view::npos) str(id.name.dom, run.substr(at + 1));
   }
@@ -169,7 +188,7 @@ void Decoder::terminationIdList(MgMgcoTermIdLst& l) {
 
 // pkgdName = (PackageName SLASH ItemID) / (PackageName SLASH "*") / ("*" SLASH "*")
 void Decoder::pkgdName(std::string_view run, MgMgcoPkg& pkg, MgMgcoName& item) {
-  size_t slash = run.find('/');
+  size_t slash = findChar(run, '/');
   if (slash == std::string_view::npos) failRun(s_, run, "expected package/item");
   std::string_view p = run.substr(0, slash);
   std::string_view i = run.substr(slash + 1);
@@ -331,34 +350,59 @@ void Decoder::timeStamp(MgMgcoTimeStamp& t, std::string_view run) {
 // ---- MIDs ----
 
 void Decoder::midText(TknStrOSXL& t) {
+  size_t start = s_.offset();
   MidParts m = readMid(s_);
-  char text[96];
-  int n = 0;
+  if (m.asWritten)
+    return str(t, std::string_view(reinterpret_cast<const char*>(s_.at(start)), s_.offset() - start));
+  char text[96];  // the longest: "[" IPv6 "]:65535"
+  size_t n = 0;
+  auto put = [&](std::string_view s) {
+    std::memcpy(text + n, s.data(), s.size());
+    n += s.size();
+  };
+  auto decimal = [&](unsigned v) {
+    char digits[5];
+    size_t k = 0;
+    do {
+      digits[k++] = static_cast<char>('0' + v % 10);
+      v /= 10;
+    } while (v);
+    while (k) text[n++] = digits[--k];
+  };
   switch (m.kind) {
     case MidParts::V4:
-      n = std::snprintf(text, sizeof text, "[%u.%u.%u.%u]", m.addr[0], m.addr[1], m.addr[2], m.addr[3]);
+      for (size_t i = 0; i < 4; ++i) {
+        put(i ? "." : "[");
+        decimal(m.addr[i]);
+      }
+      put("]");
       break;
     case MidParts::V6: {
       char addr[INET6_ADDRSTRLEN];
       inet_ntop(AF_INET6, m.addr, addr, sizeof addr);
-      n = std::snprintf(text, sizeof text, "[%s]", addr);
+      put("[");
+      put(addr);
+      put("]");
       break;
     }
     case MidParts::Domain:
-      n = std::snprintf(text, sizeof text, "<%.*s>", static_cast<int>(m.name.size()), m.name.data());
+      put("<");
+      put(m.name);
+      put(">");
       break;
-    case MidParts::Mtp: {
-      n = std::snprintf(text, sizeof text, "MTP{");
-      for (size_t i = 0; i < m.addrLen; ++i) n += std::snprintf(text + n, sizeof text - n, "%02X", m.addr[i]);
-      n += std::snprintf(text + n, sizeof text - n, "}");
-      break;
-    }
-    case MidParts::Device:
-      str(t, m.name);
-      return;
+    default:  // Mtp
+      put("MTP{");
+      for (size_t i = 0; i < m.addrLen; ++i) {
+        text[n++] = "0123456789ABCDEF"[m.addr[i] >> 4];
+        text[n++] = "0123456789ABCDEF"[m.addr[i] & 15];
+      }
+      put("}");
   }
-  if (m.hasPort) n += std::snprintf(text + n, sizeof text - n, ":%u", m.port);
-  str(t, std::string_view(text, static_cast<size_t>(n)));
+  if (m.hasPort) {
+    put(":");
+    decimal(m.port);
+  }
+  str(t, std::string_view(text, n));
 }
 
 void Decoder::mid(MgMgcoMid& out) {
@@ -390,7 +434,7 @@ void Decoder::mid(MgMgcoMid& out) {
     case MidParts::Device: {
       out.type = {PRSNT_NODEF, MGT_MID_DEVICE};
       out.u.dName.pres.pres = PRSNT_NODEF;
-      size_t at = m.name.find('@');
+      size_t at = findChar(m.name, '@');
       str(out.u.dName.loc, m.name.substr(0, at));
       if (at != std::string_view::npos) str(out.u.dName.dom, m.name.substr(at + 1));
       break;

@@ -13,8 +13,16 @@ namespace mgkit::codec {
 
 namespace {
 
-// Block size of the decoded message's memory list.
-constexpr Size kMessageBlockSize = 4096;
+// Block size of a decoded message's memory list: its records take about
+// this many bytes a byte of text, so that most messages fit in one block.
+constexpr Size kRecordBytesPerTextByte = 16;
+constexpr Size kMinMessageBlock = 512;
+constexpr Size kMaxMessageBlock = 16384;
+
+Size messageBlockSize(size_t textBytes) {
+  Size size = textBytes * kRecordBytesPerTextByte;
+  return size < kMinMessageBlock ? kMinMessageBlock : size > kMaxMessageBlock ? kMaxMessageBlock : size;
+}
 
 }  // namespace
 
@@ -29,7 +37,7 @@ MgMgcoMsg* decodeText(const U8* data, size_t len, CodecError* err) {
     return nullptr;
   }
   Ptr p = nullptr;
-  if (cmAllocEvnt(sizeof(MgMgcoMsg), kMessageBlockSize, nullptr, &p) != ROK) {
+  if (cmAllocEvnt(sizeof(MgMgcoMsg), messageBlockSize(len), nullptr, &p) != ROK) {
     text::fillError(err, {text::kInsufficientResources, "no memory for the message", 0});
     return nullptr;
   }
@@ -83,32 +91,11 @@ void fillError(CodecError* err, const Failure& f) {
 
 // ---- memory and lists ----
 
-void* Decoder::allocate(size_t bytes) {
-  if (bytes > kMaxRecordBytes - recordBytes_)
-    s_.fail(kInsufficientResources, "message records over their bound");
-  recordBytes_ += bytes;
-  Ptr p = nullptr;
-  if (cmGetMem(&msg_->memCp, bytes, &p) != ROK) s_.fail(kInsufficientResources, "no memory for the message");
-  return p;
-}
+void Decoder::overRecordBound() const { s_.fail(kInsufficientResources, "message records over their bound"); }
 
-void** Decoder::growArray(void** old, U16 count, U16* cap) {
-  if (count >= kMaxListItems) s_.fail(kInsufficientResources, "list over 1024 items");
-  U16 more = *cap == 0 ? 2 : static_cast<U16>(*cap * 2);
-  if (more > kMaxListItems) more = kMaxListItems;
-  auto** arr = static_cast<void**>(allocate(sizeof(void*) * more));
-  if (count) std::memcpy(arr, old, sizeof(void*) * count);
-  *cap = more;
-  return arr;
-}
+void Decoder::noMemory() const { s_.fail(kInsufficientResources, "no memory for the message"); }
 
-void Decoder::str(TknStrOSXL& t, std::string_view bytes) {
-  auto* v = static_cast<U8*>(allocate(bytes.size() + 1));
-  std::memcpy(v, bytes.data(), bytes.size());
-  t.pres = PRSNT_NODEF;
-  t.len = static_cast<U16>(bytes.size());  // within the message, under 65536
-  t.val = v;
-}
+void Decoder::tooManyItems() const { s_.fail(kInsufficientResources, "list over 1024 items"); }
 
 void Decoder::strLower(TknStrOSXL& t, std::string_view bytes) {
   str(t, bytes);
@@ -117,35 +104,9 @@ void Decoder::strLower(TknStrOSXL& t, std::string_view bytes) {
 
 // ---- scanning helpers ----
 
-std::string_view Decoder::word() {
-  std::string_view w = s_.safeRun();
-  if (w.empty()) s_.failSyntax(s_.atEnd() ? "message ends too soon" : "unexpected character");
-  return w;
-}
+void Decoder::noWord() const { s_.failSyntax(s_.atEnd() ? "message ends too soon" : "unexpected character"); }
 
-Tok Decoder::kw(std::string_view w) const {
-  Tok t = keyword(w);
-  return t != Tok::None && sinceVersion(t) > version_ ? Tok::None : t;
-}
-
-void Decoder::open() {
-  s_.expect('{');
-  if (++depth_ > kMaxNesting) s_.fail(kInsufficientResources, "nesting over 16 braces");
-}
-
-void Decoder::close() {
-  s_.expect('}');
-  --depth_;
-}
-
-bool Decoder::next() {
-  if (s_.accept(',')) return true;
-  if (s_.accept('}')) {
-    --depth_;
-    return false;
-  }
-  s_.failSyntax("expected , or }");
-}
+void Decoder::tooDeep() const { s_.fail(kInsufficientResources, "nesting over 16 braces"); }
 
 U32 Decoder::uint32(std::string_view run) {
   uint32_t v = 0;
@@ -191,7 +152,7 @@ void Decoder::message() {
     if (!s_.skipLwsp()) s_.failSyntax("expected white space after the authentication header");
     run = word();
   }
-  size_t slash = run.find('/');
+  size_t slash = findChar(run, '/');
   if (slash == std::string_view::npos || keyword(run.substr(0, slash)) != Tok::Megacop)
     s_.failAt(s_.offset() - run.size(), kSyntaxError, "expected MEGACO");
   U8 v = version(run.substr(slash + 1));
@@ -348,7 +309,7 @@ void Decoder::responseAck(MgMgcoTxnRspAck& ack) {
     std::string_view run = word();
     MgMgcoTxnAck& a = *acks.add();
     a.pres.pres = PRSNT_NODEF;
-    size_t dash = run.find('-');
+    size_t dash = findChar(run, '-');
     if (dash == std::string_view::npos) {
       a.first = {PRSNT_NODEF, uint32(run)};
     } else {
@@ -395,8 +356,8 @@ void Decoder::actionRequest(MgMgcoActionReq& act) {
   std::optional<ListFill<MgMgcoCommandReq>> commands;
   do {
     std::string_view run = word();
+    Tok t = kw(run);
     if (!commands) {
-      Tok t = kw(run);
       if (contextProperty(t, act.cxtProps)) continue;
       if (t == Tok::ContextAudit) {
         if (act.cxtAud.pres.pres) s_.failSyntax("ContextAudit appears twice");
@@ -405,7 +366,7 @@ void Decoder::actionRequest(MgMgcoActionReq& act) {
       }
       commands.emplace(*this, act.cl.num, act.cl.cmds);
     }
-    commandRequest(*commands->add(), run);
+    commandRequest(*commands->add(), run, t);
   } while (next());
 }
 

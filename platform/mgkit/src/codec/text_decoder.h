@@ -10,8 +10,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
+#include "cm_mem_chunks.h"
 #include "codec/text_scanner.h"
 #include "codec/text_tokens.h"
 #include "mgkit/mgco.h"
@@ -47,7 +49,15 @@ class Decoder {
 
  private:
   // ---- memory and lists (text_decoder.cpp) ----
-  void* allocate(size_t bytes);
+  void* allocate(size_t bytes) {
+    if (bytes > kMaxRecordBytes - recordBytes_) overRecordBound();
+    recordBytes_ += bytes;
+    void* p = mgkit::getMem(&msg_->memCp, bytes);
+    if (!p) noMemory();
+    return p;
+  }
+  [[noreturn]] void overRecordBound() const;
+  [[noreturn]] void noMemory() const;
   template <class T>
   T* make() {
     return static_cast<T*>(allocate(sizeof(T)));
@@ -80,17 +90,59 @@ class Decoder {
   };
   // A pointer array for more than count elements, holding the first count
   // of old; fails past kMaxListItems.
-  void** growArray(void** old, U16 count, U16* cap);
-  void str(TknStrOSXL& t, std::string_view bytes);
+  void** growArray(void** old, U16 count, U16* cap) {
+    if (count >= kMaxListItems) tooManyItems();
+    U16 more = *cap == 0 ? kFirstListCapacity : static_cast<U16>(*cap * 2);
+    if (more > kMaxListItems) more = kMaxListItems;
+    auto** arr = static_cast<void**>(allocate(sizeof(void*) * more));
+    for (U16 i = 0; i < count; ++i) arr[i] = old[i];
+    *cap = more;
+    return arr;
+  }
+  static constexpr U16 kFirstListCapacity = 4;  // most lists are shorter
+  [[noreturn]] void tooManyItems() const;
+  void str(TknStrOSXL& t, std::string_view bytes) {
+    auto* v = static_cast<U8*>(allocate(bytes.size() + 1));
+    if (bytes.size() > 16)
+      std::memcpy(v, bytes.data(), bytes.size());
+    else
+      for (size_t i = 0; i < bytes.size(); ++i) v[i] = static_cast<U8>(bytes[i]);
+    t.pres = PRSNT_NODEF;
+    t.len = static_cast<U16>(bytes.size());  // within the message, under 65536
+    t.val = v;
+  }
   void strLower(TknStrOSXL& t, std::string_view bytes);
 
   // ---- scanning helpers (text_decoder.cpp) ----
-  std::string_view word();
-  Tok kw(std::string_view word) const;
-  Tok keywordRun();  // a run that must be a keyword of this version
-  void open();       // LBRKT
-  void close();      // RBRKT
-  bool next();       // COMMA: true, or RBRKT: false (consumed); else failure
+  std::string_view word() {
+    std::string_view w = s_.safeRun();
+    if (w.empty()) noWord();
+    return w;
+  }
+  [[noreturn]] void noWord() const;
+  // The keyword a word is in this message's version.
+  Tok kw(std::string_view word) const {
+    Tok t = keyword(word);
+    return t != Tok::None && sinceVersion(t) > version_ ? Tok::None : t;
+  }
+  // LBRKT
+  void open() {
+    s_.expect('{');
+    if (++depth_ > kMaxNesting) tooDeep();
+  }
+  [[noreturn]] void tooDeep() const;
+  // RBRKT
+  void close() {
+    s_.expect('}');
+    --depth_;
+  }
+  // COMMA: true, or RBRKT: false (both consumed); anything else fails.
+  bool next() {
+    if (s_.accept(',')) return true;
+    if (!s_.accept('}')) s_.failSyntax("expected , or }");
+    --depth_;
+    return false;
+  }
   U32 uint32(std::string_view run);
   U16 uint16(std::string_view run);
   U8 version(std::string_view run);
@@ -130,7 +182,7 @@ class Decoder {
   void propertyParm(MgMgcoPropParm& p, std::string_view run);
 
   // ---- commands and replies (text_decode_commands.cpp) ----
-  void commandRequest(MgMgcoCommandReq& c, std::string_view run);
+  void commandRequest(MgMgcoCommandReq& c, std::string_view run, Tok t);  // t: the keyword run is
   void ammRequest(MgMgcoAmmReq& r);
   void notifyRequest(MgMgcoNtfyReq& r);
   void serviceChangeRequest(MgMgcoSvcChgReq& r);
@@ -166,6 +218,8 @@ class Decoder {
   void embed(MgMgcoEvtPar& p);
   void embedFirst(MgMgcoEmbedFirst& f);
   void secondEvent(MgMgcoEvtSec& e, std::string_view run);
+  template <class P>
+  void eventParameter(Tok t, std::string_view p, P& par, U8 seen[]);  // what both event levels share
   void eventDigitMap(MgMgcoEvtDM& dm);
   void eventSpecParms(MgMgcoEvtParLst& pl);  // stream and other parameters
   void eventBuffer(MgMgcoEvBufDesc& b);

@@ -121,11 +121,15 @@ void Encoder::localDescriptor(Tok t, const MgMgcoLocalDesc& d) {
     if (is(static_cast<uint8_t>(sdp[0]), kWsp | kEol) || sdp[0] == ';')
       invalid("SDP starting with white space");
     if (sdp.back() == '\\') invalid("SDP ending in a backslash");
+    if (std::memchr(sdp.data(), '\0', sdp.size())) invalid("NUL in SDP");
     put('\n');
-    for (char c : sdp) {
-      if (c == '\0') invalid("NUL in SDP");
-      if (c == '}') put('\\');
-      put(c);
+    for (;;) {
+      const void* brace = std::memchr(sdp.data(), '}', sdp.size());
+      size_t upTo = brace ? static_cast<size_t>(static_cast<const char*>(brace) - sdp.data()) : sdp.size();
+      put(sdp.substr(0, upTo));
+      if (!brace) break;
+      put("\\}");
+      sdp.remove_prefix(upTo + 1);
     }
   }
   put('}');

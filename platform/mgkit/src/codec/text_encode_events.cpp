@@ -19,20 +19,40 @@ void Encoder::eventsDescriptor(const MgMgcoReqEvtDesc& e) {
   put('}');
 }
 
+// The parameters an event and an embedded event share, with the same codes
+// and members (eventOther, eventStream, eventDM, KeepActive); false for any
+// other.
+template <class P>
+bool Encoder::eventParameter(const P& p) {
+  if (!p.type.pres) invalid("event parameter without a type");
+  switch (p.type.val) {
+    case 0:
+      name(p.u.other.name);
+      parmValue(p.u.other.val);
+      return true;
+    case 1:
+      put(Tok::Stream, '=');
+      num(p.u.streamId.val);
+      return true;
+    case 4:
+      eventDigitMap(p.u.dm);
+      return true;
+    case 5:
+      put(Tok::KeepActive);
+      return true;
+    default:
+      return false;
+  }
+}
+
 // requestedEvent = pkgdName [LBRKT eventParameter *(COMMA eventParameter) RBRKT]
 void Encoder::requestedEvent(const MgMgcoReqEvt& e) {
   pkgdName(e.pkg, e.name);
   if (!has(e.pl.num)) return;
   put('{');
   list(e.pl.num, e.pl.parms, "null event parameter", [&](const MgMgcoEvtPar& p) {
-    if (!p.type.pres) invalid("event parameter without a type");
+    if (eventParameter(p)) return;
     switch (p.type.val) {
-      case 0:
-        name(p.u.other.name);
-        return parmValue(p.u.other.val);
-      case 1:
-        put(Tok::Stream, '=');
-        return num(p.u.streamId.val);
       case 2:
         // embedWithSig = EmbedToken LBRKT signalsDescriptor [COMMA embedFirst] RBRKT
         put(Tok::Embed, '{');
@@ -46,10 +66,6 @@ void Encoder::requestedEvent(const MgMgcoReqEvt& e) {
         put(Tok::Embed, '{');
         embedFirst(p.u.embNoSig);
         return put('}');
-      case 4:
-        return eventDigitMap(p.u.dm);
-      case 5:
-        return put(Tok::KeepActive);
       default:
         noTextForm("no text form for this event parameter");
     }
@@ -72,25 +88,11 @@ void Encoder::embedFirst(const MgMgcoEmbedFirst& f) {
     if (!has(e.pl.num)) return;
     put('{');
     list(e.pl.num, e.pl.parms, "null event parameter", [&](const MgMgcoEvtParSec& p) {
-      if (!p.type.pres) invalid("event parameter without a type");
-      switch (p.type.val) {
-        case 0:
-          name(p.u.other.name);
-          return parmValue(p.u.other.val);
-        case 1:
-          put(Tok::Stream, '=');
-          return num(p.u.streamId.val);
-        case 2:
-          put(Tok::Embed, '{');
-          signalsDescriptor(p.u.embSig);
-          return put('}');
-        case 4:
-          return eventDigitMap(p.u.dm);
-        case 5:
-          return put(Tok::KeepActive);
-        default:
-          noTextForm("no text form for this event parameter");
-      }
+      if (eventParameter(p)) return;
+      if (p.type.val != 2) noTextForm("no text form for this event parameter");
+      put(Tok::Embed, '{');
+      signalsDescriptor(p.u.embSig);
+      put('}');
     });
     put('}');
   });

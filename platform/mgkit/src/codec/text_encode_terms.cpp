@@ -30,17 +30,21 @@ void Encoder::termId(const MgMgcoTermId& id) {
     case MGT_TERMID_CHOOSE:
       return put('$');
     case MGT_TERMID_OTHER: {
+      // pathNAME: ["*"], a letter or digit, then path characters; ["@" pathDomainName]
       std::string_view loc = bytes(id.name.loc), dom = bytes(id.name.dom);
-      // Read back, "*", "$" and "ROOT" would be the other types.
-      if (!isPathLocal(loc) || loc == "*" || equalsIgnoringCase(loc, "ROOT")) invalid("bad TerminationID");
-      if (id.name.dom.pres && (!isPathDomain(dom) || loc.size() + 1 + dom.size() > kMaxNameLength))
+      size_t first = !loc.empty() && loc[0] == '*' ? 1 : 0;
+      bool hasDom = id.name.dom.pres;
+      if (first >= loc.size() || !is(static_cast<uint8_t>(loc[first]), kAlpha | kDigit) ||
+          loc.size() + (hasDom ? dom.size() + 1 : 0) > kMaxNameLength)
         invalid("bad TerminationID");
-      if (loc.size() > kMaxNameLength) invalid("bad TerminationID");
-      put(loc);
-      if (id.name.dom.pres) {
-        put('@');
-        put(dom);
-      }
+      // Read back, "ROOT" would be the root termination.
+      if (!hasDom && loc.size() == 4 && equalsIgnoringCase(loc, "ROOT")) invalid("bad TerminationID");
+      putChecked(loc, kPathChar, "bad TerminationID");
+      if (!hasDom) return;
+      if (dom.empty() || (!is(static_cast<uint8_t>(dom[0]), kAlpha | kDigit) && dom[0] != '*'))
+        invalid("bad TerminationID");
+      put('@');
+      putChecked(dom, kDomainChar, "bad TerminationID");
       return;
     }
     default:
@@ -86,8 +90,8 @@ void Encoder::name(const MgMgcoName& n) {
 
 void Encoder::name(const TknStrOSXL& t) {
   std::string_view s = bytes(t);
-  if (!isName(s)) invalid("bad name");
-  put(s);
+  if (s.empty() || s.size() > kMaxNameLength || !is(static_cast<uint8_t>(s[0]), kAlpha)) invalid("bad name");
+  putChecked(s, kNameChar, "bad name");
 }
 
 void Encoder::requestId(const MgMgcoRequestId& id) {

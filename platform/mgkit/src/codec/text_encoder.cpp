@@ -2,24 +2,49 @@
 // transaction, action and command levels.
 #include "codec/text_encoder.h"
 
+#include <array>
+
 #include "codec/mgco_codec.h"
 #include "codec/text_decoder.h"
 #include "mgkit/mgco_values.h"
 
 namespace mgkit::codec {
 
+namespace {
+
+// The text is written here first: a bound check and a copy a write, then one
+// copy out. A message of the most the decoder reads, per thread.
+thread_local char tText[text::kMaxTextMessageBytes + text::Encoder::kSlack];
+
+// The MID last found good: a sender writes its own MID again and again.
+constexpr size_t kMidCache = 80;
+thread_local char tMid[kMidCache];
+thread_local size_t tMidLen = 0;
+
+bool knownMid(std::string_view mid) {
+  if (mid.size() == tMidLen && tMidLen && std::memcmp(mid.data(), tMid, tMidLen) == 0) return true;
+  if (!text::isMidText(mid)) return false;
+  if (mid.size() <= kMidCache) {
+    std::memcpy(tMid, mid.data(), mid.size());
+    tMidLen = mid.size();
+  }
+  return true;
+}
+
+}  // namespace
+
 bool encodeText(const MgMgcoMsg& msg, std::string* out, CodecError* err) {
   if (err) *err = CodecError{};
   if (!out) return false;
   out->clear();
-  text::Encoder e(out);
+  text::Encoder e(tText, tText + text::kMaxTextMessageBytes);
   try {
     e.message(msg);
+    out->assign(e.written());
     return true;
   } catch (const text::Failure& f) {
     text::fillError(err, f);
   }
-  out->clear();
   return false;
 }
 
@@ -27,14 +52,42 @@ namespace text {
 
 // ---- output ----
 
+namespace {
+
+// "00" "01" ... "99": two digits a division.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> t{};
+  for (int i = 0; i < 100; ++i) {
+    t[2 * i] = static_cast<char>('0' + i / 10);
+    t[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return t;
+}();
+
+}  // namespace
+
 void Encoder::num(U32 v) {
   char digits[10];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v);
-  while (n) put(digits[--n]);
+  char* p = digits + sizeof digits;
+  while (v >= 100) {
+    U32 pair = v % 100;
+    v /= 100;
+    p -= 2;
+    p[0] = kDigitPairs[2 * pair];
+    p[1] = kDigitPairs[2 * pair + 1];
+  }
+  if (v >= 10) {
+    p -= 2;
+    p[0] = kDigitPairs[2 * v];
+    p[1] = kDigitPairs[2 * v + 1];
+  } else {
+    *--p = static_cast<char>('0' + v);
+  }
+  // At most ten digits: within the slack.
+  if (cur_ > end_) tooLong();
+  char* out = cur_;
+  while (p < digits + sizeof digits) *out++ = *p++;
+  cur_ = out;
 }
 
 void Encoder::hex(U32 v) {
@@ -48,13 +101,10 @@ void Encoder::hex(U32 v) {
   while (n) put(digits[--n]);
 }
 
+void Encoder::tooLong() const { fail(kInsufficientResources, "message over 65536 bytes"); }
+
 void Encoder::needVersion2(const char* what) const {
   if (version_ < 2) noTextForm(what);
-}
-
-std::string_view Encoder::bytes(const TknStrOSXL& t) {
-  if (!t.pres || !t.val) return {};
-  return {reinterpret_cast<const char*>(t.val), t.len};
 }
 
 // ---- message ----
@@ -68,7 +118,7 @@ void Encoder::message(const MgMgcoMsg& m) {
   num(version_);
   put(' ');
   std::string_view mid = bytes(m.mid);
-  if (!isMidText(mid)) invalid("bad MID");
+  if (!knownMid(mid)) invalid("bad MID");
   put(mid);
   put('\n');
   if (!m.body.type.pres) invalid("message without a body");

@@ -1,11 +1,13 @@
 // The writer of H.248 text: the records of mgco.h in, compact text out
-// (short tokens, no white space but the header's). One method a construct,
+// (short tokens, no white space but the header's and a line end before an
+// SDP), no longer than the decoder reads. One method a construct,
 // in one file per group of constructs (text_encode_*.cpp). Every name,
 // string and number is checked against what the decoder reads back before
 // it is written; what has no form in text, or would read back otherwise,
 // is refused with a Failure.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -17,27 +19,70 @@ namespace mgkit::codec::text {
 
 class Encoder {
  public:
-  explicit Encoder(std::string* out) : out_(*out) {}
+  // Writes into [begin, end): the most one message may hold; the buffer
+  // goes on for kSlack bytes after end, for the writes of a few bytes that
+  // check the bound before they write, not after.
+  static constexpr size_t kSlack = 16;
+  Encoder(char* begin, char* end) : begin_(begin), cur_(begin), end_(end) {}
 
   void message(const MgMgcoMsg& m);
+  // The text, once it is no longer than the most a message may hold.
+  std::string_view written() const {
+    if (cur_ > end_) tooLong();
+    return {begin_, static_cast<size_t>(cur_ - begin_)};
+  }
 
  private:
   // ---- output (text_encoder.cpp) ----
-  void put(char c) { out_.push_back(c); }
-  void put(std::string_view s) { out_.append(s.data(), s.size()); }
-  void put(Tok t) { put(shortForm(t)); }
+  void put(char c) {
+    if (cur_ > end_) tooLong();
+    *cur_++ = c;
+  }
+  // The loops below write through a local pointer: a store through a
+  // char* could change cur_ itself, so the compiler would reload it each
+  // time.
+  void put(std::string_view s) {
+    if (cur_ > end_ || s.size() > static_cast<size_t>(end_ - cur_)) tooLong();
+    if (s.size() > 16) {
+      std::memcpy(cur_, s.data(), s.size());
+      cur_ += s.size();
+      return;
+    }
+    char* p = cur_;
+    for (char c : s) *p++ = c;  // most writes are a few bytes: no call
+    cur_ = p;
+  }
+  void put(Tok t) {
+    const ShortForm& f = shortFormOf(t);
+    if (cur_ > end_) tooLong();
+    std::memcpy(cur_, f.text, sizeof f.text);
+    cur_ += f.len;
+  }
+  // Writes s when each byte is of the given classes, else refuses it.
+  // Writes s when each of its bytes is of the class (one CharClass bit),
+  // else refuses it.
+  void putChecked(std::string_view s, uint16_t cls, const char* what) {
+    if (!allOf(s, cls)) invalid(what);
+    put(s);
+  }
   void put(Tok t, char c) {
     put(t);
     put(c);
   }
   void num(U32 v);
   void hex(U32 v);
-  [[noreturn]] void fail(U16 code, const char* text) const { throw Failure{code, text, out_.size()}; }
+  [[noreturn]] void fail(U16 code, const char* text) const {
+    throw Failure{code, text, static_cast<size_t>(cur_ - begin_)};
+  }
+  [[noreturn]] void tooLong() const;
   [[noreturn]] void invalid(const char* text) const { fail(kSyntaxError, text); }
   [[noreturn]] void noTextForm(const char* text) const { fail(kNotImplemented, text); }
   void needVersion2(const char* what) const;
   static bool has(const TknU16& num) { return num.pres && num.val; }
-  static std::string_view bytes(const TknStrOSXL& t);
+  static std::string_view bytes(const TknStrOSXL& t) {
+    if (!t.pres || !t.val) return {};
+    return {reinterpret_cast<const char*>(t.val), t.len};
+  }
   // Writes each element with f, commas between; refuses an absent or empty list
   // or a null element.
   template <class T, class F>
@@ -105,6 +150,8 @@ class Encoder {
   void eventsDescriptor(const MgMgcoReqEvtDesc& e);
   void requestedEvent(const MgMgcoReqEvt& e);
   void embedFirst(const MgMgcoEmbedFirst& f);
+  template <class P>
+  bool eventParameter(const P& p);  // what both event levels share
   void eventDigitMap(const MgMgcoEvtDM& dm);
   void eventSpecParms(const MgMgcoEvtParLst& pl);
   void eventBuffer(const MgMgcoEvBufDesc& b);
@@ -127,7 +174,9 @@ class Encoder {
   void serviceChangeCommon(const MgMgcoMid& addr, const MgMgcoMid& mgcId, const MgMgcoSvcChgProf& prof,
                            const TknU8& ver, const MgMgcoTimeStamp& time, bool& first);
 
-  std::string& out_;
+  char* begin_;
+  char* cur_;
+  char* end_;
   U8 version_ = 1;
 };
 

@@ -51,6 +51,7 @@ class Scanner {
 
   // LWSP: any run of WSP, EOL and comments. True when it skipped anything.
   bool skipLwsp() {
+    if (cur_ == end_ || !is(*cur_, kLwsp)) return false;  // compact text has none
     const U8* start = cur_;
     while (cur_ < end_) {
       if (is(*cur_, kWsp | kEol))
@@ -90,7 +91,7 @@ class Scanner {
     return view(start, cur_);
   }
   // A run of the given classes at the cursor.
-  std::string_view runOf(uint8_t classes) {
+  std::string_view runOf(uint16_t classes) {
     const U8* start = cur_;
     while (cur_ < end_ && is(*cur_, classes)) ++cur_;
     return view(start, cur_);

@@ -12,10 +12,6 @@ bool all(std::string_view s, Pred pred) {
   return true;
 }
 
-bool nameChar(uint8_t c) { return is(c, kAlpha | kDigit) || c == '_'; }
-bool pathChar(uint8_t c) { return nameChar(c) || c == '/' || c == '*' || c == '$'; }
-bool domainChar(uint8_t c) { return is(c, kAlpha | kDigit) || c == '-' || c == '*' || c == '.'; }
-
 }  // namespace
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
@@ -33,7 +29,7 @@ bool hasUpperCase(std::string_view s) {
 
 bool isName(std::string_view s) {
   return !s.empty() && s.size() <= kMaxNameLength && is(static_cast<uint8_t>(s[0]), kAlpha) &&
-         all(s, nameChar);
+         allOf(s, kNameChar);
 }
 
 bool isExtensionName(std::string_view s) {
@@ -42,17 +38,17 @@ bool isExtensionName(std::string_view s) {
 
 bool isPathLocal(std::string_view s) {
   if (!s.empty() && s[0] == '*') s.remove_prefix(1);
-  return !s.empty() && is(static_cast<uint8_t>(s[0]), kAlpha | kDigit) && all(s, pathChar);
+  return !s.empty() && is(static_cast<uint8_t>(s[0]), kAlpha | kDigit) && allOf(s, kPathChar);
 }
 
 bool isPathDomain(std::string_view s) {
   return !s.empty() && s.size() <= kMaxNameLength &&
-         (is(static_cast<uint8_t>(s[0]), kAlpha | kDigit) || s[0] == '*') && all(s, domainChar);
+         (is(static_cast<uint8_t>(s[0]), kAlpha | kDigit) || s[0] == '*') && allOf(s, kDomainChar);
 }
 
 bool isPathName(std::string_view s) {
   if (s.empty() || s.size() > kMaxNameLength) return false;
-  size_t at = s.find('@');
+  size_t at = findChar(s, '@');
   if (at == std::string_view::npos) return isPathLocal(s);
   return isPathLocal(s.substr(0, at)) && isPathDomain(s.substr(at + 1));
 }
@@ -62,13 +58,9 @@ bool isDomainName(std::string_view s) {
          all(s, [](uint8_t c) { return is(c, kAlpha | kDigit) || c == '-' || c == '.'; });
 }
 
-bool isSafeRun(std::string_view s) {
-  return !s.empty() && all(s, [](uint8_t c) { return is(c, kSafe); });
-}
+bool isSafeRun(std::string_view s) { return !s.empty() && allOf(s, kSafe); }
 
-bool isQuotable(std::string_view s) {
-  return all(s, [](uint8_t c) { return is(c, kQuoted); });
-}
+bool isQuotable(std::string_view s) { return allOf(s, kQuoted); }
 
 bool parseDecimal(std::string_view s, size_t maxDigits, uint32_t max, uint32_t* out) {
   if (s.empty() || s.size() > maxDigits) return false;
@@ -80,11 +72,6 @@ bool parseDecimal(std::string_view s, size_t maxDigits, uint32_t max, uint32_t* 
   if (v > max) return false;
   *out = static_cast<uint32_t>(v);
   return true;
-}
-
-bool isDigitMapLetter(int c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'k') || (c >= 'A' && c <= 'K') || c == 'L' || c == 'l' ||
-         c == 'S' || c == 's' || c == 'Z' || c == 'z';
 }
 
 // digitMap = (digitString / "(" digitStringList ")"); digitString = 1*(digitPosition [DOT]);

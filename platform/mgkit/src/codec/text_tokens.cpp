@@ -1,6 +1,6 @@
-// Keyword table of H.248 text and its case-blind lookup: an open-addressed
-// hash table built at compile time, so that telling a keyword from a name
-// costs one hash over the word and one comparison.
+// Keyword table of H.248 text and its case-blind lookup: a perfect hash of
+// the folded forms, built at compile time, so that telling a keyword from a
+// name costs one slot and one comparison.
 #include "codec/text_tokens.h"
 
 #include <array>
@@ -126,57 +126,138 @@ constexpr bool inOrder() {
 }
 static_assert(inOrder(), "kKeywords must follow the order of Tok");
 
-constexpr char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c; }
-
-constexpr uint32_t hashOf(std::string_view w) {
-  uint32_t h = 2166136261u;
-  for (char c : w) h = (h ^ static_cast<uint8_t>(lower(c))) * 16777619u;
-  return h;
+// A keyword is made of letters, digits and the "!" of MEGACO; on those,
+// c | 0x20 folds the case of a letter and leaves the others as they are.
+constexpr bool keywordChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '!';
 }
+constexpr char fold(char c) { return static_cast<char>(c | 0x20); }
 
-constexpr bool sameWord(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
-
-constexpr size_t kSlots = 512;  // a power of two, over twice the forms
 constexpr size_t kLongestKeyword = 22;
 
-struct Slot {
-  std::string_view form;
-  Tok tok = Tok::None;
-};
-
-constexpr std::array<Slot, kSlots> buildTable() {
-  std::array<Slot, kSlots> table{};
-  for (size_t i = 1; i < static_cast<size_t>(Tok::Count_); ++i) {
-    for (std::string_view form : {kKeywords[i].longForm, kKeywords[i].shortForm}) {
-      size_t at = hashOf(form) & (kSlots - 1);
-      while (table[at].tok != Tok::None && !sameWord(table[at].form, form)) at = (at + 1) & (kSlots - 1);
-      table[at] = Slot{form, kKeywords[i].tok};
-    }
-  }
-  return table;
+// A word's length and its first two and last two characters, folded: no
+// two keyword forms share them.
+constexpr uint64_t keyOf(std::string_view w) {
+  size_t n = w.size();
+  auto f = [](char c) { return static_cast<uint64_t>(static_cast<uint8_t>(fold(c))); };
+  return f(w[0]) | f(w[n > 1 ? 1 : 0]) << 8 | f(w[n - 1]) << 16 | f(w[n > 1 ? n - 2 : 0]) << 24 |
+         static_cast<uint64_t>(n) << 32;
 }
 
-constexpr std::array<Slot, kSlots> kTable = buildTable();
+// A perfect hash of the keys onto kIndexBits bits: a multiplier found at
+// compile time under which no two forms meet, so that a lookup is one slot.
+constexpr int kIndexBits = 12;  // found within a few dozen tries, inside every compiler's constexpr budget
+constexpr size_t kIndexSlots = size_t{1} << kIndexBits;
+constexpr size_t slotOf(uint64_t key, uint64_t mul) {
+  return static_cast<size_t>((key * mul) >> (64 - kIndexBits));
+}
+
+struct Form {
+  char folded[kLongestKeyword] = {};
+  size_t len = 0;
+  Tok tok = Tok::None;
+};
+constexpr size_t kMaxForms = 2 * static_cast<size_t>(Tok::Count_);
+
+struct Forms {
+  std::array<Form, kMaxForms> form{};
+  std::array<uint64_t, kMaxForms> key{};
+  size_t count = 0;
+};
+
+constexpr Forms buildForms() {
+  Forms f{};
+  for (size_t i = 1; i < static_cast<size_t>(Tok::Count_); ++i) {
+    for (std::string_view s : {kKeywords[i].longForm, kKeywords[i].shortForm}) {
+      bool known = false;
+      for (size_t k = 0; k < f.count; ++k)
+        if (f.key[k] == keyOf(s) && f.form[k].tok == kKeywords[i].tok) known = true;
+      if (known) continue;  // a keyword without a short form
+      Form& form = f.form[f.count];
+      for (char ch : s) form.folded[form.len++] = fold(ch);
+      form.tok = kKeywords[i].tok;
+      f.key[f.count++] = keyOf(s);
+    }
+  }
+  return f;
+}
+constexpr Forms kForms = buildForms();
+
+constexpr uint64_t findMultiplier() {
+  for (uint64_t m = 1; m < 100000; m += 2) {
+    uint64_t mul = (m * 0x9E3779B97F4A7C15u) | 1;
+    std::array<bool, kIndexSlots> used{};
+    bool clash = false;
+    for (size_t k = 0; k < kForms.count && !clash; ++k) {
+      size_t at = slotOf(kForms.key[k], mul);
+      clash = used[at];
+      used[at] = true;
+    }
+    if (!clash) return mul;
+  }
+  return 0;
+}
+constexpr uint64_t kMultiplier = findMultiplier();
+static_assert(kMultiplier != 0, "no perfect hash of the keywords: widen kIndexBits");
+
+// Slot to form number + 1; 0 for none.
+constexpr std::array<uint8_t, kIndexSlots> buildIndex() {
+  std::array<uint8_t, kIndexSlots> index{};
+  for (size_t k = 0; k < kForms.count; ++k)
+    index[slotOf(kForms.key[k], kMultiplier)] = static_cast<uint8_t>(k + 1);
+  return index;
+}
+constexpr std::array<uint8_t, kIndexSlots> kIndex = buildIndex();
+static_assert(kForms.count < 255);
+
+constexpr bool allKeywordChars() {
+  for (const Keyword& k : kKeywords)
+    for (std::string_view form : {k.longForm, k.shortForm})
+      for (char c : form)
+        if (!keywordChar(c) || form.size() > kLongestKeyword) return false;
+  return true;
+}
+static_assert(allKeywordChars());
+
+constexpr std::array<ShortForm, kShortFormSlots> buildShortForms() {
+  std::array<ShortForm, kShortFormSlots> forms{};
+  for (size_t i = 0; i < static_cast<size_t>(Tok::Count_); ++i) {
+    std::string_view s = kKeywords[i].shortForm;
+    for (size_t k = 0; k < s.size() && k < sizeof forms[i].text; ++k) forms[i].text[k] = s[k];
+    forms[i].len = static_cast<uint8_t>(s.size());
+  }
+  return forms;
+}
+
+constexpr bool shortFormsFit() {
+  for (const Keyword& k : kKeywords)
+    if (k.shortForm.size() > sizeof(ShortForm::text)) return false;
+  return true;
+}
+static_assert(shortFormsFit());
+
+constexpr std::array<uint8_t, static_cast<size_t>(Tok::Count_)> buildSince() {
+  std::array<uint8_t, static_cast<size_t>(Tok::Count_)> since{};
+  for (size_t i = 0; i < since.size(); ++i) since[i] = static_cast<uint8_t>(kKeywords[i].since);
+  return since;
+}
 
 }  // namespace
 
+extern const std::array<ShortForm, kShortFormSlots> kShortForms = buildShortForms();
+extern const std::array<uint8_t, static_cast<size_t>(Tok::Count_)> kSinceVersion = buildSince();
+
 Tok keyword(std::string_view word) {
-  if (word.empty() || word.size() > kLongestKeyword) return Tok::None;
-  size_t at = hashOf(word) & (kSlots - 1);
-  while (kTable[at].tok != Tok::None) {
-    if (sameWord(kTable[at].form, word)) return kTable[at].tok;
-    at = (at + 1) & (kSlots - 1);
-  }
-  return Tok::None;
+  size_t n = word.size();
+  if (n == 0 || n > kLongestKeyword) return Tok::None;
+  uint8_t at = kIndex[slotOf(keyOf(word), kMultiplier)];
+  if (at == 0) return Tok::None;
+  const Form& f = kForms.form[at - 1];
+  if (f.len != n) return Tok::None;
+  // No SafeChar but a keyword character folds onto a keyword character.
+  for (size_t i = 0; i < n; ++i)
+    if (fold(word[i]) != f.folded[i]) return Tok::None;
+  return f.tok;
 }
-
-std::string_view shortForm(Tok t) { return kKeywords[static_cast<size_t>(t)].shortForm; }
-
-int sinceVersion(Tok t) { return kKeywords[static_cast<size_t>(t)].since; }
 
 }  // namespace mgkit::codec::text

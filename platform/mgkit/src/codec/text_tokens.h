@@ -4,6 +4,8 @@
 // short form.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -110,13 +112,30 @@ enum class Tok : uint8_t {
   Count_
 };
 
-// The keyword a word is, whatever its case; Tok::None for any other word.
+// The keyword a word (a run of SafeChars) is, whatever its case; Tok::None
+// for any other word.
 Tok keyword(std::string_view word);
 
-// The short form the encoder writes ("A" for Add, "MEGACO" has "!").
-std::string_view shortForm(Tok t);
+// The short form the encoder writes ("A" for Add, "MEGACO" has "!"), in at
+// most four bytes, copied as one word; the table has a power of two slots so
+// that any index masked with kShortFormSlots - 1 stays inside it.
+struct ShortForm {
+  char text[4];
+  uint8_t len;
+};
+inline constexpr size_t kShortFormSlots = 128;
+static_assert(static_cast<size_t>(Tok::Count_) <= kShortFormSlots);
+extern const std::array<ShortForm, kShortFormSlots> kShortForms;
+inline const ShortForm& shortFormOf(Tok t) {
+  return kShortForms[static_cast<size_t>(t) & (kShortFormSlots - 1)];
+}
+inline std::string_view shortForm(Tok t) {
+  const ShortForm& s = shortFormOf(t);
+  return {s.text, s.len};
+}
 
 // The first version of H.248 text that has the keyword (1 or 2).
-int sinceVersion(Tok t);
+extern const std::array<uint8_t, static_cast<size_t>(Tok::Count_)> kSinceVersion;
+inline int sinceVersion(Tok t) { return kSinceVersion[static_cast<size_t>(t)]; }
 
 }  // namespace mgkit::codec::text
