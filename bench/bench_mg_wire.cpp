@@ -180,6 +180,23 @@ class Gateway {
   }
   size_t replyBytes() const { return replyBytes_; }
 
+  // The processor time the gateway has used so far, all its threads, in
+  // microseconds (-1 when it cannot be read).
+  double cpuUs() const {
+    FILE* f = std::fopen(("/proc/" + std::to_string(child_->pid()) + "/stat").c_str(), "r");
+    if (f == nullptr) return -1;
+    char buf[1024];
+    const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    buf[n] = '\0';
+    // After the command's closing parenthesis: state, then fields 4 to 15.
+    const char* p = std::strrchr(buf, ')');
+    unsigned long utime = 0, stime = 0;
+    if (p == nullptr || std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2)
+      return -1;
+    return static_cast<double>(utime + stime) * 1e6 / static_cast<double>(sysconf(_SC_CLK_TCK));
+  }
+
  private:
   std::string header() const { return "MEGACO/1 [127.0.0.1]:" + std::to_string(mgc_.port()) + "\n"; }
   // The gateway's reply to our last request (its own requests aside).
@@ -270,6 +287,7 @@ void BM_MgWireTransactions(benchmark::State& state) {
     return;
   }
   std::vector<double> txnUs, bareUs;
+  const double cpuBefore = gateway.cpuUs();
   for (auto _ : state) {
     for (int round = 0; round < kRounds; ++round) {
       for (int i = 0; i < kPairsPerRound; ++i) {
@@ -284,12 +302,15 @@ void BM_MgWireTransactions(benchmark::State& state) {
       }
     }
   }
+  const double cpuUs = gateway.cpuUs() - cpuBefore;
   const double txn = zlqbench::Median(txnUs), bare = zlqbench::Median(bareUs);
   state.counters["txn_per_second"] = 1e6 / mean(txnUs);
   state.counters["round_trip_us"] = txn;
   state.counters["bare_udp_us"] = bare;
   state.counters["ratio_to_bare"] = txn / bare;
   state.counters["mean_ratio_to_bare"] = mean(txnUs) / mean(bareUs);
+  // What the gateway's process spends on one, on all its threads.
+  state.counters["gateway_cpu_us"] = cpuBefore >= 0 ? cpuUs / static_cast<double>(txnUs.size()) : -1;
   state.counters["request_bytes"] = static_cast<double>(size);
   state.counters["reply_bytes"] = static_cast<double>(gateway.replyBytes());
 }

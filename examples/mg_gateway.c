@@ -523,7 +523,8 @@ int main(int argc, char** argv) {
   };
   signal(SIGINT, on_signal);
   signal(SIGTERM, on_signal);
-  setvbuf(stdout, NULL, _IOLBF, 0);
+  /* Each callback flushes what it printed: one write per message, not per line. */
+  setvbuf(stdout, NULL, _IOFBF, 0);
 
   if (zlq_mg_init_gen(&callbacks) != 0) {
     fprintf(stderr, "the stack's services did not start\n");

@@ -1,8 +1,10 @@
 // Sockets of the convergence layer on one epoll thread.
 #include "transport/transport.h"
 
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/timerfd.h>
 
 #include <algorithm>
 #include <array>
@@ -18,6 +20,16 @@ namespace {
 constexpr int kMaxWaitMs = 1000;
 constexpr int kEventsPerWait = 32;
 constexpr U64 kKeyMask = 0xFFFFFFFFull;
+
+// Each serving thread's receive buffer: one more than a message may be, so
+// that a longer datagram shows as one.
+U8* datagramBuffer() {
+  thread_local std::vector<U8> buffer(kMaxMessageBytes + 1);
+  return buffer.data();
+}
+
+// Whether this thread is in serveUntil and has not lent the sockets back.
+thread_local bool servingHere = false;
 
 // Errors of a datagram socket that concern one datagram, not the socket.
 bool passing(int err) {
@@ -57,28 +69,40 @@ struct Transport::Conn {
   bool connecting = false;  // guarded by mu_
   bool writing = false;     // guarded by mu_: the thread waits to write
   std::string out;          // guarded by mu_: framed bytes not yet written
-  TpktReader reader;        // the thread's only
+  std::mutex reading;       // one thread at a time reads and frames it
+  TpktReader reader;        // guarded by reading
 };
 
+namespace {
+
+void watchOn(int epoll, int fd, U64 data, U32 events) {
+  epoll_event ev{};
+  ev.events = events;
+  ev.data.u64 = data;
+  if (::epoll_ctl(epoll, EPOLL_CTL_MOD, fd, &ev) != 0) ::epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &ev);
+}
+
+}  // namespace
+
 Transport::Transport(TransportMonitor* monitor) : monitor_(monitor) {
+  sockets_ = ::epoll_create1(EPOLL_CLOEXEC);
   epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
   wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  watch(wakeFd_, static_cast<U64>(Tag::Wake), EPOLLIN);
-  datagram_.resize(kMaxMessageBytes + 1);  // one more: a longer datagram shows as one
+  lendTimer_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+  watchOn(epoll_, wakeFd_, static_cast<U64>(Tag::Wake), EPOLLIN);
+  watchOn(epoll_, lendTimer_, static_cast<U64>(Tag::LendDue), EPOLLIN);
+  watchOn(epoll_, sockets_, static_cast<U64>(Tag::Sockets), EPOLLIN);
 }
 
 Transport::~Transport() {
   stop();
   ::close(wakeFd_);
+  ::close(lendTimer_);
   ::close(epoll_);
+  ::close(sockets_);
 }
 
-void Transport::watch(int fd, U64 data, U32 events) {
-  epoll_event ev{};
-  ev.events = events;
-  ev.data.u64 = data;
-  if (::epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &ev) != 0) ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev);
-}
+void Transport::watch(int fd, U64 data, U32 events) { watchOn(sockets_, fd, data, events); }
 
 void Transport::ensureThread() {
   if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
@@ -90,7 +114,7 @@ int Transport::open(const ServerSpec& spec, TransportUser* user, Endpoint* bound
   std::lock_guard<std::mutex> lock(mu_);
   auto old = servers_.find(spec.key);
   if (old != servers_.end()) {
-    ::epoll_ctl(epoll_, EPOLL_CTL_DEL, old->second->fd.get(), nullptr);
+    ::epoll_ctl(sockets_, EPOLL_CTL_DEL, old->second->fd.get(), nullptr);
     servers_.erase(old);
   }
   auto srv = std::make_shared<Server>();
@@ -110,7 +134,7 @@ void Transport::close(ServerKey key) {
   std::lock_guard<std::mutex> lock(mu_);
   auto it = servers_.find(key);
   if (it == servers_.end()) return;
-  ::epoll_ctl(epoll_, EPOLL_CTL_DEL, it->second->fd.get(), nullptr);
+  ::epoll_ctl(sockets_, EPOLL_CTL_DEL, it->second->fd.get(), nullptr);
   servers_.erase(it);
   std::vector<ConnId> gone;
   for (const auto& [id, conn] : conns_) {
@@ -171,6 +195,88 @@ void Transport::run() {
   }
 }
 
+void Transport::serveReady() {
+  std::array<epoll_event, kEventsPerWait> events{};
+  const int n = ::epoll_wait(sockets_, events.data(), kEventsPerWait, 0);
+  for (int i = 0; i < n && !stopping_; ++i) dispatch(events[i].data.u64, events[i].events);
+}
+
+void Transport::claim() {
+  std::lock_guard<std::mutex> lock(claimMu_);
+  if (claims_++ == 0) ::epoll_ctl(epoll_, EPOLL_CTL_DEL, sockets_, nullptr);
+  servingHere = true;
+}
+
+void Transport::release() {
+  std::lock_guard<std::mutex> lock(claimMu_);
+  // Added back while a socket is ready, it wakes the transport's thread.
+  if (--claims_ == 0) watchOn(epoll_, sockets_, static_cast<U64>(Tag::Sockets), EPOLLIN);
+  servingHere = false;
+}
+
+// The timer is armed at most once at a time: a Lend that starts while it
+// runs is looked at when it fires, so that short Lends cost no system call.
+void Transport::lendStart() {
+  std::lock_guard<std::mutex> lock(claimMu_);
+  lending_ = true;
+  lendSince_ = std::chrono::steady_clock::now();
+  if (!lendTimerArmed_) armLendTimer(kLendAfter);
+}
+
+void Transport::lendEnd() {
+  std::lock_guard<std::mutex> lock(claimMu_);
+  lending_ = false;
+  if (takenBack_ && claims_ > 0) ::epoll_ctl(epoll_, EPOLL_CTL_DEL, sockets_, nullptr);
+  takenBack_ = false;
+}
+
+void Transport::lendDue() {
+  U64 count = 0;
+  ssize_t n = ::read(lendTimer_, &count, sizeof count);
+  (void)n;
+  std::lock_guard<std::mutex> lock(claimMu_);
+  lendTimerArmed_ = false;
+  if (!lending_ || takenBack_) return;
+  const auto due = lendSince_ + kLendAfter;
+  const auto now = std::chrono::steady_clock::now();
+  if (now < due) return armLendTimer(due - now);
+  if (claims_ > 0) watchOn(epoll_, sockets_, static_cast<U64>(Tag::Sockets), EPOLLIN);
+  takenBack_ = true;
+}
+
+void Transport::armLendTimer(std::chrono::steady_clock::duration in) {
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(in).count();
+  itimerspec spec{};
+  spec.it_value.tv_sec = static_cast<time_t>(ns / 1000000000);
+  spec.it_value.tv_nsec = static_cast<long>(ns % 1000000000);
+  if (spec.it_value.tv_sec == 0 && spec.it_value.tv_nsec == 0) spec.it_value.tv_nsec = 1;
+  lendTimerArmed_ = ::timerfd_settime(lendTimer_, 0, &spec, nullptr) == 0;
+}
+
+void Transport::serveUntil(int posted) {
+  claim();
+  for (;;) {
+    std::array<pollfd, 2> fds{pollfd{posted, POLLIN, 0}, pollfd{sockets_, POLLIN, 0}};
+    if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) break;
+    if (fds[1].revents & POLLIN) serveReady();
+    if (fds[0].revents & POLLIN) break;
+  }
+  release();
+}
+
+Transport::Lend::Lend(Transport& t) {
+  if (!servingHere) return;
+  lent_ = &t;
+  servingHere = false;  // a Lend within it changes nothing
+  t.lendStart();
+}
+
+Transport::Lend::~Lend() {
+  if (lent_ == nullptr) return;
+  lent_->lendEnd();
+  servingHere = true;
+}
+
 void Transport::dispatch(U64 data, U32 events) {
   if (data == static_cast<U64>(Tag::Wake)) {
     U64 count = 0;
@@ -178,6 +284,8 @@ void Transport::dispatch(U64 data, U32 events) {
     (void)n;
     return;
   }
+  if (data == static_cast<U64>(Tag::Sockets)) return serveReady();
+  if (data == static_cast<U64>(Tag::LendDue)) return lendDue();
   if (data & static_cast<U64>(Tag::Server)) {
     std::shared_ptr<Server> srv;
     {
@@ -204,10 +312,11 @@ void Transport::dispatch(U64 data, U32 events) {
 }
 
 void Transport::readDatagrams(const std::shared_ptr<Server>& srv) {
+  U8* datagram = datagramBuffer();
   for (int i = 0; i < kMaxDatagramsPerWake; ++i) {
     Endpoint from;
     from.len = sizeof from.addr;
-    ssize_t n = ::recvfrom(srv->fd.get(), datagram_.data(), datagram_.size(), MSG_TRUNC, from.sa(), &from.len);
+    ssize_t n = ::recvfrom(srv->fd.get(), datagram, kMaxMessageBytes + 1, MSG_TRUNC, from.sa(), &from.len);
     if (n < 0) {
       int err = errno;
       if (err == EAGAIN || err == EWOULDBLOCK) return;
@@ -223,7 +332,7 @@ void Transport::readDatagrams(const std::shared_ptr<Server>& srv) {
     }
     // A datagram longer than a message may be is dropped whole.
     if (n == 0 || static_cast<std::size_t>(n) > kMaxMessageBytes) continue;
-    srv->user->received(srv->spec.key, kNoConn, from, datagram_.data(), static_cast<std::size_t>(n));
+    srv->user->received(srv->spec.key, kNoConn, from, datagram, static_cast<std::size_t>(n));
   }
 }
 
@@ -261,7 +370,7 @@ std::shared_ptr<Transport::Conn> Transport::addConn(ServerKey srv, const ServerS
 void Transport::removeConn(ConnId id) {
   auto it = conns_.find(id);
   if (it == conns_.end()) return;
-  ::epoll_ctl(epoll_, EPOLL_CTL_DEL, it->second->fd.get(), nullptr);
+  ::epoll_ctl(sockets_, EPOLL_CTL_DEL, it->second->fd.get(), nullptr);
   conns_.erase(it);  // the socket closes with the last holder
 }
 
@@ -291,6 +400,7 @@ void Transport::acceptConnections(const std::shared_ptr<Server>& srv) {
 }
 
 void Transport::readStream(const std::shared_ptr<Conn>& conn) {
+  std::lock_guard<std::mutex> reading(conn->reading);
   std::array<U8, kStreamReadChunk> buf;
   for (;;) {
     ssize_t n = ::recv(conn->fd.get(), buf.data(), buf.size(), 0);

@@ -8,6 +8,7 @@
 #include "mngmt/hi_sap.h"
 #include "mngmt/mg_state.h"
 #include "wire/wire_codec.h"
+#include "wire/wire_thread.h"
 
 namespace mgkit::wire {
 
@@ -36,6 +37,7 @@ void Wire::configure(const MgGenCfg& gen) {
     rspAck_ = gen.rspAck != 0;
   }
   hiTransport().setTicker(this);
+  serveOnLayerThread();
 }
 
 void Wire::setPeer(const MgGcpEntCfg& cfg) {
@@ -149,10 +151,18 @@ int Wire::tick() {
   {
     std::lock_guard<std::mutex> lock(mu_);
     next = txns_.tick();
+    tickDue_ = clock_.now() + next;
     ups.swap(ups_);
   }
   flush(ups);
   return static_cast<int>(next);
+}
+
+bool Wire::timerSooner() {
+  const txn::Millis due = txns_.nextDue();
+  if (due >= tickDue_) return false;
+  tickDue_ = due;
+  return true;
 }
 
 void Wire::flush(std::vector<Up>& ups) {

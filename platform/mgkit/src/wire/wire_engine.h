@@ -114,6 +114,9 @@ class Wire : tpt::TransportUser, tpt::Ticker, txn::TxnSink {
   // A line on what came from no peer, at most every kDropLogIntervalMs.
   void strangerLater(const char* what, const tpt::Endpoint& from);
 
+  // A timer is now due before the transport's thread means to tick: it
+  // must be woken (a thread other than it received or sent).
+  bool timerSooner();
   // Hands up what waits, outside the lock.
   void flush(std::vector<Up>& ups);
 
@@ -135,6 +138,7 @@ class Wire : tpt::TransportUser, tpt::Ticker, txn::TxnSink {
   MgGenSts totals_{};                       // guarded by mu_
   Dropped dropped_{};                       // guarded by mu_
   txn::Millis lastDropLog_ = -kDropLogIntervalMs;  // guarded by mu_
+  txn::Millis tickDue_ = 0;                 // guarded by mu_: when the transport's thread ticks next
   std::vector<Up> ups_;                     // guarded by mu_: to hand up once it is released
 };
 

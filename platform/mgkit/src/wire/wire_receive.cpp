@@ -66,6 +66,7 @@ void Wire::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& f
   codec::CodecError err;
   MgMgcoMsg* msg = codec != nullptr ? codec->decode(data, len, &err) : nullptr;
   if (codec == nullptr) err.code = kSyntaxError;
+  bool wakeTicker = false;
   {
     std::lock_guard<std::mutex> lock(mu_);
     WirePeer* peer = peers_.find(peerId);
@@ -94,8 +95,10 @@ void Wire::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& f
         }
       }
     }
+    wakeTicker = timerSooner();
     ups.swap(ups_);
   }
+  if (wakeTicker) hiTransport().wake();
   mgUtlDelMgMgcoMsg(msg);
   flush(ups);
 }

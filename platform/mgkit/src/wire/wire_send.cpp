@@ -4,6 +4,7 @@
 #include "mgkit/mgco_values.h"
 #include "mgkit/mgco_utl.h"
 #include "mgkit/wire_status.h"
+#include "mngmt/hi_sap.h"
 #include "wire/wire_engine.h"
 
 namespace mgkit::wire {
@@ -34,6 +35,7 @@ S16 Wire::send(SpId sap, MgMgcoMsg* msg) {
   if (msg == nullptr || !msg->body.type.pres) return RFAILED;
   std::vector<Up> ups;
   U32 sent = 0;
+  bool wakeTicker = false;
   {
     std::lock_guard<std::mutex> lock(mu_);
     std::vector<WirePeer*> peers = peers_.of(sap);
@@ -46,8 +48,10 @@ S16 Wire::send(SpId sap, MgMgcoMsg* msg) {
         if (tl.txns[i] != nullptr && tl.txns[i]->type.pres && sendTxn(sap, *msg, *tl.txns[i])) ++sent;
       }
     }
+    wakeTicker = timerSooner();
     ups.swap(ups_);
   }
+  if (wakeTicker) hiTransport().wake();
   flush(ups);
   if (sent == 0) return RFAILED;  // the caller keeps it
   mgUtlDelMgMgcoMsg(msg);
