@@ -43,14 +43,16 @@ void SysTask::post(TaskKey key, ActvTsk actv, const Pst& pst, BufferPtr msg) {
 }
 
 void SysTask::serveWhileIdle(TaskKey key, IdleServer* server) {
+  bool idling = false;
   {
     std::lock_guard<std::mutex> lock(mu_);
     if (server == nullptr && idleKey_ != key) return;
     idle_ = server;
     idleKey_ = key;
+    idling = idling_;
   }
   cv_.notify_all();
-  kick();
+  if (idling) kick();
 }
 
 bool SysTask::idleHere() {
@@ -72,9 +74,11 @@ void SysTask::forget(TaskKey key) {
   }
   const bool serving = idle_ != nullptr && idleKey_ == key;
   if (serving) idle_ = nullptr;
-  lock.unlock();
-  if (serving) kick();
-  lock.lock();
+  if (serving && idling_) {
+    lock.unlock();
+    kick();
+    lock.lock();
+  }
   if (!onOwnThread()) cv_.wait(lock, [&] { return running_ != key && !(idling_ && idleKey_ == key); });
 }
 
