@@ -5,6 +5,7 @@
 // round trips of bench_mg_wire, these say what is processing and what is
 // the system's (wake-ups, sockets).
 #include <benchmark/benchmark.h>
+#include <stdio_ext.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -74,6 +75,7 @@ void BM_MgDumpPrintingOnly(benchmark::State& state) {
   bool odd = false;
   for (auto _ : state) {
     FILE* fp = fmemopen(buf, sizeof buf, "w");
+    __fsetlocking(fp, FSETLOCKING_BYCALLER);  // as the dump's stream
     std::fputs("The megaco message is: ", fp);
     mgAccEvntPrntMgMgcoMsg((odd = !odd) ? add : subtract, fp);
     std::fclose(fp);

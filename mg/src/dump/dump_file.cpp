@@ -1,5 +1,6 @@
 // The dump of each received message to "eventprint.txt".
 #include <fcntl.h>
+#include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -104,6 +105,8 @@ S16 mgAccEvntPrntMgtMgcoTxnReq(MgMgcoMsg* msg) {
     std::unique_ptr<FILE, FileCloser> fp(fopencookie(&sink, "w", io));
     if (fp) {
       std::setvbuf(fp.get(), streamBuffer, _IOFBF, sizeof streamBuffer);
+      // Only this thread writes it, under dumpMutex: no lock per call.
+      __fsetlocking(fp.get(), FSETLOCKING_BYCALLER);
       std::fputs("The megaco message is: ", fp.get());
       rc = mgAccEvntPrntMgMgcoMsg(msg, fp.get());
     }
