@@ -185,9 +185,10 @@ const Wire::Server* Wire::serverFor(const WirePeer& peer, tpt::Endpoint* to) con
   return nullptr;
 }
 
-OwnHeader Wire::ownHeader(const WirePeer& peer) const {
+OwnHeader Wire::ownHeader(const WirePeer& peer, const MgMgcoMsg* header) const {
   OwnHeader own;
   own.version = versionOf(peer.cfg.version);
+  if (header != nullptr && header->mid.pres && header->mid.len != 0) return own;  // its own MID goes
   own.mid = peer.lastMid;
   tpt::Endpoint to;
   if (own.mid.empty()) {

@@ -98,7 +98,9 @@ class Wire : tpt::TransportUser, tpt::Ticker, txn::TxnSink {
   // A server closed: the peers' connections through it are gone.
   void serverGone(Server& srv);
   const Server* serverFor(const WirePeer& peer, tpt::Endpoint* to) const;
-  OwnHeader ownHeader(const WirePeer& peer) const;
+  // What our messages to the peer carry where the application's header
+  // (when given) leaves them out.
+  OwnHeader ownHeader(const WirePeer& peer, const MgMgcoMsg* header = nullptr) const;
   bool sendBytes(WirePeer& peer, const txn::Via* via, const std::string& bytes);
   bool encode(const WirePeer& peer, const MgMgcoMsg& msg, std::string* out);
   bool sendRecords(WirePeer& peer, const txn::Via* via, const MgMgcoMsg& msg, std::string* sent = nullptr);
