@@ -39,6 +39,23 @@ TEST_F(WireThreadTest, WhileTheUserIsBusyTheSocketsAreServedAndWhatCameWaitsForI
   EXPECT_EQ(body(peerGets()), "P 4 IA\n") << "after its Pending the reply asks for the ack";
 }
 
+// Over TCP the frames of a connection are read by one thread at a time:
+// the user must not hold it while the transport's thread has to serve.
+TEST_F(WireThreadTest, OverTcpTooTheConnectionIsServedWhileTheUserIsBusy) {
+  start({true});
+  Socket c(AF_INET, SOCK_STREAM, "127.0.0.1");
+  ASSERT_TRUE(c.connectTo("127.0.0.1", serverPort));
+  mgkit_test::holdTxnUpCalls(true);
+  ASSERT_TRUE(c.write(socktest::tpkt(from("T 4\n"))));
+  auto calls = upCalls(2);
+  ASSERT_EQ(calls[1].transId, 4u);
+  ASSERT_TRUE(c.write(socktest::tpkt(from("T 4\n"))));
+  EXPECT_EQ(body(c.readFrame()), "PN 4\n") << "a repeat while the user holds the request";
+  mgkit_test::holdTxnUpCalls(false);
+  ASSERT_EQ(userSends("MEGACO/1 [127.0.0.1]:3000\nP 4\n"), ROK);
+  EXPECT_EQ(body(c.readFrame()), "P 4 IA\n");
+}
+
 TEST_F(WireThreadTest, RequestsOneAfterAnotherReachTheUserInOrderOnOneThread) {
   start();
   for (U32 id = 10; id < 40; ++id) {

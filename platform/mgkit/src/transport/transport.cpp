@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <string>
+#include <utility>
 
 namespace mgkit::tpt {
 
@@ -30,6 +31,8 @@ U8* datagramBuffer() {
 
 // Whether this thread is in serveUntil and has not lent the sockets back.
 thread_local bool servingHere = false;
+// The serving lock this thread holds in serveReady, for a Lend to let go.
+thread_local std::unique_lock<std::mutex>* servingLock = nullptr;
 
 // Errors of a datagram socket that concern one datagram, not the socket.
 bool passing(int err) {
@@ -189,16 +192,23 @@ void Transport::run() {
   std::array<epoll_event, kEventsPerWait> events{};
   while (!stopping_) {
     Ticker* ticker = ticker_.load();
-    int timeout = ticker != nullptr ? std::clamp(ticker->tick(), 0, kMaxWaitMs) : -1;
+    int timeout = -1;
+    if (ticker != nullptr) {
+      std::lock_guard<std::mutex> serving(serveMu_);
+      timeout = std::clamp(ticker->tick(), 0, kMaxWaitMs);
+    }
     int n = ::epoll_wait(epoll_, events.data(), kEventsPerWait, timeout);
     for (int i = 0; i < n && !stopping_; ++i) dispatch(events[i].data.u64, events[i].events);
   }
 }
 
 void Transport::serveReady() {
+  std::unique_lock<std::mutex> serving(serveMu_);
+  std::unique_lock<std::mutex>* outer = std::exchange(servingLock, &serving);
   std::array<epoll_event, kEventsPerWait> events{};
   const int n = ::epoll_wait(sockets_, events.data(), kEventsPerWait, 0);
   for (int i = 0; i < n && !stopping_; ++i) dispatch(events[i].data.u64, events[i].events);
+  servingLock = outer;
 }
 
 void Transport::claim() {
@@ -264,16 +274,20 @@ void Transport::serveUntil(int posted) {
   release();
 }
 
+bool Transport::mayLend() { return servingHere; }
+
 Transport::Lend::Lend(Transport& t) {
   if (!servingHere) return;
   lent_ = &t;
   servingHere = false;  // a Lend within it changes nothing
+  servingLock->unlock();  // the transport's thread may serve and tick meanwhile
   t.lendStart();
 }
 
 Transport::Lend::~Lend() {
   if (lent_ == nullptr) return;
   lent_->lendEnd();
+  servingLock->lock();  // after what the transport's thread is at: it goes up first
   servingHere = true;
 }
 
@@ -401,6 +415,12 @@ void Transport::acceptConnections(const std::shared_ptr<Server>& srv) {
 
 void Transport::readStream(const std::shared_ptr<Conn>& conn) {
   std::lock_guard<std::mutex> reading(conn->reading);
+  // Its frames go up with the connection held: nothing may wait long on them.
+  const bool serving = std::exchange(servingHere, false);
+  struct Restore {
+    bool was;
+    ~Restore() { servingHere = was; }
+  } restore{serving};
   std::array<U8, kStreamReadChunk> buf;
   for (;;) {
     ssize_t n = ::recv(conn->fd.get(), buf.data(), buf.size(), 0);

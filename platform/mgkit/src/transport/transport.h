@@ -102,6 +102,10 @@ class Transport {
   // While one lives on a thread that is in serveUntil, the caller does
   // something that may take long: past kLendAfter the transport's own
   // thread serves the sockets again, until the Lend ends.
+  // Whether a Lend on this thread would lend: it is in serveUntil, not
+  // reading a connection (whose frames no other thread may read meanwhile),
+  // and not lending already.
+  static bool mayLend();
   class Lend {
    public:
     explicit Lend(Transport& t);
@@ -165,6 +169,9 @@ class Transport {
   int wakeFd_ = -1;
   int lendTimer_ = -1;  // constant after construction: a timerfd
 
+  // One thread at a time handles socket events and ticks, so that what
+  // they hand up is handed up in the order they happened; a Lend lets go.
+  std::mutex serveMu_;
   std::mutex claimMu_;
   int claims_ = 0;                                  // guarded by claimMu_: threads in serveUntil
   bool lending_ = false;                            // guarded by claimMu_: one of them is in a Lend

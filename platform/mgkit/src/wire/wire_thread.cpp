@@ -24,7 +24,8 @@ thread_local bool handingUp = false;
 
 void serveOnLayerThread() { TaskRegistry::instance().serveWhileIdle(ENTMG, kLayerInst, &sockets); }
 
-HandUpHere::HandUpHere() : usable_(!handingUp && TaskRegistry::instance().idleOn(ENTMG, kLayerInst)) {
+HandUpHere::HandUpHere()
+    : usable_(!handingUp && tpt::Transport::mayLend() && TaskRegistry::instance().idleOn(ENTMG, kLayerInst)) {
   if (!usable_) return;
   handingUp = true;
   lend_.emplace(hiTransport());

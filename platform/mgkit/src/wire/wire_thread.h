@@ -16,10 +16,11 @@ namespace mgkit::wire {
 void serveOnLayerThread();
 
 // A hand-up to the user at once, on the layer's thread. Usable when the
-// caller is that thread, serving the sockets, with nothing queued before
-// this (which would otherwise be overtaken) and no hand-up in progress on
-// it; else the caller posts to the layer's task as before. The sockets go
-// back to the transport's thread for the scope.
+// caller is that thread, serving the sockets and free to lend them (not
+// reading a TCP connection), with nothing queued before this (which would
+// otherwise be overtaken) and no hand-up in progress on it; else the
+// caller posts to the layer's task as before. The sockets go back to the
+// transport's thread for the scope if it lasts.
 class HandUpHere {
  public:
   HandUpHere();
