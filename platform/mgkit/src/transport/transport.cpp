@@ -1,7 +1,6 @@
 // Sockets of the convergence layer on one epoll thread.
 #include "transport/transport.h"
 
-#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/timerfd.h>
@@ -204,10 +203,19 @@ void Transport::run() {
 
 void Transport::serveReady() {
   std::unique_lock<std::mutex> serving(serveMu_);
-  std::unique_lock<std::mutex>* outer = std::exchange(servingLock, &serving);
   std::array<epoll_event, kEventsPerWait> events{};
   const int n = ::epoll_wait(sockets_, events.data(), kEventsPerWait, 0);
-  for (int i = 0; i < n && !stopping_; ++i) dispatch(events[i].data.u64, events[i].events);
+  handle(serving, events.data(), n);
+}
+
+void Transport::handle(std::unique_lock<std::mutex>& serving, const epoll_event* events, int n) {
+  std::unique_lock<std::mutex>* outer = std::exchange(servingLock, &serving);
+  for (int i = 0; i < n && !stopping_; ++i) {
+    if (events[i].data.u64 == static_cast<U64>(Tag::Posted))
+      heardPosted();
+    else
+      dispatch(events[i].data.u64, events[i].events);
+  }
   servingLock = outer;
 }
 
@@ -263,14 +271,40 @@ void Transport::armLendTimer(std::chrono::steady_clock::duration in) {
   lendTimerArmed_ = ::timerfd_settime(lendTimer_, 0, &spec, nullptr) == 0;
 }
 
+// The thread in serveUntil leaves once it sees posted_. Heard by the
+// transport's thread, the eventfd is armed again unless that thread serves
+// for a Lend (the other thread looks at posted_ when the Lend ends): it
+// may have been taken just as the Lend ended, before the other thread went
+// back to wait.
+void Transport::heardPosted() {
+  posted_ = true;
+  if (servingHere) return;
+  std::lock_guard<std::mutex> lock(claimMu_);
+  if (!takenBack_ && postedFd_ >= 0) watchOn(sockets_, postedFd_, static_cast<U64>(Tag::Posted), EPOLLIN | EPOLLONESHOT);
+}
+
 void Transport::serveUntil(int posted) {
   claim();
-  for (;;) {
-    std::array<pollfd, 2> fds{pollfd{posted, POLLIN, 0}, pollfd{sockets_, POLLIN, 0}};
-    if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) break;
-    if (fds[1].revents & POLLIN) serveReady();
-    if (fds[0].revents & POLLIN) break;
+  // The eventfd waits among the sockets, heard once (so that the transport's
+  // thread, serving for a Lend, does not spin on it).
+  posted_ = false;
+  {
+    std::lock_guard<std::mutex> lock(claimMu_);
+    postedFd_ = posted;
   }
+  watchOn(sockets_, posted, static_cast<U64>(Tag::Posted), EPOLLIN | EPOLLONESHOT);
+  std::array<epoll_event, kEventsPerWait> events{};
+  while (!posted_) {
+    const int n = ::epoll_wait(sockets_, events.data(), kEventsPerWait, -1);
+    if (n < 0 && errno != EINTR) break;
+    std::unique_lock<std::mutex> serving(serveMu_);  // not while waiting: ticks go on
+    handle(serving, events.data(), n);
+  }
+  {
+    std::lock_guard<std::mutex> lock(claimMu_);
+    postedFd_ = -1;
+  }
+  ::epoll_ctl(sockets_, EPOLL_CTL_DEL, posted, nullptr);
   release();
 }
 

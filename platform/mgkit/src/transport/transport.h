@@ -7,6 +7,8 @@
 // messages say.
 #pragma once
 
+#include <sys/epoll.h>
+
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -134,12 +136,21 @@ class Transport {
  private:
   struct Server;
   struct Conn;
-  enum class Tag : U64 { Server = 1ull << 62, Wake = 1ull << 61, Sockets = 1ull << 60, LendDue = 1ull << 59 };
+  enum class Tag : U64 {
+    Server = 1ull << 62,
+    Wake = 1ull << 61,
+    Sockets = 1ull << 60,
+    LendDue = 1ull << 59,
+    Posted = 1ull << 58
+  };
 
   void ensureThread();
   void run();
   // Handles what the sockets have ready now, on the calling thread.
   void serveReady();
+  // Handles events got from the sockets, serving held.
+  void handle(std::unique_lock<std::mutex>& serving, const epoll_event* events, int n);
+  void heardPosted();
   // Another thread serves the sockets (claim) or no longer does (release).
   void claim();
   void release();
@@ -178,6 +189,7 @@ class Transport {
   std::chrono::steady_clock::time_point lendSince_;  // guarded by claimMu_
   bool lendTimerArmed_ = false;                     // guarded by claimMu_
   bool takenBack_ = false;  // guarded by claimMu_: the transport's thread serves during the Lend
+  int postedFd_ = -1;       // guarded by claimMu_: the eventfd of the thread in serveUntil
 
   std::mutex mu_;
   std::map<ServerKey, std::shared_ptr<Server>> servers_;  // guarded by mu_
@@ -187,6 +199,7 @@ class Transport {
   std::thread thread_;                                    // guarded by mu_
   std::atomic<bool> stopping_{false};
   std::atomic<Ticker*> ticker_{nullptr};
+  std::atomic<bool> posted_{false};  // the thread in serveUntil has something posted
 };
 
 }  // namespace mgkit::tpt
