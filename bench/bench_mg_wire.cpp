@@ -1,14 +1,16 @@
 // H.248 over loopback as a controller drives a gateway: Add and Subtract
 // pairs, each a request of the controller and the gateway's reply, to the
-// example gateway (mg_gateway) run as users run it, its text on the wire;
-// beside them a bare UDP round trip of the same size from the same run
-// (goal: a transaction's round trip within 2 times it). And what one
-// outstanding transaction of ours costs the stack in memory.
+// example gateway (mg_gateway) run as users run it (its text on the wire,
+// its working directory on the build tree's file system); beside them, in
+// turns with them, a bare UDP round trip of the same sizes to a process of
+// its own (goal: a transaction's round trip within 2 times it). And what
+// one outstanding transaction of ours costs the stack in memory.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <strings.h>
@@ -18,12 +20,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "child_process.h"
+#include "median.h"
 #include "codec/mgco_codec.h"
 #include "testsupport/mg_mngmt_blocks.h"
 
@@ -49,6 +54,7 @@ class Udp {
   Udp(const Udp&) = delete;
   Udp& operator=(const Udp&) = delete;
   uint16_t port() const { return port_; }
+  int fd() const { return fd_; }
 
   void sendTo(const std::string& data, uint16_t port) const {
     sockaddr_in a{};
@@ -106,12 +112,12 @@ std::string valueAfter(const std::string& msg, std::initializer_list<const char*
 class Gateway {
  public:
   // Starts it toward our socket and answers its registration. It runs in
-  // a directory in memory: the dump of each message it receives
-  // (eventprint.txt) is recreated there, and on a disk's file system the
-  // flush at its close would be most of the round trip.
+  // a directory of the build tree, on the file system a user's working
+  // directory is on: the dump of each message it receives
+  // (eventprint.txt) is written there.
   bool start() {
-    char dir[] = "/dev/shm/bench_mg_wire_XXXXXX";
-    if (mkdtemp(dir) == nullptr) return false;
+    std::string dir = std::string(ZLQ_BENCH_WORK_DIR) + "/bench_mg_wire_XXXXXX";
+    if (mkdtemp(dir.data()) == nullptr) return false;
     dir_ = dir;
     char here[4096];
     if (getcwd(here, sizeof here) == nullptr || chdir(dir_.c_str()) != 0) return false;  // eventprint.txt goes there
@@ -137,27 +143,58 @@ class Gateway {
     child_->Signal(SIGTERM);  // its output ends when it does
     if (drain_.joinable()) drain_.join();
     child_.reset();
-    if (!dir_.empty()) std::system(("rm -rf " + dir_).c_str());
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
   }
+  const std::string& dir() const { return dir_; }
 
   std::string addRequest(uint32_t id) const {
     return header() + "Transaction = " + std::to_string(id) +
            " {\n Context = $ {\n  Add = $ {\n   Media { Stream = 1 { LocalControl { Mode = SendReceive } } }\n  }\n }\n}\n";
   }
 
-  // One Add and one Subtract, each answered; false when a reply is missing.
-  bool addSubtract() {
+  // One Add and one Subtract, each answered, with each round trip in
+  // microseconds; false when a reply is missing.
+  bool addSubtract(std::vector<double>* us = nullptr) {
+    auto t0 = Clock::now();
     mgc_.sendTo(addRequest(++lastId_), gatewayPort_);
     auto added = reply();
     if (!added) return false;
+    auto t1 = Clock::now();
     size_t at = 0;
     valueAfter(*added, {"Reply", "P"}, &at);
     const std::string context = valueAfter(*added, {"Context", "C"}, &at);
     const std::string term = valueAfter(*added, {"Add", "A"}, &at);
-    mgc_.sendTo(header() + "Transaction = " + std::to_string(++lastId_) + " {\n Context = " + context +
-                    " {\n  Subtract = " + term + "\n }\n}\n",
-                gatewayPort_);
-    return reply().has_value();
+    const std::string subtract = header() + "Transaction = " + std::to_string(++lastId_) + " {\n Context = " +
+                                 context + " {\n  Subtract = " + term + "\n }\n}\n";
+    const auto t2 = Clock::now();
+    mgc_.sendTo(subtract, gatewayPort_);
+    auto subtracted = reply();
+    if (!subtracted) return false;
+    const auto t3 = Clock::now();
+    if (us != nullptr) {
+      us->push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+      us->push_back(std::chrono::duration<double, std::micro>(t3 - t2).count());
+    }
+    replyBytes_ = (added->size() + subtracted->size()) / 2;
+    return true;
+  }
+  size_t replyBytes() const { return replyBytes_; }
+
+  // The processor time the gateway has used so far, all its threads, in
+  // microseconds (-1 when it cannot be read).
+  double cpuUs() const {
+    FILE* f = std::fopen(("/proc/" + std::to_string(child_->pid()) + "/stat").c_str(), "r");
+    if (f == nullptr) return -1;
+    char buf[1024];
+    const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    buf[n] = '\0';
+    // After the command's closing parenthesis: state, then fields 4 to 15.
+    const char* p = std::strrchr(buf, ')');
+    unsigned long utime = 0, stime = 0;
+    if (p == nullptr || std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2)
+      return -1;
+    return static_cast<double>(utime + stime) * 1e6 / static_cast<double>(sysconf(_SC_CLK_TCK));
   }
 
  private:
@@ -178,31 +215,65 @@ class Gateway {
   std::string dir_;
   uint16_t gatewayPort_ = 0;
   uint32_t lastId_ = 0;
+  size_t replyBytes_ = 0;
 };
 
-// Mean of n bare round trips of `size` bytes to a thread that echoes them.
-double bareRoundTripUs(size_t size, int n) {
-  Udp a, b;
-  std::thread echo([&] {
-    for (int i = 0; i < n; ++i) {
-      uint16_t from = 0;
-      auto got = b.receive(kWaitMs, &from);
-      if (!got) return;
-      b.sendTo(*got, from);
+// The bare counterpart: a process of its own that answers each datagram of
+// a request's size with one of a reply's size, as the gateway does.
+class Echo {
+ public:
+  Echo(size_t replyBytes) {
+    // Only system calls in the child: this process has threads.
+    pid_ = fork();
+    if (pid_ == 0) {
+      static char buf[65536];
+      for (;;) {
+        sockaddr_in from{};
+        socklen_t len = sizeof from;
+        ssize_t n = recvfrom(socket_.fd(), buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
+        if (n == 0) _exit(0);
+        if (n > 0) sendto(socket_.fd(), buf, replyBytes, 0, reinterpret_cast<sockaddr*>(&from), len);
+      }
     }
-  });
-  const std::string payload(size, 'x');
-  const auto t0 = Clock::now();
-  for (int i = 0; i < n; ++i) {
-    a.sendTo(payload, b.port());
-    if (!a.receive(kWaitMs)) break;
   }
-  const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / n;
-  echo.join();
-  return us;
+  ~Echo() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  Echo(const Echo&) = delete;
+  Echo& operator=(const Echo&) = delete;
+  bool running() const { return pid_ > 0; }
+
+  // n round trips of `size` bytes out, each in microseconds.
+  bool roundTrips(size_t size, int n, std::vector<double>* us) const {
+    const std::string payload(size, 'x');
+    for (int i = 0; i < n; ++i) {
+      const auto t0 = Clock::now();
+      client_.sendTo(payload, socket_.port());
+      if (!client_.receive(kWaitMs)) return false;
+      us->push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    }
+    return true;
+  }
+
+ private:
+  Udp socket_, client_;
+  pid_t pid_ = -1;
+};
+
+double mean(const std::vector<double>& v) {
+  double sum = 0;
+  for (double x : v) sum += x;
+  return v.empty() ? 0 : sum / static_cast<double>(v.size());
 }
 
+// Rounds of Add/Subtract pairs, each followed by as many bare round trips,
+// so that both see the same load of a shared machine; a transaction's
+// round trip and the bare one are the medians over all rounds.
 void BM_MgWireTransactions(benchmark::State& state) {
+  constexpr int kRounds = 40, kPairsPerRound = 250;
   Gateway gateway;
   if (!gateway.start()) {
     state.SkipWithError("the gateway did not register");
@@ -210,26 +281,40 @@ void BM_MgWireTransactions(benchmark::State& state) {
   }
   for (int i = 0; i < 200; ++i) gateway.addSubtract();  // warm
   const size_t size = gateway.addRequest(1000000).size();
-  double bareUs = bareRoundTripUs(size, 2000);
-  int64_t pairs = 0;
-  const auto t0 = Clock::now();
-  for (auto _ : state) {
-    if (!gateway.addSubtract()) {
-      state.SkipWithError("a reply did not come");
-      return;
-    }
-    ++pairs;
+  Echo echo(gateway.replyBytes());
+  if (!echo.running()) {
+    state.SkipWithError("the echo did not start");
+    return;
   }
-  const double txnUs = std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / (2.0 * pairs);
-  bareUs = (bareUs + bareRoundTripUs(size, 2000)) / 2;  // before and after
-  state.SetItemsProcessed(2 * pairs);
-  state.counters["txn_per_second"] = 1e6 / txnUs;
-  state.counters["round_trip_us"] = txnUs;
-  state.counters["bare_udp_us"] = bareUs;
-  state.counters["ratio_to_bare"] = txnUs / bareUs;
+  std::vector<double> txnUs, bareUs;
+  const double cpuBefore = gateway.cpuUs();
+  for (auto _ : state) {
+    for (int round = 0; round < kRounds; ++round) {
+      for (int i = 0; i < kPairsPerRound; ++i) {
+        if (!gateway.addSubtract(&txnUs)) {
+          state.SkipWithError("a reply did not come");
+          return;
+        }
+      }
+      if (!echo.roundTrips(size, 2 * kPairsPerRound, &bareUs)) {
+        state.SkipWithError("the echo did not answer");
+        return;
+      }
+    }
+  }
+  const double cpuUs = gateway.cpuUs() - cpuBefore;
+  const double txn = zlqbench::Median(txnUs), bare = zlqbench::Median(bareUs);
+  state.counters["txn_per_second"] = 1e6 / mean(txnUs);
+  state.counters["round_trip_us"] = txn;
+  state.counters["bare_udp_us"] = bare;
+  state.counters["ratio_to_bare"] = txn / bare;
+  state.counters["mean_ratio_to_bare"] = mean(txnUs) / mean(bareUs);
+  // What the gateway's process spends on one, on all its threads.
+  state.counters["gateway_cpu_us"] = cpuBefore >= 0 ? cpuUs / static_cast<double>(txnUs.size()) : -1;
   state.counters["request_bytes"] = static_cast<double>(size);
+  state.counters["reply_bytes"] = static_cast<double>(gateway.replyBytes());
 }
-BENCHMARK(BM_MgWireTransactions)->Iterations(20000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MgWireTransactions)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // ---- memory of outstanding transactions, in a stack of this process ----
 

@@ -302,8 +302,7 @@ static void on_txn(Pst* pst, SuId suId, struct MgMgcoMsg* msg) {
     if (stopping) leftService = 1;
   }
   if (msg->body.type.val == MGT_ERRDESC) printf("error from the controller: %u\n", msg->body.u.err.code.val);
-  fflush(stdout);
-  cmFreeMem(msg); /* ours once handed over */
+  cmFreeMem(msg); /* ours once handed over; what it printed goes out from the main loop */
 }
 
 static void on_txn_sta(Pst* pst, SuId suId, struct MgMgcoInd* ind) {
@@ -543,7 +542,9 @@ int main(int argc, char** argv) {
   };
   signal(SIGINT, on_signal);
   signal(SIGTERM, on_signal);
-  setvbuf(stdout, NULL, _IOLBF, 0);
+  /* The lines printed for each request and answer go out from the main loop
+   * (every 10 ms), not from the stack's thread that answers the controller. */
+  setvbuf(stdout, NULL, _IOFBF, 1 << 16);
 
   if (zlq_mg_init_gen(&callbacks) != 0) {
     fprintf(stderr, "the stack's services did not start\n");
@@ -559,7 +560,10 @@ int main(int argc, char** argv) {
     printf("gateway %s over %s%s, controller at port %u\n", ownMid, opt.transport == LMG_TPT_TCP ? "TCP" : "UDP",
            opt.encoding == LMG_ENC_BINARY ? " in binary" : "", opt.mgcPort);
     service_change(MGT_SVCCHGMETH_RESTART, "901");
-    for (int waited = 0; !stopping && (opt.seconds == 0 || waited < opt.seconds * 100); ++waited) zlq_msleep(10);
+    for (int waited = 0; !stopping && (opt.seconds == 0 || waited < opt.seconds * 100); ++waited) {
+      zlq_msleep(10);
+      fflush(stdout);
+    }
     /* Out of service before it goes: waits for a controller that answers. */
     stopping = 1;
     service_change(MGT_SVCCHGMETH_FORCED, "905");

@@ -1,6 +1,6 @@
-// The dump file: recreated per message, owner-only, never through a
-// symbolic link or into something that is not a regular file, one dump at
-// a time.
+// The dump file: holds the last message's dump alone, owner-only, never
+// through a symbolic link or into something that is not a regular file,
+// one dump at a time; whatever happens to its name between dumps.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,6 +74,61 @@ TEST_F(DumpFile, ExistingReadableFileMadeOwnerOnly) {
   muPrntMgcoMsg(m.get());
   EXPECT_EQ(permissions(kFile), 0600u);
   EXPECT_EQ(readFile(kFile), expectedDump(m.get()));
+}
+
+// The file is kept open from one dump to the next: what happens to its
+// name in between must still be seen.
+TEST_F(DumpFile, RemovedBetweenDumpsIsMadeAgain) {
+  Msg m;
+  golden::buildErrorMessage(m);
+  muPrntMgcoMsg(m.get());
+  ASSERT_EQ(unlink(kFile), 0);
+  muPrntMgcoMsg(m.get());
+  EXPECT_EQ(readFile(kFile), expectedDump(m.get()));
+}
+
+TEST_F(DumpFile, ReplacedBetweenDumpsTheNewFileGetsTheDump) {
+  Msg big, small;
+  golden::buildAddRequest(big);
+  golden::buildErrorMessage(small);
+  muPrntMgcoMsg(big.get());
+  { std::ofstream("other") << "someone else's"; }
+  ASSERT_EQ(rename("other", kFile), 0);
+  muPrntMgcoMsg(small.get());
+  EXPECT_EQ(readFile(kFile), expectedDump(small.get()));
+  EXPECT_EQ(permissions(kFile), 0600u);
+}
+
+TEST_F(DumpFile, MadeReadableBetweenDumpsIsMadeOwnerOnlyAgain) {
+  Msg m;
+  golden::buildErrorMessage(m);
+  muPrntMgcoMsg(m.get());
+  ASSERT_EQ(chmod(kFile, 0644), 0);
+  muPrntMgcoMsg(m.get());
+  EXPECT_EQ(permissions(kFile), 0600u);
+}
+
+TEST_F(DumpFile, AfterAChangeOfDirectoryTheDumpGoesToTheNewOne) {
+  Msg first, second;
+  golden::buildAddRequest(first);
+  golden::buildErrorMessage(second);
+  muPrntMgcoMsg(first.get());
+  ASSERT_EQ(mkdir("sub", 0700), 0);
+  ASSERT_EQ(chdir("sub"), 0);
+  muPrntMgcoMsg(second.get());
+  EXPECT_EQ(readFile(kFile), expectedDump(second.get()));
+  EXPECT_EQ(readFile(std::string("../") + kFile), expectedDump(first.get())) << "the old one untouched";
+}
+
+TEST_F(DumpFile, ALinkPutInPlaceOfTheFileBetweenDumpsIsNotFollowed) {
+  Msg m;
+  golden::buildErrorMessage(m);
+  muPrntMgcoMsg(m.get());
+  { std::ofstream("target") << "keep"; }
+  ASSERT_EQ(unlink(kFile), 0);
+  ASSERT_EQ(symlink("target", kFile), 0);
+  EXPECT_EQ(mgAccEvntPrntMgtMgcoTxnReq(m.get()), 0);
+  EXPECT_EQ(readFile("target"), "keep");
 }
 
 TEST_F(DumpFile, SymbolicLinkNotFollowed) {

@@ -1,6 +1,8 @@
 // Shared pieces of the structure patterns.
 #include "dump_out.h"
 
+#include "pieces.h"
+
 namespace zlq::dump {
 
 void packageHeader(Out& o, const MgMgcoPkg& pkg) {
@@ -28,7 +30,7 @@ void packageHeader(Out& o, const MgMgcoPkg& pkg) {
 
 void elemHeader(FILE* fp, ElemHdr hdr, long n) {
   if (hdr.numbered)
-    std::fprintf(fp, "%s%ld%s", hdr.pre, n, hdr.post);
+    Pieces(fp).text(hdr.pre).number(n).text(hdr.post);
   else
     std::fputs(hdr.pre, fp);
 }

@@ -3,6 +3,7 @@
 
 #include "dump_out.h"
 #include "kit_console.h"
+#include "pieces.h"
 
 namespace {
 
@@ -12,12 +13,22 @@ size_t held(U8 len, const T (&)[N]) {
   return len < N ? len : N;
 }
 
+using zlq::dump::Pieces;
+
 void hexBytes(FILE* fp, const U8* val, size_t n) {
-  for (size_t i = 0; val && i < n; ++i) std::fprintf(fp, " %x ", static_cast<unsigned>(val[i]));
+  Pieces out(fp);
+  for (size_t i = 0; val && i < n; ++i) out.text(" ").hex(val[i]).text(" ");
 }
 
 void charBytes(FILE* fp, const U8* val, size_t n) {
-  for (size_t i = 0; val && i < n; ++i) std::fprintf(fp, " %c", val[i]);
+  Pieces out(fp);
+  for (size_t i = 0; val && i < n; ++i) out.text(" ").byte(val[i]);
+}
+
+// " %d " and the like.
+S16 number(FILE* fp, const char* pre, long long v, const char* post) {
+  if (fp) Pieces(fp).text(pre).number(v).text(post);
+  return 0;
 }
 
 // Inline strings are written from their last byte to their first.
@@ -35,10 +46,10 @@ S16 inlineString(const U8 pres, const U8 len, const U8 (&val)[N], FILE* fp) {
   const size_t n = held(len, val);
   std::fputs("\n Value: ", fp);
   std::fputs("\n Hex: ", fp);
-  for (size_t i = n; i-- > 0;) std::fprintf(fp, " %x ", static_cast<unsigned>(val[i]));
-  std::fputs("\n", fp);
-  std::fputs("\n char: ", fp);
-  for (size_t i = n; i-- > 0;) std::fprintf(fp, " %c ", val[i]);
+  Pieces out(fp);
+  for (size_t i = n; i-- > 0;) out.text(" ").hex(val[i]).text(" ");
+  out.text("\n").text("\n char: ");
+  for (size_t i = n; i-- > 0;) out.text(" ").byte(val[i]).text(" ");
   return 0;
 }
 
@@ -64,30 +75,12 @@ void stringHeader(FILE* fp, const TknStrOSXL& t) {
 
 extern "C" {
 
-S16 mgAccEvntPrntS8(S8 val, FILE* fp) {
-  if (fp) std::fprintf(fp, " %d", val);
-  return 0;
-}
-S16 mgAccEvntPrntU8(U8 val, FILE* fp) {
-  if (fp) std::fprintf(fp, " %d ", val);
-  return 0;
-}
-S16 mgAccEvntPrntS16(S16 val, FILE* fp) {
-  if (fp) std::fprintf(fp, " %d ", val);
-  return 0;
-}
-S16 mgAccEvntPrntU16(U16 val, FILE* fp) {
-  if (fp) std::fprintf(fp, " %d ", val);
-  return 0;
-}
-S16 mgAccEvntPrntS32(S32 val, FILE* fp) {
-  if (fp) std::fprintf(fp, ": %ld ", static_cast<long>(val));
-  return 0;
-}
-S16 mgAccEvntPrntU32(U32 val, FILE* fp) {
-  if (fp) std::fprintf(fp, " %lu ", static_cast<unsigned long>(val));
-  return 0;
-}
+S16 mgAccEvntPrntS8(S8 val, FILE* fp) { return number(fp, " ", val, ""); }
+S16 mgAccEvntPrntU8(U8 val, FILE* fp) { return number(fp, " ", val, " "); }
+S16 mgAccEvntPrntS16(S16 val, FILE* fp) { return number(fp, " ", val, " "); }
+S16 mgAccEvntPrntU16(U16 val, FILE* fp) { return number(fp, " ", val, " "); }
+S16 mgAccEvntPrntS32(S32 val, FILE* fp) { return number(fp, ": ", val, " "); }
+S16 mgAccEvntPrntU32(U32 val, FILE* fp) { return number(fp, " ", val, " "); }
 
 S16 mgAccEvntPrntTknPres(const TknPres* x, FILE* fp) {
   if (!x || !fp) return 0;

@@ -47,7 +47,9 @@ SendTurn::~SendTurn() {
   runLater();
 }
 
-void deliverUp(std::function<void()> call) {
+bool mayDeliverNow() { return held.turns == 0 && held.later.empty(); }
+
+void deliverLater(std::function<void()> call) {
   held.later.push_back(std::move(call));  // behind any still waiting
   runLater();
 }

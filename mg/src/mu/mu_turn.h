@@ -25,8 +25,18 @@ class SendTurn {
   const char* func_;
 };
 
+// Whether a delivery on this thread may run at once: no turn is held and
+// nothing waits before it.
+bool mayDeliverNow();
+// Queues a delivery behind those waiting and runs what may run.
+void deliverLater(std::function<void()> call);
+
 // Runs an upward delivery to the application now, or, while this thread is
 // handing a send down, once its last turn is given back.
-void deliverUp(std::function<void()> call);
+template <typename Call>
+void deliverUp(Call call) {
+  if (mayDeliverNow()) return call();  // most deliveries: no queue, no copy
+  deliverLater(std::move(call));
+}
 
 }  // namespace mu

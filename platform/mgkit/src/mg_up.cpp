@@ -5,6 +5,7 @@
 #include "mg_standin.h"
 #include "mgco_carry.h"
 #include "mgkit/ss_util.h"
+#include "wire/wire_thread.h"
 
 using mgkit::MgStandIn;
 
@@ -19,14 +20,18 @@ S16 up(SpId spId, T* obj, Pack pack, Call call) {
 }
 
 // A user coupled by message gets it posted from here; one coupled by
-// direct call is called from the layer's own task (mg_ui_dispatch), so
-// that no user code runs on the wire's thread and its timers go on.
-template <typename T, typename Pack>
-S16 upFromWire(SpId spId, T* obj, Event event, Pack pack) {
+// direct call is called on the layer's own thread: at once when that
+// thread serves the sockets (wire_thread.h), else from its task
+// (mg_ui_dispatch), so that no user code runs on the transport's thread,
+// whose timers go on.
+template <typename T, typename Pack, typename Call>
+S16 upFromWire(SpId spId, T* obj, Event event, Pack pack, Call call) {
   if (obj == nullptr) return RFAILED;
   auto user = MgStandIn::instance().user(spId);
   if (!user) return RFAILED;
   if (user->pst.selector == 0) return pack(&user->pst, user->suId, obj);
+  mgkit::wire::HandUpHere here;
+  if (here.usable()) return mgkit::sendUp(user->pst, pack, call, user->suId, obj);
   return mgkit::postToLayer(event, spId, obj);
 }
 
@@ -57,15 +62,20 @@ S16 upTxnSta(SpId spId, MgMgcoInd* ind) { return up(spId, ind, cmPkMgtMgcoTxnSta
 S16 upSta(SpId spId, MgMgtSta* sta) { return up(spId, sta, cmPkMgtStaInd, MuLiMgtStaInd); }
 
 S16 upTxnFromWire(SpId spId, MgMgcoMsg* msg) {
-  return upFromWire(spId, msg, EVTMGTMGCOTXNIND, cmPkMgtMgcoTxnInd);
+  return upFromWire(spId, msg, EVTMGTMGCOTXNIND, cmPkMgtMgcoTxnInd, MuLiMgtMgcoTxnInd);
 }
 S16 upTxnStaFromWire(SpId spId, MgMgcoInd* ind) {
-  return upFromWire(spId, ind, EVTMGTMGCOTXNSTAIND, cmPkMgtMgcoTxnStaInd);
+  return upFromWire(spId, ind, EVTMGTMGCOTXNSTAIND, cmPkMgtMgcoTxnStaInd, MuLiMgtMgcoTxnStaInd);
 }
 // A status is the caller's: it travels as its bytes.
 S16 upStaFromWire(SpId spId, MgMgtSta* sta) {
   auto user = MgStandIn::instance().user(spId);
   if (sta == nullptr || !user) return RFAILED;
+  if (user->pst.selector != 0) {
+    // In order with the transactions handed up at once.
+    wire::HandUpHere here;
+    if (here.usable()) return upSta(spId, sta);
+  }
   Pst post = user->pst.selector == 0 ? user->pst : layerSelfPost();
   return cmPkMgtStaInd(&post, user->pst.selector == 0 ? user->suId : spId, sta);
 }

@@ -1,20 +1,64 @@
 // System task thread and its message queue.
 #include "sys_task.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <system_error>
+
 namespace mgkit {
 
-SysTask::SysTask() : thread_([this] { run(); }) {}
+namespace {
+
+int newEventFd() {
+  const int fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (fd < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
+  return fd;
+}
+
+}  // namespace
+
+SysTask::SysTask() : posted_(newEventFd()), thread_([this] { run(); }) {}
 
 SysTask::~SysTask() {
   if (thread_.joinable()) stop();
+  ::close(posted_);
+}
+
+void SysTask::kick() {
+  const U64 one = 1;
+  ssize_t n = ::write(posted_, &one, sizeof one);
+  (void)n;  // a full counter is readable as well
 }
 
 void SysTask::post(TaskKey key, ActvTsk actv, const Pst& pst, BufferPtr msg) {
+  bool idling = false;
   {
     std::lock_guard<std::mutex> lock(mu_);
     queue_.push_back(Item{key, actv, pst, std::move(msg)});
+    idling = idling_;
   }
   cv_.notify_all();
+  if (idling) kick();
+}
+
+void SysTask::serveWhileIdle(TaskKey key, IdleServer* server) {
+  bool idling = false;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (server == nullptr && idleKey_ != key) return;
+    idle_ = server;
+    idleKey_ = key;
+    idling = idling_;
+  }
+  cv_.notify_all();
+  if (idling) kick();
+}
+
+bool SysTask::idleHere() {
+  if (!onOwnThread()) return false;
+  std::lock_guard<std::mutex> lock(mu_);
+  return idling_ && queue_.empty();
 }
 
 void SysTask::forget(TaskKey key) {
@@ -28,7 +72,14 @@ void SysTask::forget(TaskKey key) {
       ++it;
     }
   }
-  if (!onOwnThread()) cv_.wait(lock, [&] { return running_ != key; });
+  const bool serving = idle_ != nullptr && idleKey_ == key;
+  if (serving) idle_ = nullptr;
+  if (serving && idling_) {
+    lock.unlock();
+    kick();
+    lock.lock();
+  }
+  if (!onOwnThread()) cv_.wait(lock, [&] { return running_ != key && !(idling_ && idleKey_ == key); });
 }
 
 void SysTask::stop() {
@@ -37,6 +88,7 @@ void SysTask::stop() {
     stopping_ = true;
   }
   cv_.notify_all();
+  kick();
   thread_.join();
   std::deque<Item> rest;
   std::lock_guard<std::mutex> lock(mu_);
@@ -46,8 +98,22 @@ void SysTask::stop() {
 void SysTask::run() {
   std::unique_lock<std::mutex> lock(mu_);
   for (;;) {
-    cv_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    if (!stopping_ && queue_.empty() && idle_ != nullptr) {
+      IdleServer* server = idle_;
+      idling_ = true;
+      lock.unlock();
+      server->serveUntil(posted_);
+      U64 count = 0;
+      ssize_t n = ::read(posted_, &count, sizeof count);
+      (void)n;
+      lock.lock();
+      idling_ = false;
+      cv_.notify_all();  // forget() may wait for the idle server to be left
+      continue;
+    }
+    cv_.wait(lock, [this] { return stopping_ || !queue_.empty() || idle_ != nullptr; });
     if (stopping_) return;
+    if (queue_.empty()) continue;
     Item item = std::move(queue_.front());
     queue_.pop_front();
     running_ = item.key;

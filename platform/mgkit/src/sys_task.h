@@ -13,6 +13,16 @@
 
 namespace mgkit {
 
+// What a system task's thread may do while its queue is empty instead of
+// sleeping: serve descriptors of a layer (its sockets), so that what they
+// bring is handled on the layer's thread with no hand-over to it.
+class IdleServer {
+ public:
+  virtual ~IdleServer() = default;
+  // Serves until the eventfd `posted` is readable: something was posted.
+  virtual void serveUntil(int posted) = 0;
+};
+
 // A layer task is named by entity and instance.
 using TaskKey = U16;
 constexpr TaskKey taskKey(Ent ent, Inst inst) { return static_cast<TaskKey>(ent << 8 | inst); }
@@ -32,6 +42,11 @@ class SysTask {
   // queue. Must not be called on the task's own thread.
   void stop();
   bool onOwnThread() const { return std::this_thread::get_id() == thread_.get_id(); }
+  // The thread serves `server` for task key while the queue is empty; null
+  // stops that. forget(key) stops it too.
+  void serveWhileIdle(TaskKey key, IdleServer* server);
+  // Called on the thread within its idle server, with nothing queued.
+  bool idleHere();
 
  private:
   struct Item {
@@ -41,12 +56,17 @@ class SysTask {
     BufferPtr msg;
   };
   void run();
+  void kick();  // wakes the thread out of its idle server
 
+  const int posted_;  // eventfd: readable once something was posted while idle
   std::mutex mu_;
   std::condition_variable cv_;
   std::deque<Item> queue_;          // guarded by mu_
   bool stopping_ = false;           // guarded by mu_
   std::optional<TaskKey> running_;  // guarded by mu_: activation in hand
+  IdleServer* idle_ = nullptr;      // guarded by mu_
+  TaskKey idleKey_ = 0;             // guarded by mu_: whose idle_ is
+  bool idling_ = false;             // guarded by mu_: the thread is in idle_
   std::thread thread_;              // constant after construction
 };
 

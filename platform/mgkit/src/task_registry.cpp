@@ -140,6 +140,25 @@ S16 TaskRegistry::post(const Pst& pst, BufferPtr msg) {
   return ROK;
 }
 
+S16 TaskRegistry::serveWhileIdle(Ent ent, Inst inst, IdleServer* server) {
+  std::lock_guard<std::mutex> lock(mu_);
+  auto it = tasks_.find(taskKey(ent, inst));
+  if (it == tasks_.end() || !it->second.sys) return RFAILED;
+  sys_[*it->second.sys]->serveWhileIdle(it->first, server);
+  return ROK;
+}
+
+bool TaskRegistry::idleOn(Ent ent, Inst inst) {
+  std::shared_ptr<SysTask> host;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    auto it = tasks_.find(taskKey(ent, inst));
+    if (it == tasks_.end() || !it->second.sys) return false;
+    host = sys_[*it->second.sys];
+  }
+  return host->idleHere();
+}
+
 bool TaskRegistry::onAnySysThread() const {
   for (const auto& s : sys_) {
     if (s && s->onOwnThread()) return true;

@@ -28,6 +28,12 @@ class TaskRegistry {
   // end() runs once the task is deregistered or the services stop, on the
   // thread that ends it; a layer closes what it holds outside the queues.
   S16 atEnd(Ent ent, Inst inst, void (*end)());
+  // The thread of the system task that ent/inst is attached to serves
+  // `server` while nothing is queued for it (null: no longer). RFAILED when
+  // the task is not attached; detaching it stops the serving.
+  S16 serveWhileIdle(Ent ent, Inst inst, IdleServer* server);
+  // The caller is that thread, within that serving, with nothing queued.
+  bool idleOn(Ent ent, Inst inst);
 
  private:
   struct LayerTask {

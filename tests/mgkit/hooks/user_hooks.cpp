@@ -14,6 +14,7 @@ std::mutex mu;
 std::condition_variable cv;
 std::vector<mgkit_test::UpCall> calls;  // guarded by mu
 std::atomic<bool> refusing{false};
+bool holding = false;  // guarded by mu
 
 mgkit_test::UpCall upCall(Event event, SuId suId, U32 transId) {
   mgkit_test::UpCall c;
@@ -66,6 +67,14 @@ void clearUpCalls() {
 
 void setUserRefuses(bool refuse) { refusing = refuse; }
 
+void holdTxnUpCalls(bool hold) {
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    holding = hold;
+  }
+  cv.notify_all();
+}
+
 S16 userActvTsk(Pst* pst, Buffer* mBuf) {
   switch (pst->event) {
     case EVTMGTBNDCFM:
@@ -117,6 +126,10 @@ S16 MuLiMgtMgcoTxnInd(Pst*, SuId suId, MgMgcoMsg* msg) {
   if (msg->body.u.tl.num.val != 0 && msg->body.u.tl.txns != nullptr) c.status = msg->body.u.tl.txns[0]->type.val;
   c.mid.assign(reinterpret_cast<const char*>(msg->mid.val), msg->mid.len);
   record(c);
+  {
+    std::unique_lock<std::mutex> lock(mu);
+    cv.wait(lock, [] { return !holding; });
+  }
   return takeOrRefuse(msg, mgUtlDelMgMgcoMsg);
 }
 

@@ -28,6 +28,9 @@ bool waitUpCalls(std::size_t n);
 void clearUpCalls();
 // While set, the up-calls refuse (RFAILED) what they are handed.
 void setUserRefuses(bool refuse);
+// While set, a transaction's up-call, once recorded, waits: a user busy
+// with what it was handed.
+void holdTxnUpCalls(bool hold);
 
 // Activation of a task that receives as the user: unpacks into MuLiMgt....
 S16 userActvTsk(Pst* pst, Buffer* mBuf);

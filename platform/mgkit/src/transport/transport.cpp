@@ -3,11 +3,13 @@
 
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/timerfd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <string>
+#include <utility>
 
 namespace mgkit::tpt {
 
@@ -18,6 +20,18 @@ namespace {
 constexpr int kMaxWaitMs = 1000;
 constexpr int kEventsPerWait = 32;
 constexpr U64 kKeyMask = 0xFFFFFFFFull;
+
+// Each serving thread's receive buffer: one more than a message may be, so
+// that a longer datagram shows as one.
+U8* datagramBuffer() {
+  thread_local std::vector<U8> buffer(kMaxMessageBytes + 1);
+  return buffer.data();
+}
+
+// Whether this thread is in serveUntil and has not lent the sockets back.
+thread_local bool servingHere = false;
+// The serving lock this thread holds in serveReady, for a Lend to let go.
+thread_local std::unique_lock<std::mutex>* servingLock = nullptr;
 
 // Errors of a datagram socket that concern one datagram, not the socket.
 bool passing(int err) {
@@ -57,28 +71,40 @@ struct Transport::Conn {
   bool connecting = false;  // guarded by mu_
   bool writing = false;     // guarded by mu_: the thread waits to write
   std::string out;          // guarded by mu_: framed bytes not yet written
-  TpktReader reader;        // the thread's only
+  std::mutex reading;       // one thread at a time reads and frames it
+  TpktReader reader;        // guarded by reading
 };
 
+namespace {
+
+void watchOn(int epoll, int fd, U64 data, U32 events) {
+  epoll_event ev{};
+  ev.events = events;
+  ev.data.u64 = data;
+  if (::epoll_ctl(epoll, EPOLL_CTL_MOD, fd, &ev) != 0) ::epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &ev);
+}
+
+}  // namespace
+
 Transport::Transport(TransportMonitor* monitor) : monitor_(monitor) {
+  sockets_ = ::epoll_create1(EPOLL_CLOEXEC);
   epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
   wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  watch(wakeFd_, static_cast<U64>(Tag::Wake), EPOLLIN);
-  datagram_.resize(kMaxMessageBytes + 1);  // one more: a longer datagram shows as one
+  lendTimer_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+  watchOn(epoll_, wakeFd_, static_cast<U64>(Tag::Wake), EPOLLIN);
+  watchOn(epoll_, lendTimer_, static_cast<U64>(Tag::LendDue), EPOLLIN);
+  watchOn(epoll_, sockets_, static_cast<U64>(Tag::Sockets), EPOLLIN);
 }
 
 Transport::~Transport() {
   stop();
   ::close(wakeFd_);
+  ::close(lendTimer_);
   ::close(epoll_);
+  ::close(sockets_);
 }
 
-void Transport::watch(int fd, U64 data, U32 events) {
-  epoll_event ev{};
-  ev.events = events;
-  ev.data.u64 = data;
-  if (::epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &ev) != 0) ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev);
-}
+void Transport::watch(int fd, U64 data, U32 events) { watchOn(sockets_, fd, data, events); }
 
 void Transport::ensureThread() {
   if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
@@ -90,7 +116,7 @@ int Transport::open(const ServerSpec& spec, TransportUser* user, Endpoint* bound
   std::lock_guard<std::mutex> lock(mu_);
   auto old = servers_.find(spec.key);
   if (old != servers_.end()) {
-    ::epoll_ctl(epoll_, EPOLL_CTL_DEL, old->second->fd.get(), nullptr);
+    ::epoll_ctl(sockets_, EPOLL_CTL_DEL, old->second->fd.get(), nullptr);
     servers_.erase(old);
   }
   auto srv = std::make_shared<Server>();
@@ -110,7 +136,7 @@ void Transport::close(ServerKey key) {
   std::lock_guard<std::mutex> lock(mu_);
   auto it = servers_.find(key);
   if (it == servers_.end()) return;
-  ::epoll_ctl(epoll_, EPOLL_CTL_DEL, it->second->fd.get(), nullptr);
+  ::epoll_ctl(sockets_, EPOLL_CTL_DEL, it->second->fd.get(), nullptr);
   servers_.erase(it);
   std::vector<ConnId> gone;
   for (const auto& [id, conn] : conns_) {
@@ -165,10 +191,138 @@ void Transport::run() {
   std::array<epoll_event, kEventsPerWait> events{};
   while (!stopping_) {
     Ticker* ticker = ticker_.load();
-    int timeout = ticker != nullptr ? std::clamp(ticker->tick(), 0, kMaxWaitMs) : -1;
+    int timeout = -1;
+    if (ticker != nullptr) {
+      std::lock_guard<std::mutex> serving(serveMu_);
+      timeout = std::clamp(ticker->tick(), 0, kMaxWaitMs);
+    }
     int n = ::epoll_wait(epoll_, events.data(), kEventsPerWait, timeout);
     for (int i = 0; i < n && !stopping_; ++i) dispatch(events[i].data.u64, events[i].events);
   }
+}
+
+void Transport::serveReady() {
+  std::unique_lock<std::mutex> serving(serveMu_);
+  std::array<epoll_event, kEventsPerWait> events{};
+  const int n = ::epoll_wait(sockets_, events.data(), kEventsPerWait, 0);
+  handle(serving, events.data(), n);
+}
+
+void Transport::handle(std::unique_lock<std::mutex>& serving, const epoll_event* events, int n) {
+  std::unique_lock<std::mutex>* outer = std::exchange(servingLock, &serving);
+  for (int i = 0; i < n && !stopping_; ++i) {
+    if (events[i].data.u64 == static_cast<U64>(Tag::Posted))
+      heardPosted();
+    else
+      dispatch(events[i].data.u64, events[i].events);
+  }
+  servingLock = outer;
+}
+
+void Transport::claim() {
+  std::lock_guard<std::mutex> lock(claimMu_);
+  if (claims_++ == 0) ::epoll_ctl(epoll_, EPOLL_CTL_DEL, sockets_, nullptr);
+  servingHere = true;
+}
+
+void Transport::release() {
+  std::lock_guard<std::mutex> lock(claimMu_);
+  // Added back while a socket is ready, it wakes the transport's thread.
+  if (--claims_ == 0) watchOn(epoll_, sockets_, static_cast<U64>(Tag::Sockets), EPOLLIN);
+  servingHere = false;
+}
+
+// The timer is armed at most once at a time: a Lend that starts while it
+// runs is looked at when it fires, so that short Lends cost no system call.
+void Transport::lendStart() {
+  std::lock_guard<std::mutex> lock(claimMu_);
+  lending_ = true;
+  lendSince_ = std::chrono::steady_clock::now();
+  if (!lendTimerArmed_) armLendTimer(kLendAfter);
+}
+
+void Transport::lendEnd() {
+  std::lock_guard<std::mutex> lock(claimMu_);
+  lending_ = false;
+  if (takenBack_ && claims_ > 0) ::epoll_ctl(epoll_, EPOLL_CTL_DEL, sockets_, nullptr);
+  takenBack_ = false;
+}
+
+void Transport::lendDue() {
+  U64 count = 0;
+  ssize_t n = ::read(lendTimer_, &count, sizeof count);
+  (void)n;
+  std::lock_guard<std::mutex> lock(claimMu_);
+  lendTimerArmed_ = false;
+  if (!lending_ || takenBack_) return;
+  const auto due = lendSince_ + kLendAfter;
+  const auto now = std::chrono::steady_clock::now();
+  if (now < due) return armLendTimer(due - now);
+  if (claims_ > 0) watchOn(epoll_, sockets_, static_cast<U64>(Tag::Sockets), EPOLLIN);
+  takenBack_ = true;
+}
+
+void Transport::armLendTimer(std::chrono::steady_clock::duration in) {
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(in).count();
+  itimerspec spec{};
+  spec.it_value.tv_sec = static_cast<time_t>(ns / 1000000000);
+  spec.it_value.tv_nsec = static_cast<long>(ns % 1000000000);
+  if (spec.it_value.tv_sec == 0 && spec.it_value.tv_nsec == 0) spec.it_value.tv_nsec = 1;
+  lendTimerArmed_ = ::timerfd_settime(lendTimer_, 0, &spec, nullptr) == 0;
+}
+
+// The thread in serveUntil leaves once it sees posted_. Heard by the
+// transport's thread, the eventfd is armed again unless that thread serves
+// for a Lend (the other thread looks at posted_ when the Lend ends): it
+// may have been taken just as the Lend ended, before the other thread went
+// back to wait.
+void Transport::heardPosted() {
+  posted_ = true;
+  if (servingHere) return;
+  std::lock_guard<std::mutex> lock(claimMu_);
+  if (!takenBack_ && postedFd_ >= 0) watchOn(sockets_, postedFd_, static_cast<U64>(Tag::Posted), EPOLLIN | EPOLLONESHOT);
+}
+
+void Transport::serveUntil(int posted) {
+  claim();
+  // The eventfd waits among the sockets, heard once (so that the transport's
+  // thread, serving for a Lend, does not spin on it).
+  posted_ = false;
+  {
+    std::lock_guard<std::mutex> lock(claimMu_);
+    postedFd_ = posted;
+  }
+  watchOn(sockets_, posted, static_cast<U64>(Tag::Posted), EPOLLIN | EPOLLONESHOT);
+  std::array<epoll_event, kEventsPerWait> events{};
+  while (!posted_) {
+    const int n = ::epoll_wait(sockets_, events.data(), kEventsPerWait, -1);
+    if (n < 0 && errno != EINTR) break;
+    std::unique_lock<std::mutex> serving(serveMu_);  // not while waiting: ticks go on
+    handle(serving, events.data(), n);
+  }
+  {
+    std::lock_guard<std::mutex> lock(claimMu_);
+    postedFd_ = -1;
+  }
+  ::epoll_ctl(sockets_, EPOLL_CTL_DEL, posted, nullptr);
+  release();
+}
+
+bool Transport::mayLend() { return servingHere; }
+
+Transport::Lend::Lend(Transport& t) {
+  if (!servingHere) return;
+  lent_ = &t;
+  servingHere = false;  // a Lend within it changes nothing
+  servingLock->unlock();  // the transport's thread may serve and tick meanwhile
+  t.lendStart();
+}
+
+Transport::Lend::~Lend() {
+  if (lent_ == nullptr) return;
+  lent_->lendEnd();
+  servingLock->lock();  // after what the transport's thread is at: it goes up first
+  servingHere = true;
 }
 
 void Transport::dispatch(U64 data, U32 events) {
@@ -178,6 +332,8 @@ void Transport::dispatch(U64 data, U32 events) {
     (void)n;
     return;
   }
+  if (data == static_cast<U64>(Tag::Sockets)) return serveReady();
+  if (data == static_cast<U64>(Tag::LendDue)) return lendDue();
   if (data & static_cast<U64>(Tag::Server)) {
     std::shared_ptr<Server> srv;
     {
@@ -204,10 +360,11 @@ void Transport::dispatch(U64 data, U32 events) {
 }
 
 void Transport::readDatagrams(const std::shared_ptr<Server>& srv) {
+  U8* datagram = datagramBuffer();
   for (int i = 0; i < kMaxDatagramsPerWake; ++i) {
     Endpoint from;
     from.len = sizeof from.addr;
-    ssize_t n = ::recvfrom(srv->fd.get(), datagram_.data(), datagram_.size(), MSG_TRUNC, from.sa(), &from.len);
+    ssize_t n = ::recvfrom(srv->fd.get(), datagram, kMaxMessageBytes + 1, MSG_TRUNC, from.sa(), &from.len);
     if (n < 0) {
       int err = errno;
       if (err == EAGAIN || err == EWOULDBLOCK) return;
@@ -223,7 +380,7 @@ void Transport::readDatagrams(const std::shared_ptr<Server>& srv) {
     }
     // A datagram longer than a message may be is dropped whole.
     if (n == 0 || static_cast<std::size_t>(n) > kMaxMessageBytes) continue;
-    srv->user->received(srv->spec.key, kNoConn, from, datagram_.data(), static_cast<std::size_t>(n));
+    srv->user->received(srv->spec.key, kNoConn, from, datagram, static_cast<std::size_t>(n));
   }
 }
 
@@ -261,7 +418,7 @@ std::shared_ptr<Transport::Conn> Transport::addConn(ServerKey srv, const ServerS
 void Transport::removeConn(ConnId id) {
   auto it = conns_.find(id);
   if (it == conns_.end()) return;
-  ::epoll_ctl(epoll_, EPOLL_CTL_DEL, it->second->fd.get(), nullptr);
+  ::epoll_ctl(sockets_, EPOLL_CTL_DEL, it->second->fd.get(), nullptr);
   conns_.erase(it);  // the socket closes with the last holder
 }
 
@@ -291,6 +448,13 @@ void Transport::acceptConnections(const std::shared_ptr<Server>& srv) {
 }
 
 void Transport::readStream(const std::shared_ptr<Conn>& conn) {
+  std::lock_guard<std::mutex> reading(conn->reading);
+  // Its frames go up with the connection held: nothing may wait long on them.
+  const bool serving = std::exchange(servingHere, false);
+  struct Restore {
+    bool was;
+    ~Restore() { servingHere = was; }
+  } restore{serving};
   std::array<U8, kStreamReadChunk> buf;
   for (;;) {
     ssize_t n = ::recv(conn->fd.get(), buf.data(), buf.size(), 0);

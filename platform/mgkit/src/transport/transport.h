@@ -1,10 +1,16 @@
 // The transport of the convergence layer: servers (a UDP socket, or a TCP
-// socket listening) and the TCP connections they accept or start, all
-// served by one thread. It moves whole messages: datagrams, or TPKT frames
-// on a connection. It knows nothing of what the messages say.
+// socket listening) and the TCP connections they accept or start, served
+// by its thread, or by another thread that takes them while it has
+// nothing else to do (serveUntil) and lends them back to the transport's
+// thread while it is busy elsewhere (Lend). It moves whole messages:
+// datagrams, or TPKT frames on a connection. It knows nothing of what the
+// messages say.
 #pragma once
 
+#include <sys/epoll.h>
+
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -27,6 +33,9 @@ inline constexpr std::size_t kMaxConnectionsPerServer = 64;
 inline constexpr std::size_t kMaxQueuedBytesPerConn = 1u << 20;  // unsent bytes of one connection
 inline constexpr int kMaxDatagramsPerWake = 64;                  // then the others get their turn
 inline constexpr std::size_t kStreamReadChunk = 16384;
+// A thread serving the sockets that is busy elsewhere this long gives them
+// back to the transport's thread (a slow application, say).
+inline constexpr std::chrono::milliseconds kLendAfter{10};
 
 struct ServerSpec {
   ServerKey key = 0;
@@ -38,7 +47,9 @@ struct ServerSpec {
 enum class CloseCause : U8 { PeerClosed, Framing, Failed, Overloaded };
 const char* closeCauseText(CloseCause cause);
 
-// What the transport hands up, on its thread, with none of its locks held.
+// What the transport hands up, on the thread that serves its sockets, with
+// none of its locks held; the frames of one connection in order, one at a
+// time.
 class TransportUser {
  public:
   virtual ~TransportUser() = default;
@@ -87,6 +98,27 @@ class Transport {
   // The ticker wants to run sooner than it last said.
   void wake();
 
+  // Serves the sockets on the calling thread, in place of the transport's
+  // own, until the eventfd `posted` is readable.
+  void serveUntil(int posted);
+  // While one lives on a thread that is in serveUntil, the caller does
+  // something that may take long: past kLendAfter the transport's own
+  // thread serves the sockets again, until the Lend ends.
+  // Whether a Lend on this thread would lend: it is in serveUntil, not
+  // reading a connection (whose frames no other thread may read meanwhile),
+  // and not lending already.
+  static bool mayLend();
+  class Lend {
+   public:
+    explicit Lend(Transport& t);
+    ~Lend();
+    Lend(const Lend&) = delete;
+    Lend& operator=(const Lend&) = delete;
+
+   private:
+    Transport* lent_ = nullptr;
+  };
+
   // A datagram from a UDP server's socket.
   bool sendTo(ServerKey srv, const Endpoint& to, const U8* data, std::size_t len);
   // A connection from a server's address to `to`; kNoConn when it cannot
@@ -104,10 +136,30 @@ class Transport {
  private:
   struct Server;
   struct Conn;
-  enum class Tag : U64 { Server = 1ull << 62, Wake = 1ull << 61 };
+  enum class Tag : U64 {
+    Server = 1ull << 62,
+    Wake = 1ull << 61,
+    Sockets = 1ull << 60,
+    LendDue = 1ull << 59,
+    Posted = 1ull << 58
+  };
 
   void ensureThread();
   void run();
+  // Handles what the sockets have ready now, on the calling thread.
+  void serveReady();
+  // Handles events got from the sockets, serving held.
+  void handle(std::unique_lock<std::mutex>& serving, const epoll_event* events, int n);
+  void heardPosted();
+  // Another thread serves the sockets (claim) or no longer does (release).
+  void claim();
+  void release();
+  // A serving thread starts and ends a Lend; the transport's thread hears
+  // when one has lasted long enough to take the sockets back.
+  void lendStart();
+  void lendEnd();
+  void lendDue();
+  void armLendTimer(std::chrono::steady_clock::duration in);  // claimMu_ held
   void dispatch(U64 data, U32 events);
   void readDatagrams(const std::shared_ptr<Server>& srv);
   void acceptConnections(const std::shared_ptr<Server>& srv);
@@ -123,8 +175,21 @@ class Transport {
   std::size_t connsOf(ServerKey srv) const;  // mu_ held
 
   TransportMonitor* const monitor_;
-  int epoll_ = -1;  // constant after construction
+  int sockets_ = -1;  // constant after construction: the servers and connections
+  int epoll_ = -1;    // constant after construction: the thread's own (sockets_ unless claimed)
   int wakeFd_ = -1;
+  int lendTimer_ = -1;  // constant after construction: a timerfd
+
+  // One thread at a time handles socket events and ticks, so that what
+  // they hand up is handed up in the order they happened; a Lend lets go.
+  std::mutex serveMu_;
+  std::mutex claimMu_;
+  int claims_ = 0;                                  // guarded by claimMu_: threads in serveUntil
+  bool lending_ = false;                            // guarded by claimMu_: one of them is in a Lend
+  std::chrono::steady_clock::time_point lendSince_;  // guarded by claimMu_
+  bool lendTimerArmed_ = false;                     // guarded by claimMu_
+  bool takenBack_ = false;  // guarded by claimMu_: the transport's thread serves during the Lend
+  int postedFd_ = -1;       // guarded by claimMu_: the eventfd of the thread in serveUntil
 
   std::mutex mu_;
   std::map<ServerKey, std::shared_ptr<Server>> servers_;  // guarded by mu_
@@ -134,8 +199,7 @@ class Transport {
   std::thread thread_;                                    // guarded by mu_
   std::atomic<bool> stopping_{false};
   std::atomic<Ticker*> ticker_{nullptr};
-
-  std::vector<U8> datagram_;  // the thread's receive buffer
+  std::atomic<bool> posted_{false};  // the thread in serveUntil has something posted
 };
 
 }  // namespace mgkit::tpt

@@ -2,6 +2,7 @@
 #include "txn/txn_layer.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace mgkit::txn {
 
@@ -135,6 +136,10 @@ Millis TxnLayer::tick() {
     }
   }
   return kIdleTickMs;
+}
+
+Millis TxnLayer::nextDue() const {
+  return timers_.empty() ? std::numeric_limits<Millis>::max() : std::get<0>(*timers_.begin());
 }
 
 PeerFigures TxnLayer::figures(PeerKey key) const {

@@ -112,6 +112,8 @@ class TxnLayer {
 
   // Runs what is due; milliseconds until the next thing is due.
   Millis tick();
+  // When the first timer is due (perhaps one no longer needed).
+  Millis nextDue() const;
   PeerFigures figures(PeerKey peer) const;
   U32 outstanding() const { return outgoingCount_ + executingCount_; }
 

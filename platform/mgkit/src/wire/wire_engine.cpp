@@ -8,6 +8,7 @@
 #include "mngmt/hi_sap.h"
 #include "mngmt/mg_state.h"
 #include "wire/wire_codec.h"
+#include "wire/wire_thread.h"
 
 namespace mgkit::wire {
 
@@ -36,6 +37,7 @@ void Wire::configure(const MgGenCfg& gen) {
     rspAck_ = gen.rspAck != 0;
   }
   hiTransport().setTicker(this);
+  serveOnLayerThread();
 }
 
 void Wire::setPeer(const MgGcpEntCfg& cfg) {
@@ -149,10 +151,18 @@ int Wire::tick() {
   {
     std::lock_guard<std::mutex> lock(mu_);
     next = txns_.tick();
+    tickDue_ = clock_.now() + next;
     ups.swap(ups_);
   }
   flush(ups);
   return static_cast<int>(next);
+}
+
+bool Wire::timerSooner() {
+  const txn::Millis due = txns_.nextDue();
+  if (due >= tickDue_) return false;
+  tickDue_ = due;
+  return true;
 }
 
 void Wire::flush(std::vector<Up>& ups) {
@@ -175,9 +185,10 @@ const Wire::Server* Wire::serverFor(const WirePeer& peer, tpt::Endpoint* to) con
   return nullptr;
 }
 
-OwnHeader Wire::ownHeader(const WirePeer& peer) const {
+OwnHeader Wire::ownHeader(const WirePeer& peer, const MgMgcoMsg* header) const {
   OwnHeader own;
   own.version = versionOf(peer.cfg.version);
+  if (header != nullptr && header->mid.pres && header->mid.len != 0) return own;  // its own MID goes
   own.mid = peer.lastMid;
   tpt::Endpoint to;
   if (own.mid.empty()) {

@@ -98,7 +98,9 @@ class Wire : tpt::TransportUser, tpt::Ticker, txn::TxnSink {
   // A server closed: the peers' connections through it are gone.
   void serverGone(Server& srv);
   const Server* serverFor(const WirePeer& peer, tpt::Endpoint* to) const;
-  OwnHeader ownHeader(const WirePeer& peer) const;
+  // What our messages to the peer carry where the application's header
+  // (when given) leaves them out.
+  OwnHeader ownHeader(const WirePeer& peer, const MgMgcoMsg* header = nullptr) const;
   bool sendBytes(WirePeer& peer, const txn::Via* via, const std::string& bytes);
   bool encode(const WirePeer& peer, const MgMgcoMsg& msg, std::string* out);
   bool sendRecords(WirePeer& peer, const txn::Via* via, const MgMgcoMsg& msg, std::string* sent = nullptr);
@@ -114,6 +116,9 @@ class Wire : tpt::TransportUser, tpt::Ticker, txn::TxnSink {
   // A line on what came from no peer, at most every kDropLogIntervalMs.
   void strangerLater(const char* what, const tpt::Endpoint& from);
 
+  // A timer is now due before the transport's thread means to tick: it
+  // must be woken (a thread other than it received or sent).
+  bool timerSooner();
   // Hands up what waits, outside the lock.
   void flush(std::vector<Up>& ups);
 
@@ -135,6 +140,7 @@ class Wire : tpt::TransportUser, tpt::Ticker, txn::TxnSink {
   MgGenSts totals_{};                       // guarded by mu_
   Dropped dropped_{};                       // guarded by mu_
   txn::Millis lastDropLog_ = -kDropLogIntervalMs;  // guarded by mu_
+  txn::Millis tickDue_ = 0;                 // guarded by mu_: when the transport's thread ticks next
   std::vector<Up> ups_;                     // guarded by mu_: to hand up once it is released
 };
 

@@ -57,12 +57,11 @@ WirePeer* PeerTable::byConn(tpt::ConnId conn) {
   return nullptr;
 }
 
-std::vector<WirePeer*> PeerTable::of(SpId sap) {
-  std::vector<WirePeer*> out;
+WirePeer* PeerTable::firstOf(SpId sap) {
   for (auto& [id, peer] : peers_) {
-    if (peer.cfg.sSAPId == sap) out.push_back(&peer);
+    if (peer.cfg.sSAPId == sap) return &peer;
   }
-  return out;
+  return nullptr;
 }
 
 }  // namespace mgkit::wire

@@ -50,8 +50,8 @@ class PeerTable {
   // none is.
   WirePeer* bySource(const tpt::Endpoint& from);
   WirePeer* byConn(tpt::ConnId conn);
-  // The peers of an upper SAP, lowest id first.
-  std::vector<WirePeer*> of(SpId sap);
+  // The first peer of an upper SAP (the lowest id); null when it has none.
+  WirePeer* firstOf(SpId sap);
   std::map<U32, WirePeer>& all() { return peers_; }
 
  private:

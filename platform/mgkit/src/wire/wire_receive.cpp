@@ -67,6 +67,7 @@ void Wire::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& f
   // Decoding needs no lock: only the peer's encoding.
   codec::CodecError err;
   MgMgcoMsg* msg = codec->decode(data, len, &err);
+  bool wakeTicker = false;
   {
     std::lock_guard<std::mutex> lock(mu_);
     WirePeer* peer = peers_.find(peerId);
@@ -96,8 +97,10 @@ void Wire::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& f
         }
       }
     }
+    wakeTicker = timerSooner();
     ups.swap(ups_);
   }
+  if (wakeTicker) hiTransport().wake();
   mgUtlDelMgMgcoMsg(msg);
   flush(ups);
 }

@@ -1,18 +1,21 @@
 // The user's transactions out to peers: each transaction of a message on
 // its own, requests to the SAP's first peer and kept for resends, replies
 // back the way their request came and kept for its repeats.
+#include <string_view>
+
 #include "mgkit/mgco_values.h"
 #include "mgkit/mgco_utl.h"
 #include "mgkit/wire_status.h"
+#include "mngmt/hi_sap.h"
 #include "wire/wire_engine.h"
 
 namespace mgkit::wire {
 
 namespace {
 
-std::string midText(const MgMgcoMsg& msg) {
+std::string_view midText(const MgMgcoMsg& msg) {
   if (!msg.mid.pres || msg.mid.val == nullptr) return {};
-  return std::string(reinterpret_cast<const char*>(msg.mid.val), msg.mid.len);
+  return std::string_view(reinterpret_cast<const char*>(msg.mid.val), msg.mid.len);
 }
 
 U32 transIdOf(const MgMgcoTxn& t) {
@@ -34,20 +37,23 @@ S16 Wire::send(SpId sap, MgMgcoMsg* msg) {
   if (msg == nullptr || !msg->body.type.pres) return RFAILED;
   std::vector<Up> ups;
   U32 sent = 0;
+  bool wakeTicker = false;
   {
     std::lock_guard<std::mutex> lock(mu_);
-    std::vector<WirePeer*> peers = peers_.of(sap);
     if (msg->body.type.val == MGT_ERRDESC) {
       // An error that names no transaction: to the SAP's peer.
-      if (!peers.empty() && sendRecords(*peers.front(), nullptr, *msg)) ++sent;
+      WirePeer* peer = peers_.firstOf(sap);
+      if (peer != nullptr && sendRecords(*peer, nullptr, *msg)) ++sent;
     } else if (msg->body.type.val == MGT_TXN && msg->body.u.tl.txns != nullptr) {
       const MgMgcoTxnLst& tl = msg->body.u.tl;
       for (U16 i = 0; tl.num.pres && i < tl.num.val; ++i) {
         if (tl.txns[i] != nullptr && tl.txns[i]->type.pres && sendTxn(sap, *msg, *tl.txns[i])) ++sent;
       }
     }
+    wakeTicker = timerSooner();
     ups.swap(ups_);
   }
+  if (wakeTicker) hiTransport().wake();
   flush(ups);
   if (sent == 0) return RFAILED;  // the caller keeps it
   mgUtlDelMgMgcoMsg(msg);
@@ -55,24 +61,23 @@ S16 Wire::send(SpId sap, MgMgcoMsg* msg) {
 }
 
 WirePeer* Wire::requesterOf(SpId sap, U32 transId) {
-  for (WirePeer* peer : peers_.of(sap)) {
-    if (txns_.executing(peer->cfg.peerId, transId)) return peer;
+  for (auto& [id, peer] : peers_.all()) {
+    if (peer.cfg.sSAPId == sap && txns_.executing(id, transId)) return &peer;
   }
   return nullptr;
 }
 
 bool Wire::sendTxn(SpId sap, const MgMgcoMsg& header, MgMgcoTxn& t) {
   const U32 id = transIdOf(t);
-  std::vector<WirePeer*> peers = peers_.of(sap);
   // Answers go to whoever asked; the rest to the SAP's first peer.
   WirePeer* peer = t.type.val == MGT_TXNREQ ? nullptr : requesterOf(sap, id);
-  if (peer == nullptr && !peers.empty()) peer = peers.front();
+  if (peer == nullptr) peer = peers_.firstOf(sap);
   if (peer == nullptr) {
     txnStatusLater(sap, 0, id, MGT_IND_TXN_REFUSED);
     return false;
   }
   const U32 key = peer->cfg.peerId;
-  if (std::string mid = midText(header); !mid.empty()) peer->lastMid = std::move(mid);
+  if (std::string_view mid = midText(header); !mid.empty() && mid != peer->lastMid) peer->lastMid.assign(mid);
   txn::ViaPtr via;
   if (t.type.val == MGT_TXNREQ && txns_.reserveRequest(key, t.u.req) != txn::Refusal::None) {
     txnStatusLater(sap, key, id, MGT_IND_TXN_REFUSED);
@@ -83,7 +88,7 @@ bool Wire::sendTxn(SpId sap, const MgMgcoMsg& header, MgMgcoTxn& t) {
     if (rspAck_) t.u.reply.immAck.pres = PRSNT_NODEF;
   }
   if (t.type.val == MGT_TXNPEND) via = txns_.pendingByUser(key, id);
-  OneTxnMessage one(&header, &t, ownHeader(*peer));
+  OneTxnMessage one(&header, &t, ownHeader(*peer, &header));
   std::string bytes;
   if (!sendRecords(*peer, via.get(), one.msg(), &bytes)) {
     txnStatusLater(sap, key, transIdOf(t), MGT_IND_TXN_REFUSED);
