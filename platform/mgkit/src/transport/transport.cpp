@@ -210,10 +210,12 @@ void Transport::serveReady() {
 
 void Transport::handle(std::unique_lock<std::mutex>& serving, const epoll_event* events, int n) {
   std::unique_lock<std::mutex>* outer = std::exchange(servingLock, &serving);
-  for (int i = 0; i < n && !stopping_; ++i) {
+  // A Posted event is heard even while stopping: it is armed once, and the
+  // thread in serveUntil would wait for it for ever.
+  for (int i = 0; i < n; ++i) {
     if (events[i].data.u64 == static_cast<U64>(Tag::Posted))
       heardPosted();
-    else
+    else if (!stopping_)
       dispatch(events[i].data.u64, events[i].events);
   }
   servingLock = outer;
