@@ -34,6 +34,32 @@ TEST_F(WireTest, ARequestReachesTheUserOnceAndItsReplyGoesBackForEachCopy) {
   EXPECT_EQ(mgkit_test::upCalls().size(), 2u) << "and no second callback";
 }
 
+// A peer's requests from its ports in turn: each reply goes to the port
+// its request came from, not to the one before.
+TEST_F(WireTest, EachRequestIsAnsweredAtThePortItCameFrom) {
+  start();
+  Socket otherPort(AF_INET, SOCK_DGRAM, "127.0.0.1");
+  const struct {
+    U32 id;
+    bool fromOther;
+  } cases[] = {{5, false}, {6, true}, {7, true}, {8, false}, {9, true}};
+  std::size_t calls = 1;  // the peer heard
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const std::string id = std::to_string(c.id);
+    if (c.fromOther)
+      ASSERT_TRUE(otherPort.sendTo(from("T " + id + "\n"), "127.0.0.1", serverPort));
+    else
+      peerSends(from("T " + id + "\n"));
+    EXPECT_EQ(upCalls(++calls).back().transId, c.id);
+    ASSERT_EQ(userSends("MEGACO/1 [127.0.0.1]:3000\nP " + id + "\n"), ROK);
+    Socket& asked = c.fromOther ? otherPort : *peer;
+    Socket& notAsked = c.fromOther ? *peer : otherPort;
+    EXPECT_EQ(body(asked.receive()), "P " + id + "\n");
+    EXPECT_FALSE(notAsked.receive(socktest::kQuietMs));
+  }
+}
+
 TEST_F(WireTest, OurRequestIsResentUntilAnsweredAndTheReplyIsAcked) {
   start();
   ASSERT_EQ(userSends("MEGACO/1 [127.0.0.1]:3000\nT 0\n"), ROK);

@@ -47,6 +47,11 @@ bool sameHost(const Endpoint& a, const Endpoint& b) {
   return false;
 }
 
+bool sameEndpoint(const Endpoint& a, const Endpoint& b) {
+  if (!sameHost(a, b) || a.port() != b.port()) return false;
+  return a.family() != AF_INET6 || v6(a).sin6_scope_id == v6(b).sin6_scope_id;
+}
+
 std::optional<Endpoint> endpointOf(const CmTptAddr& tpt) {
   switch (tpt.type) {
     case CM_TPTADDR_IPV4:

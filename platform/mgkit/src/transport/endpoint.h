@@ -24,6 +24,8 @@ struct Endpoint {
 
 // Same address, whatever the ports.
 bool sameHost(const Endpoint& a, const Endpoint& b);
+// Same address, port and IPv6 scope: a datagram's way back is the same.
+bool sameEndpoint(const Endpoint& a, const Endpoint& b);
 
 // Port in host order. Nothing for an address type the record does not name.
 std::optional<Endpoint> endpointOf(const CmTptAddr& tpt);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "transport/transport.h"
 
 namespace mgkit::wire {
+
+struct Route;
 
 // Ports a peer is reached at when its configuration names none.
 inline constexpr U16 kDefaultTextPort = 2944;
@@ -28,6 +31,9 @@ struct WirePeer {
   std::string lastMid;               // the MID of the application's last message to it
   U8 heardIn = LMG_ENC_TEXT;         // the encoding of its last message
   MgPeerSts sts{};
+  // The way its last message came: the next ones, mostly coming the same
+  // way, share it, and the cache of replies holds it once, not per reply.
+  std::shared_ptr<const Route> lastRoute;
 
   bool tcp() const { return cfg.transportType == LMG_TPT_TCP; }
   // The encoding our messages to it go in: its own, or for a peer of

@@ -25,6 +25,13 @@ bool forTheUser(const MgMgcoMsg& msg) {
   return msg.body.type.val == MGT_TXN && msg.body.u.tl.num.val > 0;
 }
 
+std::shared_ptr<const Route> routeOf(WirePeer& peer, tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& from) {
+  const auto& last = peer.lastRoute;
+  if (!last || last->server != srv || last->conn != conn || !tpt::sameEndpoint(last->from, from))
+    peer.lastRoute = std::make_shared<const Route>(srv, conn, from);
+  return peer.lastRoute;
+}
+
 }  // namespace
 
 void Wire::logLater(std::string line) {
@@ -74,7 +81,7 @@ void Wire::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& f
     if (peer != nullptr) {
       ++totals_.numMsgRx;
       peer->heardIn = encoding;  // a peer of either encoding is answered in it
-      auto route = std::make_shared<Route>(srv, conn, from);
+      auto route = routeOf(*peer, srv, conn, from);
       if (conn != tpt::kNoConn && peer->conn == tpt::kNoConn) {
         peer->conn = conn;  // our requests take it too
         peer->connServer = srv;
