@@ -16,7 +16,7 @@
 namespace {
 
 // Every string below a structure, each with its length, in walk order.
-class Strings {
+class Strings : public MgcoReadingDescent {
  public:
   void str(TknStrOSXL& t) {
     if (!t.pres) return;
@@ -24,16 +24,6 @@ class Strings {
     if (t.val) out.append(reinterpret_cast<const char*>(t.val), t.len);
   }
   void buf(TknBuf&) {}
-  template <class T>
-  bool list(TknU16& num, T**& arr) {
-    return num.pres && arr;
-  }
-  template <class T>
-  bool elem(T*& p) {
-    return p != nullptr;
-  }
-  template <class U>
-  void clear(U&) {}
 
   std::string out;
 };

@@ -176,7 +176,9 @@ TEST_F(RequestFraming, ARequestThatFailsGetsItsStatusAndNothingAfterItIsServed) 
     EXPECT_EQ(log.Has(ZLQTC_LOGLEVEL_ERROR, kOverBound), over_bound);
     EXPECT_EQ(served.out.find("Request over 65536 bytes") != std::string::npos, over_bound)
         << "the fault names the bound";
-    if (c.why != nullptr) EXPECT_NE(served.out.find(c.why), std::string::npos) << served.out.substr(0, 3000);
+    if (c.why != nullptr) {
+      EXPECT_NE(served.out.find(c.why), std::string::npos) << served.out.substr(0, 3000);
+    }
   }
 }
 

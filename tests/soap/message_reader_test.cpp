@@ -545,7 +545,9 @@ TEST(MessageReader, FinishContentFailsUnlessTheHeaderHasEnded) {
     SocketSource source(fds[0]);
     zlq_soap::MessageReader reader(zlq_soap::MessageKind::request, 0);
     char buf[64];
-    if (c.read > 0) EXPECT_EQ(reader.read(source, buf, c.read), c.read);
+    if (c.read > 0) {
+      EXPECT_EQ(reader.read(source, buf, c.read), c.read);
+    }
     EXPECT_FALSE(reader.finish_content(source));
     EXPECT_EQ(reader.state(), zlq_soap::MessageReader::State::failed);
     EXPECT_EQ(reader.failure().status, 400);

@@ -5,7 +5,7 @@
 #include "mgco_walk.hpp"
 #include "msgbuf_services.h"
 
-class BufReleaseVisitor {
+class BufReleaseVisitor : public MgcoReadingDescent {
  public:
   void str(TknStrOSXL&) {}
   void buf(TknBuf& t) {
@@ -13,14 +13,4 @@ class BufReleaseVisitor {
     t.val = nullptr;
     t.pres = 0;
   }
-  template <class T>
-  bool list(TknU16& num, T**& arr) {
-    return num.pres && arr;
-  }
-  template <class T>
-  bool elem(T*& p) {
-    return p != nullptr;
-  }
-  template <class U>
-  void clear(U&) {}
 };

@@ -16,6 +16,21 @@
 
 #include <mgkit/mgco_cmd.h>
 
+// The descent of a visitor that only reads: every list present and every
+// element set, no union touched. Derive and add str and buf.
+struct MgcoReadingDescent {
+  template <class T>
+  bool list(TknU16& num, T**& arr) {
+    return num.pres && arr;
+  }
+  template <class T>
+  bool elem(T*& p) {
+    return p != nullptr;
+  }
+  template <class U>
+  void clear(U&) {}
+};
+
 template <class V, class T>
 void mgcoWalkList(V& v, TknU16& num, T**& arr) {
   if (!v.list(num, arr)) return;
