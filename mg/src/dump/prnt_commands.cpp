@@ -50,31 +50,31 @@ S16 mgAccEvntPrntMgMgcoAmmDesc(const MgMgcoAmmDesc* x, FILE* fp) {
   std::fputs("\n Type \n", fp);
   return choice(fp, kDescTypes, x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 1:
+      case MGT_MEDIADESC:
         o.put("\n  Media Descriptor: ", p::MediaDesc, x->u.media);
         return true;
-      case 2:
+      case MGT_MODEMDESC:
         o.put("\n Modem Descriptor: ", p::ModemDesc, x->u.modem);
         return true;
-      case 3:
+      case MGT_MUXDESC:
         o.put("\n Multiplex Descriptor: ", p::MuxDesc, x->u.mux);
         return true;
-      case 4:
+      case MGT_REQEVTDESC:
         o.put("\n Requested Events Descriptor: ", p::ReqEvtDesc, x->u.evts);
         return true;
-      case 5:
+      case MGT_EVBUFDESC:
         o.put("\n Event Buffer Descriptor: ", p::EvBufDesc, x->u.evBuf);
         return true;
-      case 6:
+      case MGT_SIGNALSDESC:
         o.put("\n Signals Descriptor: ", p::SignalsDesc, x->u.sig);
         return true;
-      case 7:
+      case MGT_DIGMAPDESC:
         o.put("\n Digit Map Descriptor: ", p::DigMapDesc, x->u.dm);
         return true;
-      case 9:
+      case MGT_STATSDESC:
         o.put("\n Statistics Descriptor: ", p::StatsDesc, x->u.stats);
         return true;
-      case 11:
+      case MGT_AUDITDESC:
         o.put("\n Audit Descriptor: ", p::AuditDesc, x->u.audit);
         return true;
     }
@@ -92,40 +92,40 @@ S16 mgAccEvntPrntMgMgcoAudRetParm(const MgMgcoAudRetParm* x, FILE* fp) {
   std::fputs("\n Parameter Type \n", fp);
   return choice(fp, kDescTypes, x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0:
+      case MGT_ERRDESC:
         o.put("\n Error Descriptor: ", p::ErrDesc, x->u.err);
         return true;
-      case 1:
+      case MGT_MEDIADESC:
         o.put("\n Media Descriptor: ", p::MediaDesc, x->u.media);
         return true;
-      case 2:
+      case MGT_MODEMDESC:
         o.put("\n Modem Descriptor: ", p::ModemDesc, x->u.modem);
         return true;
-      case 3:
+      case MGT_MUXDESC:
         o.put("\n Multiplex Descriptor: ", p::MuxDesc, x->u.mux);
         return true;
-      case 4:
+      case MGT_REQEVTDESC:
         o.put("\n Requested Events Descriptor: ", p::ReqEvtDesc, x->u.evts);
         return true;
-      case 5:
+      case MGT_EVBUFDESC:
         o.put("\n Events Buffer Descriptor: ", p::EvBufDesc, x->u.evBuf);
         return true;
-      case 6:
+      case MGT_SIGNALSDESC:
         o.put("\n Signals Descriptor: ", p::SignalsDesc, x->u.sig);
         return true;
-      case 7:
+      case MGT_DIGMAPDESC:
         o.put("\n Digit Map Descriptor: ", p::DigMapDesc, x->u.dm);
         return true;
-      case 8:
+      case MGT_OBSEVTDESC:
         o.put("\n Observed Events Descriptor: ", p::ObsEvtDesc, x->u.obs);
         return true;
-      case 9:
+      case MGT_STATSDESC:
         o.put("\n Statistics Descriptor: ", p::StatsDesc, x->u.stats);
         return true;
-      case 10:
+      case MGT_PKGSDESC:
         o.put("\n Package Descriptor: ", p::PkgsDesc, x->u.pkgs);
         return true;
-      case 11:
+      case MGT_AUDITDESC:
         o.lit("\n Audit Item: ");
         return true;
     }
@@ -206,28 +206,28 @@ S16 mgAccEvntPrntMgMgcoCmd(const MgMgcoCmd* x, FILE* fp) {
   std::fputs("\n Type: \n", fp);
   return choice(fp, kCmdTypes, x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0:
+      case MGT_ADD:
         o.put("\n Add: ", p::AmmReq, x->u.add);
         return true;
-      case 1:
+      case MGT_MOVE:
         o.put("\n Move: ", p::AmmReq, x->u.move);
         return true;
-      case 2:
+      case MGT_MODIFY:
         o.put("\n Modify Request: ", p::AmmReq, x->u.mod);
         return true;
-      case 3:
+      case MGT_SUB:
         o.put("\n Substract Request: ", p::SubAudReq, x->u.sub);
         return true;
-      case 4:
+      case MGT_AUDITCAP:
         o.put("\n Audit Capability: ", p::SubAudReq, x->u.acap);
         return true;
-      case 5:
+      case MGT_AUDITVAL:
         o.put("\n Audit Value: ", p::SubAudReq, x->u.aval);
         return true;
-      case 6:
+      case MGT_NTFY:
         o.put("\n Notify: ", p::NtfyReq, x->u.ntfy);
         return true;
-      case 7:
+      case MGT_SVCCHG:
         o.put("\n Service Change Request: ", p::SvcChgReq, x->u.svc);
         return true;
     }

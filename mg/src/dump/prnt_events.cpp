@@ -15,19 +15,19 @@ S16 mgAccEvntPrntMgMgcoEvtParSec(const MgMgcoEvtParSec* x, FILE* fp) {
   if (!x || !fp) return 0;
   return choice(fp, "\n Type: ", x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0:
+      case MGT_EVTPARSEC_OTHER:
         o.put("\n Other: \n", p::EvtOther, x->u.other);
         return true;
-      case 1:
+      case MGT_EVTPARSEC_STREAMID:
         o.put("\n Stream ID: \n", p::TknU16, x->u.streamId);
         return true;
-      case 2:
+      case MGT_EVTPARSEC_EMBSIG:
         o.put("\n Embed with Signals: \n", p::SignalsDesc, x->u.embSig);
         return true;
-      case 4:
+      case MGT_EVTPARSEC_DIGMAP:
         o.put("\n EvtParm Digit Map: \n", p::EvtDM, x->u.dm);
         return true;
-      case 5:
+      case MGT_EVTPARSEC_KEEPACTIVE:
         o.lit("\n Keep Active ").lit(keepActive(x->u.ka));
         return true;
     }
@@ -75,22 +75,22 @@ S16 mgAccEvntPrntMgMgcoEvtPar(const MgMgcoEvtPar* x, FILE* fp) {
   if (!x || !fp) return 0;
   return choice(fp, "\n Type: ", x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0:
+      case MGT_EVTPAR_OTHER:
         o.put("\n EvtParm Other: ", p::EvtOther, x->u.other);
         return true;
-      case 1:
+      case MGT_EVTPAR_STREAMID:
         o.put("\n EvtParm Stream ID: \n", p::TknU16, x->u.streamId);
         return true;
-      case 2:
+      case MGT_EVTPAR_EMBWITHSIG:
         o.put("\n EvtParm Embed with Signals: \n", p::EmbWithSig, x->u.embWithSig);
         return true;
-      case 3:
+      case MGT_EVTPAR_EMBNOSIG:
         o.put("\n EvtParm Embed no signals: \n", p::EmbedFirst, x->u.embNoSig);
         return true;
-      case 4:
+      case MGT_EVTPAR_DIGMAP:
         o.put("\n EvtParm Digit Map: \n", p::EvtDM, x->u.dm);
         return true;
-      case 5:
+      case MGT_EVTPAR_KEEPACTIVE:
         o.lit("\n EvtParm Keep Active ").lit(keepActive(x->u.ka));
         return true;
     }

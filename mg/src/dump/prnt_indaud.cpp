@@ -35,16 +35,16 @@ S16 mgAccEvntPrntMgMgcoIndAudLocalParm(const MgMgcoIndAudLocalParm* x, FILE* fp)
   if (!x || !fp) return 0;
   return choice(fp, nullptr, x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0:
+      case MGT_LCLPARM_MODE:
         o.put(p::IndAudStreamMode, x->u.mode);
         return true;
-      case 1:
+      case MGT_LCLPARM_RESVAL:
         o.put(p::TknU8, x->u.resVal);
         return true;
-      case 2:
+      case MGT_LCLPARM_RESGRP:
         o.put(p::TknU8, x->u.resGrp);
         return true;
-      case 3:
+      case MGT_LCLPARM_PROPPARM:
         o.put(p::IndAudPropParm, x->u.propParm);
         return true;
     }
@@ -82,13 +82,13 @@ S16 mgAccEvntPrntMgMgcoIndAudTermStateParm(const MgMgcoIndAudTermStateParm* x, F
   if (!x || !fp) return 0;
   return choice(fp, nullptr, x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0:
+      case MGT_TERMSTPARM_EVTBUFCTL:
         o.put(p::TknU8, x->u.evtBufCtl);
         return true;
-      case 1:
+      case MGT_TERMSTPARM_SVCSTATE:
         o.put(p::IndAudSvcState, x->u.svcState);
         return true;
-      case 2:
+      case MGT_TERMSTPARM_PROPPARM:
         o.put(p::IndAudPropParm, x->u.propParm);
         return true;
     }
@@ -105,22 +105,22 @@ S16 mgAccEvntPrntMgMgcoIndAudMediaParm(const MgMgcoIndAudMediaParm* x, FILE* fp)
   if (!x || !fp) return 0;
   return choice(fp, nullptr, x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0:
+      case MGT_MEDIAPAR_LOCCTL:
         o.put(p::IndAudLclCtlDesc, x->u.locCtl);
         return true;
-      case 1:
+      case MGT_MEDIAPAR_LOCAL:
         o.put(p::IndAudLocalDesc, x->u.local);
         return true;
-      case 2:
+      case MGT_MEDIAPAR_REMOTE:
         o.put(p::IndAudLocalDesc, x->u.remote);
         return true;
-      case 3:
+      case MGT_MEDIAPAR_STRPAR:
         o.put(p::IndAudStreamDesc, x->u.stream);
         return true;
-      case 4:
+      case MGT_MEDIAPAR_TERMST:
         o.put(p::IndAudTermStateDesc, x->u.termState);
         return true;
-      case 5:
+      case MGT_INDAUDMEDIAPAR_STATS:
         o.put(p::SigName, x->u.stats);
         return true;
     }
@@ -137,10 +137,10 @@ S16 mgAccEvntPrntMgMgcoIndAudSigPar(const MgMgcoIndAudSigPar* x, FILE* fp) {
   if (!x || !fp) return 0;
   return choice(fp, nullptr, x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0:
+      case MGT_INDAUDSIGPAR_STREAMID:
         o.put(p::TknU16, x->u.streamId);
         return true;
-      case 1:
+      case MGT_INDAUDSIGPAR_REQID:
         o.put(p::RequestId, x->u.reqId);
         return true;
     }
@@ -167,10 +167,10 @@ S16 mgAccEvntPrntMgMgcoIndAudSignalsDesc(const MgMgcoIndAudSignalsDesc* x, FILE*
   if (!x || !fp) return 0;
   return choice(fp, nullptr, x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0:
+      case MGT_INDAUDSIG_REQ:
         o.put(p::IndAudSigReq, x->u.req);
         return true;
-      case 1:
+      case MGT_INDAUDSIG_LST:
         o.put(p::IndAudSigLst, x->u.lst);
         return true;
     }
@@ -189,10 +189,10 @@ S16 mgAccEvntPrntMgMgcoIndAudEventSpecParm(const MgMgcoIndAudEventSpecParm* x, F
   if (!x || !fp) return 0;
   return choice(fp, nullptr, x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0:
+      case MGT_EVTSPECPARM_NAME:
         o.put(p::Name, x->u.name);
         return true;
-      case 1:
+      case MGT_EVTSPECPARM_STREAMID:
         o.put(p::TknU16, x->u.streamId);
         return true;
     }
@@ -224,25 +224,25 @@ S16 mgAccEvntPrntMgMgcoIndAudAuditRetParm(const MgMgcoIndAudAuditRetParm* x, FIL
   if (!x || !fp || !x->type.pres) return 0;
   return choice(fp, "\n Type: ", x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 1:
+      case MGT_MEDIADESC:
         o.put("\n Media Descriptor:", p::IndAudMediaDesc, x->u.media);
         return true;
-      case 4:
+      case MGT_REQEVTDESC:
         o.put("\n Event Descriptor:", p::IndAudEvtsDesc, x->u.evts);
         return true;
-      case 5:
+      case MGT_EVBUFDESC:
         o.put("\n Event Buffer Descriptor:", p::IndAudEvtBufferDesc, x->u.evBuf);
         return true;
-      case 6:
+      case MGT_SIGNALSDESC:
         o.put("\n Signals Descriptor:", p::IndAudSignalsDesc, x->u.sig);
         return true;
-      case 7:
+      case MGT_DIGMAPDESC:
         o.put("\n Digit Map Descriptor: ", p::Name, x->u.dm);
         return true;
-      case 9:
+      case MGT_STATSDESC:
         o.put("\n Statistics Descriptor:", p::SigName, x->u.stats);
         return true;
-      case 10:
+      case MGT_PKGSDESC:
         o.put("\n Package Descriptor:", p::PkgsItem, x->u.pkgs);
         return true;
     }

@@ -1,5 +1,6 @@
 // Printers of properties, media and modem descriptors, message-header parts
 // and context properties.
+#include "mgkit/mgco_values.h"
 #include "printers.h"
 
 using namespace zlq::dump;
@@ -25,16 +26,16 @@ S16 mgAccEvntPrntMgMgcoLocalParm(const MgMgcoLocalParm* x, FILE* fp) {
   if (!x || !fp) return 0;
   return choice(fp, "\n Type: ", x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0:
+      case MGT_LCLPARM_MODE:
         o.put("\n Stream Mode: ", p::TknU8, x->u.mode);
         return true;
-      case 1:
+      case MGT_LCLPARM_RESVAL:
         o.put("\n Reserve Value: ", p::TknU8, x->u.resVal);
         return true;
-      case 2:
+      case MGT_LCLPARM_RESGRP:
         o.put("\n Reserve Group: ", p::TknU8, x->u.resGrp);
         return true;
-      case 3:
+      case MGT_LCLPARM_PROPPARM:
         o.put("\n Property Parameters: \n", p::PropParm, x->u.propParm);
         return true;
     }
@@ -66,13 +67,13 @@ S16 mgAccEvntPrntMgMgcoTermStateParm(const MgMgcoTermStateParm* x, FILE* fp) {
   if (!x || !fp) return 0;
   return choice(fp, "\n Type: ", x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0:
+      case MGT_TERMSTPARM_EVTBUFCTL:
         o.put("\n Event Buffer Control: ", p::TknU8, x->u.evtBufCtl);
         return true;
-      case 1:
+      case MGT_TERMSTPARM_SVCSTATE:
         o.put("\n Service State: ", p::TknU8, x->u.svcState);
         return true;
-      case 2:
+      case MGT_TERMSTPARM_PROPPARM:
         o.put("\n Property List: ", p::PropParm, x->u.propParm);
         return true;
     }
@@ -109,19 +110,19 @@ S16 mgAccEvntPrntMgMgcoMediaPar(const MgMgcoMediaPar* x, FILE* fp) {
                 "[3]MGT_MEDIAPAR_STRPAR\n [4]MGT_MEDIAPAR_TERMST\n): ",
                 x->type, [&](Out& o, U8 t) {
                   switch (t) {
-                    case 0:
+                    case MGT_MEDIAPAR_LOCCTL:
                       o.put("\n Local Control Descriptor: ", p::LclCtlDesc, x->u.locCtl);
                       return true;
-                    case 1:
+                    case MGT_MEDIAPAR_LOCAL:
                       o.put("\n Local Descriptor: ", p::LocalDesc, x->u.local);
                       return true;
-                    case 2:
+                    case MGT_MEDIAPAR_REMOTE:
                       o.put("\n Remote Descriptor: ", p::LocalDesc, x->u.remote);
                       return true;
-                    case 3:
+                    case MGT_MEDIAPAR_STRPAR:
                       o.put("\n Stream Descriptor: ", p::StreamDesc, x->u.stream);
                       return true;
-                    case 4:
+                    case MGT_MEDIAPAR_TERMST:
                       o.put("\n Termination State Descriptor: ", p::TermStateDesc, x->u.termState);
                       return true;
                   }
@@ -149,16 +150,16 @@ S16 mgAccEvntPrntMgMgcoNonStdId(const MgMgcoNonStdId* x, FILE* fp) {
   if (!x || !fp) return 0;
   return choice(fp, "\n Type: ", x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0:
+      case MGT_EXTN_OPTIONAL:
         o.put("\n Extentin Paramter Optional: ", p::Str8, x->u.extnOpt);
         return true;
-      case 1:
+      case MGT_EXTN_MANDATORY:
         o.put("\n Extentin Paramter Mandatory: ", p::Str8, x->u.extnMand);
         return true;
-      case 2:
+      case MGT_NONSTD_OBJID:
         o.put("\n Object ID: ", p::OSXL, x->u.objId);
         return true;
-      case 3:
+      case MGT_NONSTD_H221:
         o.put("\n Non Standard H221: ", p::H221NonStd, x->u.h221);
         return true;
     }
@@ -193,10 +194,10 @@ S16 mgAccEvntPrntMgMgcoDomAddrPort(const MgMgcoDomAddrPort* x, FILE* fp) {
     o.put("\n Type: ", p::TknU8, x->type);
     if (x->type.pres) {
       switch (x->type.val) {
-        case 0:
+        case MGT_DOMADDR_IPV4:
           o.put("\n IPv4: ", p::OSXL, x->u.ipv4);
           break;
-        case 1:
+        case MGT_DOMADDR_IPV6:
           o.put("\n IPv6: ", p::OSXL, x->u.ipv6);
           break;
         default:
@@ -218,19 +219,19 @@ S16 mgAccEvntPrntMgMgcoMid(const MgMgcoMid* x, FILE* fp) {
   if (!x || !fp) return 0;
   return choice(fp, "\n Type: ", x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0:
+      case MGT_MID_DEVICE:
         o.put("\n Device Name: ", p::PathName, x->u.dName);
         return true;
-      case 1:
+      case MGT_MID_ADDR:
         o.put("\n Domain Address Port: ", p::DomAddrPort, x->u.dAddrPort);
         return true;
-      case 2:
+      case MGT_MID_DOMAIN:
         o.put("\n Domain Name Port: ", p::DomNamePort, x->u.dNamePort);
         return true;
-      case 3:
+      case MGT_MID_MTP:
         o.put("\n MTP Address: ", p::Str8, x->u.mtpAddr);
         return true;
-      case 4:
+      case MGT_MID_PORT:
         o.put("\n Domain Prot: ", p::TknU16, x->u.port);
         return true;
     }

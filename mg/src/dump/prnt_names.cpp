@@ -1,5 +1,6 @@
 // Printers of names, identifiers, terminations, announcement segments and
 // values.
+#include "mgkit/mgco_values.h"
 #include "printers.h"
 
 using namespace zlq::dump;
@@ -76,13 +77,13 @@ S16 mgAccEvntPrntMgMgcoName(const MgMgcoName* x, FILE* fp) {
   if (!x || !fp) return 0;
   return choice(fp, "\n Type: ", x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0:
+      case MGT_NAME_UNKNOWN:
         o.put(" Unknown ", p::OSXL, x->u.name);
         return true;
-      case 1:
+      case MGT_NAME_ALL:
         o.lit(" All ");
         return true;
-      case 2:
+      case MGT_NAME_KNOWN:
         o.put(" Known ", p::TknU16, x->u.id);
         return true;
     }
@@ -174,16 +175,16 @@ S16 mgAccEvntPrntMgMgcoProvSegSpec(const MgMgcoProvSegSpec* x, FILE* fp) {
   if (!x || !fp) return 0;
   return choice(fp, "\n Type: ", x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0:
+      case MGT_PROVSEG_SIMPLE:
         o.put("\n SIMPLE: ", p::OSXL, x->u.simple);
         return true;
-      case 1:
+      case MGT_PROVSEG_FILEURL:
         o.put("\n FILE URL: \n", p::FileUrl, x->u.fileUrl);
         return true;
-      case 2:
+      case MGT_PROVSEG_FTPURL:
         o.put("\n FTP URL: \n", p::FtpUrl, x->u.ftpUrl);
         return true;
-      case 3:
+      case MGT_PROVSEG_HTTPURL:
         o.put("\n HTTP URL: \n", p::HttpUrl, x->u.httpUrl);
         return true;
     }
@@ -215,37 +216,37 @@ S16 mgAccEvntPrntMgMgcoVvarSpec(const MgMgcoVvarSpec* x, FILE* fp) {
   if (!x || !fp) return 0;
   return choice(fp, "\n Type: ", x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0:
+      case MGT_VVAR_TOD:
         o.put("\n TOD_SPEC: ", p::TodSpec, x->u.tod);
         return true;
-      case 1:
+      case MGT_VVAR_DOW:
         o.put("\n DOW_SPEC: ", p::TknU8, x->u.dow);
         return true;
-      case 2:
+      case MGT_VVAR_DATE:
         o.put("\n DATE_SPEC: ", p::DateSpec, x->u.date);
         return true;
-      case 3:
+      case MGT_VVAR_MONTH:
         o.put("\n MONTH_SPEC: ", p::TknU8, x->u.month);
         return true;
-      case 4:
+      case MGT_VVAR_DUR:
         o.put("\n DUR_SPEC: ", p::TknU32, x->u.dur);
         return true;
-      case 5:
+      case MGT_VVAR_DIG:
         o.put("\n DIG_SPEC: ", p::OSXL, x->u.dig);
         return true;
-      case 6:
+      case MGT_VVAR_CHAR:
         o.put("\n CHAR_SPEC: ", p::OSXL, x->u.chr);
         return true;
-      case 7:
+      case MGT_VVAR_MONEY:
         o.put("\n MONEY_SPEC: ", p::MoneySpec, x->u.money);
         return true;
-      case 8:
+      case MGT_VVAR_INT:
         o.put("\n INT_SPEC: ", p::IntSpec, x->u.intg);
         return true;
-      case 9:
+      case MGT_VVAR_HUSH:
         o.put("\n HUSH_SPEC: ", p::TknU16, x->u.hush);
         return true;
-      case 10:
+      case MGT_VVAR_PHRASE:
         o.put("\n PHRASE_SPEC: ", p::OSXL, x->u.phrase);
         return true;
     }
@@ -278,10 +279,10 @@ S16 mgAccEvntPrntMgMgcoSpec(const MgMgcoSpec* x, FILE* fp) {
   if (!x || !fp) return 0;
   return choice(fp, "\n Type: ", x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0:
+      case MGT_SPEC_PROV:
         o.put("\n PROV_SEG_SPEC: ", p::ProvSegSpec, x->u.prov);
         return true;
-      case 1:
+      case MGT_SPEC_VAR:
         o.put("\n VAR_SEG_SPEC: ", p::VarSegSpec, x->u.var);
         return true;
     }
@@ -306,46 +307,46 @@ S16 mgAccEvntPrntMgMgcoValue(const MgMgcoValue* x, FILE* fp) {
   if (!x || !fp) return 0;
   return choice(fp, "\n Type: ", x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0:
+      case MGT_VALUE_ENUM:
         o.put("\n ENUM: ", p::TknU8, x->u.enume);
         return true;
-      case 1:
+      case MGT_VALUE_UINT32:
         o.put("\n UINT: ", p::TknU32, x->u.uint);
         return true;
-      case 2:
+      case MGT_VALUE_HEX_UINT32:
         o.put("\n HEX_UINT: ", p::TknU32, x->u.hexUint);
         return true;
-      case 3:
+      case MGT_VALUE_OCTSTRXL:
         o.put("\n OCTSTRXL: ", p::OSXL, x->u.osxl);
         return true;
-      case 4:
+      case MGT_VALUE_BUF:
         o.put("\n BUF: \n", p::TknBuf, x->u.buf);
         return true;
-      case 5:
+      case MGT_VALUE_SIGNAME:
         o.put("\n SIGNAME: \n", p::SigName, x->u.sigName);
         return true;
-      case 6:
+      case MGT_VALUE_SIGLST:
         o.put("\n SIGLST: \n", p::SigLst, x->u.sigLst);
         return true;
-      case 7:
+      case MGT_VALUE_TERMID:
         o.put("\n TERMID: \n", p::TermId, x->u.termId);
         return true;
-      case 8:
+      case MGT_VALUE_TERMIDLST:
         o.put("\n TERMIDLST: \n", p::TermIdLst, x->u.termIdLst);
         return true;
-      case 9:
+      case MGT_VALUE_SINT32:
         o.put("\n SINT: ", p::TknS32, x->u.sint);
         return true;
-      case 10:
+      case MGT_VALUE_HEX_SINT32:
         o.put("\n HEX_SINT: ", p::TknS32, x->u.hexSint);
         return true;
-      case 11:
+      case MGT_VALUE_SEGLST:
         o.put("\n SEGLST: \n", p::AnncSpec, x->u.segLst);
         return true;
-      case 12:
+      case MGT_VALUE_PROVSEGSPEC:
         o.put("\n PROVSEGSPEC: \n", p::ProvSegSpec, x->u.provSegSpec);
         return true;
-      case 13:
+      case MGT_VALUE_BOOL:
         o.put("\n BOOL: ", p::TknU8, x->u.boolean);
         return true;
     }
@@ -370,25 +371,25 @@ S16 mgAccEvntPrntMgMgcoParmValue(const MgMgcoParmValue* x, FILE* fp) {
   if (!x || !fp) return 0;
   return choice(fp, "\n Type: ", x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0:
+      case MGT_PARMVAL_EQ:
         o.put("\n Equal: ", p::Value, x->u.eq);
         return true;
-      case 1:
+      case MGT_PARMVAL_GT:
         o.put("\n Greaterthan: ", p::Value, x->u.gt);
         return true;
-      case 2:
+      case MGT_PARMVAL_LT:
         o.put("\n Lessthan: ", p::Value, x->u.lt);
         return true;
-      case 3:
+      case MGT_PARMVAL_NE:
         o.put("\n Not Equal: ", p::Value, x->u.ne);
         return true;
-      case 4:
+      case MGT_PARMVAL_AND:
         o.put("\n And: ", p::ValLst, x->u.andLst);
         return true;
-      case 5:
+      case MGT_PARMVAL_OR:
         o.put("\n OR: ", p::ValLst, x->u.orLst);
         return true;
-      case 6:
+      case MGT_PARMVAL_RANGE:
         o.put("\n Range: ", p::ValRng, x->u.range);
         return true;
     }

@@ -1,5 +1,6 @@
 // Printers of command replies, transactions, the message, and the records
 // of the command interface.
+#include "mgkit/mgco_values.h"
 #include "printers.h"
 #include "term_first.h"
 
@@ -28,13 +29,13 @@ S16 mgAccEvntPrntMgMgcoAuditReply(const MgMgcoAuditReply* x, FILE* fp) {
   return choice(fp, "\n Type \n([0]MGT_ERRDESC\n [1]MGT_CXTAUDIT\n [2]MGT_TERMAUDIT\n): ", x->type,
                 [&](Out& o, U8 t) {
                   switch (t) {
-                    case 0:
+                    case MGT_ERRDESC:
                       o.put("\n Error Descriptor: ", p::ErrDesc, x->u.err);
                       return true;
-                    case 1:
+                    case MGT_CXTAUDIT:
                       o.put("\n Termination ID List: ", p::TermIdLst, x->u.cxt);
                       return true;
-                    case 2:
+                    case MGT_TERMAUDIT:
                       o.put("\n Audit Other: ", p::AuditOther, x->u.other);
                       return true;
                   }
@@ -65,10 +66,10 @@ S16 mgAccEvntPrntMgMgcoSvcChgRes(const MgMgcoSvcChgRes* x, FILE* fp) {
   if (!x || !fp) return 0;
   return choice(fp, "\n Type: ", x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0:
+      case MGT_SVCCHGRES_ERR:
         o.put("\n Error Descriptor: ", p::ErrDesc, x->u.err);
         return true;
-      case 1:
+      case MGT_SVCCHGRES_PARM:
         o.put("\n Service change Result Parameter: ", p::SvcChgResPar, x->u.parm);
         return true;
     }
@@ -91,28 +92,28 @@ S16 mgAccEvntPrntMgMgcoCmdReply(const MgMgcoCmdReply* x, FILE* fp) {
     if (!o.ok()) return;
     if (choice(fp, kCmdTypes, x->type, [&](Out& c, U8 t) {
           switch (t) {
-            case 0:
+            case MGT_ADD:
               c.put("\n Add Reply: ", p::AmmsReply, x->u.add);
               return true;
-            case 1:
+            case MGT_MOVE:
               c.put("\n Move Reply: ", p::AmmsReply, x->u.move);
               return true;
-            case 2:
+            case MGT_MODIFY:
               c.put("\n Modify Reply: ", p::AmmsReply, x->u.mod);
               return true;
-            case 3:
+            case MGT_SUB:
               c.put("\n Subtract Reply: ", p::AmmsReply, x->u.sub);
               return true;
-            case 4:
+            case MGT_AUDITCAP:
               c.put("\n Audit Capability Reply: ", p::AuditReply, x->u.acap);
               return true;
-            case 5:
+            case MGT_AUDITVAL:
               c.put("\n Audit Value Reply: ", p::AuditReply, x->u.aval);
               return true;
-            case 6:
+            case MGT_NTFY:
               c.put("\n Notify Reply: ", p::NtfyReply, x->u.ntfy);
               return true;
-            case 7:
+            case MGT_SVCCHG:
               c.put("\n Servicec Change Reply: ", p::SvcChgReply, x->u.svc);
               return true;
           }
@@ -168,10 +169,10 @@ S16 mgAccEvntPrntMgMgcoTxnReply(const MgMgcoTxnReply* x, FILE* fp) {
     if (!o.ok()) return;
     if (choice(fp, "\n Type (Actiion Reply[1] or Error Descriptor[0]): ", x->type, [&](Out& c, U8 t) {
           switch (t) {
-            case 0:
+            case MGT_TXNREPLY_ERR:
               c.put("\n Error Descriptor: ", p::ErrDesc, x->u.err);
               return true;
-            case 1:
+            case MGT_TXNREPLY_ACTIONS:
               c.put("\n Action Reply List: ", p::ActnReplyLst, x->u.arl);
               return true;
           }

@@ -49,22 +49,22 @@ S16 mgAccEvntPrntMgMgcoSigPar(const MgMgcoSigPar* x, FILE* fp) {
   if (!x || !fp) return 0;
   return choice(fp, "\n Parameter Type: ", x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0:
+      case MGT_SIGPAR_OTHER:
         o.put("\n Other: ", p::EvtOther, x->u.other);
         return true;
-      case 1:
+      case MGT_SIGPAR_STREAMID:
         o.put("\n StreamId: ", p::TknU16, x->u.streamId);
         return true;
-      case 2:
+      case MGT_SIGPAR_TYPE:
         o.put("\n Signal Type: ", p::TknU8, x->u.type);
         return true;
-      case 3:
+      case MGT_SIGPAR_DURATION:
         o.put("\n Duration: ", p::TknU16, x->u.dura);
         return true;
-      case 4:
+      case MGT_SIGPAR_NTFYCMPL:
         o.put("\n Notify Completion: ", p::NtfyCmpl, x->u.nc);
         return true;
-      case 5:
+      case MGT_SIGPAR_KEEPACTIVE:
         o.lit("\n Keep Active ").lit(x->u.ka ? "TRUE" : "FALSE");
         return true;
     }
@@ -102,10 +102,10 @@ S16 mgAccEvntPrntMgMgcoSignalsParm(const MgMgcoSignalsParm* x, FILE* fp) {
   if (!x || !fp) return 0;
   return choice(fp, "\n Type ([0]MGT_SIGSPAR_LST [1]MGT_SIGSPAR_REQ): ", x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0:
+      case MGT_SIGSPAR_LST:
         o.put("\n Signal Parameter List: ", p::SignalsLst, x->u.lst);
         return true;
-      case 1:
+      case MGT_SIGSPAR_REQ:
         o.put("\n Signal Request: ", p::SignalsReq, x->u.req);
         return true;
     }
@@ -140,9 +140,9 @@ S16 mgAccEvntPrntMgMgcoDigMapRng(const MgMgcoDigMapRng* x, FILE* fp) {
   if (!x || !fp) return 0;
   return choice(fp, nullptr, x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0:
+      case MGT_DIGMAPRNG_ANY:
         return true;
-      case 1:
+      case MGT_DIGMAPRNG_LET:
         o.put(p::DigMapLet, x->u.let);
         return true;
     }
@@ -156,10 +156,10 @@ S16 mgAccEvntPrntMgMgcoDigStrElem(const MgMgcoDigStrElem* x, FILE* fp) {
   o.put("\n Type: ", p::TknU8, x->type);
   if (x->type.pres) {
     switch (x->type.val) {
-      case 0:
+      case MGT_DIGSTR_RNG:
         o.put("\n : DIGSTR_RNG ", p::DigMapRng, x->u.range);
         break;
-      case 1:
+      case MGT_DIGSTR_LET:
         o.put("\n : DIGSTR_LET ", p::TknU8, x->u.let);
         break;
       default:
@@ -198,10 +198,10 @@ S16 mgAccEvntPrntMgMgcoEvtDM(const MgMgcoEvtDM* x, FILE* fp) {
   if (!x || !fp) return 0;
   return choice(fp, "\n Type: ", x->type, [&](Out& o, U8 t) {
     switch (t) {
-      case 0:
+      case MGT_EVTDM_NAME:
         o.put("\n Digit Map Name: \n", p::Name, x->u.name);
         return true;
-      case 1:
+      case MGT_EVTDM_VAL:
         o.put("\n Digit Map Value: \n", p::DigMapVal, x->u.val);
         return true;
     }

@@ -14,7 +14,9 @@
 extern "C" {
 #endif
 
-/* Type values of the choices that the dump names. */
+/* Type values of the choices that the dump names and that several
+ * structures share; the others stand beside their structure, and those of
+ * values, parameter values and message ids in mgco_values.h. */
 #define MGT_PKG_UNKNOWN 0
 #define MGT_PKG_KNOWN 1
 #define MGT_PKG_ALL 2
@@ -82,8 +84,13 @@ typedef struct MgMgcoPkg {
   TknStrOSXL name;
 } MgMgcoPkg;
 
+/* MgMgcoName.type */
+#define MGT_NAME_UNKNOWN 0 /* by text, u.name */
+#define MGT_NAME_ALL 1
+#define MGT_NAME_KNOWN 2 /* by id, u.id */
+
 typedef struct MgMgcoName {
-  TknU8 type; /* 0 unknown (by name), 1 all, 2 known (by id) */
+  TknU8 type; /* MGT_NAME_* */
   union {
     TknStrOSXL name;
     TknU16 id;
@@ -189,8 +196,14 @@ typedef struct MgMgcoHttpUrl {
   MgMgcoPathSearch pathSearch;
 } MgMgcoHttpUrl;
 
+/* MgMgcoProvSegSpec.type */
+#define MGT_PROVSEG_SIMPLE 0
+#define MGT_PROVSEG_FILEURL 1
+#define MGT_PROVSEG_FTPURL 2
+#define MGT_PROVSEG_HTTPURL 3
+
 typedef struct MgMgcoProvSegSpec {
-  TknU8 type; /* 0 simple, 1 file, 2 ftp, 3 http */
+  TknU8 type; /* MGT_PROVSEG_* */
   union {
     TknStrOSXL simple;
     MgMgcoFileUrl fileUrl;
@@ -219,8 +232,21 @@ typedef struct MgMgcoIntSpec {
   TknS32 val;
 } MgMgcoIntSpec;
 
+/* MgMgcoVvarSpec.type */
+#define MGT_VVAR_TOD 0
+#define MGT_VVAR_DOW 1
+#define MGT_VVAR_DATE 2
+#define MGT_VVAR_MONTH 3
+#define MGT_VVAR_DUR 4
+#define MGT_VVAR_DIG 5
+#define MGT_VVAR_CHAR 6
+#define MGT_VVAR_MONEY 7
+#define MGT_VVAR_INT 8
+#define MGT_VVAR_HUSH 9
+#define MGT_VVAR_PHRASE 10
+
 typedef struct MgMgcoVvarSpec {
-  TknU8 type; /* 0 tod .. 10 phrase */
+  TknU8 type; /* MGT_VVAR_* */
   union {
     MgMgcoTodSpec tod;
     TknU8 dow;
@@ -256,8 +282,12 @@ typedef struct MgMgcoVarSegSpec {
   MgMgcoSelList selList;
 } MgMgcoVarSegSpec;
 
+/* MgMgcoSpec.type */
+#define MGT_SPEC_PROV 0
+#define MGT_SPEC_VAR 1
+
 typedef struct MgMgcoSpec {
-  TknU8 type; /* 0 provisioned, 1 variable */
+  TknU8 type; /* MGT_SPEC_* */
   union {
     MgMgcoProvSegSpec prov;
     MgMgcoVarSegSpec var;
@@ -277,7 +307,7 @@ typedef struct MgMgcoAnncSpec {
 /* ---- values and properties ---- */
 
 typedef struct MgMgcoValue {
-  TknU8 type; /* 0 enum .. 13 bool */
+  TknU8 type; /* MGT_VALUE_* (mgco_values.h) */
   union {
     TknU8 enume;
     TknU32 uint;
@@ -308,7 +338,7 @@ typedef struct MgMgcoValRng {
 } MgMgcoValRng;
 
 typedef struct MgMgcoParmValue {
-  TknU8 type; /* 0 eq, 1 gt, 2 lt, 3 ne, 4 and, 5 or, 6 range */
+  TknU8 type; /* MGT_PARMVAL_* (mgco_values.h) */
   union {
     MgMgcoValue eq;
     MgMgcoValue gt;
@@ -331,8 +361,14 @@ typedef struct MgMgcoPropParmLst {
   MgMgcoPropParm** parms;
 } MgMgcoPropParmLst;
 
+/* MgMgcoLocalParm.type, MgMgcoIndAudLocalParm.type */
+#define MGT_LCLPARM_MODE 0
+#define MGT_LCLPARM_RESVAL 1
+#define MGT_LCLPARM_RESGRP 2
+#define MGT_LCLPARM_PROPPARM 3
+
 typedef struct MgMgcoLocalParm {
-  TknU8 type; /* 0 mode, 1 reserve value, 2 reserve group, 3 property */
+  TknU8 type; /* MGT_LCLPARM_* */
   union {
     TknU8 mode;
     TknU8 resVal;
@@ -357,8 +393,13 @@ typedef struct MgMgcoLocalDesc {
   MgMgcoPropGrpLst addParms;
 } MgMgcoLocalDesc;
 
+/* MgMgcoTermStateParm.type, MgMgcoIndAudTermStateParm.type */
+#define MGT_TERMSTPARM_EVTBUFCTL 0
+#define MGT_TERMSTPARM_SVCSTATE 1
+#define MGT_TERMSTPARM_PROPPARM 2
+
 typedef struct MgMgcoTermStateParm {
-  TknU8 type; /* 0 event buffer control, 1 service state, 2 property */
+  TknU8 type; /* MGT_TERMSTPARM_* */
   union {
     TknU8 evtBufCtl;
     TknU8 svcState;
@@ -409,7 +450,7 @@ typedef struct MgMgcoH221NonStd {
 } MgMgcoH221NonStd;
 
 typedef struct MgMgcoNonStdId {
-  TknU8 type; /* 0 optional extension, 1 mandatory extension, 2 object id, 3 H.221 */
+  TknU8 type; /* MGT_EXTN_*, MGT_NONSTD_* (mgco_values.h) */
   union {
     TknStr8 extnOpt;
     TknStr8 extnMand;
@@ -437,9 +478,13 @@ typedef struct MgMgcoAuthHdr {
   TknStrOSXL ad;
 } MgMgcoAuthHdr;
 
+/* MgMgcoDomAddrPort.type */
+#define MGT_DOMADDR_IPV4 0
+#define MGT_DOMADDR_IPV6 1
+
 typedef struct MgMgcoDomAddrPort {
   TknPres pres;
-  TknU8 type; /* 0 IPv4, 1 IPv6 */
+  TknU8 type; /* MGT_DOMADDR_* */
   union {
     TknStrOSXL ipv4;
     TknStrOSXL ipv6;
@@ -454,7 +499,7 @@ typedef struct MgMgcoDomNamePort {
 } MgMgcoDomNamePort;
 
 typedef struct MgMgcoMid {
-  TknU8 type; /* 0 device name, 1 address, 2 domain name, 3 MTP address, 4 port */
+  TknU8 type; /* MGT_MID_* (mgco_values.h) */
   union {
     MgMgcoPathName dName;
     MgMgcoDomAddrPort dAddrPort;
@@ -528,7 +573,7 @@ typedef struct MgMgcoIndAudStreamMode {
 } MgMgcoIndAudStreamMode;
 
 typedef struct MgMgcoIndAudLocalParm {
-  TknU8 type; /* 0 mode, 1 reserve value, 2 reserve group, 3 property */
+  TknU8 type; /* MGT_LCLPARM_* */
   union {
     MgMgcoIndAudStreamMode mode;
     TknU8 resVal;
@@ -568,7 +613,7 @@ typedef struct MgMgcoIndAudSvcState {
 } MgMgcoIndAudSvcState;
 
 typedef struct MgMgcoIndAudTermStateParm {
-  TknU8 type; /* 0 event buffer control, 1 service state, 2 property */
+  TknU8 type; /* MGT_TERMSTPARM_* */
   union {
     TknU8 evtBufCtl;
     MgMgcoIndAudSvcState svcState;
@@ -581,8 +626,11 @@ typedef struct MgMgcoIndAudTermStateDesc {
   MgMgcoIndAudTermStateParm** parms;
 } MgMgcoIndAudTermStateDesc;
 
+/* MgMgcoIndAudMediaParm.type: MGT_MEDIAPAR_*, and statistics */
+#define MGT_INDAUDMEDIAPAR_STATS 5
+
 typedef struct MgMgcoIndAudMediaParm {
-  TknU8 type; /* 0 local control .. 5 statistics */
+  TknU8 type; /* MGT_MEDIAPAR_*, MGT_INDAUDMEDIAPAR_STATS */
   union {
     MgMgcoIndAudLclCtlDesc locCtl;
     MgMgcoIndAudLocalDesc local;
@@ -598,8 +646,12 @@ typedef struct MgMgcoIndAudMediaDesc {
   MgMgcoIndAudMediaParm** parms;
 } MgMgcoIndAudMediaDesc;
 
+/* MgMgcoIndAudSigPar.type */
+#define MGT_INDAUDSIGPAR_STREAMID 0
+#define MGT_INDAUDSIGPAR_REQID 1
+
 typedef struct MgMgcoIndAudSigPar {
-  TknU8 type; /* 0 stream id, 1 request id */
+  TknU8 type; /* MGT_INDAUDSIGPAR_* */
   union {
     TknU16 streamId;
     MgMgcoRequestId reqId;
@@ -621,8 +673,12 @@ typedef struct MgMgcoIndAudSigLst {
   MgMgcoIndAudSigReq req;
 } MgMgcoIndAudSigLst;
 
+/* MgMgcoIndAudSignalsDesc.type (the reverse order of MGT_SIGSPAR_*) */
+#define MGT_INDAUDSIG_REQ 0
+#define MGT_INDAUDSIG_LST 1
+
 typedef struct MgMgcoIndAudSignalsDesc {
-  TknU8 type; /* 0 request, 1 list */
+  TknU8 type; /* MGT_INDAUDSIG_* */
   union {
     MgMgcoIndAudSigReq req;
     MgMgcoIndAudSigLst lst;
@@ -636,8 +692,12 @@ typedef struct MgMgcoIndAudEvtsDesc {
   TknU16 streamId;
 } MgMgcoIndAudEvtsDesc;
 
+/* MgMgcoIndAudEventSpecParm.type */
+#define MGT_EVTSPECPARM_NAME 0
+#define MGT_EVTSPECPARM_STREAMID 1
+
 typedef struct MgMgcoIndAudEventSpecParm {
-  TknU8 type; /* 0 name, 1 stream id */
+  TknU8 type; /* MGT_EVTSPECPARM_* */
   union {
     MgMgcoName name;
     TknU16 streamId;
@@ -710,8 +770,16 @@ typedef struct MgMgcoNtfyCmpl {
   TknU8** reasons;
 } MgMgcoNtfyCmpl;
 
+/* MgMgcoSigPar.type; 6..8 are not carried */
+#define MGT_SIGPAR_OTHER 0
+#define MGT_SIGPAR_STREAMID 1
+#define MGT_SIGPAR_TYPE 2
+#define MGT_SIGPAR_DURATION 3
+#define MGT_SIGPAR_NTFYCMPL 4
+#define MGT_SIGPAR_KEEPACTIVE 5
+
 typedef struct MgMgcoSigPar {
-  TknU8 type; /* 0 other .. 5 keep active; 6..8 not carried */
+  TknU8 type; /* MGT_SIGPAR_* */
   union {
     MgMgcoEvtOther other;
     TknU16 streamId;
@@ -771,15 +839,23 @@ typedef struct MgMgcoDigMapLet {
   MgMgcoDigRng** mapLets;
 } MgMgcoDigMapLet;
 
+/* MgMgcoDigMapRng.type */
+#define MGT_DIGMAPRNG_ANY 0 /* "x": any digit, nothing in u */
+#define MGT_DIGMAPRNG_LET 1 /* "[...]": u.let */
+
 typedef struct MgMgcoDigMapRng {
-  TknU8 type; /* 0 none, 1 letters */
+  TknU8 type; /* MGT_DIGMAPRNG_* */
   union {
     MgMgcoDigMapLet let;
   } u;
 } MgMgcoDigMapRng;
 
+/* MgMgcoDigStrElem.type */
+#define MGT_DIGSTR_RNG 0
+#define MGT_DIGSTR_LET 1
+
 typedef struct MgMgcoDigStrElem {
-  TknU8 type; /* 0 range, 1 letter */
+  TknU8 type; /* MGT_DIGSTR_* */
   union {
     MgMgcoDigMapRng range;
     TknU8 let;
@@ -807,8 +883,12 @@ typedef struct MgMgcoDigMapVal {
   TknStrOSXL dmIn;
 } MgMgcoDigMapVal;
 
+/* MgMgcoEvtDM.type */
+#define MGT_EVTDM_NAME 0
+#define MGT_EVTDM_VAL 1
+
 typedef struct MgMgcoEvtDM {
-  TknU8 type; /* 0 name, 1 value */
+  TknU8 type; /* MGT_EVTDM_* */
   union {
     MgMgcoName name;
     MgMgcoDigMapVal val;
@@ -823,8 +903,15 @@ typedef struct MgMgcoDigMapDesc {
 
 /* ---- events ---- */
 
+/* MgMgcoEvtParSec.type; 3 is not carried */
+#define MGT_EVTPARSEC_OTHER 0
+#define MGT_EVTPARSEC_STREAMID 1
+#define MGT_EVTPARSEC_EMBSIG 2
+#define MGT_EVTPARSEC_DIGMAP 4
+#define MGT_EVTPARSEC_KEEPACTIVE 5
+
 typedef struct MgMgcoEvtParSec {
-  TknU8 type; /* 0 other, 1 stream, 2 embedded signals, 4 digit map, 5 keep active */
+  TknU8 type; /* MGT_EVTPARSEC_* */
   union {
     MgMgcoEvtOther other;
     TknU16 streamId;
@@ -862,8 +949,16 @@ typedef struct MgMgcoEmbWithSig {
   MgMgcoEmbedFirst emb;
 } MgMgcoEmbWithSig;
 
+/* MgMgcoEvtPar.type; 6, 7 are not carried */
+#define MGT_EVTPAR_OTHER 0
+#define MGT_EVTPAR_STREAMID 1
+#define MGT_EVTPAR_EMBWITHSIG 2
+#define MGT_EVTPAR_EMBNOSIG 3
+#define MGT_EVTPAR_DIGMAP 4
+#define MGT_EVTPAR_KEEPACTIVE 5
+
 typedef struct MgMgcoEvtPar {
-  TknU8 type; /* 0 other .. 5 keep active; 6, 7 not carried */
+  TknU8 type; /* MGT_EVTPAR_* */
   union {
     MgMgcoEvtOther other;
     TknU16 streamId;
@@ -1124,7 +1219,7 @@ typedef struct MgMgcoSvcChgResPar {
 } MgMgcoSvcChgResPar;
 
 typedef struct MgMgcoSvcChgRes {
-  TknU8 type; /* 0 error, 1 result parameters */
+  TknU8 type; /* MGT_SVCCHGRES_* (mgco_values.h) */
   union {
     MgMgcoErrDesc err;
     MgMgcoSvcChgResPar parm;
@@ -1187,7 +1282,7 @@ typedef struct MgMgcoTxnReply {
   TknPres pres;
   MgMgcoTransId transId;
   TknPres immAck;
-  TknU8 type; /* 0 error, 1 action replies */
+  TknU8 type; /* MGT_TXNREPLY_* (mgco_values.h) */
   union {
     MgMgcoErrDesc err;
     MgMgcoActnReplyLst arl;

@@ -66,9 +66,11 @@
 #define MGT_MUXTYPE_NX64K 4
 #define MGT_MUXTYPE_EXTN 5 /* the type is in id */
 
-/* MgMgcoNonStdId.type for extension parameters */
+/* MgMgcoNonStdId.type: extension parameters, object id, H.221 */
 #define MGT_EXTN_OPTIONAL 0  /* X-name */
 #define MGT_EXTN_MANDATORY 1 /* X+name */
+#define MGT_NONSTD_OBJID 2
+#define MGT_NONSTD_H221 3
 
 /* MgMgcoValue.type */
 #define MGT_VALUE_ENUM 0
