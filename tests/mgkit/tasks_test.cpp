@@ -222,6 +222,25 @@ TEST_F(TasksTest, ActivationsMayPostToOtherTasks) {
   EXPECT_EQ(layers[0x46]->snapshot(), std::vector<U32>{101});
 }
 
+// Every field distinct, so that a field taken from the wrong side shows.
+TEST(ReplyPost, GoesBackWhereTheRequestCameFromOnItsTerms) {
+  const Pst req{0x0102, 0x0304, 0x11, 2, 0x13, 4, 5, 6, 0x77, 8, 9, 1, 0x0a0b};
+  const Pst p = SReplyPst(&req);
+  EXPECT_EQ(p.dstProcId, req.srcProcId);
+  EXPECT_EQ(p.dstEnt, req.srcEnt);
+  EXPECT_EQ(p.dstInst, req.srcInst);
+  EXPECT_EQ(p.srcProcId, req.dstProcId);
+  EXPECT_EQ(p.srcEnt, req.dstEnt);
+  EXPECT_EQ(p.srcInst, req.dstInst);
+  EXPECT_EQ(p.prior, req.prior);
+  EXPECT_EQ(p.route, req.route);
+  EXPECT_EQ(p.region, req.region);
+  EXPECT_EQ(p.pool, req.pool);
+  EXPECT_EQ(p.selector, req.selector);
+  EXPECT_EQ(p.intfVer, req.intfVer);
+  EXPECT_EQ(p.event, 0) << "the answer names its own event";
+}
+
 TEST_F(TasksTest, PostsThatCannotBeDeliveredAreRefusedAndFreed) {
   ASSERT_EQ(SRegTTsk(0x47, 0, TTNORM, PRIOR0, nullptr, recordingActv), ROK);
   EXPECT_EQ(postSeq(0x47, 0, 1), RFAILED) << "registered but not attached";

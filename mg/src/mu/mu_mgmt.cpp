@@ -1,23 +1,15 @@
 // Configuration and control requests of the user layer's manager.
 #include "mu/mu_layer.h"
 
+#include "mgkit/ss_task.h"
+
 namespace {
 
 constexpr U16 kReasonRefused = 1;  // a refused configuration
 
 // The post toward the manager, as the reverse of one of its requests.
 Pst replyTo(const Pst& req) {
-  Pst p{};
-  p.dstProcId = req.srcProcId;
-  p.srcProcId = req.dstProcId;
-  p.dstEnt = req.srcEnt;
-  p.dstInst = req.srcInst;
-  p.srcEnt = req.dstEnt;
-  p.srcInst = req.dstInst;
-  p.prior = req.prior;
-  p.route = req.route;
-  p.region = req.region;
-  p.pool = req.pool;
+  Pst p = SReplyPst(&req);
   p.selector = 0;
   return p;
 }

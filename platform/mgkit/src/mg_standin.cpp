@@ -73,7 +73,9 @@ std::optional<std::pair<UserLink, MgStubAnswer>> MgStandIn::bind(const Pst& req,
   Sap& sap = saps_[static_cast<std::size_t>(spId)];
   sap.known = true;
   sap.bound = bindAnswer_ == MGSTUB_ACCEPT;
-  sap.link = UserLink{reversePst(req, ENTMG), suId};
+  Pst up = SReplyPst(&req);
+  up.srcEnt = ENTMG;  // whatever entity the bind named
+  sap.link = UserLink{up, suId};
   return std::make_pair(sap.link, bindAnswer_);
 }
 
@@ -111,18 +113,6 @@ int MgStandIn::releaseHeld() {
   }
   for (auto& answer : due) answer();
   return static_cast<int>(due.size());
-}
-
-Pst reversePst(const Pst& req, Ent self) {
-  Pst p = req;
-  p.dstProcId = req.srcProcId;
-  p.srcProcId = req.dstProcId;
-  p.dstEnt = req.srcEnt;
-  p.dstInst = req.srcInst;
-  p.srcEnt = self;
-  p.srcInst = req.dstInst;
-  p.event = 0;
-  return p;
 }
 
 }  // namespace mgkit

@@ -63,9 +63,6 @@ class MgStandIn {
   std::vector<std::function<void()>> held_;     // guarded by mu_
 };
 
-// Reverses a post: the answer goes back where the request came from.
-Pst reversePst(const Pst& req, Ent self);
-
 // Hands a primitive up to the user: packed for selector 0, a direct call
 // for selector 1, refused for any other selector.
 template <typename Pack, typename Call, typename... Args>

@@ -39,6 +39,18 @@ S16 SPstTsk(Pst* pst, Buffer* mBuf) {
   return TaskRegistry::instance().post(*pst, std::move(msg));
 }
 
+Pst SReplyPst(const Pst* req) {
+  Pst p = *req;
+  p.dstProcId = req->srcProcId;
+  p.dstEnt = req->srcEnt;
+  p.dstInst = req->srcInst;
+  p.srcProcId = req->dstProcId;
+  p.srcEnt = req->dstEnt;
+  p.srcInst = req->dstInst;
+  p.event = 0;
+  return p;
+}
+
 S16 SExitTsk(void) { return ROK; }
 
 }  // extern "C"

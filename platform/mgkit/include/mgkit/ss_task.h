@@ -47,6 +47,11 @@ S16 SDetachTTsk(Ent ent, Inst inst);
 /* Queues mBuf to the task named by pst->dstEnt and pst->dstInst. */
 S16 SPstTsk(Pst* pst, Buffer* mBuf);
 
+/* The post of an answer to req: to where req came from, from where it went,
+ * with req's priority, route, memory, selector and interface version; the
+ * event is left to the answer (0). */
+Pst SReplyPst(const Pst* req);
+
 /* Closes an activation. */
 S16 SExitTsk(void);
 

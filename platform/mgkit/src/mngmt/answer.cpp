@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "immortal.h"
+#include "mgkit/ss_task.h"
 
 namespace mgkit {
 
@@ -75,13 +76,7 @@ S16 badManagerSelector(const Pst& post) {
 }
 
 Pst replyPost(const Pst& req, const Header& hdr) {
-  Pst p{};
-  p.dstProcId = req.srcProcId;
-  p.srcProcId = req.dstProcId;
-  p.dstEnt = req.srcEnt;
-  p.dstInst = req.srcInst;
-  p.srcEnt = req.dstEnt;
-  p.srcInst = req.dstInst;
+  Pst p = SReplyPst(&req);
   p.selector = hdr.response.selector;
   p.prior = hdr.response.prior;
   p.route = hdr.response.route;
