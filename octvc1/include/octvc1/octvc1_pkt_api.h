@@ -13,7 +13,7 @@
 #ifndef OCTVC1_PKT_API_H
 #define OCTVC1_PKT_API_H
 
-#include "zlqtc/zlqtc_api.h"
+#include "octvc1/octvc1_api.h"
 
 #include "octvc1/oct_types.h"
 #include "octvc1/octvc1_pkt_api_rc.h"
@@ -24,8 +24,8 @@ extern "C" {
 
 /* Well-known addresses: neither may be an instance's local MAC or a
  * connection's remote MAC; the null address marks a free connection slot. */
-ZLQTC_API extern const tOCT_UINT8 g_abyPktApiMacAddrBroadcast[6];
-ZLQTC_API extern const tOCT_UINT8 g_abyPktApiMacAddrNull[6];
+OCTVC1_API extern const tOCT_UINT8 g_abyPktApiMacAddrBroadcast[6];
+OCTVC1_API extern const tOCT_UINT8 g_abyPktApiMacAddrNull[6];
 
 /* Opaque handles: addresses of records inside the instance's block. */
 typedef struct tPKTAPI_INST_INF* tPOCTVC1_PKT_API_INST;
@@ -133,28 +133,28 @@ typedef struct {
 } tOCTVC1_PKT_API_GET_VERSION_PARMS, *tPOCTVC1_PKT_API_GET_VERSION_PARMS;
 
 /* Bytes of the block OctVc1PktApiInstInit needs for these parameters. */
-ZLQTC_API tOCT_UINT32 OctVc1PktApiInstGetSize(tOCTVC1_PKT_API_INST_GET_SIZE_PARMS* f_pParms);
+OCTVC1_API tOCT_UINT32 OctVc1PktApiInstGetSize(tOCTVC1_PKT_API_INST_GET_SIZE_PARMS* f_pParms);
 /* f_pInstance: a block of ulRequiredSize bytes, aligned for a pointer. On
  * failure everything made is undone; the caller still owns the block. */
-ZLQTC_API tOCT_UINT32 OctVc1PktApiInstInit(tPOCTVC1_PKT_API_INST f_pInstance,
+OCTVC1_API tOCT_UINT32 OctVc1PktApiInstInit(tPOCTVC1_PKT_API_INST f_pInstance,
                                            const tOCTVC1_PKT_API_INST_INIT_PARMS* f_pParms);
 /* Threads still inside the instance (waiting for a lock or a response) are
  * woken and leave with cOCTVC1_PKT_API_RC_INST_TERMINATED before anything is
  * destroyed. Without fForce, open connections give INST_CNCT_DEP. */
-ZLQTC_API tOCT_UINT32 OctVc1PktApiInstTerm(tPOCTVC1_PKT_API_INST f_pInstance,
+OCTVC1_API tOCT_UINT32 OctVc1PktApiInstTerm(tPOCTVC1_PKT_API_INST f_pInstance,
                                            const tOCTVC1_PKT_API_INST_TERM_PARMS* f_pParms);
-ZLQTC_API tOCT_UINT32 OctVc1PktApiInstInfo(tPOCTVC1_PKT_API_INST f_pInstance,
+OCTVC1_API tOCT_UINT32 OctVc1PktApiInstInfo(tPOCTVC1_PKT_API_INST f_pInstance,
                                            tPOCTVC1_PKT_API_INST_INFO_PARMS f_pParms);
-ZLQTC_API tOCT_UINT32 OctVc1PktApiInstStats(tPOCTVC1_PKT_API_INST f_pInstance,
+OCTVC1_API tOCT_UINT32 OctVc1PktApiInstStats(tPOCTVC1_PKT_API_INST f_pInstance,
                                             tOCTVC1_PKT_API_INST_STATS_PARMS* f_pParms);
 /* Accessors; null for a bad handle. */
-ZLQTC_API tPOCTVC1_PKT_API_INST OctVc1PktApiHelperSessGetInst(tPOCTVC1_PKT_API_SESS f_pSession);
-ZLQTC_API tPOCTVC1_PKT_API_CNCT OctVc1PktApiHelperSessGetCnct(tPOCTVC1_PKT_API_SESS f_pSession);
-ZLQTC_API tPOCT_VOID OctVc1PktApiHelperInstGetOsContext(tPOCTVC1_PKT_API_INST f_pInstance);
+OCTVC1_API tPOCTVC1_PKT_API_INST OctVc1PktApiHelperSessGetInst(tPOCTVC1_PKT_API_SESS f_pSession);
+OCTVC1_API tPOCTVC1_PKT_API_CNCT OctVc1PktApiHelperSessGetCnct(tPOCTVC1_PKT_API_SESS f_pSession);
+OCTVC1_API tPOCT_VOID OctVc1PktApiHelperInstGetOsContext(tPOCTVC1_PKT_API_INST f_pInstance);
 /* The MAC of the ulAdaptorIndex-th local Ethernet adapter (no instance
  * needed); cOCTVC1_PKT_API_RC_LOCAL_MAC_INDEX_NOT_FOUND when there is none. */
-ZLQTC_API tOCT_UINT32 OctVc1PktApiGetLocalMacAddr(tOCTVC1_PKT_API_SYSTEM_GET_MAC_ADDR_PARMS* f_pParms);
-ZLQTC_API tOCT_UINT32 OctVc1PktApiGetVersion(tPOCTVC1_PKT_API_GET_VERSION_PARMS f_pParms);
+OCTVC1_API tOCT_UINT32 OctVc1PktApiGetLocalMacAddr(tOCTVC1_PKT_API_SYSTEM_GET_MAC_ADDR_PARMS* f_pParms);
+OCTVC1_API tOCT_UINT32 OctVc1PktApiGetVersion(tPOCTVC1_PKT_API_GET_VERSION_PARMS f_pParms);
 
 /* ---- Connections -------------------------------------------------------- */
 typedef struct {
@@ -201,22 +201,22 @@ typedef struct {
   const tOCT_UINT8* pData;
 } tOCTVC1_PKT_API_DATA_SEND_PARMS, *tPOCTVC1_PKT_API_DATA_SEND_PARMS;
 
-ZLQTC_API tOCT_UINT32 OctVc1PktApiCnctOpen(tPOCTVC1_PKT_API_INST f_pInstance,
+OCTVC1_API tOCT_UINT32 OctVc1PktApiCnctOpen(tPOCTVC1_PKT_API_INST f_pInstance,
                                            tOCTVC1_PKT_API_CNCT_OPEN_PARMS* f_pParms);
 /* A connection to f_pParms->abyRemoteMac whose frames go through f_pBridge. */
-ZLQTC_API tOCT_UINT32 OctVc1PktApiCnctBridgedOpen(tPOCTVC1_PKT_API_CNCT f_pBridge,
+OCTVC1_API tOCT_UINT32 OctVc1PktApiCnctBridgedOpen(tPOCTVC1_PKT_API_CNCT f_pBridge,
                                                   tOCTVC1_PKT_API_CNCT_OPEN_PARMS* f_pParms);
-ZLQTC_API tOCT_UINT32 OctVc1PktApiCnctClose(tPOCTVC1_PKT_API_CNCT f_pConnection,
+OCTVC1_API tOCT_UINT32 OctVc1PktApiCnctClose(tPOCTVC1_PKT_API_CNCT f_pConnection,
                                             const tOCTVC1_PKT_API_CNCT_CLOSE_PARMS* f_pParms);
-ZLQTC_API tOCT_UINT32 OctVc1PktApiCnctInfo(tPOCTVC1_PKT_API_CNCT f_pConnection,
+OCTVC1_API tOCT_UINT32 OctVc1PktApiCnctInfo(tPOCTVC1_PKT_API_CNCT f_pConnection,
                                            tPOCTVC1_PKT_API_CNCT_INFO_PARMS f_pParms);
-ZLQTC_API tOCT_UINT32 OctVc1PktApiCnctModify(tPOCTVC1_PKT_API_CNCT f_pConnection,
+OCTVC1_API tOCT_UINT32 OctVc1PktApiCnctModify(tPOCTVC1_PKT_API_CNCT f_pConnection,
                                              tPOCTVC1_PKT_API_CNCT_MODIFY_PARMS f_pParms);
-ZLQTC_API tOCT_UINT32 OctVc1PktApiCnctStats(tPOCTVC1_PKT_API_CNCT f_pConnection,
+OCTVC1_API tOCT_UINT32 OctVc1PktApiCnctStats(tPOCTVC1_PKT_API_CNCT f_pConnection,
                                             tOCTVC1_PKT_API_CNCT_STATS_PARMS* f_pParms);
 /* Sends one data frame; data that does not fit a packet buffer is refused
  * with cOCTVC1_PKT_API_RC_BAD_PARAM. */
-ZLQTC_API tOCT_UINT32 OctVc1PktApiCnctDataSend(tPOCTVC1_PKT_API_CNCT f_pConnection,
+OCTVC1_API tOCT_UINT32 OctVc1PktApiCnctDataSend(tPOCTVC1_PKT_API_CNCT f_pConnection,
                                                tPOCTVC1_PKT_API_DATA_SEND_PARMS f_pParms);
 
 /* ---- Sessions ----------------------------------------------------------- */
@@ -242,11 +242,11 @@ typedef struct {
   tOCT_UINT32 ulHighestRoundTripMs;
 } tOCTVC1_PKT_API_SESS_STATS_PARMS;
 
-ZLQTC_API tOCT_UINT32 OctVc1PktApiSessOpen(tPOCTVC1_PKT_API_CNCT f_pConnection,
+OCTVC1_API tOCT_UINT32 OctVc1PktApiSessOpen(tPOCTVC1_PKT_API_CNCT f_pConnection,
                                            tOCTVC1_PKT_API_SESS_OPEN_PARMS* f_pParms);
-ZLQTC_API tOCT_UINT32 OctVc1PktApiSessClose(tPOCTVC1_PKT_API_SESS f_pSession,
+OCTVC1_API tOCT_UINT32 OctVc1PktApiSessClose(tPOCTVC1_PKT_API_SESS f_pSession,
                                             const tOCTVC1_PKT_API_SESS_CLOSE_PARMS* f_pParms);
-ZLQTC_API tOCT_UINT32 OctVc1PktApiSessStats(tPOCTVC1_PKT_API_SESS f_pSession,
+OCTVC1_API tOCT_UINT32 OctVc1PktApiSessStats(tPOCTVC1_PKT_API_SESS f_pSession,
                                             tOCTVC1_PKT_API_SESS_STATS_PARMS* f_pParms);
 
 /* ---- Receiving ---------------------------------------------------------- */
@@ -302,7 +302,7 @@ typedef struct {
  * cOCTVC1_PKT_API_RC_INST_RSP_TRUNCATE when only the first
  * ulMaxPayloadLength bytes fitted; cOCTVC1_PKT_API_RC_TIMEOUT;
  * cOCTVC1_PKT_API_RC_INST_TERMINATED. */
-ZLQTC_API tOCT_UINT32 OctVc1PktApiInstRecv(tPOCTVC1_PKT_API_INST f_pInstance,
+OCTVC1_API tOCT_UINT32 OctVc1PktApiInstRecv(tPOCTVC1_PKT_API_INST f_pInstance,
                                            tOCTVC1_PKT_API_INST_RECV_PARMS* f_pParms);
 
 /* ---- Commands -----------------------------------------------------------
@@ -329,11 +329,11 @@ typedef struct {
 
 /* Sends without waiting; the response (or the timer's result) is read
  * later with OctVc1PktApiInstRecv and the response mask. */
-ZLQTC_API tOCT_UINT32 OctVc1PktApiSessCmdSend(tPOCTVC1_PKT_API_SESS f_pSession,
+OCTVC1_API tOCT_UINT32 OctVc1PktApiSessCmdSend(tPOCTVC1_PKT_API_SESS f_pSession,
                                               tOCTVC1_PKT_API_CMD_SEND_PARMS* f_pParms);
 /* Sends and waits for the response or the command's timer: the module's
  * return code (0 = success) or a cOCTVC1_PKT_API_RC_* code. */
-ZLQTC_API tOCT_UINT32 OctVc1PktApiSessCmdExecute(tPOCTVC1_PKT_API_SESS f_pSession,
+OCTVC1_API tOCT_UINT32 OctVc1PktApiSessCmdExecute(tPOCTVC1_PKT_API_SESS f_pSession,
                                                  tOCTVC1_PKT_API_CMD_EXECUTE_PARMS* f_pParms);
 
 /* ---- Discovery -----------------------------------------------------------
@@ -376,7 +376,7 @@ typedef struct {
  * cOCTVC1_PKT_API_RC_TIMEOUT when nothing was recorded;
  * cOCTVC1_PKT_API_RC_INST_DISCOVER_INPROGRESS when another discovery runs
  * on the instance; the send's code; cOCTVC1_PKT_API_RC_INST_TERMINATED. */
-ZLQTC_API tOCT_UINT32 OctVc1PktApiInstDiscoverDev(tPOCTVC1_PKT_API_INST f_pInstance,
+OCTVC1_API tOCT_UINT32 OctVc1PktApiInstDiscoverDev(tPOCTVC1_PKT_API_INST f_pInstance,
                                                   tOCTVC1_PKT_API_INST_DISCOVER_DEV_PARMS* f_pParms);
 
 #ifdef __cplusplus

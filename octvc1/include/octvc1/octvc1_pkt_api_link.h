@@ -13,7 +13,7 @@
 #ifndef OCTVC1_PKT_API_LINK_H
 #define OCTVC1_PKT_API_LINK_H
 
-#include "zlqtc/zlqtc_api.h"
+#include "octvc1/octvc1_api.h"
 
 #include "octvc1/octvc1_pkt_api.h"
 
@@ -40,27 +40,27 @@ typedef struct {
 } tOCTVOCSAMPLES_DEV_PORT_INFO;
 
 /* Six zero bytes: "no address given". */
-ZLQTC_API extern const tOCT_UINT8 g_abyNullMacAddr[6];
+OCTVC1_API extern const tOCT_UINT8 g_abyNullMacAddr[6];
 
 /* Creates an instance on the adapter with f_abyLocalMacAddr (1 connection,
  * 1 session, 8 commands at once, 5 s command timeout, raw Ethernet) and
  * stores it in f_pPktApiInfo->pPktApiInst; on failure that stays null. A
  * record that already holds an instance is refused (BAD_PARAM). */
-ZLQTC_API tOCT_UINT32 InitializePktApiInst(tOCTVOCSAMPLES_PKT_API_INFO* f_pPktApiInfo,
+OCTVC1_API tOCT_UINT32 InitializePktApiInst(tOCTVOCSAMPLES_PKT_API_INFO* f_pPktApiInfo,
                                            const tOCT_UINT8 f_abyLocalMacAddr[6]);
 
 /* Opens instance, connection to f_abyRemoteMacAddr and session, in that
  * order, into a record whose handles are null (a record with a handle set
  * is refused with cOCTVC1_PKT_API_RC_BAD_PARAM and left untouched). On
  * failure the record is closed again and the failing step's code returned. */
-ZLQTC_API tOCT_UINT32 OctVocSamplesOpenPktApiSession(tOCTVOCSAMPLES_PKT_API_INFO* f_pPktApiInfo,
+OCTVC1_API tOCT_UINT32 OctVocSamplesOpenPktApiSession(tOCTVOCSAMPLES_PKT_API_INFO* f_pPktApiInfo,
                                                      tOCT_UINT8 f_abyLocalMacAddr[6],
                                                      tOCT_UINT8 f_abyRemoteMacAddr[6]);
 
 /* Closes session, connection and instance (whichever are set), clearing
  * each handle; stops at the first step that fails and returns its code, so
  * that a second call can finish the job. 0 on an empty record. */
-ZLQTC_API tOCT_UINT32 OctVocSamplesClosePktApiSession(tOCTVOCSAMPLES_PKT_API_INFO* f_pPktApiInfo);
+OCTVC1_API tOCT_UINT32 OctVocSamplesClosePktApiSession(tOCTVOCSAMPLES_PKT_API_INFO* f_pPktApiInfo);
 
 #ifdef __cplusplus
 }

@@ -9,7 +9,7 @@
 #ifndef OCTVC1_TEXT_H
 #define OCTVC1_TEXT_H
 
-#include "zlqtc/zlqtc_api.h"
+#include "octvc1/octvc1_api.h"
 
 #include "octvc1/oct_types.h"
 
@@ -26,24 +26,24 @@ extern "C" {
 
 /* "1a-2b-3c": three hexadecimal words (blanks before each, "0x" optional)
  * into aulHandle[0..2]; stops at the first word that does not match. */
-ZLQTC_API void OctVocStr2Handle(tOCTVC1_HANDLE* f_pHandle, const tOCT_INT8_CHAR* f_pszHandle);
+OCTVC1_API void OctVocStr2Handle(tOCTVC1_HANDLE* f_pHandle, const tOCT_INT8_CHAR* f_pszHandle);
 
 /* Six bytes as "%02x-%02x-%02x-%02x-%02x-%02x"; f_pszMacAddr: 18 chars. */
-ZLQTC_API void OctVocSamplesMacAddr2Str(tOCT_INT8_CHAR* f_pszMacAddr, const tOCT_UINT8 f_abyMacAddr[6]);
+OCTVC1_API void OctVocSamplesMacAddr2Str(tOCT_INT8_CHAR* f_pszMacAddr, const tOCT_UINT8 f_abyMacAddr[6]);
 
 /* Six "-"-separated fields of one or two hexadecimal digits, either case, into
  * the six bytes; stops at the first field that does not match. */
-ZLQTC_API void OctVocSamplesStr2MacAddr(tOCT_UINT8 f_abyMacAddr[6], const tOCT_INT8_CHAR* f_pszMacAddr);
+OCTVC1_API void OctVocSamplesStr2MacAddr(tOCT_UINT8 f_abyMacAddr[6], const tOCT_INT8_CHAR* f_pszMacAddr);
 
 /* IPv4 "192.168.1.2" (16 chars) or IPv6 as eight full groups (40 chars). */
-ZLQTC_API void OctVocSamplesIpAddr2Str(tOCT_INT8_CHAR* f_pszIpAddr, const tOCTDEV_IP_ADDRESS* f_pIpAddr);
+OCTVC1_API void OctVocSamplesIpAddr2Str(tOCT_INT8_CHAR* f_pszIpAddr, const tOCTDEV_IP_ADDRESS* f_pIpAddr);
 
 /* "192.168.1.2:5060" (22 chars) or "[<IPv6>]:5060" (48 chars). A port above
  * 65535 is printed as far as the buffer of that size allows. */
-ZLQTC_API void OctVocSamplesUdpAddr2Str(tOCT_INT8_CHAR* f_pszUdpAddr, const tOCTDEV_UDP_ADDRESS* f_pUdpAddr);
+OCTVC1_API void OctVocSamplesUdpAddr2Str(tOCT_INT8_CHAR* f_pszUdpAddr, const tOCTDEV_UDP_ADDRESS* f_pUdpAddr);
 
 /* "DTMF 0" .. "DTMF D" for ids 0..15, else "Unknown DTMF"; 13 chars. */
-ZLQTC_API void OctVocSamplesDtmfToneId2Str(tOCT_INT8_CHAR* f_pszDtmfTone, tOCT_UINT32 f_ulDtmfToneId);
+OCTVC1_API void OctVocSamplesDtmfToneId2Str(tOCT_INT8_CHAR* f_pszDtmfTone, tOCT_UINT32 f_ulDtmfToneId);
 
 #ifdef __cplusplus
 }
