@@ -2,6 +2,8 @@
 // goes through the transaction layer and up to the peer's SAP; one that
 // does not decode is answered with the error H.248.1 names; anything from
 // an address of no peer is dropped and counted.
+#include <system_error>
+
 #include "mg_up.h"
 #include "mgkit/mgco_utl.h"
 #include "mgkit/mgco_values.h"
@@ -34,6 +36,7 @@ std::shared_ptr<const Route> routeOf(WirePeer& peer, tpt::ServerKey srv, tpt::Co
 
 }  // namespace
 
+// The console ends each line itself.
 void Wire::logLater(std::string line) {
   later([line = std::move(line)]() mutable { SPrint(line.data()); });
 }
@@ -44,7 +47,7 @@ void Wire::strangerLater(const char* what, const tpt::Endpoint& from) {
   lastDropLog_ = now;
   logLater(std::string("MG: ") + what + " from " + tpt::addressText(from) + ": no configured peer (" +
            std::to_string(dropped_.unknownSender) + " messages and " + std::to_string(dropped_.refusedConns) +
-           " connections of no peer so far)\n");
+           " connections of no peer so far)");
 }
 
 void Wire::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& from, const U8* data,
@@ -149,7 +152,7 @@ bool Wire::accepted(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& f
   return taken;
 }
 
-void Wire::closed(tpt::ServerKey, tpt::ConnId conn, const tpt::Endpoint& from, tpt::CloseCause cause) {
+void Wire::closed(tpt::ServerKey, tpt::ConnId conn, const tpt::Endpoint& from, tpt::CloseCause cause, int err) {
   std::vector<Up> ups;
   {
     std::lock_guard<std::mutex> lock(mu_);
@@ -157,8 +160,9 @@ void Wire::closed(tpt::ServerKey, tpt::ConnId conn, const tpt::Endpoint& from, t
       peer->conn = tpt::kNoConn;
       lost(*peer, MGT_CAUSE_PEER_CONN_LOST);
     }
-    logLater("MG: TCP connection with " + tpt::addressText(from) + " ended: " + tpt::closeCauseText(cause) +
-             "\n");
+    std::string why = tpt::closeCauseText(cause);
+    if (err != 0) why += " (" + std::system_category().message(err) + ")";
+    logLater("MG: TCP connection with " + tpt::addressText(from) + " ended: " + why);
     ups.swap(ups_);
   }
   flush(ups);
