@@ -91,6 +91,29 @@ TEST_F(WireTest, AServerThatCannotOpenIsRefusedAndReportedWithItsCause) {
   EXPECT_EQ(serverStatus(0).state, LMG_SRV_OPEN) << "the other server is untouched";
 }
 
+TEST_F(WireTest, ABindWhoseServerCannotOpenIsRefusedAndLeavesTheSapUnbound) {
+  start();
+  ASSERT_TRUE(ok(mg(STTSAP, 0, TCNTRL, [](MgMngmt& m) { m.t.cntrl.action = AUBND_DIS; })));
+  auto taken = std::make_unique<Socket>(AF_INET, SOCK_DGRAM, "127.0.0.1");
+  ASSERT_TRUE(ok(configureServer(1, taken->port()))) << "unbound: configured, not opened";
+  mgkit_test::clearManagerCalls();
+  auto bind = [this] { return mg(STTSAP, 0, TCNTRL, [](MgMngmt& m) { m.t.cntrl.action = ABND_ENA; }); };
+  CmStatus st = bind();
+  EXPECT_EQ(st.status, LCM_PRIM_NOK);
+  EXPECT_EQ(st.reason, LMG_REASON_SRVROPEN_FAILED);
+  ASSERT_EQ(alarms().size(), 2u) << "the alarms say why";
+  EXPECT_EQ(alarms()[0].hi.t.usta.alarm.cause, LHI_CAUSE_ADDR_IN_USE);
+  ASSERT_TRUE(ok(mg(STTSAP, 0, TSSTA, nullptr)));
+  EXPECT_EQ(mgkit_test::lastConfirm().mg.t.ssta.s.mgTSAPSta.state, LMG_SAP_UBND_DIS);
+  EXPECT_EQ(serverStatus(0).state, LMG_SRV_CLOSED) << "nothing half bound";
+  EXPECT_EQ(serverStatus(1).state, LMG_SRV_CLOSED);
+
+  taken.reset();
+  EXPECT_TRUE(ok(bind())) << "the port free: a second bind opens both";
+  EXPECT_EQ(serverStatus(0).state, LMG_SRV_OPEN);
+  EXPECT_EQ(serverStatus(1).state, LMG_SRV_OPEN);
+}
+
 TEST_F(WireTest, APeerThatCannotBeReachedIsRefusedWithAReason) {
   start();
   struct Case {

@@ -145,7 +145,11 @@ CmStatus controlTsap(MgLayer& l, SuId id, U8 action) {
       if (sap.state == LMG_SAP_BND_ENB) return cfmOk();
       if (!hiBindSap(sap.cfg.spId)) return cfmNok(LCM_REASON_PEERCFG_NOT_DONE);
       sap.state = LMG_SAP_BND_ENB;
-      setServers(l, id, true);  // a server that does not open is reported by alarm
+      if (!setServers(l, id, true)) {
+        // Refused whole, so that a second bind opens them all; the alarms say why.
+        unbindTsap(l, sap);
+        return cfmNok(LMG_REASON_SRVROPEN_FAILED);
+      }
       return cfmOk();
     case AUBND_DIS:
       unbindTsap(l, sap);
