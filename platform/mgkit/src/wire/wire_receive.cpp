@@ -12,6 +12,7 @@
 #include "mngmt/deferred_reports.h"
 #include "mngmt/hi_sap.h"
 #include "mngmt/mg_state.h"
+#include "mngmt/mg_trace.h"
 #include "txn/txn_own.h"
 #include "wire/wire_codec.h"
 #include "wire/wire_engine.h"
@@ -67,6 +68,8 @@ void Wire::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& f
       ups.swap(ups_);
     } else {
       known = true;
+      auto trace = mgTraceOf(LMG_TRC_EVT_MGCP_RX, static_cast<U16>(srv), peer->cfg, data, len);
+      if (trace) later(std::move(trace));
       peerId = peer->cfg.peerId;
       encoding = encodingOf(peer->cfg.encodingScheme, data, len);
       codec = codecFor(encoding);
