@@ -176,6 +176,7 @@ TEST_F(WireTest, TracesShowEachPduEachWayWithItsBytesWhileSwitchedOn) {
   };
 
   exchange(1);
+  wire().dropped();  // its lock once more: done with the answer to the junk
   EXPECT_TRUE(traces().empty()) << "off until switched on";
 
   ASSERT_TRUE(trace(AENA));
