@@ -22,6 +22,7 @@
 %%            AuditValue, Notify, ServiceChange, Subtract), checks that
 %%            megaco writes each reply back, then Move and Modify in one
 %%            transaction
+%%   register registers the gateway and waits for it to leave service
 %%   comeback reads the first registration and its resends without
 %%            answering, then serves on the same port as in main, so that
 %%            the gateway registers again
@@ -174,6 +175,8 @@ drive(main, _, CH) ->
     {Ctx, Term} = add(CH, []),
     modify(CH, Ctx, Term),
     subtract(CH, Ctx, Term);
+drive(register, _, _) ->
+    ok;
 drive(commands, _, CH) ->
     {Ctx, Term} = add(CH, []),
     Root = ?megaco_root_termination_id,
