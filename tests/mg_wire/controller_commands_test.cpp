@@ -12,6 +12,7 @@ TEST_P(EachEncoding, EachCommandGetsAWellFormedAnswer) {
   const std::string term = firstChosen();
   if (!startController("commands", "udp")) return;
   startGateway("udp");
+  EXPECT_TRUE(registered());
   EXPECT_TRUE(controllerSays("controller: Add answered: context 1, termination " + term));
   EXPECT_TRUE(controllerSays("controller: Move answered: error 501"));
   EXPECT_TRUE(controllerSays("controller: Modify answered: " + term));
@@ -22,7 +23,7 @@ TEST_P(EachEncoding, EachCommandGetsAWellFormedAnswer) {
   EXPECT_TRUE(controllerSays("controller: Subtract answered: " + term));
   EXPECT_TRUE(controllerSays("controller: Move then Modify answered: error 501, then 0 more"));
   EXPECT_TRUE(controllerSays("controller: done"));
-  EXPECT_EQ(stopGateway(), 0);
+  leavesService();
   EXPECT_TRUE(gatewaySaidInOrder({
       "answer 2: Move " + term + " in context 1: error 501 Not Implemented",
       "answer 4: AuditCapabilities ROOT in context -: error 501 Not Implemented",

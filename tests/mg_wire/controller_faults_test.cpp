@@ -23,10 +23,9 @@ TEST_P(EachEncoding, ARegistrationThatTimedOutIsSentAgainWhenTheControllerIsBack
   if (!startController("comeback", "udp")) return;
   startGateway("udp", {"--rtt", "20"});
   EXPECT_TRUE(controllerSays("controller: ignored "));
-  EXPECT_TRUE(controllerSays("controller: registered " + mid + ", method restart, reason 901"));
+  EXPECT_TRUE(registered());
   EXPECT_TRUE(controllerSays("controller: done"));
-  EXPECT_EQ(stopGateway(), 0);
-  EXPECT_TRUE(controllerSays("controller: " + mid + " left service, method forced, reason 905"));
+  leavesService();
   EXPECT_TRUE(gatewaySaidInOrder({
       "request: ServiceChange ROOT, method Restart, reason 901",
       "transaction 1 timed out: no answer from the controller",

@@ -122,107 +122,92 @@ static Pst post_to(Ent layer) {
   return pst;
 }
 
+/* A block of the element, zeroed, its header initialised. */
+#define BLOCK(type, var, element) \
+  type var;                       \
+  memset(&var, 0, sizeof var);    \
+  smHdrInit(&var.hdr);            \
+  var.hdr.elmId.elmnt = element
+
+static int tucl(Pst* hi) {
+  BLOCK(HiMngmt, gen, STGEN);
+  gen.t.cfg.hiGen.numSaps = HI_MAX_SAPS;
+  gen.t.cfg.hiGen.numCons = HI_MAX_NUM_OF_CON;
+  gen.t.cfg.hiGen.timeRes = HI_PERIOD;
+  set_dest_sm_pst(&gen.t.cfg.hiGen.lmPst);
+  gen.t.cfg.hiGen.lmPst.srcEnt = ENTHI;
+  BLOCK(HiMngmt, sap, STTSAP);
+  sap.t.cfg.hiSap.spId = 0;
+  return step("TUCL general", zlq_cfg_tucl(hi, &gen)) && step("TUCL SAP", zlq_cfg_tucl(hi, &sap));
+}
+
+static int h248(Pst* mg, U32 controller, U16 port) {
+  BLOCK(MgMngmt, gen, STGEN);
+  gen.t.cfg.genCfg.maxSSaps = MG_MAX_SSAPS;
+  gen.t.cfg.genCfg.maxTSaps = MG_MAX_TSAPS;
+  gen.t.cfg.genCfg.maxServers = MG_MAX_SERVERS;
+  gen.t.cfg.genCfg.maxPeers = MG_MAX_PEER;
+  set_dest_sm_pst(&gen.t.cfg.genCfg.sm);
+  gen.t.cfg.genCfg.sm.srcEnt = ENTMG;
+
+  BLOCK(MgMngmt, upper, STSSAP);
+  upper.t.cfg.sSAP.sSAPId = 0;
+  upper.t.cfg.sSAP.protocol = LMG_PROTOCOL_MGCO;
+
+  BLOCK(MgMngmt, lower, STTSAP);
+  lower.t.cfg.tSAP.tSAPId = 0;
+  lower.t.cfg.tSAP.spId = 0;
+  lower.t.cfg.tSAP.dstEnt = ENTHI;
+  lower.t.cfg.tSAP.dstProcId = (ProcId)zlq_get_procId();
+
+  BLOCK(MgMngmt, peer, STGCPENT);
+  MgGcpEntCfg* p = &peer.t.cfg.mgGcpEnt;
+  p->peerId = 1;
+  p->sSAPId = 0;
+  p->peerAddrTbl.count = 1;
+  p->peerAddrTbl.netAddr[0].type = CM_NETADDR_IPV4;
+  p->peerAddrTbl.netAddr[0].u.ipv4NetAddr = controller;
+  p->port = port;
+  p->transportType = LMG_TPT_UDP;
+  p->encodingScheme = LMG_ENC_TEXT;
+  p->version = LMG_VER_PROF_MGCO_H248_1_0;
+  p->protocol = LMG_PROTOCOL_MGCO;
+
+  BLOCK(MgMngmt, server, STSERVER);
+  server.t.cfg.tptSrvr.srvId = 0;
+  server.t.cfg.tptSrvr.tSAPId = 0;
+  server.t.cfg.tptSrvr.transportType = LMG_TPT_UDP;
+  server.t.cfg.tptSrvr.tptAddr.type = CM_TPTADDR_IPV4;
+  server.t.cfg.tptSrvr.tptAddr.u.ipv4TptAddr.address = 0x7F000001;
+  server.t.cfg.tptSrvr.tptAddr.u.ipv4TptAddr.port = 0;
+
+  BLOCK(MgMngmt, bind, STTSAP);
+  bind.hdr.elmId.elmntInst1 = 0;
+  bind.t.cntrl.action = ABND_ENA;
+
+  return step("H.248 general", zlq_cfg_mg(mg, &gen)) && step("H.248 upper SAP", zlq_cfg_mg(mg, &upper)) &&
+         step("H.248 transport SAP", zlq_cfg_mg(mg, &lower)) && step("H.248 peer", zlq_cfg_mg(mg, &peer)) &&
+         step("H.248 server", zlq_cfg_mg(mg, &server)) && step("H.248 bind", zlq_cntrl_mg(mg, &bind));
+}
+
+static int user(Pst* mu) {
+  BLOCK(MuMngmt, gen, STGEN);
+  gen.t.cfg.nmbSap = MAX_MG_SAPS;
+  BLOCK(MuMngmt, sap, STSSAP);
+  sap.t.sapCfg.ssapId = 0;
+  sap.t.sapCfg.spId = 0;
+  sap.t.sapCfg.dstEnt = ENTMG;
+  sap.t.sapCfg.dstProcId = (ProcId)zlq_get_procId();
+  BLOCK(MuMngmt, bind, STSSAP);
+  bind.hdr.elmId.elmntInst1 = 0;
+  bind.t.cntrl.action = ABND_ENA;
+  return step("user layer general", zlq_cfg_mu(mu, &gen)) && step("user SAP", zlq_cfg_mu(mu, &sap)) &&
+         step("user SAP bind", zlq_cntrl_mu(mu, &bind));
+}
+
 static int configure(U32 controller, U16 port) {
   Pst hi = post_to(ENTHI), mg = post_to(ENTMG), mu = post_to(ENTMU);
-
-  HiMngmt h;
-  memset(&h, 0, sizeof h);
-  smHdrInit(&h.hdr);
-  h.hdr.elmId.elmnt = STGEN;
-  h.t.cfg.hiGen.numSaps = HI_MAX_SAPS;
-  h.t.cfg.hiGen.numCons = HI_MAX_NUM_OF_CON;
-  h.t.cfg.hiGen.timeRes = HI_PERIOD;
-  set_dest_sm_pst(&h.t.cfg.hiGen.lmPst);
-  h.t.cfg.hiGen.lmPst.srcEnt = ENTHI;
-  if (!step("TUCL general", zlq_cfg_tucl(&hi, &h))) return 0;
-  memset(&h, 0, sizeof h);
-  smHdrInit(&h.hdr);
-  h.hdr.elmId.elmnt = STTSAP;
-  h.t.cfg.hiSap.spId = 0;
-  if (!step("TUCL SAP", zlq_cfg_tucl(&hi, &h))) return 0;
-
-  MgMngmt g;
-  memset(&g, 0, sizeof g);
-  smHdrInit(&g.hdr);
-  g.hdr.elmId.elmnt = STGEN;
-  g.t.cfg.genCfg.maxSSaps = MG_MAX_SSAPS;
-  g.t.cfg.genCfg.maxTSaps = MG_MAX_TSAPS;
-  g.t.cfg.genCfg.maxServers = MG_MAX_SERVERS;
-  g.t.cfg.genCfg.maxPeers = MG_MAX_PEER;
-  set_dest_sm_pst(&g.t.cfg.genCfg.sm);
-  g.t.cfg.genCfg.sm.srcEnt = ENTMG;
-  if (!step("H.248 general", zlq_cfg_mg(&mg, &g))) return 0;
-
-  memset(&g, 0, sizeof g);
-  smHdrInit(&g.hdr);
-  g.hdr.elmId.elmnt = STSSAP;
-  g.t.cfg.sSAP.sSAPId = 0;
-  g.t.cfg.sSAP.protocol = LMG_PROTOCOL_MGCO;
-  if (!step("H.248 upper SAP", zlq_cfg_mg(&mg, &g))) return 0;
-
-  memset(&g, 0, sizeof g);
-  smHdrInit(&g.hdr);
-  g.hdr.elmId.elmnt = STTSAP;
-  g.t.cfg.tSAP.tSAPId = 0;
-  g.t.cfg.tSAP.spId = 0;
-  g.t.cfg.tSAP.dstEnt = ENTHI;
-  g.t.cfg.tSAP.dstProcId = (ProcId)zlq_get_procId();
-  if (!step("H.248 transport SAP", zlq_cfg_mg(&mg, &g))) return 0;
-
-  memset(&g, 0, sizeof g);
-  smHdrInit(&g.hdr);
-  g.hdr.elmId.elmnt = STGCPENT;
-  MgGcpEntCfg* peer = &g.t.cfg.mgGcpEnt;
-  peer->peerId = 1;
-  peer->sSAPId = 0;
-  peer->peerAddrTbl.count = 1;
-  peer->peerAddrTbl.netAddr[0].type = CM_NETADDR_IPV4;
-  peer->peerAddrTbl.netAddr[0].u.ipv4NetAddr = controller;
-  peer->port = port;
-  peer->transportType = LMG_TPT_UDP;
-  peer->encodingScheme = LMG_ENC_TEXT;
-  peer->version = LMG_VER_PROF_MGCO_H248_1_0;
-  peer->protocol = LMG_PROTOCOL_MGCO;
-  if (!step("H.248 peer", zlq_cfg_mg(&mg, &g))) return 0;
-
-  memset(&g, 0, sizeof g);
-  smHdrInit(&g.hdr);
-  g.hdr.elmId.elmnt = STSERVER;
-  g.t.cfg.tptSrvr.srvId = 0;
-  g.t.cfg.tptSrvr.tSAPId = 0;
-  g.t.cfg.tptSrvr.transportType = LMG_TPT_UDP;
-  g.t.cfg.tptSrvr.tptAddr.type = CM_TPTADDR_IPV4;
-  g.t.cfg.tptSrvr.tptAddr.u.ipv4TptAddr.address = 0x7F000001;
-  g.t.cfg.tptSrvr.tptAddr.u.ipv4TptAddr.port = 0;
-  if (!step("H.248 server", zlq_cfg_mg(&mg, &g))) return 0;
-
-  memset(&g, 0, sizeof g);
-  smHdrInit(&g.hdr);
-  g.hdr.elmId.elmnt = STTSAP;
-  g.hdr.elmId.elmntInst1 = 0;
-  g.t.cntrl.action = ABND_ENA;
-  if (!step("H.248 transport SAP bind", zlq_cntrl_mg(&mg, &g))) return 0;
-
-  MuMngmt u;
-  memset(&u, 0, sizeof u);
-  smHdrInit(&u.hdr);
-  u.hdr.elmId.elmnt = STGEN;
-  u.t.cfg.nmbSap = MAX_MG_SAPS;
-  if (!step("user layer general", zlq_cfg_mu(&mu, &u))) return 0;
-  memset(&u, 0, sizeof u);
-  smHdrInit(&u.hdr);
-  u.hdr.elmId.elmnt = STSSAP;
-  u.t.sapCfg.ssapId = 0;
-  u.t.sapCfg.spId = 0;
-  u.t.sapCfg.dstEnt = ENTMG;
-  u.t.sapCfg.dstProcId = (ProcId)zlq_get_procId();
-  if (!step("user SAP", zlq_cfg_mu(&mu, &u))) return 0;
-  memset(&u, 0, sizeof u);
-  smHdrInit(&u.hdr);
-  u.hdr.elmId.elmnt = STSSAP;
-  u.hdr.elmId.elmntInst1 = 0;
-  u.t.cntrl.action = ABND_ENA;
-  return step("user SAP bind", zlq_cntrl_mu(&mu, &u));
+  return tucl(&hi) && h248(&mg, controller, port) && user(&mu);
 }
 
 /* Waits until the controller answered n of our transactions (or 10 s). */
