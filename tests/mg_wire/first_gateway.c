@@ -32,14 +32,19 @@ static void on_tucl_alarm(Pst* pst, struct HiMngmt* usta) { (void)pst, (void)ust
 static void on_mg_alarm(Pst* pst, struct MgMngmt* usta) { (void)pst, (void)usta; }
 static void on_cmd(Pst* pst, SuId suId, struct MgMgcoCommand* cmd) { (void)pst, (void)suId, (void)cmd; }
 static void on_sta(Pst* pst, SuId suId, struct MgMgtSta* sta) { (void)pst, (void)suId, (void)sta; }
-static void on_cntrl(Pst* pst, SuId suId, struct MgMgtCntrl* c, Reason r) { (void)pst, (void)suId, (void)c, (void)r; }
-static void on_audit(Pst* pst, SuId suId, struct MgMgtAudit* a, Reason r) { (void)pst, (void)suId, (void)a, (void)r; }
+static void on_cntrl(Pst* pst, SuId suId, struct MgMgtCntrl* c, Reason r) {
+  (void)pst, (void)suId, (void)c, (void)r;
+}
+static void on_audit(Pst* pst, SuId suId, struct MgMgtAudit* a, Reason r) {
+  (void)pst, (void)suId, (void)a, (void)r;
+}
 
 static void on_txn(Pst* pst, SuId suId, struct MgMgcoMsg* msg) {
   (void)pst, (void)suId;
   for (U16 i = 0; msg->body.type.val == MGT_TXN && i < msg->body.u.tl.num.val; ++i) {
     const MgMgcoTxn* t = msg->body.u.tl.txns[i];
-    if (t->type.val == MGT_TXNREPLY && t->u.reply.type.val == MGT_TXNREPLY_ACTIONS) atomic_fetch_add(&answers, 1);
+    if (t->type.val == MGT_TXNREPLY && t->u.reply.type.val == MGT_TXNREPLY_ACTIONS)
+      atomic_fetch_add(&answers, 1);
   }
   cmFreeMem(msg);
 }

@@ -22,8 +22,8 @@ class NewUser : public ControllerTest {
     }
     program = dir + "/first_gateway";
     const std::string pc = "PKG_CONFIG_PATH=$(dirname $(find " + prefix + " -name zlq_mg.pc)) ";
-    const std::string build = "cd " + dir + " && " + pc + ZLQ_C_COMPILER + " -Wall -Werror " + ZLQ_EXTRA_CFLAGS +
-                              " -o " + program + " " + ZLQ_FIRST_GATEWAY + " $(" + pc +
+    const std::string build = "cd " + dir + " && " + pc + ZLQ_C_COMPILER + " -Wall -Werror " +
+                              ZLQ_EXTRA_CFLAGS + " -o " + program + " " + ZLQ_FIRST_GATEWAY + " $(" + pc +
                               "pkg-config --cflags --libs zlq_mg) -Wl,-rpath,$(" + pc +
                               "pkg-config --variable=libdir zlq_mg)";
     return std::system(build.c_str()) == 0;
