@@ -809,8 +809,9 @@ static int serve(void) {
   /* Out of service before it goes: waits for a controller that answers. */
   atomic_store(&stopping, 1);
   service_change(MGT_SVCCHGMETH_FORCED, "905");
-  for (int waited = 0; atomic_load(&heard) && !atomic_load(&leftService) && waited < 300; ++waited)
+  for (int waited = 0; atomic_load(&heard) && !atomic_load(&leftService) && waited < 300; ++waited) {
     zlq_msleep(10);
+  }
   return 1;
 }
 
