@@ -2,60 +2,123 @@
  * over H.248 (text or binary encoding, UDP or TCP). It starts the stack,
  * configures the TUCL, H.248 and H.248-user layers with one server on its
  * own address and the controller as its peer, and registers with a
- * ServiceChange (Restart, 901). It answers AuditValue on ROOT, Add (a new
+ * ServiceChange (Restart, 901); a registration that times out is sent
+ * again after a random wait that doubles each time. It answers Add (a new
  * context and termination for the choose wildcards, with a Local
- * descriptor), Modify and Subtract, printing each request and answer. On
- * SIGINT or SIGTERM it takes itself out of service (ServiceChange Forced,
- * 905) and stops.
+ * descriptor), Modify, Subtract, AuditValue and a controller's
+ * ServiceChange; Move, AuditCapabilities and Notify get error 501 "Not
+ * Implemented". It prints each request and answer. On SIGINT or SIGTERM it
+ * takes itself out of service (ServiceChange Forced, 905) and stops.
  *
  *   mg_gateway <controller address> <controller port> <own address> <own port>
- *              [udp|tcp] [text|binary] [--seconds N] [--rtt MS] [--slow MS]
+ *              [udp|tcp] [text|binary] [--seconds N] [--rtt MS] [--slow MS] [--trace]
  *
- * Its MID is its own address and port ("[127.0.0.1]:2944"); own port 0
- * takes the port the system chooses. The terminations it chooses are
- * "rtp/N" in text; a binary name is octets, so there they are the RTP
- * group's octet 1 and N in two octets ("00000001/00000000/00000001"; N
- * wraps past 65535). --seconds stops it after N seconds, --rtt sets the
- * initial round-trip time (default MG_INIT_RTT ms), --slow makes it take
- * MS milliseconds to answer each request. */
+ * Its MID is its own address and port ("[127.0.0.1]:2944"), which the
+ * stack writes into every message that has none; own port 0 takes the port
+ * the system chooses. The terminations it chooses are "rtp/N" in text; a
+ * binary name is octets, so there they are the RTP group's octet 1 and N
+ * in two octets ("00000001/00000000/00000001"; N wraps past 65535).
+ * --seconds stops it after N seconds, --rtt sets the initial round-trip
+ * time (default MG_INIT_RTT ms), --slow makes it take MS milliseconds to
+ * answer each request, --trace logs every message sent and received (and
+ * the rest of the library's log). A wrong command line ends it with status
+ * 2, a gateway that cannot serve with status 1. */
 #include <arpa/inet.h>
+#include <errno.h>
+#include <limits.h>
 #include <signal.h>
 #include <stdarg.h>
+#include <stdatomic.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
+#include <unistd.h>
 
 #include "mgkit/mgco_values.h"
 #include "mgkit/wire_status.h"
 #include "zlq_mg.h"
 
 enum { TUCL_SAP = 0, MG_TSAP = 0, MG_SSAP = 0, MG_SERVER = 0, MGC_PEER = 1, USER_SAP = 0 };
+enum { NOT_IMPLEMENTED = 501 };
 
-/* What the command line says. */
+/* What the command line says; set before the stack's threads start. */
 static struct {
   CmNetAddr mgc, own;
   U16 mgcPort, ownPort;
   U8 transport, encoding;
-  int seconds, rtt, slowMs;
+  long seconds; /* 0: until a signal */
+  long rtt, slowMs;
+  int trace;
 } opt;
 
-static char ownMid[64];               /* "[address]:port" once the server is open */
-static volatile sig_atomic_t stopping;
-static volatile sig_atomic_t heard;       /* the controller answers */
-static volatile sig_atomic_t leftService; /* it answered our last ServiceChange */
+/* Shared between main, the signal handler and the stack's threads. */
+static atomic_int stopping;
+static atomic_int heard;        /* the controller answers */
+static atomic_int registered;   /* it accepted our registration */
+static atomic_int regTimedOut;  /* our registration went unanswered */
+static atomic_int leftService;  /* it answered our last ServiceChange */
+static atomic_int serverCause;  /* why the server did not open (LHI_CAUSE_...) */
+static atomic_int serverFailed; /* an open server's socket failed */
+
+/* Only the stack's thread that answers the controller uses these. */
 static U32 nextContext = 1, nextTermination = 1;
 
 static void on_signal(int sig) {
   (void)sig;
-  stopping = 1;
+  atomic_store(&stopping, 1);
 }
 
 static void app_log(uint8_t level, char* fmt, ...) {
-  if (level < ZLQ_LOGLEVEL_NOTICE && level != ZLQ_LOGLEVEL_WARN) return;
+  if (!opt.trace && level < ZLQ_LOGLEVEL_NOTICE && level != ZLQ_LOGLEVEL_WARN) return;
   va_list ap;
   va_start(ap, fmt);
   vfprintf(stderr, fmt, ap);
   va_end(ap);
+}
+
+/* ---- names of what the stack reports ---- */
+
+struct named {
+  unsigned value;
+  const char* name;
+  const char* words;
+};
+
+static const struct named kTuclEvents[] = {
+    {LHI_EVENT_SRV_OPEN_FAIL, "LHI_EVENT_SRV_OPEN_FAIL", "a server's socket did not open"},
+    {LHI_EVENT_SRV_FAIL, "LHI_EVENT_SRV_FAIL", "a server's socket failed and was closed"},
+};
+static const struct named kTuclCauses[] = {
+    {LHI_CAUSE_ADDR_IN_USE, "LHI_CAUSE_ADDR_IN_USE", "its address and port are in use"},
+    {LHI_CAUSE_NO_PERMISSION, "LHI_CAUSE_NO_PERMISSION", "it may not use that address or port"},
+    {LHI_CAUSE_ADDR_NOT_AVAIL, "LHI_CAUSE_ADDR_NOT_AVAIL", "that address is not on this host"},
+    {LHI_CAUSE_NO_RESOURCES, "LHI_CAUSE_NO_RESOURCES", "the system is out of sockets or memory"},
+    {LHI_CAUSE_SOCK_ERR, "LHI_CAUSE_SOCK_ERR", "a socket error"},
+};
+static const struct named kMgEvents[] = {
+    {LMG_EVENT_TPTSRV, "LMG_EVENT_TPTSRV", "a server did not open or failed"},
+};
+static const struct named kMgCauses[] = {
+    {LMG_CAUSE_TPT_FAILURE, "LMG_CAUSE_TPT_FAILURE", "its transport failed"},
+};
+#define NAMES(table) table, sizeof table / sizeof table[0]
+
+static const struct named* find_name(const struct named* table, size_t n, unsigned value) {
+  for (size_t i = 0; i < n; ++i)
+    if (table[i].value == value) return &table[i];
+  return NULL;
+}
+
+/* "NAME (words)", or the bare number for a value of no name. */
+static const char* name_text(const struct named* table, size_t n, unsigned value, char* out, size_t size) {
+  const struct named* found = find_name(table, n, value);
+  if (found == NULL) {
+    snprintf(out, size, "%u", value);
+  } else {
+    snprintf(out, size, "%s (%s)", found->name, found->words);
+  }
+  return out;
 }
 
 /* ---- records, from a message's own memory (zeroed) ---- */
@@ -74,14 +137,14 @@ static TknStrOSXL text(MgMgcoMsg* m, const char* s, size_t len) {
 #define LIST(m, num_, arr, n) ((num_).pres = PRSNT_NODEF, (num_).val = (n), (arr) = get((m), sizeof *(arr) * (n)))
 #define ITEM(m, arr, i) ((arr)[i] = get((m), sizeof *(arr)[i]))
 
-/* A message of ours with one transaction of the given type. */
+/* A message of ours with one transaction of the given type. It carries no
+ * MID: the stack writes the server's address, the MID we registered with. */
 static MgMgcoMsg* new_message(U8 type, MgMgcoTxn** txn) {
   Ptr evnt = NULL;
   if (cmAllocEvnt(sizeof(MgMgcoMsg), MG_MAXBLKSIZE, NULL, &evnt) != ROK) return NULL;
   MgMgcoMsg* m = evnt;
   m->pres.pres = PRSNT_NODEF;
   m->ver = (TknU8){PRSNT_NODEF, 1};
-  m->mid = text(m, ownMid, strlen(ownMid));
   m->body.type = (TknU8){PRSNT_NODEF, MGT_TXN};
   LIST(m, m->body.u.tl.num, m->body.u.tl.txns, 1);
   *txn = ITEM(m, m->body.u.tl.txns, 0);
@@ -98,6 +161,22 @@ static void term_id(MgMgcoMsg* m, MgMgcoTermIdLst* lst, U8 type, const char* nam
   t->name.loc = text(m, name, len);
 }
 
+/* Error 501 "Not Implemented" in an error descriptor of a reply. */
+static void not_implemented_error(MgMgcoMsg* m, MgMgcoErrDesc* err) {
+  static const char kText[] = "Not Implemented";
+  err->pres.pres = PRSNT_NODEF;
+  err->code = (TknU16){PRSNT_NODEF, NOT_IMPLEMENTED};
+  err->text = text(m, kText, sizeof kText - 1);
+}
+
+/* The same as the one item of a termination's audit in a reply. */
+static void not_implemented(MgMgcoMsg* m, MgMgcoTermAuditRes* audit) {
+  LIST(m, audit->num, audit->parms, 1);
+  MgMgcoAudRetParm* p = ITEM(m, audit->parms, 0);
+  p->type = (TknU8){PRSNT_NODEF, MGT_ERRDESC};
+  not_implemented_error(m, &p->u.err);
+}
+
 /* The name of the nth termination it chooses, in its encoding. */
 static void chosen_name(U32 n, char* out, size_t size) {
   if (opt.encoding != LMG_ENC_BINARY) {
@@ -111,6 +190,16 @@ static void chosen_name(U32 n, char* out, size_t size) {
     for (int bit = 7; bit >= 0; --bit) out[at++] = (char)('0' + ((octets[i] >> bit) & 1));
   }
   out[at] = '\0';
+}
+
+/* The own address as text. */
+static void own_host(char* out, size_t size) {
+  if (opt.own.type == CM_NETADDR_IPV6) {
+    inet_ntop(AF_INET6, opt.own.u.ipv6NetAddr, out, (socklen_t)size);
+  } else {
+    U32 a = htonl(opt.own.u.ipv4NetAddr);
+    inet_ntop(AF_INET, &a, out, (socklen_t)size);
+  }
 }
 
 /* ---- printing ---- */
@@ -170,12 +259,7 @@ static void service_change(U8 method, const char* reason) {
 static void local_descriptor(MgMgcoMsg* m, MgMgcoTermAuditRes* audit, U16 streamId, U32 termination) {
   char sdp[160];
   char host[INET6_ADDRSTRLEN] = "";
-  if (opt.own.type == CM_NETADDR_IPV6) {
-    inet_ntop(AF_INET6, opt.own.u.ipv6NetAddr, host, sizeof host);
-  } else {
-    U32 a = htonl(opt.own.u.ipv4NetAddr);
-    inet_ntop(AF_INET, &a, host, sizeof host);
-  }
+  own_host(host, sizeof host);
   int len = snprintf(sdp, sizeof sdp, "v=0\nc=IN %s %s\nm=audio %lu RTP/AVP 0\n",
                      opt.own.type == CM_NETADDR_IPV6 ? "IP6" : "IP4", host, 4000ul + 2ul * termination);
   LIST(m, audit->num, audit->parms, 1);
@@ -204,13 +288,28 @@ static U16 stream_of(const MgMgcoAmmReq* add) {
   return 1;
 }
 
-/* Fills the reply to one command; prints request and answer. */
-static void answer_command(MgMgcoMsg* m, U32 id, const MgMgcoContextId* cxt, MgMgcoContextId* replyCxt,
-                           const MgMgcoCommandReq* req, MgMgcoCmdReply* rep) {
+/* The terminations a request names. */
+static const MgMgcoTermIdLst* terms_of(const MgMgcoCmd* cmd) {
+  switch (cmd->type.val) {
+    case MGT_ADD:
+    case MGT_MOVE:
+    case MGT_MODIFY:
+      return &cmd->u.add.termIdLst;
+    case MGT_NTFY:
+      return &cmd->u.ntfy.termIdLst;
+    case MGT_SVCCHG:
+      return &cmd->u.svc.termIdLst;
+    default: /* Subtract and the audits */
+      return &cmd->u.sub.termIdLst;
+  }
+}
+
+/* Fills the reply to one command, each kind through its own member of the
+ * reply; prints request and answer. 0 when it answered error 501. */
+static int answer_command(MgMgcoMsg* m, U32 id, const MgMgcoContextId* cxt, MgMgcoContextId* replyCxt,
+                          const MgMgcoCommandReq* req, MgMgcoCmdReply* rep) {
   const MgMgcoCmd* cmd = &req->cmd;
-  const MgMgcoTermIdLst* terms = cmd->type.val == MGT_SVCCHG ? &cmd->u.svc.termIdLst
-                                 : cmd->type.val <= MGT_MODIFY ? &cmd->u.add.termIdLst
-                                                               : &cmd->u.sub.termIdLst;
+  const MgMgcoTermIdLst* terms = terms_of(cmd);
   char cxtText[16], termText[80];
   context_text(cxt, cxtText, sizeof cxtText);
   term_text(terms, termText, sizeof termText);
@@ -219,6 +318,7 @@ static void answer_command(MgMgcoMsg* m, U32 id, const MgMgcoContextId* cxt, MgM
   rep->pres.pres = PRSNT_NODEF;
   rep->type = cmd->type;
   const char* extra = "";
+  int done = 1;
   switch (cmd->type.val) {
     case MGT_ADD: {
       if (cxt->type.val == MGT_CXTID_CHOOSE) *replyCxt = (MgMgcoContextId){{PRSNT_NODEF, MGT_CXTID_OTHER}, {PRSNT_NODEF, nextContext++}};
@@ -243,16 +343,40 @@ static void answer_command(MgMgcoMsg* m, U32 id, const MgMgcoContextId* cxt, MgM
       rep->u.aval.u.other.pres.pres = PRSNT_NODEF;
       rep->u.aval.u.other.termIdLst = *terms;
       break;
-    default:
-      /* ServiceChange, Notify and the rest: taken as they are. */
+    case MGT_SVCCHG: /* taken as it is */
       rep->u.svc.pres.pres = PRSNT_NODEF;
       rep->u.svc.termIdLst = *terms;
+      break;
+    case MGT_MOVE: /* the error as the termination's audit */
+      rep->u.move.pres.pres = PRSNT_NODEF;
+      rep->u.move.termIdLst = *terms;
+      not_implemented(m, &rep->u.move.audit);
+      done = 0;
+      break;
+    case MGT_AUDITCAP:
+      rep->u.acap.type = (TknU8){PRSNT_NODEF, MGT_TERMAUDIT};
+      rep->u.acap.u.other.pres.pres = PRSNT_NODEF;
+      rep->u.acap.u.other.termIdLst = *terms;
+      not_implemented(m, &rep->u.acap.u.other.audit);
+      done = 0;
+      break;
+    default: /* Notify: the gateway's command, not the controller's */
+      rep->u.ntfy.pres.pres = PRSNT_NODEF;
+      rep->u.ntfy.termIdLst = *terms;
+      not_implemented_error(m, &rep->u.ntfy.err);
+      done = 0;
       break;
   }
   char answerCxt[16];
   context_text(replyCxt, answerCxt, sizeof answerCxt);
-  printf("answer %lu: %s %s in context %s%s\n", (unsigned long)id, command_name(cmd->type.val), termText, answerCxt,
-         extra);
+  if (done) {
+    printf("answer %lu: %s %s in context %s%s\n", (unsigned long)id, command_name(cmd->type.val), termText,
+           answerCxt, extra);
+  } else {
+    printf("answer %lu: %s %s in context %s: error %d Not Implemented\n", (unsigned long)id,
+           command_name(cmd->type.val), termText, answerCxt, NOT_IMPLEMENTED);
+  }
+  return done;
 }
 
 static void answer_request(const MgMgcoTxnReq* req) {
@@ -266,17 +390,25 @@ static void answer_request(const MgMgcoTxnReq* req) {
   reply->type = (TknU8){PRSNT_NODEF, MGT_TXNREPLY_ACTIONS};
   const U16 actions = req->al.actns != NULL ? req->al.num.val : 0;
   LIST(m, reply->u.arl.num, reply->u.arl.repl, actions);
-  for (U16 i = 0; i < actions; ++i) {
+  int failed = 0;
+  for (U16 i = 0; i < actions && !failed; ++i) {
     const MgMgcoActionReq* a = req->al.actns[i];
     MgMgcoActnReply* ar = ITEM(m, reply->u.arl.repl, i);
+    reply->u.arl.num.val = (U16)(i + 1);
     ar->pres.pres = PRSNT_NODEF;
     ar->cxtId = a->cxtId;
     ar->repErrSet.pres.pres = PRSNT_NODEF;
     ar->repErrSet.reply.pres.pres = PRSNT_NODEF;
     const U16 cmds = a->cl.cmds != NULL ? a->cl.num.val : 0;
     LIST(m, ar->repErrSet.reply.cl.num, ar->repErrSet.reply.cl.repl, cmds);
-    for (U16 k = 0; k < cmds; ++k)
-      answer_command(m, id, &a->cxtId, &ar->cxtId, a->cl.cmds[k], ITEM(m, ar->repErrSet.reply.cl.repl, k));
+    for (U16 k = 0; k < cmds && !failed; ++k) {
+      ar->repErrSet.reply.cl.num.val = (U16)(k + 1);
+      const MgMgcoCommandReq* c = a->cl.cmds[k];
+      /* H.248.1 section 8: at the first failing command the rest of the
+       * transaction is not carried out, unless that command is optional. */
+      failed = !answer_command(m, id, &a->cxtId, &ar->cxtId, c, ITEM(m, ar->repErrSet.reply.cl.repl, k)) &&
+               !c->opt.pres;
+    }
   }
   if (opt.slowMs > 0) zlq_msleep(opt.slowMs);
   if (zlq_mgco_send_msg(USER_SAP, m) != ROK) {
@@ -295,11 +427,13 @@ static void on_txn(Pst* pst, SuId suId, struct MgMgcoMsg* msg) {
     if (t->type.val == MGT_TXNREQ) answer_request(&t->u.req);
     if (t->type.val != MGT_TXNREPLY) continue;
     const MgMgcoTxnReply* r = &t->u.reply;
-    if (r->type.val == MGT_TXNREPLY_ERR)
+    if (r->type.val == MGT_TXNREPLY_ERR) {
       printf("answer to our transaction %lu: error %u\n", (unsigned long)r->transId.val, r->u.err.code.val);
-    else
+    } else {
       printf("answer to our transaction %lu: accepted\n", (unsigned long)r->transId.val);
-    if (stopping) leftService = 1;
+      atomic_store(&registered, 1);
+    }
+    if (atomic_load(&stopping)) atomic_store(&leftService, 1);
   }
   if (msg->body.type.val == MGT_ERRDESC) printf("error from the controller: %u\n", msg->body.u.err.code.val);
   cmFreeMem(msg); /* ours once handed over; what it printed goes out from the main loop */
@@ -308,29 +442,45 @@ static void on_txn(Pst* pst, SuId suId, struct MgMgcoMsg* msg) {
 static void on_txn_sta(Pst* pst, SuId suId, struct MgMgcoInd* ind) {
   (void)pst;
   (void)suId;
+  const int timedOut = ind->err.code.val == MGT_IND_TXN_TIMEOUT;
   printf("transaction %lu %s\n", (unsigned long)ind->transId.val,
-         ind->err.code.val == MGT_IND_TXN_TIMEOUT ? "timed out: no answer from the controller" : "could not be sent");
+         timedOut ? "timed out: no answer from the controller" : "could not be sent");
   fflush(stdout);
-  if (stopping) leftService = 1;
+  if (atomic_load(&stopping)) {
+    atomic_store(&leftService, 1);
+  } else if (timedOut && !atomic_load(&registered)) {
+    /* Before registration the only request of ours is the registration. */
+    atomic_store(&regTimedOut, 1);
+  }
   cmFreeMem(ind);
 }
 
 static void on_sta(Pst* pst, SuId suId, struct MgMgtSta* sta) {
   (void)pst;
   (void)suId;
-  heard = sta->status == MGT_STA_PEER_UP;
-  printf("controller %s\n", heard ? "heard" : "lost");
+  atomic_store(&heard, sta->status == MGT_STA_PEER_UP);
+  printf("controller %s\n", sta->status == MGT_STA_PEER_UP ? "heard" : "lost");
   fflush(stdout);
 }
 
 static void on_tucl_alarm(Pst* pst, struct HiMngmt* usta) {
   (void)pst;
-  fprintf(stderr, "TUCL alarm: event %u cause %u\n", usta->t.usta.alarm.event, usta->t.usta.alarm.cause);
+  const CmAlarm* alarm = &usta->t.usta.alarm;
+  char event[96], cause[96];
+  fprintf(stderr, "TUCL alarm: %s, cause %s\n",
+          name_text(NAMES(kTuclEvents), alarm->event, event, sizeof event),
+          name_text(NAMES(kTuclCauses), alarm->cause, cause, sizeof cause));
+  if (alarm->event == LHI_EVENT_SRV_OPEN_FAIL) atomic_store(&serverCause, alarm->cause);
+  if (alarm->event == LHI_EVENT_SRV_FAIL) atomic_store(&serverFailed, alarm->cause);
 }
 
 static void on_mg_alarm(Pst* pst, struct MgMngmt* usta) {
   (void)pst;
-  fprintf(stderr, "H.248 alarm: event %u cause %u\n", usta->t.usta.alarm.event, usta->t.usta.alarm.cause);
+  const CmAlarm* alarm = &usta->t.usta.alarm;
+  char event[96], cause[96];
+  fprintf(stderr, "H.248 alarm: %s, cause %s\n",
+          name_text(NAMES(kMgEvents), alarm->event, event, sizeof event),
+          name_text(NAMES(kMgCauses), alarm->cause, cause, sizeof cause));
 }
 
 static void on_cmd(Pst* pst, SuId suId, struct MgMgcoCommand* cmd) {
@@ -352,8 +502,15 @@ static Pst to_layer(Ent ent) {
   return pst;
 }
 
+/* A configuration step: 0 accepted, 1 refused (the library's log says why
+ * at INFO, shown with --trace), -1 no answer in time. */
 static int check(const char* what, int32_t ret) {
-  if (ret != LCM_PRIM_OK) fprintf(stderr, "%s: %d\n", what, (int)ret);
+  if (ret == LCM_PRIM_NOK)
+    fprintf(stderr, "mg_gateway: %s: refused\n", what);
+  else if (ret == -1)
+    fprintf(stderr, "mg_gateway: %s: no answer from the layer in time\n", what);
+  else if (ret != LCM_PRIM_OK)
+    fprintf(stderr, "mg_gateway: %s: status %d\n", what, (int)ret);
   return ret == LCM_PRIM_OK;
 }
 
@@ -385,7 +542,20 @@ static MgMngmt mg_block(S16 elmnt, S16 inst) {
   return m;
 }
 
-static int configure_mg(void) {
+/* Why the server did not open: the convergence layer's alarm, which comes
+ * just after the refused bind. */
+static void say_why_not_serving(void) {
+  int cause = 0;
+  for (int waited = 0; waited < 100 && (cause = atomic_load(&serverCause)) == 0; ++waited) zlq_msleep(10);
+  const struct named* found = find_name(NAMES(kTuclCauses), (unsigned)cause);
+  char host[INET6_ADDRSTRLEN] = "";
+  own_host(host, sizeof host);
+  fprintf(stderr, "mg_gateway: cannot serve on %s port %u over %s: %s\n", host, opt.ownPort,
+          opt.transport == LMG_TPT_TCP ? "TCP" : "UDP",
+          found != NULL ? found->words : "its server did not open");
+}
+
+static int configure_mg(char* ownMid, size_t size) {
   Pst pst = to_layer(ENTMG);
   MgMngmt cfg = mg_block(STGEN, 0);
   MgGenCfg* gen = &cfg.t.cfg.genCfg;
@@ -400,6 +570,13 @@ static int configure_mg(void) {
   set_dest_sm_pst(&gen->sm);
   gen->sm.srcEnt = ENTMG;
   if (!check("H.248 general configuration", zlq_cfg_mg(&pst, &cfg))) return 0;
+
+  if (opt.trace) {
+    cfg = mg_block(STGEN, 0);
+    cfg.t.cntrl.action = AENA;
+    cfg.t.cntrl.subAction = SATRC;
+    if (!check("H.248 traces", zlq_cntrl_mg(&pst, &cfg))) return 0;
+  }
 
   cfg = mg_block(STSSAP, 0);
   cfg.t.cfg.sSAP.sSAPId = MG_SSAP;
@@ -443,9 +620,13 @@ static int configure_mg(void) {
   }
   if (!check("H.248 server", zlq_cfg_mg(&pst, &cfg))) return 0;
 
+  /* The bind opens the server; it is refused when the server cannot open. */
   cfg = mg_block(STTSAP, MG_TSAP);
   cfg.t.cntrl.action = ABND_ENA;
-  if (!check("H.248 transport bind", zlq_cntrl_mg(&pst, &cfg))) return 0;
+  if (zlq_cntrl_mg(&pst, &cfg) != LCM_PRIM_OK) {
+    say_why_not_serving();
+    return 0;
+  }
 
   /* Our MID: the address the server is bound to. */
   MgMngmt sta = mg_block(STSERVER, MG_SERVER), cfm;
@@ -454,11 +635,11 @@ static int configure_mg(void) {
   char host[INET6_ADDRSTRLEN] = "";
   if (bound->type == CM_TPTADDR_IPV6) {
     inet_ntop(AF_INET6, bound->u.ipv6TptAddr.ipv6NetAddr, host, sizeof host);
-    snprintf(ownMid, sizeof ownMid, "[%s]:%u", host, bound->u.ipv6TptAddr.port);
+    snprintf(ownMid, size, "[%s]:%u", host, bound->u.ipv6TptAddr.port);
   } else {
     U32 a = htonl(bound->u.ipv4TptAddr.address);
     inet_ntop(AF_INET, &a, host, sizeof host);
-    snprintf(ownMid, sizeof ownMid, "[%s]:%u", host, bound->u.ipv4TptAddr.port);
+    snprintf(ownMid, size, "[%s]:%u", host, bound->u.ipv4TptAddr.port);
   }
   return 1;
 }
@@ -491,51 +672,151 @@ static int configure_mu(void) {
 
 /* ---- command line ---- */
 
-static int address(const char* s, CmNetAddr* out) {
+static const char kUsage[] =
+    "usage: mg_gateway <controller address> <controller port> <own address> <own port>\n"
+    "                  [udp|tcp] [text|binary] [--seconds N] [--rtt MS] [--slow MS] [--trace]\n";
+
+/* A wrong command line: which argument and why, then the usage; status 2. */
+static void refuse(const char* fmt, ...) __attribute__((format(printf, 1, 2), noreturn));
+static void refuse(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  fputs("mg_gateway: ", stderr);
+  vfprintf(stderr, fmt, ap);
+  va_end(ap);
+  fprintf(stderr, "\n%s", kUsage);
+  exit(2);
+}
+
+static void address(const char* what, const char* s, CmNetAddr* out) {
   memset(out, 0, sizeof *out);
   struct in_addr a4;
   if (inet_pton(AF_INET, s, &a4) == 1) {
     out->type = CM_NETADDR_IPV4;
     out->u.ipv4NetAddr = ntohl(a4.s_addr);
-    return 1;
+    return;
   }
   out->type = CM_NETADDR_IPV6;
-  return inet_pton(AF_INET6, s, out->u.ipv6NetAddr) == 1;
+  if (inet_pton(AF_INET6, s, out->u.ipv6NetAddr) != 1)
+    refuse("%s '%s': not an IPv4 or IPv6 address", what, s);
 }
 
-static int port(const char* s, U16* out) {
+/* A whole number from min to max, or refused naming what it is for. */
+static long number(const char* what, const char* s, long min, long max, const char* kind) {
   char* end = NULL;
-  unsigned long v = strtoul(s, &end, 10);
-  *out = (U16)v;
-  return *s != '\0' && *end == '\0' && v <= 65535;
+  errno = 0;
+  long v = strtol(s, &end, 10);
+  if (*s == '\0' || *end != '\0' || errno == ERANGE || v < min || v > max)
+    refuse("%s '%s': not %s from %ld to %ld", what, s, kind, min, max);
+  return v;
 }
 
-static int parse(int argc, char** argv) {
+/* The value after option i. */
+static const char* value(int argc, char** argv, int i) {
+  if (i + 1 >= argc) refuse("%s needs a value", argv[i]);
+  return argv[i + 1];
+}
+
+static void parse(int argc, char** argv) {
+  static const char* positional[] = {"<controller address>", "<controller port>", "<own address>",
+                                     "<own port>"};
+  if (argc > 1 && (strcmp(argv[1], "-h") == 0 || strcmp(argv[1], "--help") == 0)) {
+    fputs(kUsage, stdout);
+    exit(0);
+  }
+  if (argc < 5) refuse("missing %s", positional[argc - 1]);
+  address("controller address", argv[1], &opt.mgc);
+  opt.mgcPort = (U16)number("controller port", argv[2], 0, 65535, "a port number");
+  address("own address", argv[3], &opt.own);
+  opt.ownPort = (U16)number("own port", argv[4], 0, 65535, "a port number");
+  if (opt.mgc.type != opt.own.type)
+    refuse("own address '%s' and controller address '%s': not of one family (IPv4 or IPv6)", argv[3],
+           argv[1]);
   opt.transport = LMG_TPT_UDP;
   opt.encoding = LMG_ENC_TEXT;
   opt.rtt = MG_INIT_RTT;
-  if (argc < 5 || !address(argv[1], &opt.mgc) || !port(argv[2], &opt.mgcPort) || !address(argv[3], &opt.own) ||
-      !port(argv[4], &opt.ownPort) || opt.mgc.type != opt.own.type)
-    return 0;
+  int transports = 0, encodings = 0;
   for (int i = 5; i < argc; ++i) {
-    if (strcmp(argv[i], "udp") == 0) opt.transport = LMG_TPT_UDP;
-    else if (strcmp(argv[i], "tcp") == 0) opt.transport = LMG_TPT_TCP;
-    else if (strcmp(argv[i], "text") == 0) opt.encoding = LMG_ENC_TEXT;
-    else if (strcmp(argv[i], "binary") == 0) opt.encoding = LMG_ENC_BINARY;
-    else if (strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) opt.seconds = atoi(argv[++i]);
-    else if (strcmp(argv[i], "--rtt") == 0 && i + 1 < argc) opt.rtt = atoi(argv[++i]);
-    else if (strcmp(argv[i], "--slow") == 0 && i + 1 < argc) opt.slowMs = atoi(argv[++i]);
-    else return 0;
+    const char* a = argv[i];
+    if (strcmp(a, "udp") == 0 || strcmp(a, "tcp") == 0) {
+      if (transports++ > 0) refuse("'%s': the transport is given twice", a);
+      opt.transport = a[0] == 't' ? LMG_TPT_TCP : LMG_TPT_UDP;
+    } else if (strcmp(a, "text") == 0 || strcmp(a, "binary") == 0) {
+      if (encodings++ > 0) refuse("'%s': the encoding is given twice", a);
+      opt.encoding = a[0] == 'b' ? LMG_ENC_BINARY : LMG_ENC_TEXT;
+    } else if (strcmp(a, "--seconds") == 0) {
+      opt.seconds = number(a, value(argc, argv, i++), 1, 1000000, "a number of seconds");
+    } else if (strcmp(a, "--rtt") == 0) {
+      opt.rtt = number(a, value(argc, argv, i++), 1, 65535, "a number of milliseconds");
+    } else if (strcmp(a, "--slow") == 0) {
+      opt.slowMs = number(a, value(argc, argv, i++), 0, 60000, "a number of milliseconds");
+    } else if (strcmp(a, "--trace") == 0) {
+      opt.trace = 1;
+    } else {
+      refuse("'%s': not udp, tcp, text, binary or an option", a);
+    }
   }
-  return opt.rtt > 0 && opt.rtt < 65536;
+}
+
+/* ---- running ---- */
+
+static long long now_ms(void) {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
+}
+
+/* H.248.1 sections 9.2 and 11.5: a gateway that cannot reach its controller
+ * tries again after a random wait, so that gateways that restarted together
+ * do not all come back at once; each wait may be twice the last, up to a
+ * minute. */
+enum { FIRST_RETRY_MS = 1000, LAST_RETRY_MS = 64000 };
+
+static long long retry_wait(int* ceiling) {
+  const long long wait = *ceiling / 2 + random() % (*ceiling / 2 + 1);
+  if (*ceiling < LAST_RETRY_MS) *ceiling *= 2;
+  return wait;
+}
+
+/* Registers, serves until told to stop, leaves service; 0 when its server
+ * failed on the way. */
+static int serve(void) {
+  srandom((unsigned)(time(NULL) ^ getpid()));
+  int ceiling = FIRST_RETRY_MS;
+  long long retryAt = -1;
+  const long long end = opt.seconds > 0 ? now_ms() + opt.seconds * 1000LL : LLONG_MAX;
+  int cause = 0;
+  service_change(MGT_SVCCHGMETH_RESTART, "901");
+  while (!atomic_load(&stopping) && now_ms() < end && (cause = atomic_load(&serverFailed)) == 0) {
+    zlq_msleep(10);
+    if (atomic_exchange(&regTimedOut, 0)) {
+      const long long wait = retry_wait(&ceiling);
+      printf("registration timed out: registering again in %lld ms\n", wait);
+      retryAt = now_ms() + wait;
+    }
+    if (retryAt >= 0 && now_ms() >= retryAt && !atomic_load(&registered)) {
+      retryAt = -1;
+      service_change(MGT_SVCCHGMETH_RESTART, "901");
+    }
+    fflush(stdout);
+  }
+  if (cause != 0) {
+    const struct named* found = find_name(NAMES(kTuclCauses), (unsigned)cause);
+    fprintf(stderr, "mg_gateway: its server failed (%s): stopping\n",
+            found != NULL ? found->words : "socket error");
+    return 0;
+  }
+  /* Out of service before it goes: waits for a controller that answers. */
+  atomic_store(&stopping, 1);
+  service_change(MGT_SVCCHGMETH_FORCED, "905");
+  for (int waited = 0; atomic_load(&heard) && !atomic_load(&leftService) && waited < 300; ++waited) {
+    zlq_msleep(10);
+  }
+  return 1;
 }
 
 int main(int argc, char** argv) {
-  if (!parse(argc, argv)) {
-    fprintf(stderr, "usage: mg_gateway <controller address> <controller port> <own address> <own port> "
-                    "[udp|tcp] [text|binary] [--seconds N] [--rtt MS] [--slow MS]\n");
-    return EXIT_FAILURE;
-  }
+  parse(argc, argv);
   zlq_mg_event_interface_t callbacks = {
       {app_log, on_tucl_alarm, on_mg_alarm},
       {on_txn, on_cmd, on_txn_sta, on_sta, on_cntrl_cfm, on_audit_cfm},
@@ -547,7 +828,7 @@ int main(int argc, char** argv) {
   setvbuf(stdout, NULL, _IOFBF, 1 << 16);
 
   if (zlq_mg_init_gen(&callbacks) != 0) {
-    fprintf(stderr, "the stack's services did not start\n");
+    fprintf(stderr, "mg_gateway: the stack's services did not start\n");
     return EXIT_FAILURE;
   }
   zlq_mg_init_sm();
@@ -555,19 +836,12 @@ int main(int argc, char** argv) {
   zlq_mg_init_mg();
   zlq_mg_init_mu();
 
-  int ok = configure_tucl() && configure_mg() && configure_mu();
+  char ownMid[64] = "";
+  int ok = configure_tucl() && configure_mg(ownMid, sizeof ownMid) && configure_mu();
   if (ok) {
     printf("gateway %s over %s%s, controller at port %u\n", ownMid, opt.transport == LMG_TPT_TCP ? "TCP" : "UDP",
            opt.encoding == LMG_ENC_BINARY ? " in binary" : "", opt.mgcPort);
-    service_change(MGT_SVCCHGMETH_RESTART, "901");
-    for (int waited = 0; !stopping && (opt.seconds == 0 || waited < opt.seconds * 100); ++waited) {
-      zlq_msleep(10);
-      fflush(stdout);
-    }
-    /* Out of service before it goes: waits for a controller that answers. */
-    stopping = 1;
-    service_change(MGT_SVCCHGMETH_FORCED, "905");
-    for (int waited = 0; heard && !leftService && waited < 300; ++waited) zlq_msleep(10);
+    ok = serve();
   }
 
   zlq_mg_free_mu();

@@ -16,10 +16,18 @@ export PKG_CONFIG_PATH=$pcdir PKG_CONFIG_LIBDIR=$pcdir
 
 # Only what is installed: nothing of the source tree on the include path.
 # Linked as the README says for a prefix of one's own: a run path from pkg-config.
-for pair in zlq-tc:library_mode zlq_mg:mg_gateway zlqtc_node:node_client; do
-  pkg=${pair%%:*} example=${pair#*:}
+# The gateway example builds from the copy its -dev component installs, beside
+# the configuration sequence and the manual page.
+mgdoc=$prefix/share/doc/libzlq-mg-dev
+for f in "$mgdoc/configuring.md" "$mgdoc/examples/mg_gateway.c" "$prefix/share/man/man3/zlq_mg.3.gz"; do
+  test -s "$f" || { echo "not installed: $f" >&2; exit 1; }
+done
+for pair in zlq-tc:"$src/examples/library_mode.c" zlq_mg:"$mgdoc/examples/mg_gateway.c" \
+            zlqtc_node:"$src/examples/node_client.c"; do
+  pkg=${pair%%:*} source=${pair#*:}
+  example=$(basename "$source" .c)
   # shellcheck disable=SC2046
-  "$cc" -Wall -Werror "$@" -o "$prefix/$example" "$src/examples/$example.c" \
+  "$cc" -Wall -Werror "$@" -o "$prefix/$example" "$source" \
     $(pkg-config --cflags --libs "$pkg") -Wl,-rpath,"$(pkg-config --variable=libdir "$pkg")"
 done
 

@@ -251,6 +251,53 @@ TEST(StopDeathTest, AFailedStepEndsTheProcessAfterAPause) {
   }
 }
 
+// A start or stop out of order names the call and what it lacked before
+// the process ends: in the log when there is one, else on standard error.
+struct OutOfOrder {
+  const char* name;
+  bool logged;  // the services were started with a log callback
+  void (*calls)();
+  const char* says;
+};
+
+const OutOfOrder kOutOfOrder[] = {
+    {"a task before the services", false, [] { zlq_mg_init_tucl(); },
+     "zlq_mg_init_tucl: the stack's services are not running: call zlq_mg_init_gen first"},
+    {"a task twice", true,
+     [] {
+       zlq_mg_init_tucl();
+       zlq_mg_init_tucl();
+     },
+     "zlq_mg_init_tucl: the TUCL convergence layer's task is running already"},
+    {"a stop before its start", true, [] { zlq_mg_free_mg(); },
+     "zlq_mg_free_mg: the H.248 layer's task is not running: zlq_mg_init_mg was not called, or the "
+     "task was stopped already"},
+    {"a stop before the services", false, [] { zlq_mg_free_mu(); },
+     "zlq_mg_free_mu: the stack's services are not running: zlq_mg_init_gen was not called, or "
+     "zlq_mg_free_gen ran already"},
+    {"the services stopped before they ran", false, [] { zlq_mg_free_gen(); },
+     "zlq_mg_free_gen: the stack's services are not running: zlq_mg_init_gen was not called, or "
+     "zlq_mg_free_gen ran already"},
+};
+
+TEST(OrderDeathTest, ACallOutOfOrderSaysWhatWasMissingAndEndsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const OutOfOrder& c : kOutOfOrder) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          if (c.logged) {
+            mgtest::sink().echo = true;
+            zlq_mg_event_interface_t t = mgtest::table();
+            zlq_mg_init_gen(&t);
+          }
+          c.calls();
+          std::fputs("still running\n", stderr);
+        },
+        ::testing::ExitedWithCode(1), std::string("^") + (c.logged ? "(.*\n)*" : "") + c.says + "\n");
+  }
+}
+
 TEST_F(Console, KitTextGoesToTheLogAtErrorLevel) {
   char text[] = "kit says 100%";
   EXPECT_EQ(SDisplay(0, text), ROK);

@@ -31,13 +31,15 @@ class Child {
     if (out_ >= 0) ::close(out_);
   }
 
-  // args[0]: the program's path. Its standard error stays the test's.
-  bool start(std::vector<std::string> args, const std::string& dir = "") {
+  // args[0]: the program's path. Its standard error stays the test's, or
+  // is read with its output when withStderr.
+  bool start(std::vector<std::string> args, const std::string& dir = "", bool withStderr = false) {
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) return false;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    if (withStderr) posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
     if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());

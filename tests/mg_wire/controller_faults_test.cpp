@@ -1,6 +1,7 @@
 // Faults and repeats against the controller, in each encoding: one that
-// stops answering, one that sends a request twice, one that asks for an
-// ack, and a gateway slower than the controller's timer.
+// stops answering, one that comes back after the gateway's registration
+// timed out, one that sends a request twice, one that asks for an ack, and
+// a gateway slower than the controller's timer.
 #include "controller_fixture.h"
 
 namespace e2e {
@@ -16,6 +17,24 @@ TEST_P(EachEncoding, AControllerThatNeverAnswersGetsResendsThenTheUserIsToldOnce
   EXPECT_EQ(copies, 6) << "the first sending and five resends";
   EXPECT_EQ(stopGateway(), 0);
   EXPECT_EQ(gatewaySaid("transaction 1 timed out"), 1);
+}
+
+TEST_P(EachEncoding, ARegistrationThatTimedOutIsSentAgainWhenTheControllerIsBack) {
+  if (!startController("comeback", "udp")) return;
+  startGateway("udp", {"--rtt", "20"});
+  EXPECT_TRUE(controllerSays("controller: ignored "));
+  EXPECT_TRUE(registered());
+  EXPECT_TRUE(controllerSays("controller: done"));
+  leavesService();
+  EXPECT_TRUE(gatewaySaidInOrder({
+      "request: ServiceChange ROOT, method Restart, reason 901",
+      "transaction 1 timed out: no answer from the controller",
+      "registration timed out: registering again in ",
+      "request: ServiceChange ROOT, method Restart, reason 901",
+      "controller heard",
+      "answer to our transaction ",
+      "gateway stopped",
+  }));
 }
 
 TEST_P(EachEncoding, ARepeatedRequestIsExecutedOnceAndAnsweredTwice) {

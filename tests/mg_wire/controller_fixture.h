@@ -77,6 +77,16 @@ class ControllerTest : public ::testing::Test {
     return ::testing::AssertionFailure() << "the controller never said \"" << text << "\"; it said:" << all.str();
   }
 
+  // The controller saw the gateway register.
+  ::testing::AssertionResult registered() {
+    return controllerSays("controller: registered " + mid + ", method restart, reason 901");
+  }
+  // Stopped, the gateway leaves service and ends well.
+  void leavesService() {
+    EXPECT_EQ(stopGateway(), 0);
+    EXPECT_TRUE(controllerSays("controller: " + mid + " left service, method forced, reason 905"));
+  }
+
   // How many lines of the gateway start with text.
   int gatewaySaid(const std::string& text) const {
     int n = 0;

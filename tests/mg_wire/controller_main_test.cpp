@@ -17,15 +17,14 @@ TEST_P(MainPath, TheControllerRegistersAndDrivesTheGateway) {
   const std::string term = firstChosen();
   if (!startController("main", transport)) return;
   startGateway(transport);
-  EXPECT_TRUE(controllerSays("controller: registered " + mid + ", method restart, reason 901"));
+  EXPECT_TRUE(registered());
   EXPECT_TRUE(controllerSays("controller: AuditValue answered: ROOT"));
   EXPECT_TRUE(controllerSays("controller: Add answered: context 1, termination " + term +
                              ", local m=audio 4002 RTP/AVP 0"));
   EXPECT_TRUE(controllerSays("controller: Modify answered: " + term));
   EXPECT_TRUE(controllerSays("controller: Subtract answered: " + term));
   EXPECT_TRUE(controllerSays("controller: done"));
-  EXPECT_EQ(stopGateway(), 0);
-  EXPECT_TRUE(controllerSays("controller: " + mid + " left service, method forced, reason 905"));
+  leavesService();
 
   EXPECT_TRUE(gatewaySaidInOrder({
       "request: ServiceChange ROOT, method Restart, reason 901",

@@ -4,15 +4,28 @@
 %% through its user API, for the gateway's end-to-end tests. Every line it
 %% prints for the test starts with "controller".
 %%
-%%   mgc_controller.escript MODE TRANSPORT [ENCODING]
+%%   mgc_controller.escript MODE TRANSPORT [ENCODING] [--seconds N]
 %%
 %% It listens on a free loopback port and prints "controller port P"; the
 %% test then starts the gateway toward that port. TRANSPORT is udp or tcp,
 %% ENCODING text (megaco's pretty text codec, the default) or binary (its
 %% BER codec): what it sends and reads, through megaco and on its own
-%% sockets alike. Modes:
+%% sockets alike. It waits for the gateway to register and to leave
+%% service as long as the gateway runs: without end (the gateway stops on
+%% Ctrl-C), or N seconds and a little more when the gateway is started with
+%% --seconds N. A reply it cannot use ends it with a line "controller:
+%% failed: ..." and status 1. Modes:
 %%   main     registers the gateway, then drives AuditValue, Add, Modify,
 %%            Subtract, and waits for it to leave service
+%%   commands registers, then sends each command the records carry in a
+%%            transaction of its own (Add, Move, Modify, AuditCapabilities,
+%%            AuditValue, Notify, ServiceChange, Subtract), checks that
+%%            megaco writes each reply back, then Move and Modify in one
+%%            transaction
+%%   register registers the gateway and waits for it to leave service
+%%   comeback reads the first registration and its resends without
+%%            answering, then serves on the same port as in main, so that
+%%            the gateway registers again
 %%   ack      answers the registration asking for an ack, and reports it
 %%   slow     registers, then sends Add with a short request timer
 %%   repeat   registers, then sends one request twice from a socket of its own
@@ -31,21 +44,52 @@
 
 -define(MID, {deviceName, "mgc"}).
 -define(WAIT_MS, 10000).
+%% Beyond the gateway's own time: its start and its leaving service.
+-define(MARGIN_MS, 10000).
 
-main([Mode, Transport]) ->
-    main([Mode, Transport, "text"]);
-main([Mode, Transport, Encoding]) when Encoding =:= "text"; Encoding =:= "binary" ->
-    case application:load(megaco) of
-        ok -> ok;
-        {error, {already_loaded, megaco}} -> ok;
-        _ -> say("controller: megaco missing"), halt(77)
-    end,
-    persistent_term:put(codec, codec(list_to_atom(Encoding))),
-    run(list_to_atom(Mode), list_to_atom(Transport)),
-    halt(0);
-main(_) ->
-    say("usage: mgc_controller.escript MODE udp|tcp [text|binary]"),
-    halt(2).
+main(Args) ->
+    case options(Args) of
+        {ok, Mode, Transport, Encoding, Seconds} ->
+            case application:load(megaco) of
+                ok -> ok;
+                {error, {already_loaded, megaco}} -> ok;
+                _ -> say("controller: megaco missing"), halt(77)
+            end,
+            persistent_term:put(codec, codec(Encoding)),
+            persistent_term:put(gateway_ms, case Seconds of
+                                                infinity -> infinity;
+                                                _ -> Seconds * 1000 + ?MARGIN_MS
+                                            end),
+            try run(Mode, Transport) of
+                _ -> halt(0)
+            catch
+                Class:Reason -> fail(io_lib:format("~p ~W", [Class, Reason, 12]))
+            end;
+        {error, Why} ->
+            say("controller: ~s", [Why]),
+            say("usage: mgc_controller.escript MODE udp|tcp [text|binary] [--seconds N]"),
+            halt(2)
+    end.
+
+options([Mode, Transport | Rest]) when Transport =:= "udp"; Transport =:= "tcp" ->
+    options(Rest, list_to_atom(Mode), list_to_atom(Transport), text, infinity);
+options(_) ->
+    {error, "a mode and udp or tcp are needed"}.
+
+options([], Mode, Transport, Encoding, Seconds) ->
+    {ok, Mode, Transport, Encoding, Seconds};
+options([E | Rest], Mode, Transport, _, Seconds) when E =:= "text"; E =:= "binary" ->
+    options(Rest, Mode, Transport, list_to_atom(E), Seconds);
+options(["--seconds", N | Rest], Mode, Transport, Encoding, _) ->
+    case string:to_integer(N) of
+        {S, ""} when S > 0 -> options(Rest, Mode, Transport, Encoding, S);
+        _ -> {error, "--seconds '" ++ N ++ "': not a number of seconds"}
+    end;
+options([Other | _], _, _, _, _) ->
+    {error, "'" ++ Other ++ "': not text, binary or --seconds N"}.
+
+%% How long it waits on the gateway: as long as the gateway runs.
+gateway_ms() -> persistent_term:get(gateway_ms).
 
 codec(text) -> megaco_pretty_text_encoder;
 codec(binary) -> megaco_ber_encoder.
@@ -69,18 +113,45 @@ run(silent, udp) ->
     {ok, Port} = inet:port(S),
     say("controller port ~p", [Port]),
     silent(S);
+run(comeback, udp) ->
+    %% Away while the first registration and its resends come, then back.
+    {ok, S} = gen_udp:open(0, [binary, {ip, {127, 0, 0, 1}}, {active, false}]),
+    {ok, Port} = inet:port(S),
+    say("controller port ~p", [Port]),
+    say("controller: ignored ~p copies of the registration", [ignore(S, 0)]),
+    ok = gen_udp:close(S),
+    start_megaco(udp),
+    RH = megaco:user_info(?MID, receive_handle),
+    {ok, TP} = megaco_udp:start_transport(),
+    {ok, _, _} = megaco_udp:open(TP, [{port, Port}, {receive_handle, RH}]),
+    serve(main, udp);
 run(Mode, Transport) ->
-    ok = megaco:start(),
-    ok = megaco:start_user(?MID, [{user_mod, ?MODULE}, {user_args, [{self(), Mode}]},
-                                  {send_mod, send_mod(Transport)},
-                                  {encoding_mod, codec()}, {encoding_config, []}]),
+    start_megaco(Mode, Transport),
     RH = megaco:user_info(?MID, receive_handle),
     Port = listen(Transport, RH),
     say("controller port ~p", [Port]),
-    CH = receive {registered, C} -> C after ?WAIT_MS -> fail("no registration") end,
+    serve(Mode, Transport).
+
+serve(Mode, Transport) ->
+    CH = receive {registered, C} -> C after gateway_ms() -> fail("no registration") end,
     drive(Mode, Transport, CH),
     say("controller: done"),
-    receive {left, _} -> ok after ?WAIT_MS -> fail("the gateway did not leave service") end.
+    receive {left, _} -> ok after gateway_ms() -> fail("the gateway did not leave service") end.
+
+start_megaco(Transport) -> start_megaco(main, Transport).
+start_megaco(Mode, Transport) ->
+    ok = megaco:start(),
+    ok = megaco:start_user(?MID, [{user_mod, ?MODULE}, {user_args, [{self(), Mode}]},
+                                  {send_mod, send_mod(Transport)},
+                                  {encoding_mod, codec()}, {encoding_config, []}]).
+
+%% Reads until a second passes without a message; how many came.
+ignore(S, N) ->
+    Wait = case N of 0 -> gateway_ms(); _ -> 1000 end,
+    case gen_udp:recv(S, 0, Wait) of
+        {ok, _} -> ignore(S, N + 1);
+        {error, timeout} -> N
+    end.
 
 send_mod(udp) -> megaco_udp;
 send_mod(tcp) -> megaco_tcp.
@@ -104,6 +175,26 @@ drive(main, _, CH) ->
     {Ctx, Term} = add(CH, []),
     modify(CH, Ctx, Term),
     subtract(CH, Ctx, Term);
+drive(register, _, _) ->
+    ok;
+drive(commands, _, CH) ->
+    {Ctx, Term} = add(CH, []),
+    Root = ?megaco_root_termination_id,
+    Each = [{"Move", Ctx, moveReply, {moveReq, amm(Term, recvOnly)}},
+            {"Modify", Ctx, modReply, {modReq, amm(Term, sendRecv)}},
+            {"AuditCapabilities", ?megaco_null_context_id, auditCapReply, {auditCapRequest, audit(Root)}},
+            {"AuditValue", ?megaco_null_context_id, auditValueReply, {auditValueRequest, audit(Root)}},
+            {"Notify", Ctx, notifyReply, {notifyReq, notify(Term)}},
+            {"ServiceChange", Ctx, serviceChangeReply, {serviceChangeReq, service_change(Term)}},
+            {"Subtract", Ctx, subtractReply, {subtractReq, #'SubtractRequest'{terminationID = [Term]}}}],
+    lists:foreach(fun({What, C, ReplyTag, Cmd}) ->
+                          Replies = command_replies(CH, What, C, [Cmd]),
+                          say("controller: ~s answered: ~s", [What, summary(What, ReplyTag, Replies)])
+                  end, Each),
+    %% H.248.1 section 8: the Move fails, so the Modify after it is not done.
+    [Move | Rest] = command_replies(CH, "Move then Modify", Ctx,
+                                    [{moveReq, amm(Term, recvOnly)}, {modReq, amm(Term, sendRecv)}]),
+    say("controller: Move then Modify answered: ~s, then ~p more", [summary("Move", moveReply, [Move]), length(Rest)]);
 drive(ack, _, _) ->
     receive {acked, Status} -> say("controller: ack for the registration: ~p", [Status])
     after ?WAIT_MS -> fail("no ack for the registration")
@@ -128,19 +219,85 @@ drive(garbage, tcp, CH) ->
 
 %% ---- requests through megaco ----
 
-call(CH, Actions, Options) ->
+%% The one action reply to a transaction of one action; What names it in a
+%% failure line.
+call(CH, What, Actions, Options) ->
     case megaco:call(CH, Actions, Options) of
         {_Version, {ok, [Reply]}} -> Reply;
-        Other -> fail(io_lib:format("~p", [Other]))
+        {_Version, Other} -> fail(io_lib:format("~s: a reply it cannot use: ~W", [What, Other, 10]))
     end.
+
+%% The command replies to one action of these commands, each read back by
+%% megaco's encoder.
+command_replies(CH, What, Ctx, Commands) ->
+    Reqs = [#'CommandRequest'{command = C} || C <- Commands],
+    case call(CH, What, [#'ActionRequest'{contextId = Ctx, commandRequests = Reqs}], []) of
+        #'ActionReply'{commandReply = Replies} = Reply when is_list(Replies) ->
+            written_back(What, Reply),
+            Replies;
+        Other -> fail(io_lib:format("~s: a reply it cannot use: ~W", [What, Other, 10]))
+    end.
+
+%% megaco must write the reply again as it read it.
+written_back(What, Reply) ->
+    Txn = {transactionReply, #'TransactionReply'{transactionId = 1, transactionResult = {actionReplies, [Reply]}}},
+    Msg = #'MegacoMessage'{mess = #'Message'{version = 1, mId = ?MID, messageBody = {transactions, [Txn]}}},
+    case (codec()):encode_message([], Msg) of
+        {ok, _} -> ok;
+        Error -> fail(io_lib:format("~s: megaco cannot write the reply back: ~W", [What, Error, 10]))
+    end.
+
+%% "error N" for a command refused, the termination it names otherwise.
+summary(What, Tag, [{Tag, Body}]) ->
+    case reply_error(Body) of
+        #'ErrorDescriptor'{errorCode = Code} -> io_lib:format("error ~p", [Code]);
+        none -> reply_term(What, Body)
+    end;
+summary(What, Tag, Other) ->
+    fail(io_lib:format("~s: not one ~p: ~W", [What, Tag, Other, 10])).
+
+reply_error(#'AmmsReply'{terminationAudit = Audit}) when is_list(Audit) -> audit_error(Audit);
+reply_error({auditResult, #'AuditResult'{terminationAuditResult = Audit}}) -> audit_error(Audit);
+reply_error({error, E}) -> E;
+reply_error(#'NotifyReply'{errorDescriptor = #'ErrorDescriptor'{} = E}) -> E;
+reply_error(#'ServiceChangeReply'{serviceChangeResult = {errorDescriptor, E}}) -> E;
+reply_error(_) -> none.
+
+audit_error(Audit) ->
+    case [E || {errorDescriptor, E} <- Audit] of
+        [E | _] -> E;
+        [] -> none
+    end.
+
+reply_term(_, #'AmmsReply'{terminationID = [T]}) -> term_text(T);
+reply_term(_, {auditResult, #'AuditResult'{terminationID = T}}) -> term_text(T);
+reply_term(_, #'NotifyReply'{terminationID = [T]}) -> term_text(T);
+reply_term(_, #'ServiceChangeReply'{terminationID = [T]}) -> term_text(T);
+reply_term(What, Other) -> fail(io_lib:format("~s: no termination in ~W", [What, Other, 10])).
+
+amm(Term, Mode) -> #'AmmRequest'{terminationID = [Term], descriptors = [stream(Mode)]}.
+
+audit(Term) ->
+    #'AuditRequest'{terminationID = Term, auditDescriptor = #'AuditDescriptor'{auditToken = [mediaToken]}}.
+
+notify(Term) ->
+    Event = #'ObservedEvent'{eventName = "g/cause", eventParList = []},
+    #'NotifyRequest'{terminationID = [Term],
+                     observedEventsDescriptor = #'ObservedEventsDescriptor'{requestId = 1, observedEventLst = [Event]}}.
+
+service_change(Term) ->
+    #'ServiceChangeRequest'{terminationID = [Term],
+                            serviceChangeParms = #'ServiceChangeParm'{serviceChangeMethod = forced,
+                                                                      serviceChangeReason = ["905"]}}.
 
 audit_root(CH, Said) ->
     Audit = #'AuditRequest'{terminationID = ?megaco_root_termination_id,
                             auditDescriptor = #'AuditDescriptor'{auditToken = [packagesToken]}},
     Req = #'CommandRequest'{command = {auditValueRequest, Audit}},
-    #'ActionReply'{commandReply = [{auditValueReply, _}]} =
-        call(CH, [#'ActionRequest'{contextId = ?megaco_null_context_id, commandRequests = [Req]}], []),
-    say("controller: " ++ Said ++ ": ROOT").
+    case call(CH, "AuditValue", [#'ActionRequest'{contextId = ?megaco_null_context_id, commandRequests = [Req]}], []) of
+        #'ActionReply'{commandReply = [{auditValueReply, _}]} -> say("controller: " ++ Said ++ ": ROOT");
+        Other -> fail(io_lib:format("AuditValue: a reply it cannot use: ~W", [Other, 10]))
+    end.
 
 stream(Mode) ->
     Control = #'LocalControlDescriptor'{streamMode = Mode},
@@ -150,25 +307,21 @@ stream(Mode) ->
 
 add(CH, Options) ->
     Choose = #megaco_term_id{contains_wildcards = true, id = [[?megaco_choose]]},
-    Req = #'CommandRequest'{command = {addReq, #'AmmRequest'{terminationID = [Choose],
-                                                             descriptors = [stream(sendRecv)]}}},
-    #'ActionReply'{contextId = Ctx, commandReply = [{addReply, #'AmmsReply'{terminationID = [Term]} = Reply}]} =
-        call(CH, [#'ActionRequest'{contextId = ?megaco_choose_context_id, commandRequests = [Req]}], Options),
-    say("controller: Add answered: context ~p, termination ~s, local ~s", [Ctx, term_text(Term), local(Reply)]),
-    {Ctx, Term}.
+    Req = #'CommandRequest'{command = {addReq, amm(Choose, sendRecv)}},
+    case call(CH, "Add", [#'ActionRequest'{contextId = ?megaco_choose_context_id, commandRequests = [Req]}], Options) of
+        #'ActionReply'{contextId = Ctx, commandReply = [{addReply, #'AmmsReply'{terminationID = [Term]} = Reply}]} ->
+            say("controller: Add answered: context ~p, termination ~s, local ~s", [Ctx, term_text(Term), local(Reply)]),
+            {Ctx, Term};
+        Other -> fail(io_lib:format("Add: a reply it cannot use: ~W", [Other, 10]))
+    end.
 
 modify(CH, Ctx, Term) ->
-    Req = #'CommandRequest'{command = {modReq, #'AmmRequest'{terminationID = [Term],
-                                                             descriptors = [stream(recvOnly)]}}},
-    #'ActionReply'{commandReply = [{modReply, _}]} =
-        call(CH, [#'ActionRequest'{contextId = Ctx, commandRequests = [Req]}], []),
-    say("controller: Modify answered: ~s", [term_text(Term)]).
+    Replies = command_replies(CH, "Modify", Ctx, [{modReq, amm(Term, recvOnly)}]),
+    say("controller: Modify answered: ~s", [summary("Modify", modReply, Replies)]).
 
 subtract(CH, Ctx, Term) ->
-    Req = #'CommandRequest'{command = {subtractReq, #'SubtractRequest'{terminationID = [Term]}}},
-    #'ActionReply'{commandReply = [{subtractReply, _}]} =
-        call(CH, [#'ActionRequest'{contextId = Ctx, commandRequests = [Req]}], []),
-    say("controller: Subtract answered: ~s", [term_text(Term)]).
+    Replies = command_replies(CH, "Subtract", Ctx, [{subtractReq, #'SubtractRequest'{terminationID = [Term]}}]),
+    say("controller: Subtract answered: ~s", [summary("Subtract", subtractReply, Replies)]).
 
 term_text(#megaco_term_id{id = Levels}) -> lists:flatten(lists:join("/", Levels)).
 
@@ -189,7 +342,7 @@ gateway_port(#megaco_conn_handle{remote_mid = {ip4Address, #'IP4Address'{portNum
 
 add_message(TransId) ->
     Choose = #megaco_term_id{contains_wildcards = true, id = [[?megaco_choose]]},
-    Req = #'CommandRequest'{command = {addReq, #'AmmRequest'{terminationID = [Choose], descriptors = [stream(sendRecv)]}}},
+    Req = #'CommandRequest'{command = {addReq, amm(Choose, sendRecv)}},
     Action = #'ActionRequest'{contextId = ?megaco_choose_context_id, commandRequests = [Req]},
     Txn = {transactionRequest, #'TransactionRequest'{transactionId = TransId, actions = [Action]}},
     encode(#'MegacoMessage'{mess = #'Message'{version = 1, mId = ?MID, messageBody = {transactions, [Txn]}}}).

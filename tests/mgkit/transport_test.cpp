@@ -29,7 +29,7 @@ class Recorder : public TransportUser {
     lastConn = conn;
     return true;
   }
-  void closed(ServerKey, ConnId, const Endpoint&, CloseCause cause) override {
+  void closed(ServerKey, ConnId, const Endpoint&, CloseCause cause, int) override {
     std::lock_guard<std::mutex> lock(mu);
     causes.push_back(cause);
     cv.notify_all();

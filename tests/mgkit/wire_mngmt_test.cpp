@@ -91,6 +91,29 @@ TEST_F(WireTest, AServerThatCannotOpenIsRefusedAndReportedWithItsCause) {
   EXPECT_EQ(serverStatus(0).state, LMG_SRV_OPEN) << "the other server is untouched";
 }
 
+TEST_F(WireTest, ABindWhoseServerCannotOpenIsRefusedAndLeavesTheSapUnbound) {
+  start();
+  ASSERT_TRUE(ok(mg(STTSAP, 0, TCNTRL, [](MgMngmt& m) { m.t.cntrl.action = AUBND_DIS; })));
+  auto taken = std::make_unique<Socket>(AF_INET, SOCK_DGRAM, "127.0.0.1");
+  ASSERT_TRUE(ok(configureServer(1, taken->port()))) << "unbound: configured, not opened";
+  mgkit_test::clearManagerCalls();
+  auto bind = [this] { return mg(STTSAP, 0, TCNTRL, [](MgMngmt& m) { m.t.cntrl.action = ABND_ENA; }); };
+  CmStatus st = bind();
+  EXPECT_EQ(st.status, LCM_PRIM_NOK);
+  EXPECT_EQ(st.reason, LMG_REASON_SRVROPEN_FAILED);
+  ASSERT_EQ(alarms().size(), 2u) << "the alarms say why";
+  EXPECT_EQ(alarms()[0].hi.t.usta.alarm.cause, LHI_CAUSE_ADDR_IN_USE);
+  ASSERT_TRUE(ok(mg(STTSAP, 0, TSSTA, nullptr)));
+  EXPECT_EQ(mgkit_test::lastConfirm().mg.t.ssta.s.mgTSAPSta.state, LMG_SAP_UBND_DIS);
+  EXPECT_EQ(serverStatus(0).state, LMG_SRV_CLOSED) << "nothing half bound";
+  EXPECT_EQ(serverStatus(1).state, LMG_SRV_CLOSED);
+
+  taken.reset();
+  EXPECT_TRUE(ok(bind())) << "the port free: a second bind opens both";
+  EXPECT_EQ(serverStatus(0).state, LMG_SRV_OPEN);
+  EXPECT_EQ(serverStatus(1).state, LMG_SRV_OPEN);
+}
+
 TEST_F(WireTest, APeerThatCannotBeReachedIsRefusedWithAReason) {
   start();
   struct Case {
@@ -119,6 +142,69 @@ TEST_F(WireTest, APeerThatCannotBeReachedIsRefusedWithAReason) {
     EXPECT_EQ(st.status, LCM_PRIM_NOK);
     EXPECT_EQ(st.reason, c.reason);
   }
+}
+
+std::vector<ManagerCall> traces() {
+  std::vector<ManagerCall> out;
+  for (const ManagerCall& c : mgkit_test::managerCalls()) {
+    if (c.what == "MgTrcInd") out.push_back(c);
+  }
+  return out;
+}
+
+std::vector<Data> bytesOf(const std::string& s) { return std::vector<Data>(s.begin(), s.end()); }
+
+TEST_F(WireTest, TracesShowEachPduEachWayWithItsBytesWhileSwitchedOn) {
+  start();
+  auto trace = [this](U8 action) {
+    return ok(mg(STGEN, 0, TCNTRL, [action](MgMngmt& m) {
+      m.t.cntrl.action = action;
+      m.t.cntrl.subAction = SATRC;
+    }));
+  };
+  // One request and its reply, the reply's ack, and the answer to junk.
+  auto exchange = [this](U32 id) {
+    EXPECT_EQ(userSends("MEGACO/1 [127.0.0.1]:3000\nT 0\n"), ROK);
+    auto request = peerGets();
+    EXPECT_TRUE(request);
+    const std::string reply = std::string(kPeerHeader) + "P " + std::to_string(id) + "\n";
+    peerSends(reply);
+    peerSends("junk");
+    auto error = peerGets();
+    EXPECT_TRUE(error);
+    return std::vector<std::string>{request.value_or(""), reply, "junk", error.value_or("")};
+  };
+
+  exchange(1);
+  wire().dropped();  // its lock once more: done with the answer to the junk
+  EXPECT_TRUE(traces().empty()) << "off until switched on";
+
+  ASSERT_TRUE(trace(AENA));
+  mgkit_test::clearManagerCalls();
+  const std::vector<std::string> pdus = exchange(2);
+  const U16 expected[] = {LMG_TRC_EVT_MGCP_TX, LMG_TRC_EVT_MGCP_RX, LMG_TRC_EVT_MGCP_RX, LMG_TRC_EVT_MGCP_TX};
+  std::vector<ManagerCall> seen;
+  for (int waited = 0; waited < 2000 && seen.size() < pdus.size(); waited += 10) {
+    ::usleep(10000);
+    seen = traces();
+  }
+  ASSERT_EQ(seen.size(), pdus.size());
+  for (std::size_t i = 0; i < pdus.size(); ++i) {
+    SCOPED_TRACE(pdus[i]);
+    const MgTrc& t = seen[i].mg.t.trc;
+    EXPECT_EQ(t.evnt, expected[i]);
+    EXPECT_EQ(seen[i].traced, bytesOf(pdus[i]));
+    EXPECT_EQ(t.sapId, 0) << "the transport SAP of the server it went through";
+    EXPECT_TRUE(t.peerId.id.pres);
+    EXPECT_EQ(t.peerId.id.val, kPeerId);
+    EXPECT_EQ(seen[i].mg.hdr.entId.ent, ENTMG);
+  }
+
+  ASSERT_TRUE(trace(ADISIMM));
+  mgkit_test::clearManagerCalls();
+  exchange(3);
+  ::usleep(50000);
+  EXPECT_TRUE(traces().empty()) << "switched off again";
 }
 
 TEST_F(WireTest, StatusAndCountersShowWhatTheWireDoes) {

@@ -1,6 +1,11 @@
 // The wire over TCP: a connection to the peer for our first request, its
 // requests and replies as TPKT frames on it, connections of no peer
 // refused, and a garbage stream that ends its own connection only.
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "app_hooks.h"
 #include "wire_fixture.h"
 
 namespace wiretest {
@@ -46,6 +51,24 @@ TEST_F(WireTest, AGarbageStreamEndsItsConnectionOnly) {
   ASSERT_TRUE(stranger.connectTo("127.0.0.1", serverPort));
   EXPECT_TRUE(stranger.closedByPeer()) << "no configured peer: refused";
   EXPECT_EQ(wire().dropped().refusedConns, 1u);
+}
+
+TEST_F(WireTest, ARefusedConnectionIsLoggedWithTheReasonTheSystemGave) {
+  start({true});
+  // A port that refuses: bound, never listening.
+  Socket closed(AF_INET, SOCK_STREAM, "127.0.0.1");
+  ASSERT_TRUE(ok(configurePeer(kPeerId, closed.port())));
+  mgkit_test::clearConsole();
+  ASSERT_EQ(userSends("MEGACO/1 [127.0.0.1]:3000\nT 0\n"), ROK);
+  const std::string said = "MG: TCP connection with [127.0.0.1]:" + std::to_string(closed.port()) +
+                           " ended: socket error (Connection refused)";
+  std::vector<std::string> lines;
+  for (int waited = 0; waited < 2000; waited += 10) {
+    lines = mgkit_test::consoleLines();
+    if (std::find(lines.begin(), lines.end(), said) != lines.end()) break;
+    ::usleep(10000);
+  }
+  EXPECT_NE(std::find(lines.begin(), lines.end(), said), lines.end()) << ::testing::PrintToString(lines);
 }
 
 TEST_F(WireTest, AFrameThatDoesNotDecodeIsAnsweredOnItsConnection) {

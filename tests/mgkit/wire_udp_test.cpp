@@ -1,6 +1,7 @@
 // The wire over UDP: requests of the peer up once and their replies back
 // from the server's socket, our requests resent, acked and timed out,
 // Pending for a slow user, and what no peer or no decoder may send.
+#include "app_hooks.h"
 #include "wire_fixture.h"
 
 namespace wiretest {
@@ -116,12 +117,21 @@ TEST_F(WireTest, ASlowUserGetsPendingSentForItAndItsReplyAsksForTheAck) {
 
 TEST_F(WireTest, SendersThatAreNoPeerGetNothing) {
   start();
+  mgkit_test::clearConsole();
   Socket stranger(AF_INET, SOCK_DGRAM, "127.0.0.2");
   ASSERT_TRUE(stranger.sendTo(from("T 9\n"), "127.0.0.1", serverPort));
   ASSERT_TRUE(stranger.sendTo("junk", "127.0.0.1", serverPort));
   EXPECT_FALSE(stranger.receive(socktest::kQuietMs)) << "not even an error";
   EXPECT_TRUE(mgkit_test::upCalls().empty());
   EXPECT_EQ(wire().dropped().unknownSender, 2u);
+  // One line a second at most; the console adds its own line end.
+  std::vector<std::string> said;
+  for (const std::string& l : mgkit_test::consoleLines()) {
+    if (l.rfind("MG: dropped a message", 0) == 0) said.push_back(l);
+  }
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0], "MG: dropped a message from [127.0.0.2]:" + std::to_string(stranger.port()) +
+                         ": no configured peer (1 messages and 0 connections of no peer so far)");
 }
 
 TEST_F(WireTest, AMessageThatDoesNotDecodeGetsTheErrorAndTheStackServesOn) {

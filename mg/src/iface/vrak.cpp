@@ -1,5 +1,6 @@
 // Reports of the library's recover and forced-exit conventions, and mutex
 // operations that report their failures.
+#include <cstdio>
 #include <cstdlib>
 
 #include "iface/zlq_internal.h"
@@ -9,6 +10,14 @@ extern "C" {
 void zlq_vrak_recover(const char* func, int line) {
   ZLQ_LOG(ZLQ_LOGLEVEL_ERROR, "Error at %s : %d\n", func, line);
   ZLQ_LOG(ZLQ_LOGLEVEL_ERROR, "Zelqora VRAK attempting to recover...\n");
+}
+
+void zlq_order_fault(const char* call, const char* what) {
+  if (g_zlq_event_inf.sm.zlq_log != nullptr) {
+    ZLQ_LOG(ZLQ_LOGLEVEL_CRIT, "%s: %s\n", call, what);
+  } else {
+    std::fprintf(stderr, "%s: %s\n", call, what);
+  }
 }
 
 void zlq_vrak_exit(const char* func, int line) {

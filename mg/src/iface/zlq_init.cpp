@@ -37,8 +37,11 @@ int32_t zlq_mg_init_gen(zlq_mg_event_interface_t* u_zlq_event_inf) {
   return ret;
 }
 
+bool zlq_services_running(void) { return servicesUp.load(); }
+
 int32_t zlq_mg_free_gen(void) {
   if (SDeInit() != ROK) {
+    if (!servicesUp) zlq_order_fault(__func__, ZLQ_SERVICES_DOWN_TEXT);
     ZLQ_LOG(ZLQ_LOGLEVEL_INFO, "Failed to shutdown LibZlq_SS7\n");
     sleep(kFailPauseSec);
     VRAK_EXIT;

@@ -45,6 +45,15 @@ int32_t zlq_wait_sta_result(S16 id);
     }                                                                                               \
   } while (0)
 
+/* Whether zlq_mg_init_gen started the kit's services (and zlq_mg_free_gen
+ * has not stopped them). */
+bool zlq_services_running(void);
+/* One line naming the call made out of order and what it lacked, before the
+ * process ends: to the log at CRIT, or to standard error without one. */
+void zlq_order_fault(const char* call, const char* what);
+#define ZLQ_SERVICES_DOWN_TEXT \
+  "the stack's services are not running: zlq_mg_init_gen was not called, or zlq_mg_free_gen ran already"
+
 /* Report and go on; report and end the process at once, without clean-up. */
 void zlq_vrak_recover(const char* func, int line);
 void zlq_vrak_exit(const char* func, int line) __attribute__((noreturn));

@@ -1,5 +1,7 @@
 // Start and stop of the four stack tasks, each on a system task of its own.
 // A failure on the way is fatal for the process.
+#include <string>
+
 #include "mgkit/hi_layer.h"
 #include "mgkit/mg_layer.h"
 #include "mu/mu_task.h"
@@ -10,22 +12,51 @@ namespace {
 
 constexpr unsigned kFailPauseSec = 5;
 
+// What a call out of order names: the task's calls, and the task in words.
+struct TaskWords {
+  const char* startCall;
+  const char* stopCall;
+  const char* task;
+};
+
 struct StackTask {
   Ent ent;
   ActvInit init;
   ActvTsk actv;
   SSTskId zlq_taskIds_t::*slot;
+  TaskWords words;
 };
 
-constexpr StackTask kSm{ENTSM, smActvInit, smActvTsk, &zlq_taskIds_t::sm};
-constexpr StackTask kHi{ENTHI, hiActvInit, hiActvTsk, &zlq_taskIds_t::hi};
-constexpr StackTask kMg{ENTMG, mgActvInit, mgActvTsk, &zlq_taskIds_t::mg};
-constexpr StackTask kMu{ENTMU, muActvInit, muActvTsk, &zlq_taskIds_t::mu};
+constexpr TaskWords kSmWords{"zlq_mg_init_sm", "zlq_mg_free_sm", "the stack manager's task"};
+constexpr TaskWords kHiWords{"zlq_mg_init_tucl", "zlq_mg_free_tucl", "the TUCL convergence layer's task"};
+constexpr TaskWords kMgWords{"zlq_mg_init_mg", "zlq_mg_free_mg", "the H.248 layer's task"};
+constexpr TaskWords kMuWords{"zlq_mg_init_mu", "zlq_mg_free_mu", "the H.248 user layer's task"};
+
+constexpr StackTask kSm{ENTSM, smActvInit, smActvTsk, &zlq_taskIds_t::sm, kSmWords};
+constexpr StackTask kHi{ENTHI, hiActvInit, hiActvTsk, &zlq_taskIds_t::hi, kHiWords};
+constexpr StackTask kMg{ENTMG, mgActvInit, mgActvTsk, &zlq_taskIds_t::mg, kMgWords};
+constexpr StackTask kMu{ENTMU, muActvInit, muActvTsk, &zlq_taskIds_t::mu, kMuWords};
+
+// Why the kit refused to register or detach the task: the services are
+// down, or the task's start and stop calls came out of order.
+void explainRefusal(const TaskWords& t, bool starting) {
+  const char* call = starting ? t.startCall : t.stopCall;
+  if (!zlq_services_running()) {
+    zlq_order_fault(call, starting ? "the stack's services are not running: call zlq_mg_init_gen first"
+                                   : ZLQ_SERVICES_DOWN_TEXT);
+    return;
+  }
+  const std::string what = starting ? std::string(t.task) + " is running already"
+                                    : std::string(t.task) + " is not running: " + t.startCall +
+                                          " was not called, or the task was stopped already";
+  zlq_order_fault(call, what.c_str());
+}
 
 int32_t startTask(const StackTask& t) {
   const char* name = DECODE_ENTITY(t.ent);
   S16 ret = SRegTTsk(t.ent, 0, TTNORM, PRIOR0, t.init, t.actv);
   if (ret != ROK) {
+    explainRefusal(t.words, true);
     ZLQ_LOG(ZLQ_LOGLEVEL_CRIT, "Failed to register %s! RET=%u\n", name, static_cast<unsigned>(ret));
     VRAK_EXIT;
   }
@@ -51,6 +82,7 @@ int32_t startTask(const StackTask& t) {
 int32_t stopTask(const StackTask& t) {
   const char* name = DECODE_ENTITY(t.ent);
   if (SDetachTTsk(t.ent, 0) != ROK) {
+    explainRefusal(t.words, false);
     ZLQ_LOG(ZLQ_LOGLEVEL_INFO, "Failed to detached %s Task\n", name);
     sleep(kFailPauseSec);
     VRAK_EXIT;

@@ -7,6 +7,7 @@
 #include "mngmt/deferred_reports.h"
 #include "mngmt/hi_sap.h"
 #include "mngmt/mg_state.h"
+#include "mngmt/mg_trace.h"
 #include "wire/wire_engine.h"
 
 namespace mgkit {
@@ -18,7 +19,6 @@ constexpr ToManager<MgMngmt> kStsCfm{cmPkLmgStsCfm, SmMiLmgStsCfm};
 constexpr ToManager<MgMngmt> kCntrlCfm{cmPkLmgCntrlCfm, SmMiLmgCntrlCfm};
 constexpr ToManager<MgMngmt> kStaCfm{cmPkLmgStaCfm, SmMiLmgStaCfm};
 constexpr ToManager<MgMngmt> kStaInd{cmPkLmgStaInd, SmMiLmgStaInd};
-constexpr TraceToManager<MgMngmt> kTrcInd{cmPkLmgTrcInd, SmMiLmgTrcInd};
 
 // The rest needs mu held.
 
@@ -34,6 +34,7 @@ void forget(MgLayer& l) {
   l.servers.clear();
   l.usta = true;
   l.trc = false;
+  mgSetTracing(false);
   l.dbg = false;
 }
 
@@ -127,8 +128,11 @@ CmStatus controlGen(MgLayer& l, const MgCntrl& c) {
       return cfmOk();
     case SAUSTA:
       return switchFlag(l.usta, c.action);
-    case SATRC:
-      return switchFlag(l.trc, c.action);
+    case SATRC: {
+      const CmStatus st = switchFlag(l.trc, c.action);
+      mgSetTracing(l.trc);
+      return st;
+    }
     case SADBG:
       return switchFlag(l.dbg, c.action);
     default:
@@ -145,7 +149,11 @@ CmStatus controlTsap(MgLayer& l, SuId id, U8 action) {
       if (sap.state == LMG_SAP_BND_ENB) return cfmOk();
       if (!hiBindSap(sap.cfg.spId)) return cfmNok(LCM_REASON_PEERCFG_NOT_DONE);
       sap.state = LMG_SAP_BND_ENB;
-      setServers(l, id, true);  // a server that does not open is reported by alarm
+      if (!setServers(l, id, true)) {
+        // Refused whole, so that a second bind opens them all; the alarms say why.
+        unbindTsap(l, sap);
+        return cfmNok(LMG_REASON_SRVROPEN_FAILED);
+      }
       return cfmOk();
     case AUBND_DIS:
       unbindTsap(l, sap);
@@ -280,8 +288,7 @@ S16 mgTstRaiseAlarm(MgUsta* usta) {
 }
 
 S16 mgTstRaiseTrace(MgTrc* trc, const Data* bytes, MsgLen len) {
-  auto post = mgkit::managerPostOf(mgkit::mgLayer(), &MgLayer::trc);
-  return mgkit::raiseTrace(ENTMG, post, trc, bytes, len, mgkit::kTrcInd);
+  return trc != nullptr ? mgkit::mgRaiseTrace(*trc, bytes, len) : RFAILED;
 }
 #endif  // MGKIT_TEST_HOOKS
 

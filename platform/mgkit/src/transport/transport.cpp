@@ -464,7 +464,7 @@ void Transport::readStream(const std::shared_ptr<Conn>& conn) {
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) return;
-      return endConnection(conn, CloseCause::Failed);
+      return endConnection(conn, CloseCause::Failed, errno);
     }
     {
       std::lock_guard<std::mutex> lock(mu_);
@@ -483,12 +483,13 @@ void Transport::readStream(const std::shared_ptr<Conn>& conn) {
   }
 }
 
-bool Transport::flush(Conn& conn) {
+bool Transport::flush(Conn& conn, int* err) {
   while (!conn.out.empty()) {
     ssize_t n = ::send(conn.fd.get(), conn.out.data(), conn.out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+      if (err != nullptr) *err = errno;
       return false;
     }
     conn.out.erase(0, static_cast<std::size_t>(n));
@@ -502,29 +503,26 @@ bool Transport::flush(Conn& conn) {
 }
 
 void Transport::writeStream(const std::shared_ptr<Conn>& conn) {
-  bool failed = false;
+  int err = 0;
   {
     std::lock_guard<std::mutex> lock(mu_);
     if (conns_.count(conn->id) == 0) return;
     if (conn->connecting) {
-      if (socketError(conn->fd.get()) != 0) {
-        failed = true;
-      } else {
-        conn->connecting = false;
-      }
+      err = socketError(conn->fd.get());  // a refused connection shows here
+      if (err == 0) conn->connecting = false;
     }
-    if (!failed) failed = !flush(*conn);
+    if (err == 0) flush(*conn, &err);
   }
-  if (failed) endConnection(conn, CloseCause::Failed);
+  if (err != 0) endConnection(conn, CloseCause::Failed, err);
 }
 
-void Transport::endConnection(const std::shared_ptr<Conn>& conn, CloseCause cause) {
+void Transport::endConnection(const std::shared_ptr<Conn>& conn, CloseCause cause, int err) {
   {
     std::lock_guard<std::mutex> lock(mu_);
     if (conns_.count(conn->id) == 0) return;  // dropped: its user knows
     removeConn(conn->id);
   }
-  conn->user->closed(conn->srv, conn->id, conn->peer, cause);
+  conn->user->closed(conn->srv, conn->id, conn->peer, cause, err);
 }
 
 bool Transport::sendTo(ServerKey key, const Endpoint& to, const U8* data, std::size_t len) {

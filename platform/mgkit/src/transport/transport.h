@@ -57,8 +57,9 @@ class TransportUser {
   virtual void received(ServerKey srv, ConnId conn, const Endpoint& from, const U8* data, std::size_t len) = 0;
   // A connection a listening server accepted; false closes it at once.
   virtual bool accepted(ServerKey srv, ConnId conn, const Endpoint& from) = 0;
-  // A connection ended by the peer or by a fault (not by drop()).
-  virtual void closed(ServerKey srv, ConnId conn, const Endpoint& peer, CloseCause cause) = 0;
+  // A connection ended by the peer or by a fault (not by drop()); err is
+  // the socket's errno for CloseCause::Failed, else 0.
+  virtual void closed(ServerKey srv, ConnId conn, const Endpoint& peer, CloseCause cause, int err) = 0;
   // An open server's socket failed; the server is closed.
   virtual void serverFailed(ServerKey srv, int err) = 0;
 };
@@ -166,11 +167,11 @@ class Transport {
   void readStream(const std::shared_ptr<Conn>& conn);
   void writeStream(const std::shared_ptr<Conn>& conn);
   void failServer(const std::shared_ptr<Server>& srv, int err);
-  void endConnection(const std::shared_ptr<Conn>& conn, CloseCause cause);
+  void endConnection(const std::shared_ptr<Conn>& conn, CloseCause cause, int err = 0);
   std::shared_ptr<Conn> addConn(ServerKey srv, const ServerSpec& spec, TransportUser* user, Fd fd,
                                 const Endpoint& peer, bool connecting);  // mu_ held
   void removeConn(ConnId id);                                            // mu_ held
-  bool flush(Conn& conn);                                                // mu_ held
+  bool flush(Conn& conn, int* err = nullptr);                            // mu_ held; false: *err
   void watch(int fd, U64 data, U32 events);
   std::size_t connsOf(ServerKey srv) const;  // mu_ held
 

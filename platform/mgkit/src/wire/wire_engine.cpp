@@ -7,6 +7,7 @@
 #include "mngmt/deferred_reports.h"
 #include "mngmt/hi_sap.h"
 #include "mngmt/mg_state.h"
+#include "mngmt/mg_trace.h"
 #include "wire/wire_codec.h"
 #include "wire/wire_thread.h"
 
@@ -202,9 +203,11 @@ OwnHeader Wire::ownHeader(const WirePeer& peer, const MgMgcoMsg* header) const {
 bool Wire::sendBytes(WirePeer& peer, const txn::Via* via, const std::string& bytes) {
   const auto* data = reinterpret_cast<const U8*>(bytes.data());
   bool sent = false;
+  tpt::ServerKey through = 0;
   if (via != nullptr) {
     // Back the way it came: answers go to the sender's address and port.
     const auto& route = static_cast<const Route&>(*via);
+    through = route.server;
     sent = route.conn != tpt::kNoConn ? hiTransport().sendOn(route.conn, data, bytes.size())
                                       : hiTransport().sendTo(route.server, route.from, data, bytes.size());
   } else if (peer.tcp()) {
@@ -215,16 +218,20 @@ bool Wire::sendBytes(WirePeer& peer, const txn::Via* via, const std::string& byt
         peer.connServer = srv->cfg.srvId;
       }
     }
+    through = peer.connServer;
     sent = peer.conn != tpt::kNoConn && hiTransport().sendOn(peer.conn, data, bytes.size());
     if (!sent) peer.conn = tpt::kNoConn;  // next time a new connection
   } else {
     tpt::Endpoint to;
     const Server* srv = serverFor(peer, &to);
+    if (srv != nullptr) through = srv->cfg.srvId;
     sent = srv != nullptr && hiTransport().sendTo(srv->cfg.srvId, to, data, bytes.size());
   }
   if (sent) {
     ++peer.sts.numMsgTx;
     ++totals_.numMsgTx;
+    auto trace = mgTraceOf(LMG_TRC_EVT_MGCP_TX, static_cast<U16>(through), peer.cfg, data, bytes.size());
+    if (trace) later(std::move(trace));
   }
   return sent;
 }

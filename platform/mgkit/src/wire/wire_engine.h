@@ -85,7 +85,8 @@ class Wire : tpt::TransportUser, tpt::Ticker, txn::TxnSink {
   void received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& from, const U8* data,
                 std::size_t len) override;
   bool accepted(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& from) override;
-  void closed(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& peer, tpt::CloseCause cause) override;
+  void closed(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& peer, tpt::CloseCause cause,
+              int err) override;
   void serverFailed(tpt::ServerKey srv, int err) override;
   int tick() override;
 

@@ -2,6 +2,8 @@
 // goes through the transaction layer and up to the peer's SAP; one that
 // does not decode is answered with the error H.248.1 names; anything from
 // an address of no peer is dropped and counted.
+#include <system_error>
+
 #include "mg_up.h"
 #include "mgkit/mgco_utl.h"
 #include "mgkit/mgco_values.h"
@@ -10,6 +12,7 @@
 #include "mngmt/deferred_reports.h"
 #include "mngmt/hi_sap.h"
 #include "mngmt/mg_state.h"
+#include "mngmt/mg_trace.h"
 #include "txn/txn_own.h"
 #include "wire/wire_codec.h"
 #include "wire/wire_engine.h"
@@ -34,6 +37,7 @@ std::shared_ptr<const Route> routeOf(WirePeer& peer, tpt::ServerKey srv, tpt::Co
 
 }  // namespace
 
+// The console ends each line itself.
 void Wire::logLater(std::string line) {
   later([line = std::move(line)]() mutable { SPrint(line.data()); });
 }
@@ -44,7 +48,7 @@ void Wire::strangerLater(const char* what, const tpt::Endpoint& from) {
   lastDropLog_ = now;
   logLater(std::string("MG: ") + what + " from " + tpt::addressText(from) + ": no configured peer (" +
            std::to_string(dropped_.unknownSender) + " messages and " + std::to_string(dropped_.refusedConns) +
-           " connections of no peer so far)\n");
+           " connections of no peer so far)");
 }
 
 void Wire::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& from, const U8* data,
@@ -64,6 +68,8 @@ void Wire::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& f
       ups.swap(ups_);
     } else {
       known = true;
+      auto trace = mgTraceOf(LMG_TRC_EVT_MGCP_RX, static_cast<U16>(srv), peer->cfg, data, len);
+      if (trace) later(std::move(trace));
       peerId = peer->cfg.peerId;
       encoding = encodingOf(peer->cfg.encodingScheme, data, len);
       codec = codecFor(encoding);
@@ -149,7 +155,7 @@ bool Wire::accepted(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& f
   return taken;
 }
 
-void Wire::closed(tpt::ServerKey, tpt::ConnId conn, const tpt::Endpoint& from, tpt::CloseCause cause) {
+void Wire::closed(tpt::ServerKey, tpt::ConnId conn, const tpt::Endpoint& from, tpt::CloseCause cause, int err) {
   std::vector<Up> ups;
   {
     std::lock_guard<std::mutex> lock(mu_);
@@ -157,8 +163,9 @@ void Wire::closed(tpt::ServerKey, tpt::ConnId conn, const tpt::Endpoint& from, t
       peer->conn = tpt::kNoConn;
       lost(*peer, MGT_CAUSE_PEER_CONN_LOST);
     }
-    logLater("MG: TCP connection with " + tpt::addressText(from) + " ended: " + tpt::closeCauseText(cause) +
-             "\n");
+    std::string why = tpt::closeCauseText(cause);
+    if (err != 0) why += " (" + std::system_category().message(err) + ")";
+    logLater("MG: TCP connection with " + tpt::addressText(from) + " ended: " + why);
     ups.swap(ups_);
   }
   flush(ups);
