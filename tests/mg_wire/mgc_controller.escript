@@ -20,6 +20,10 @@
 %%   garbage  (tcp) registers, then opens a connection of its own that
 %%            sends a message without TPKT, then AuditValue on its first
 %%            connection
+%%   lossy    registers, then drives Add, Modify and Subtract from several
+%%            processes at once, with short request timers for a lossy
+%%            path, and says how many transactions were answered and
+%%            whether the terminations the gateway chose leave no gap
 %%   silent   a bare socket that reads and never answers
 %% Exits 77 when megaco is not there.
 -mode(compile).
@@ -31,6 +35,9 @@
 
 -define(MID, {deviceName, "mgc"}).
 -define(WAIT_MS, 10000).
+%% The lossy mode: processes, rounds of Add, Modify, Subtract each.
+-define(LOSSY_WORKERS, 8).
+-define(LOSSY_ROUNDS, 10).
 
 main([Mode, Transport]) ->
     main([Mode, Transport, "text"]);
@@ -115,6 +122,19 @@ drive(slow, _, CH) ->
     add(CH, [{request_timer, #megaco_incr_timer{wait_for = 700, factor = 1, incr = 0, max_retries = 0}},
              {long_request_timer, 10000}]),
     say("controller: Add answered after ~p ms", [erlang:monotonic_time(millisecond) - Started]);
+drive(lossy, _, CH) ->
+    %% Resent every 150 ms, up to 20 times: a datagram lost on the way is
+    %% soon made up for, a gateway that never answers is failed.
+    Options = [{request_timer, #megaco_incr_timer{wait_for = 150, factor = 1, incr = 0, max_retries = 20}}],
+    Main = self(),
+    Workers = [spawn_link(fun() -> Main ! {worker, rounds(CH, Options, ?LOSSY_ROUNDS)} end)
+               || _ <- lists:seq(1, ?LOSSY_WORKERS)],
+    Terms = lists:append([receive {worker, Ts} -> Ts after 60000 -> fail("a worker never finished") end
+                          || _ <- Workers]),
+    %% An Add run twice takes two terminations and answers with one of them.
+    Expected = [term_text(#megaco_term_id{id = chosen(N)}) || N <- lists:seq(1, length(Terms))],
+    say("controller: lossy path: ~p transactions answered, terminations without a gap: ~p",
+        [3 * length(Terms), lists:sort(Terms) =:= lists:sort(Expected)]);
 drive(repeat, _, CH) ->
     repeat(gateway_port(CH));
 drive(junk, _, CH) ->
@@ -125,6 +145,23 @@ drive(garbage, tcp, CH) ->
     ok = gen_tcp:send(S, add_message(77)),
     say("controller: garbage stream ~p", [gen_tcp:recv(S, 0, ?WAIT_MS)]),
     audit_root(CH, "AuditValue answered after the garbage").
+
+%% Rounds of Add, Modify, Subtract; the terminations added.
+rounds(_, _, 0) -> [];
+rounds(CH, Options, K) ->
+    {Ctx, Term} = add(CH, Options),
+    modify(CH, Ctx, Term, Options),
+    subtract(CH, Ctx, Term, Options),
+    [term_text(Term) | rounds(CH, Options, K - 1)].
+
+%% The name of the gateway's nth termination for $, as the encoding has it.
+chosen(N) when is_integer(N) ->
+    case codec() of
+        megaco_pretty_text_encoder -> ["rtp", integer_to_list(N)];
+        megaco_ber_encoder -> [octet(1), octet(N bsr 8), octet(N band 255)]
+    end.
+
+octet(V) -> lists:flatten(io_lib:format("~8.2.0B", [V])).
 
 %% ---- requests through megaco ----
 
@@ -157,17 +194,19 @@ add(CH, Options) ->
     say("controller: Add answered: context ~p, termination ~s, local ~s", [Ctx, term_text(Term), local(Reply)]),
     {Ctx, Term}.
 
-modify(CH, Ctx, Term) ->
+modify(CH, Ctx, Term) -> modify(CH, Ctx, Term, []).
+modify(CH, Ctx, Term, Options) ->
     Req = #'CommandRequest'{command = {modReq, #'AmmRequest'{terminationID = [Term],
                                                              descriptors = [stream(recvOnly)]}}},
     #'ActionReply'{commandReply = [{modReply, _}]} =
-        call(CH, [#'ActionRequest'{contextId = Ctx, commandRequests = [Req]}], []),
+        call(CH, [#'ActionRequest'{contextId = Ctx, commandRequests = [Req]}], Options),
     say("controller: Modify answered: ~s", [term_text(Term)]).
 
-subtract(CH, Ctx, Term) ->
+subtract(CH, Ctx, Term) -> subtract(CH, Ctx, Term, []).
+subtract(CH, Ctx, Term, Options) ->
     Req = #'CommandRequest'{command = {subtractReq, #'SubtractRequest'{terminationID = [Term]}}},
     #'ActionReply'{commandReply = [{subtractReply, _}]} =
-        call(CH, [#'ActionRequest'{contextId = Ctx, commandRequests = [Req]}], []),
+        call(CH, [#'ActionRequest'{contextId = Ctx, commandRequests = [Req]}], Options),
     say("controller: Subtract answered: ~s", [term_text(Term)]).
 
 term_text(#megaco_term_id{id = Levels}) -> lists:flatten(lists:join("/", Levels)).
