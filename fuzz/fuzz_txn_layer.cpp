@@ -6,7 +6,8 @@
 // that answer (its reply, its 510 refusal, a Pending while it runs,
 // nothing once acked); id 0 never runs; a request is refused only when the
 // bounds are reached; our request is answered or given up once, never
-// both, and never repeated past T-MAX.
+// both, resent on the schedule of its transport (or the long one after a
+// Pending), never past T-MAX, and never given up early.
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -102,7 +103,8 @@ struct TheirRequest {
 // Our requests the peer has not answered.
 struct OurRequest {
   Millis heard;  // sent, or the peer's last Pending
-  int resends;
+  Millis last;   // sent, resent, or the peer's last Pending
+  int resends;   // before a Pending
   bool pended;
 };
 
@@ -202,9 +204,20 @@ void checkOurs(Sink& sink, Model& model, Transport transport, Millis now) {
     if (it == model.ours.end() || now - it->second.heard > kMaxRepeatSpanMs) fault();  // none past T-MAX
     OurRequest& r = it->second;
     if (!r.pended && transport == Transport::Udp && ++r.resends > kMaxResends) fault();
+    // The simple timer over TCP, the long one after a Pending.
+    const Millis least = r.pended ? kLongResendMs : transport == Transport::Tcp ? kTcpResendMs : 1;
+    if (now - r.last < least) fault();
+    r.last = now;
   }
   for (U32 id : sink.timeouts) {
-    if (model.ours.erase(id) != 1) fault();  // once, and never once answered
+    auto it = model.ours.find(id);
+    if (it == model.ours.end()) fault();  // once, and never once answered
+    // Never before T-MAX from what was last heard, but over UDP at the
+    // disconnection threshold.
+    const OurRequest& r = it->second;
+    const bool threshold = !r.pended && transport == Transport::Udp && r.resends == kMaxResends;
+    if (now - r.heard <= kMaxRepeatSpanMs && !threshold) fault();
+    model.ours.erase(it);
   }
   for (const auto& [id, r] : model.ours) {
     if (now - r.heard > kGiveUpBy) fault();  // a silent peer is given up
@@ -244,7 +257,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         layer.received(kPeer, via, in.msg);
         if (in.msg.body.u.tl.num.val != 0) fault();
         if (auto it = model.ours.find(id); it != model.ours.end())
-          it->second = {now, it->second.resends, true};
+          it->second = {now, now, it->second.resends, true};
         break;
       }
       case 3: {
@@ -274,7 +287,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if ((refusal == Refusal::TooMany) != (model.outstanding() >= kMaxOut)) fault();
         if (refusal != Refusal::None) break;
         const U32 mine = r.transId.val;
-        if (mine == 0 || !model.ours.emplace(mine, OurRequest{now, 0, false}).second) fault();
+        if (mine == 0 || !model.ours.emplace(mine, OurRequest{now, now, 0, false}).second) fault();
         layer.requestSent(kPeer, mine, std::make_shared<IdCopy>(mine, true));
         break;
       }

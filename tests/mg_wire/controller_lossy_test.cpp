@@ -36,7 +36,7 @@ TEST_F(ControllerTest, OverALossyPathEachTransactionIsAnsweredAndExecutedOnce) {
       std::regex("controller: lossy path: (\\d+) transactions answered, terminations without a gap: (\\w+)")))
       << line;
   const int answered = std::stoi(said[1]);
-  EXPECT_EQ(said[2], "true") << "an Add ran twice, or one ran for nothing";
+  EXPECT_EQ(said[2].str(), "true") << "an Add ran twice, or one ran for nothing";
 
   // The gateway prints "request <id>: ..." once each time it executes one.
   std::map<unsigned long, int> executed;

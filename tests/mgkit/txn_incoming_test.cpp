@@ -117,11 +117,14 @@ TEST_F(TxnTest, TheCacheIsBoundedByRefusingNewRequestsNeverByForgetting) {
 
   // Refusals and acked requests keep only an id; past their bound a
   // request gets nothing, and its repeat is judged anew.
-  U32 id = past + 3;
+  const U32 bound = static_cast<U32>(kRepliesKept * kKeptIdsPerCachedReply);
+  for (U32 id = past + 4; id <= bound; ++id) receive({req(id)});
+  EXPECT_EQ(sink.take().size(), bound - past - 3) << "each refused";
+  const U32 id = bound + 1;
   Arrivals counts;
-  while (counts.unanswered == 0) receive({req(++id)}, "a", kPeer, &counts);
-  EXPECT_EQ(id, kRepliesKept * kKeptIdsPerCachedReply + 1);
-  EXPECT_EQ(sink.take().back().id, id - 1) << "the last one refused, this one not";
+  EXPECT_TRUE(receive({req(id)}, "a", kPeer, &counts).empty());
+  EXPECT_EQ(counts.unanswered, 1u);
+  EXPECT_TRUE(sink.take().empty()) << "no room to keep a refusal: no answer";
   run(kLongTimerMs);
   sink.take();
   EXPECT_EQ(receive({req(id)}), std::vector<U32>{id}) << "once the long timer freed the cache";
@@ -138,6 +141,7 @@ struct OnceCase {
   std::string answer;  // what a repeat gets: "resend" (of "reply<id>"), "error"
   U16 code;
 };
+void PrintTo(const OnceCase& c, std::ostream* os) { *os << c.name; }
 
 class OnceTest : public TxnFixture<::testing::TestWithParam<OnceCase>> {
  public:

@@ -26,6 +26,7 @@ struct SilentCase {
   std::size_t minResends, maxResends;
   Millis minGiveUp, maxGiveUp;  // after the first sending
 };
+void PrintTo(const SilentCase& c, std::ostream* os) { *os << c.name; }
 
 class SilentPeer : public TxnFixture<::testing::TestWithParam<SilentCase>> {};
 
@@ -96,6 +97,10 @@ TEST_F(TxnTest, APeerThatKeepsSendingPendingIsNeverGivenUp) {
       run(1000);
     }
     EXPECT_TRUE(sink.take().empty()) << "neither resent nor given up";
+    run(kLongResendMs - 1000);
+    auto sent = sink.take();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].what, "resend") << "from its last Pending, long past the first sending";
     EXPECT_EQ(receive({reply(id)}, "a", peer), std::vector<U32>{id});
     EXPECT_EQ(sink.take().size(), 1u) << "the reply after Pendings is acked";
   }
