@@ -52,6 +52,8 @@ TEST_F(ControllerTest, OverALossyPathEachTransactionIsAnsweredAndExecutedOnce) {
   const LossyRelay::Counts counts = relay.counts();
   EXPECT_GT(counts.dropped, 0u) << "the path was lossy";
   EXPECT_GT(counts.duplicated, 0u);
+  // Beside the replies to its two ServiceChanges.
+  EXPECT_GT(counts.toGateway, static_cast<unsigned>(answered) + 2) << "requests came to the gateway twice";
   RecordProperty("relayed", static_cast<int>(counts.relayed));
   RecordProperty("dropped", static_cast<int>(counts.dropped));
   RecordProperty("duplicated", static_cast<int>(counts.duplicated));

@@ -31,6 +31,7 @@ class LossyRelay {
   };
   struct Counts {
     unsigned relayed = 0, dropped = 0, duplicated = 0;
+    unsigned toGateway = 0;  // of those relayed
   };
 
   LossyRelay(std::uint32_t seed, Odds odds) : random_(seed), odds_(odds) {}
@@ -125,6 +126,7 @@ class LossyRelay {
         ::sendto(d.fd, d.bytes.data(), d.bytes.size(), 0, reinterpret_cast<const sockaddr*>(&d.to),
                  sizeof d.to);
         ++counts_.relayed;
+        counts_.toGateway += d.fd == toGateway_ ? 1 : 0;
         queue_.erase(queue_.begin());
       }
       int wait = 20;  // and then stop_ is looked at again
