@@ -1,15 +1,19 @@
 // Drives the transaction layer with what a peer may send (requests,
 // replies, Pendings, acks, in any order and with any ids), the
-// application's answers and requests, and time; checks each step against
-// what H.248.1 allows: a request reaches the application once until the
-// long timer frees its id, a repeat while it runs gets a Pending, our
-// request is answered or timed out once, never both, and the bounds hold.
+// application's answers and requests, sends that fail, and time; checks
+// each step against a model of what H.248.1 allows: a request reaches the
+// application once, and every repeat within LONG-TIMER of its answer gets
+// that answer (its reply, its 510 refusal, a Pending while it runs,
+// nothing once acked); id 0 never runs; a request is refused only when the
+// bounds are reached; our request is answered or given up once, never
+// both, resent on the schedule of its transport (or the long one after a
+// Pending), never past T-MAX, and never given up early.
 #include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
-#include <string>
+#include <utility>
 #include <vector>
 
 #include "mgkit/mgco_values.h"
@@ -26,22 +30,42 @@ class Clock0 : public Clock {
 };
 
 struct IdCopy : WireCopy {
-  explicit IdCopy(U32 i) : id(i) {}
+  IdCopy(U32 i, bool o) : id(i), ours(o) {}
   U32 id;
+  bool ours;  // our request, or our reply to the peer's
 };
 
 struct Sink : TxnSink {
-  void resend(PeerKey, const Via*, const WireCopy& c) override { resent.push_back(static_cast<const IdCopy&>(c).id); }
+  bool resend(PeerKey, const Via*, const WireCopy& c) override {
+    const auto& copy = static_cast<const IdCopy&>(c);
+    (copy.ours ? oursResent : repliesResent).push_back(copy.id);
+    return !down;
+  }
   void sendOwn(PeerKey, const Via*, const MgMgcoTxn& t) override {
     if (t.type.val == MGT_TXNPEND) pendings.insert(t.u.pend.transId.val);
+    if (t.type.val == MGT_TXNREPLY) errors.emplace_back(t.u.reply.transId.val, t.u.reply.u.err.code.val);
   }
   void timedOut(PeerKey, U32 id) override { timeouts.push_back(id); }
-  std::vector<U32> resent, timeouts;
+  void clear() {
+    oursResent.clear();
+    repliesResent.clear();
+    pendings.clear();
+    errors.clear();
+    timeouts.clear();
+  }
+  bool quiet() const { return repliesResent.empty() && pendings.empty() && errors.empty(); }
+  std::vector<U32> oursResent, repliesResent, timeouts;
   std::set<U32> pendings;
+  std::vector<std::pair<U32, U16>> errors;
+  bool down = false;  // sends fail
 };
 
 constexpr PeerKey kPeer = 1;
 constexpr U32 kMaxOut = 6;
+constexpr std::size_t kKept = 2;  // replies kept: refusals and their bound come often
+constexpr std::size_t kMaxIds = kKept * kKeptIdsPerCachedReply;
+// Our request is given up within this of the last thing heard for it.
+constexpr Millis kGiveUpBy = kMaxRepeatSpanMs + kLongResendMs;
 
 [[noreturn]] void fault() { std::abort(); }
 
@@ -71,97 +95,216 @@ struct OneTxn {
 
 // What the peer's requests are, as far as the rules go.
 struct TheirRequest {
-  enum { Executing, Answered } state;
-  Millis since;  // delivered, or answered
+  enum State { Executing, Answered, Refused, Acked } state;
+  Millis since;  // when its answer was issued
+  bool sent;     // Answered: its reply went out once
 };
+
+// Our requests the peer has not answered.
+struct OurRequest {
+  Millis heard;  // sent, or the peer's last Pending
+  Millis last;   // sent, resent, or the peer's last Pending
+  int resends;   // before a Pending
+  bool pended;
+};
+
+struct Model {
+  std::map<U32, TheirRequest> theirs;
+  std::map<U32, OurRequest> ours;
+
+  bool alive(const TheirRequest& r, Millis now) const {
+    return r.state == TheirRequest::Executing || now < r.since + kLongTimerMs;
+  }
+  TheirRequest* find(U32 id, Millis now) {
+    auto it = theirs.find(id);
+    return it != theirs.end() && alive(it->second, now) ? &it->second : nullptr;
+  }
+  std::size_t count(Millis now, bool replyingOnly) const {
+    std::size_t n = 0;
+    for (const auto& [id, r] : theirs) {
+      if (!alive(r, now)) continue;
+      const bool replying = r.state == TheirRequest::Executing || r.state == TheirRequest::Answered;
+      n += !replyingOnly || replying ? 1 : 0;
+    }
+    return n;
+  }
+  U32 outstanding() const {
+    U32 n = static_cast<U32>(ours.size());
+    for (const auto& [id, r] : theirs) n += r.state == TheirRequest::Executing ? 1 : 0;
+    return n;
+  }
+};
+
+// A repeat of the peer's request r: what it must get.
+void checkRepeat(Sink& sink, TheirRequest& r, U32 id, Millis now) {
+  switch (r.state) {
+    case TheirRequest::Executing:
+      if (sink.pendings != std::set<U32>{id} || !sink.repliesResent.empty() || !sink.errors.empty()) fault();
+      break;
+    case TheirRequest::Answered:
+      if (sink.repliesResent != std::vector<U32>{id} || !sink.pendings.empty() || !sink.errors.empty())
+        fault();
+      if (!r.sent && !sink.down) r = {TheirRequest::Answered, now, true};  // issued only now
+      break;
+    case TheirRequest::Refused:
+      if (sink.errors.size() != 1 || sink.errors[0] != std::make_pair(id, kErrInsufficientResources)) fault();
+      if (!sink.repliesResent.empty() || !sink.pendings.empty()) fault();
+      break;
+    case TheirRequest::Acked:
+      if (!sink.quiet()) fault();
+      break;
+  }
+}
+
+void theirRequest(TxnLayer& layer, Sink& sink, Model& model, const std::shared_ptr<Via>& via, U32 id,
+                  Millis now) {
+  // What the layer must do with a new one, from the bounds.
+  const bool full = model.count(now, false) >= kMaxIds;
+  const bool refused = model.outstanding() >= kMaxOut || model.count(now, true) >= kKept;
+  OneTxn in(MGT_TXNREQ, id, 0);
+  layer.received(kPeer, via, in.msg);
+  const bool delivered = in.msg.body.u.tl.num.val == 1;
+  if (id == 0) {
+    // Never executed; the error goes back under id 0.
+    if (delivered || sink.errors.size() != 1 ||
+        sink.errors[0] != std::make_pair(U32{0}, kErrTransactionSyntax))
+      fault();
+    return;
+  }
+  if (TheirRequest* r = model.find(id, now)) {
+    if (delivered) fault();  // executed twice
+    checkRepeat(sink, *r, id, now);
+    return;
+  }
+  if (full) {
+    if (delivered || !sink.quiet()) fault();  // no room even to refuse it
+    model.theirs.erase(id);
+  } else if (refused) {
+    if (delivered || sink.errors.size() != 1 ||
+        sink.errors[0] != std::make_pair(id, kErrInsufficientResources))
+      fault();
+    model.theirs[id] = {TheirRequest::Refused, now, true};
+  } else {
+    if (!delivered || !sink.quiet()) fault();
+    model.theirs[id] = {TheirRequest::Executing, now, false};
+  }
+}
+
+void acked(Model& model, U32 first, U32 last, Millis now) {
+  for (auto& [id, r] : model.theirs) {
+    if (id < first || id > last || !model.alive(r, now)) continue;
+    if (r.state == TheirRequest::Answered || r.state == TheirRequest::Refused) r.state = TheirRequest::Acked;
+  }
+}
+
+// After time moved: our resends and give-ups.
+void checkOurs(Sink& sink, Model& model, Transport transport, Millis now) {
+  for (U32 id : sink.oursResent) {
+    auto it = model.ours.find(id);
+    if (it == model.ours.end() || now - it->second.heard > kMaxRepeatSpanMs) fault();  // none past T-MAX
+    OurRequest& r = it->second;
+    if (!r.pended && transport == Transport::Udp && ++r.resends > kMaxResends) fault();
+    // The simple timer over TCP, the long one after a Pending.
+    const Millis least = r.pended ? kLongResendMs : transport == Transport::Tcp ? kTcpResendMs : 1;
+    if (now - r.last < least) fault();
+    r.last = now;
+  }
+  for (U32 id : sink.timeouts) {
+    auto it = model.ours.find(id);
+    if (it == model.ours.end()) fault();  // once, and never once answered
+    // Never before T-MAX from what was last heard, but over UDP at the
+    // disconnection threshold.
+    const OurRequest& r = it->second;
+    const bool threshold = !r.pended && transport == Transport::Udp && r.resends == kMaxResends;
+    if (now - r.heard <= kMaxRepeatSpanMs && !threshold) fault();
+    model.ours.erase(it);
+  }
+  for (const auto& [id, r] : model.ours) {
+    if (now - r.heard > kGiveUpBy) fault();  // a silent peer is given up
+  }
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
   Clock0 clock;
   Sink sink;
-  TxnLayer layer(clock, sink, Limits{kMaxOut, 100, 64});
-  layer.addPeer(kPeer);
-  std::map<U32, TheirRequest> theirs;
-  std::set<U32> ours, answered, timedOut;  // our requests
+  TxnLayer layer(clock, sink, Limits{kMaxOut, 100, kKept});
+  const Transport transport = data[0] & 1 ? Transport::Tcp : Transport::Udp;
+  layer.addPeer(kPeer, transport);
+  Model model;
   auto via = std::make_shared<Via>();
 
-  for (std::size_t i = 0; i + 2 < size; i += 3) {
-    const U8 op = data[i] % 8;
-    const U32 id = data[i + 1] % 12 + 1;
+  for (std::size_t i = 1; i + 2 < size; i += 3) {
+    const U8 op = data[i] % 9;
+    const U32 id = data[i + 1] % 13;
     const U8 arg = data[i + 2];
-    sink.pendings.clear();
+    const Millis now = clock.now_;
+    sink.clear();
     switch (op) {
-      case 0: {  // the peer's request
-        OneTxn in(MGT_TXNREQ, id, 0);
-        const bool before = theirs.count(id) != 0;
-        const TheirRequest was = before ? theirs[id] : TheirRequest{};
-        layer.received(kPeer, via, in.msg);
-        const bool delivered = in.msg.body.u.tl.num.val == 1;
-        if (delivered) {
-          if (before && clock.now_ - was.since < kLongTimerMs) fault();  // executed twice
-          theirs[id] = {TheirRequest::Executing, clock.now_};
-        } else if (before && was.state == TheirRequest::Executing && clock.now_ - was.since < kLongTimerMs &&
-                   sink.pendings.count(id) == 0) {
-          fault();  // a repeat while it runs gets a Pending (until the long timer forgets it)
-        }
+      case 0:
+        theirRequest(layer, sink, model, via, id, now);
         break;
-      }
-      case 1: {  // a reply to ours
+      case 1: {  // a reply to ours: up once, and only to what is outstanding
         OneTxn in(MGT_TXNREPLY, id, 0);
         layer.received(kPeer, via, in.msg);
-        if (in.msg.body.u.tl.num.val == 1) {
-          if (ours.count(id) == 0 || answered.count(id) != 0 || timedOut.count(id) != 0) fault();
-          answered.insert(id);
-        }
+        if ((in.msg.body.u.tl.num.val == 1) != (model.ours.erase(id) == 1)) fault();
         break;
       }
       case 2: {
         OneTxn in(MGT_TXNPEND, id, 0);
         layer.received(kPeer, via, in.msg);
         if (in.msg.body.u.tl.num.val != 0) fault();
+        if (auto it = model.ours.find(id); it != model.ours.end())
+          it->second = {now, now, it->second.resends, true};
         break;
       }
       case 3: {
-        OneTxn in(MGT_TXNRSPACK, id, arg % 2 ? id + arg % 5 : 0);
+        const U32 last = arg % 2 ? id + arg % 5 : 0;
+        OneTxn in(MGT_TXNRSPACK, id, last);
         layer.received(kPeer, via, in.msg);
-        if (in.msg.body.u.tl.num.val != 0) fault();
+        if (in.msg.body.u.tl.num.val != 0 || !sink.quiet()) fault();
+        acked(model, id, last > id ? last : id, now);
         break;
       }
-      case 4: {  // the application answers
+      case 4: {  // the application answers; its send may fail
         MgMgcoTxnReply r{};
         r.transId = {PRSNT_NODEF, id};
+        const TheirRequest* known = model.find(id, now);
         const bool running = layer.executing(kPeer, id);
+        if (running != (known != nullptr && known->state == TheirRequest::Executing)) fault();
         layer.prepareReply(kPeer, r);
-        layer.replySent(kPeer, id, std::make_shared<IdCopy>(id));
-        if (running) theirs[id] = {TheirRequest::Answered, clock.now_};
+        const bool sent = (arg & 2) == 0;
+        layer.replySent(kPeer, id, std::make_shared<IdCopy>(id, false), sent);
+        if (running) model.theirs[id] = {TheirRequest::Answered, now, sent};
         break;
       }
       case 5: {  // our request, with an id of its own or none
         MgMgcoTxnReq r{};
         if (arg % 2) r.transId = {PRSNT_NODEF, id + 100};
-        if (layer.reserveRequest(kPeer, r) != Refusal::None) break;
+        const Refusal refusal = layer.reserveRequest(kPeer, r);
+        if ((refusal == Refusal::TooMany) != (model.outstanding() >= kMaxOut)) fault();
+        if (refusal != Refusal::None) break;
         const U32 mine = r.transId.val;
-        if (ours.count(mine) != 0 && answered.count(mine) == 0 && timedOut.count(mine) == 0) fault();
-        ours.insert(mine);
-        answered.erase(mine);
-        timedOut.erase(mine);
-        layer.requestSent(kPeer, mine, std::make_shared<IdCopy>(mine));
+        if (mine == 0 || !model.ours.emplace(mine, OurRequest{now, now, 0, false}).second) fault();
+        layer.requestSent(kPeer, mine, std::make_shared<IdCopy>(mine, true));
         break;
       }
       case 6:
         clock.now_ += static_cast<Millis>(arg) * 100;
         layer.tick();
+        checkOurs(sink, model, transport, clock.now_);
         break;
       case 7:
         layer.pendingByUser(kPeer, id);
         break;
+      case 8:
+        sink.down = !sink.down;
+        break;
     }
-    for (U32 t : sink.timeouts) {
-      if (answered.count(t) != 0 || !timedOut.insert(t).second) fault();  // once, and never once answered
-    }
-    sink.timeouts.clear();
-    if (layer.outstanding() > kMaxOut) fault();
+    if (op != 6 && !(sink.oursResent.empty() && sink.timeouts.empty())) fault();  // only time resends ours
+    if (layer.outstanding() != model.outstanding()) fault();
   }
   return 0;
 }

@@ -10,11 +10,12 @@ namespace {
 TEST_P(EachEncoding, AControllerThatNeverAnswersGetsResendsThenTheUserIsToldOnce) {
   if (!startController("silent", "udp")) return;
   startGateway("udp", {"--rtt", "20"});
-  ASSERT_TRUE(gateway.until("transaction 1 timed out", kStepMs));
+  // Ten resends with back-off from 20 ms take about 12 s, and one more wait.
+  ASSERT_TRUE(gateway.until("transaction 1 timed out", 30000));
   controller.drain(500);  // any copy still on its way
   int copies = 0;
   for (const std::string& l : controller.lines()) copies += l == "controller: got transaction 1" ? 1 : 0;
-  EXPECT_EQ(copies, 6) << "the first sending and five resends";
+  EXPECT_EQ(copies, 11) << "the first sending and ten resends, past the first suspicion";
   EXPECT_EQ(stopGateway(), 0);
   EXPECT_EQ(gatewaySaid("transaction 1 timed out"), 1);
 }

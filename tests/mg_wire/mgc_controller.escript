@@ -33,6 +33,10 @@
 %%   garbage  (tcp) registers, then opens a connection of its own that
 %%            sends a message without TPKT, then AuditValue on its first
 %%            connection
+%%   lossy    registers, then drives Add, Modify and Subtract from several
+%%            processes at once, with short request timers for a lossy
+%%            path, and says how many transactions were answered and
+%%            whether the terminations the gateway chose leave no gap
 %%   silent   a bare socket that reads and never answers
 %% Exits 77 when megaco is not there.
 -mode(compile).
@@ -46,6 +50,9 @@
 -define(WAIT_MS, 10000).
 %% Beyond the gateway's own time: its start and its leaving service.
 -define(MARGIN_MS, 10000).
+%% The lossy mode: processes, rounds of Add, Modify, Subtract each.
+-define(LOSSY_WORKERS, 8).
+-define(LOSSY_ROUNDS, 10).
 
 main(Args) ->
     case options(Args) of
@@ -206,6 +213,19 @@ drive(slow, _, CH) ->
     add(CH, [{request_timer, #megaco_incr_timer{wait_for = 700, factor = 1, incr = 0, max_retries = 0}},
              {long_request_timer, 10000}]),
     say("controller: Add answered after ~p ms", [erlang:monotonic_time(millisecond) - Started]);
+drive(lossy, _, CH) ->
+    %% Resent every 150 ms, up to 20 times: a datagram lost on the way is
+    %% soon made up for, a gateway that never answers is failed.
+    Options = [{request_timer, #megaco_incr_timer{wait_for = 150, factor = 1, incr = 0, max_retries = 20}}],
+    Main = self(),
+    Workers = [spawn_link(fun() -> Main ! {worker, rounds(CH, Options, ?LOSSY_ROUNDS)} end)
+               || _ <- lists:seq(1, ?LOSSY_WORKERS)],
+    Terms = lists:append([receive {worker, Ts} -> Ts after 60000 -> fail("a worker never finished") end
+                          || _ <- Workers]),
+    %% An Add run twice takes two terminations and answers with one of them.
+    Expected = [term_text(#megaco_term_id{id = chosen(N)}) || N <- lists:seq(1, length(Terms))],
+    say("controller: lossy path: ~p transactions answered, terminations without a gap: ~p",
+        [3 * length(Terms), lists:sort(Terms) =:= lists:sort(Expected)]);
 drive(repeat, _, CH) ->
     repeat(gateway_port(CH));
 drive(junk, _, CH) ->
@@ -216,6 +236,23 @@ drive(garbage, tcp, CH) ->
     ok = gen_tcp:send(S, add_message(77)),
     say("controller: garbage stream ~p", [gen_tcp:recv(S, 0, ?WAIT_MS)]),
     audit_root(CH, "AuditValue answered after the garbage").
+
+%% Rounds of Add, Modify, Subtract; the terminations added.
+rounds(_, _, 0) -> [];
+rounds(CH, Options, K) ->
+    {Ctx, Term} = add(CH, Options),
+    modify(CH, Ctx, Term, Options),
+    subtract(CH, Ctx, Term, Options),
+    [term_text(Term) | rounds(CH, Options, K - 1)].
+
+%% The name of the gateway's nth termination for $, as the encoding has it.
+chosen(N) when is_integer(N) ->
+    case codec() of
+        megaco_pretty_text_encoder -> ["rtp", integer_to_list(N)];
+        megaco_ber_encoder -> [octet(1), octet(N bsr 8), octet(N band 255)]
+    end.
+
+octet(V) -> lists:flatten(io_lib:format("~8.2.0B", [V])).
 
 %% ---- requests through megaco ----
 
@@ -229,9 +266,10 @@ call(CH, What, Actions, Options) ->
 
 %% The command replies to one action of these commands, each read back by
 %% megaco's encoder.
-command_replies(CH, What, Ctx, Commands) ->
+command_replies(CH, What, Ctx, Commands) -> command_replies(CH, What, Ctx, Commands, []).
+command_replies(CH, What, Ctx, Commands, Options) ->
     Reqs = [#'CommandRequest'{command = C} || C <- Commands],
-    case call(CH, What, [#'ActionRequest'{contextId = Ctx, commandRequests = Reqs}], []) of
+    case call(CH, What, [#'ActionRequest'{contextId = Ctx, commandRequests = Reqs}], Options) of
         #'ActionReply'{commandReply = Replies} = Reply when is_list(Replies) ->
             written_back(What, Reply),
             Replies;
@@ -315,12 +353,15 @@ add(CH, Options) ->
         Other -> fail(io_lib:format("Add: a reply it cannot use: ~W", [Other, 10]))
     end.
 
-modify(CH, Ctx, Term) ->
-    Replies = command_replies(CH, "Modify", Ctx, [{modReq, amm(Term, recvOnly)}]),
+modify(CH, Ctx, Term) -> modify(CH, Ctx, Term, []).
+modify(CH, Ctx, Term, Options) ->
+    Replies = command_replies(CH, "Modify", Ctx, [{modReq, amm(Term, recvOnly)}], Options),
     say("controller: Modify answered: ~s", [summary("Modify", modReply, Replies)]).
 
-subtract(CH, Ctx, Term) ->
-    Replies = command_replies(CH, "Subtract", Ctx, [{subtractReq, #'SubtractRequest'{terminationID = [Term]}}]),
+subtract(CH, Ctx, Term) -> subtract(CH, Ctx, Term, []).
+subtract(CH, Ctx, Term, Options) ->
+    Replies = command_replies(CH, "Subtract", Ctx, [{subtractReq, #'SubtractRequest'{terminationID = [Term]}}],
+                              Options),
     say("controller: Subtract answered: ~s", [summary("Subtract", subtractReply, Replies)]).
 
 term_text(#megaco_term_id{id = Levels}) -> lists:flatten(lists:join("/", Levels)).

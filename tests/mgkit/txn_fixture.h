@@ -39,7 +39,7 @@ struct NamedVia : Via {
 inline CopyPtr copy(const std::string& name) { return std::make_shared<NamedCopy>(name); }
 inline ViaPtr via(const std::string& name) { return std::make_shared<NamedVia>(name); }
 
-// One thing the layer did.
+// One thing the layer did (or tried: a send may fail).
 struct Sent {
   std::string what;  // "resend", "pending", "ack", "error", "timeout"
   PeerKey peer = 0;
@@ -51,8 +51,9 @@ struct Sent {
 
 class RecordingSink : public TxnSink {
  public:
-  void resend(PeerKey peer, const Via* v, const WireCopy& c) override {
+  bool resend(PeerKey peer, const Via* v, const WireCopy& c) override {
     log.push_back({"resend", peer, 0, name(v), static_cast<const NamedCopy&>(c).name, 0});
+    return !down;
   }
   void sendOwn(PeerKey peer, const Via* v, const MgMgcoTxn& t) override {
     Sent s{"", peer, 0, name(v), "", 0};
@@ -79,6 +80,7 @@ class RecordingSink : public TxnSink {
 
   std::vector<Sent> take() { return std::exchange(log, {}); }
   std::vector<Sent> log;
+  bool down = false;  // resends fail
 
  private:
   static std::string name(const Via* v) { return v ? static_cast<const NamedVia*>(v)->name : ""; }
@@ -147,12 +149,19 @@ class InMsg {
 
 constexpr PeerKey kPeer = 1;
 constexpr PeerKey kOther = 2;
+constexpr PeerKey kTcpPeer = 3;
 
-class TxnTest : public ::testing::Test {
+// Most outstanding, and replies kept per peer.
+constexpr U32 kMostOutstanding = 8;
+constexpr std::size_t kRepliesKept = 16;
+
+template <class Base>
+class TxnFixture : public Base {
  protected:
-  TxnTest() : layer(clock, sink, Limits{8, 100, 16}) {
-    layer.addPeer(kPeer);
-    layer.addPeer(kOther);
+  TxnFixture() : layer(clock, sink, Limits{kMostOutstanding, 100, kRepliesKept}) {
+    layer.addPeer(kPeer, Transport::Udp);
+    layer.addPeer(kOther, Transport::Udp);
+    layer.addPeer(kTcpPeer, Transport::Tcp);
   }
 
   // Sends one request of ours; its id.
@@ -175,13 +184,14 @@ class TxnTest : public ::testing::Test {
     return m.kept();
   }
 
-  // The application answers the peer's request id; the way it goes back.
-  std::string answer(U32 id, bool* immAck = nullptr, PeerKey peer = kPeer) {
+  // The application answers the peer's request id; the way it goes back
+  // (sent false: the reply could not go).
+  std::string answer(U32 id, bool* immAck = nullptr, PeerKey peer = kPeer, bool sent = true) {
     MgMgcoTxnReply r{};
     r.transId = mgtest::u32(id);
     ViaPtr back = layer.prepareReply(peer, r);
     if (immAck != nullptr) *immAck = r.immAck.pres != 0;
-    layer.replySent(peer, id, copy("reply" + std::to_string(id)));
+    layer.replySent(peer, id, copy("reply" + std::to_string(id)), sent);
     return back ? static_cast<const NamedVia&>(*back).name : "";
   }
 
@@ -197,5 +207,6 @@ class TxnTest : public ::testing::Test {
   RecordingSink sink;
   TxnLayer layer;
 };
+using TxnTest = TxnFixture<::testing::Test>;
 
 }  // namespace txntest

@@ -1,7 +1,7 @@
 // The peer's requests in the transaction layer: each reaches the
-// application once, repeats are answered from the cache or with Pending,
-// acks and the long timer clear the cache, and bad or stray input is
-// dropped.
+// application once, repeats are answered from the cache, with Pending or
+// with the refusal they got, acks and the long timer clear the cache, and
+// bad or stray input is dropped.
 #include "txn_fixture.h"
 
 namespace txntest {
@@ -80,16 +80,8 @@ TEST_F(TxnTest, ASlowApplicationGetsPendingSentForIt) {
   EXPECT_FALSE(immAck) << "a prompt reply asks for nothing";
 }
 
-TEST_F(TxnTest, ARequestNeverAnsweredIsForgottenAfterTheLongTimer) {
-  receive({req(5)});
-  run(kLongTimerMs + kPendingRepeatMs);
-  sink.take();
-  EXPECT_EQ(layer.outstanding(), 0u);
-  EXPECT_EQ(receive({req(5)}), std::vector<U32>{5});
-}
-
-TEST_F(TxnTest, RequestsPastTheBoundAreRefusedWithAnError) {
-  for (U32 id = 1; id <= 8; ++id) receive({req(id)});
+TEST_F(TxnTest, RequestsPastTheBoundAreRefusedWithAnErrorKeptForTheirRepeats) {
+  for (U32 id = 1; id <= kMostOutstanding; ++id) receive({req(id)});
   EXPECT_TRUE(receive({req(9)}).empty());
   auto sent = sink.take();
   ASSERT_EQ(sent.size(), 1u);
@@ -97,18 +89,133 @@ TEST_F(TxnTest, RequestsPastTheBoundAreRefusedWithAnError) {
   EXPECT_EQ(sent[0].id, 9u);
   EXPECT_EQ(sent[0].code, kErrInsufficientResources);
   answer(1);
-  EXPECT_EQ(receive({req(9)}), std::vector<U32>{9}) << "an answer makes room";
+  EXPECT_EQ(receive({req(10)}), std::vector<U32>{10}) << "an answer makes room";
+  EXPECT_TRUE(receive({req(9)}, "b").empty()) << "a refused request stays refused";
+  sent = sink.take();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].code, kErrInsufficientResources) << "one transaction, one answer";
+  EXPECT_EQ(sent[0].via, "b");
 }
 
-TEST_F(TxnTest, TheReplyCacheIsBounded) {
-  for (U32 id = 1; id <= 20; ++id) {
+TEST_F(TxnTest, TheCacheIsBoundedByRefusingNewRequestsNeverByForgetting) {
+  const U32 past = static_cast<U32>(kRepliesKept) + 4;
+  for (U32 id = 1; id <= past; ++id) {
     receive({req(id)});
-    run(1);
     answer(id);
   }
-  EXPECT_EQ(receive({req(1), req(4), req(5), req(20)}), (std::vector<U32>{1, 4}))
-      << "the oldest replies went first";
+  auto sent = sink.take();
+  ASSERT_EQ(sent.size(), 4u) << "the requests past the replies kept";
+  EXPECT_EQ(sent[0].id, kRepliesKept + 1);
+  EXPECT_EQ(sent[0].code, kErrInsufficientResources);
+  for (U32 id = 1; id <= kRepliesKept; ++id) EXPECT_TRUE(receive({req(id)}).empty()) << id;
+  EXPECT_EQ(sink.take().size(), kRepliesKept) << "every reply is still there";
+
+  receive({ack(1, 2)});
+  EXPECT_EQ(receive({req(past + 1), req(past + 2), req(past + 3)}), (std::vector<U32>{past + 1, past + 2}))
+      << "an ack makes room";
+  sink.take();
+
+  // Refusals and acked requests keep only an id; past their bound a
+  // request gets nothing, and its repeat is judged anew.
+  const U32 bound = static_cast<U32>(kRepliesKept * kKeptIdsPerCachedReply);
+  for (U32 id = past + 4; id <= bound; ++id) receive({req(id)});
+  EXPECT_EQ(sink.take().size(), bound - past - 3) << "each refused";
+  const U32 id = bound + 1;
+  Arrivals counts;
+  EXPECT_TRUE(receive({req(id)}, "a", kPeer, &counts).empty());
+  EXPECT_EQ(counts.unanswered, 1u);
+  EXPECT_TRUE(sink.take().empty()) << "no room to keep a refusal: no answer";
+  run(kLongTimerMs);
+  sink.take();
+  EXPECT_EQ(receive({req(id)}), std::vector<U32>{id}) << "once the long timer freed the cache";
 }
+
+// A peer's id never comes up twice within LONG-TIMER of its answer, and
+// every repeat gets that answer, the way the repeat came.
+class OnceTest;
+struct OnceCase {
+  const char* name;
+  U32 id;
+  // Leaves the request id answered, the answer issued at the clock's time.
+  void (OnceTest::*setup)();
+  std::string answer;  // what a repeat gets: "resend" (of "reply<id>"), "error"
+  U16 code;
+};
+void PrintTo(const OnceCase& c, std::ostream* os) { *os << c.name; }
+
+class OnceTest : public TxnFixture<::testing::TestWithParam<OnceCase>> {
+ public:
+  void repliesPastTheCache() {
+    first();
+    answer(kId);
+    for (U32 other = 100; other < 100 + kRepliesKept + 4; ++other) {
+      receive({req(other)});
+      answer(other);
+    }
+  }
+  void refusedWhenFull() {
+    for (U32 other = 100; other < 100 + kMostOutstanding; ++other) receive({req(other)});
+    EXPECT_TRUE(receive({req(kId)}).empty());
+    for (U32 other = 100; other < 100 + kMostOutstanding; ++other) answer(other);
+  }
+  void replyNotSent() {
+    first();
+    answer(kId, nullptr, kPeer, false);
+    run(1000);
+    sink.down = true;
+    EXPECT_TRUE(receive({req(kId)}, "b").empty()) << "its send fails too";
+    sink.down = false;
+    run(kLongTimerMs - 2000);
+    EXPECT_TRUE(receive({req(kId)}, "c").empty()) << "the first time it goes out";
+  }
+  void slowerThanLongTimer() {
+    first();
+    run(kLongTimerMs + kPendingRepeatMs);
+    EXPECT_TRUE(receive({req(kId)}, "b").empty()) << "still executing";
+    bool immAck = false;
+    answer(kId, &immAck);
+    EXPECT_TRUE(immAck) << "the final reply after Pendings asks for its ack";
+  }
+  void reservedId() {}
+
+  static constexpr U32 kId = 5;
+
+ private:
+  void first() { ASSERT_EQ(receive({req(kId)}), std::vector<U32>{kId}); }
+};
+
+TEST_P(OnceTest, APeersIdNeverComesUpTwiceWithinTheLongTimer) {
+  const OnceCase& c = GetParam();
+  (this->*c.setup)();
+  sink.take();
+  for (Millis wait : {Millis{0}, kLongTimerMs - 1}) {
+    SCOPED_TRACE(wait);
+    run(wait);
+    EXPECT_TRUE(receive({req(c.id)}, "r").empty()) << "not executed";
+    std::vector<Sent> answers;
+    for (const Sent& s : sink.take()) {
+      if (s.via == "r") answers.push_back(s);
+    }
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].what, c.answer);
+    if (c.answer == "resend") {
+      EXPECT_EQ(answers[0].copy, "reply" + std::to_string(c.id));
+    } else {
+      EXPECT_EQ(answers[0].id, c.id);
+      EXPECT_EQ(answers[0].code, c.code);
+    }
+  }
+}
+
+const OnceCase kOnceCases[] = {
+    {"RepliesPastTheCachesSize", OnceTest::kId, &OnceTest::repliesPastTheCache, "resend", 0},
+    {"RefusedWith510", OnceTest::kId, &OnceTest::refusedWhenFull, "error", kErrInsufficientResources},
+    {"ReplySendFailed", OnceTest::kId, &OnceTest::replyNotSent, "resend", 0},
+    {"ApplicationSlowerThanTheLongTimer", OnceTest::kId, &OnceTest::slowerThanLongTimer, "resend", 0},
+    {"IdZero", 0, &OnceTest::reservedId, "error", kErrTransactionSyntax},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, OnceTest, ::testing::ValuesIn(kOnceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TxnTest, PeersAreApart) {
   receive({req(3)}, "a", kPeer);

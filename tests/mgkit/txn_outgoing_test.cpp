@@ -1,5 +1,6 @@
-// Our requests in the transaction layer: ids counted per peer, resends with
-// back-off, one time-out, Pending and the long timer, replies once, acks.
+// Our requests in the transaction layer: ids counted per peer, resends
+// (with back-off over UDP, on a simple timer over TCP), one time-out,
+// Pending and the long interval, replies once, acks.
 #include "txn_fixture.h"
 
 namespace txntest {
@@ -16,10 +17,27 @@ TEST_F(TxnTest, IdsAreCountedPerPeerAndSkipWhatTheApplicationChose) {
   EXPECT_EQ(refusal, Refusal::IdInUse) << "an outstanding id is not sent twice";
 }
 
-TEST_F(TxnTest, ResentWithBackOffThenTimedOutOnce) {
-  const U32 id = sendRequest();
+// A silent peer: the copies of our request and when it is given up, over
+// UDP with a short and a long round trip, and over TCP.
+struct SilentCase {
+  const char* name;
+  Transport transport;
+  Millis initRtt;
+  std::size_t minResends, maxResends;
+  Millis minGiveUp, maxGiveUp;  // after the first sending
+};
+void PrintTo(const SilentCase& c, std::ostream* os) { *os << c.name; }
+
+class SilentPeer : public TxnFixture<::testing::TestWithParam<SilentCase>> {};
+
+TEST_P(SilentPeer, IsSentCopiesThenGivenUpOnce) {
+  const SilentCase& c = GetParam();
+  constexpr PeerKey kSilent = 9;
+  layer.setLimits(Limits{kMostOutstanding, c.initRtt, kRepliesKept});
+  layer.addPeer(kSilent, c.transport);
+  const U32 id = sendRequest(kSilent);
   std::vector<Millis> resentAt;
-  int timeouts = 0;
+  Millis gaveUp = 0;
   for (Millis t = 1; t <= 3 * kLongTimerMs; ++t) {
     clock.advance(1);
     layer.tick();
@@ -31,36 +49,84 @@ TEST_F(TxnTest, ResentWithBackOffThenTimedOutOnce) {
       }
       if (s.what == "timeout") {
         EXPECT_EQ(s.id, id);
-        ++timeouts;
+        EXPECT_EQ(gaveUp, 0) << "the application hears it once";
+        gaveUp = t;
       }
     }
   }
-  ASSERT_EQ(resentAt.size(), static_cast<std::size_t>(kMaxResends));
-  EXPECT_EQ(resentAt[0], 100) << "the first resend after the initial round trip";
-  Millis delay = 100;
+  EXPECT_GE(resentAt.size(), c.minResends);
+  EXPECT_LE(resentAt.size(), c.maxResends);
+  ASSERT_FALSE(resentAt.empty());
+  EXPECT_LE(resentAt.back(), kMaxRepeatSpanMs) << "no copy after T-MAX";
+  EXPECT_GE(gaveUp, c.minGiveUp);
+  EXPECT_LE(gaveUp, c.maxGiveUp);
+  EXPECT_EQ(layer.outstanding(), 0u);
+  if (c.transport == Transport::Tcp) {
+    for (std::size_t i = 0; i < resentAt.size(); ++i) EXPECT_EQ(resentAt[i], kTcpResendMs * Millis(i + 1));
+    return;
+  }
+  // Over UDP the wait doubles from the round trip (within half of it, at
+  // most 4 s).
+  EXPECT_EQ(resentAt[0], c.initRtt) << "the first resend after the initial round trip";
+  Millis delay = c.initRtt;
   for (std::size_t i = 1; i < resentAt.size(); ++i) {
     delay = std::min<Millis>(delay * 2, 2 * kMaxResendIntervalMs);
     const Millis gap = resentAt[i] - resentAt[i - 1];
     EXPECT_GE(gap, delay / 2) << "resend " << i;
     EXPECT_LE(gap, std::min(delay, kMaxResendIntervalMs)) << "resend " << i;
   }
-  EXPECT_EQ(timeouts, 1) << "the application hears it once";
-  EXPECT_EQ(layer.outstanding(), 0u);
 }
 
-TEST_F(TxnTest, PendingSwitchesToTheLongTimer) {
-  const U32 id = sendRequest();
-  run(50);
-  EXPECT_TRUE(receive({pend(id)}).empty()) << "a Pending is the layer's";
-  run(kLongTimerMs - 1);
-  EXPECT_TRUE(sink.take().empty()) << "no resend while the peer works on it";
-  receive({pend(id)});
-  run(kLongTimerMs - 1);
-  EXPECT_TRUE(sink.take().empty()) << "each Pending restarts the wait";
-  run(1);
-  auto sent = sink.take();
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].what, "timeout");
+const SilentCase kSilentCases[] = {
+    // Ten resends (about 20 s at most), then one wait more.
+    {"UdpShortRoundTrip", Transport::Udp, 100, kMaxResends, kMaxResends, 12000, kMaxRepeatSpanMs},
+    // T-MAX comes before the tenth resend.
+    {"UdpLongRoundTrip", Transport::Udp, 3000, 6, kMaxResends - 1, kMaxRepeatSpanMs, kLongTimerMs + 4000},
+    {"Tcp", Transport::Tcp, 100, 2, 2, 3 * kTcpResendMs, 3 * kTcpResendMs},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, SilentPeer, ::testing::ValuesIn(kSilentCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TxnTest, APeerThatKeepsSendingPendingIsNeverGivenUp) {
+  for (PeerKey peer : {kPeer, kTcpPeer}) {
+    SCOPED_TRACE(peer);
+    const U32 id = sendRequest(peer);
+    run(50);
+    for (int second = 0; second < 60; ++second) {
+      EXPECT_TRUE(receive({pend(id)}, "a", peer).empty()) << "a Pending is the layer's";
+      run(1000);
+    }
+    EXPECT_TRUE(sink.take().empty()) << "neither resent nor given up";
+    run(kLongResendMs - 1000);
+    auto sent = sink.take();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].what, "resend") << "from its last Pending, long past the first sending";
+    EXPECT_EQ(receive({reply(id)}, "a", peer), std::vector<U32>{id});
+    EXPECT_EQ(sink.take().size(), 1u) << "the reply after Pendings is acked";
+  }
+}
+
+TEST_F(TxnTest, AfterAPendingAndSilenceTheRequestIsResentAtTheLongInterval) {
+  for (PeerKey peer : {kPeer, kTcpPeer}) {
+    SCOPED_TRACE(peer);
+    const U32 id = sendRequest(peer);
+    run(50);
+    sink.take();
+    receive({pend(id)}, "a", peer);
+    run(kLongResendMs - 1);
+    EXPECT_TRUE(sink.take().empty());
+    run(1);
+    auto sent = sink.take();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].what, "resend") << "a lost reply is asked for again";
+    EXPECT_EQ(sent[0].via, "");
+    run(kLongTimerMs - kLongResendMs - 1);
+    EXPECT_TRUE(sink.take().empty());
+    run(1);
+    sent = sink.take();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].what, "timeout") << "nothing more from the peer by T-MAX after its Pending";
+  }
 }
 
 TEST_F(TxnTest, TheReplyGoesUpOnceAndIsAckedWhenAsked) {

@@ -1,6 +1,7 @@
 // The wire over TCP: a connection to the peer for our first request, its
-// requests and replies as TPKT frames on it, connections of no peer
-// refused, and a garbage stream that ends its own connection only.
+// requests and replies as TPKT frames on it, a reply kept when its
+// connection is gone, connections of no peer refused, a garbage stream
+// that ends its own connection only, and a refused connection logged.
 #include <unistd.h>
 
 #include <algorithm>
@@ -69,6 +70,31 @@ TEST_F(WireTest, ARefusedConnectionIsLoggedWithTheReasonTheSystemGave) {
     ::usleep(10000);
   }
   EXPECT_NE(std::find(lines.begin(), lines.end(), said), lines.end()) << ::testing::PrintToString(lines);
+}
+
+// The reply finds the request's connection gone: it is kept, and the
+// repeat on the peer's new connection gets it; the request runs once.
+TEST_F(WireTest, AReplyWhoseConnectionIsGoneGoesToTheRepeat) {
+  start({true});
+  auto first = std::make_unique<Socket>(AF_INET, SOCK_STREAM, "127.0.0.1");
+  ASSERT_TRUE(first->connectTo("127.0.0.1", serverPort));
+  ASSERT_TRUE(first->write(socktest::tpkt(from("T 5\n"))));
+  EXPECT_EQ(upCalls(2)[1].transId, 5u);
+  first.reset();
+  EXPECT_EQ(upCalls(3)[2].status, MGT_STA_PEER_DOWN) << "the layer saw it go";
+
+  EXPECT_EQ(userSends("MEGACO/1 [127.0.0.1]:3000\nP 5\n"), ROK) << "taken, though it could not go";
+  Socket second(AF_INET, SOCK_STREAM, "127.0.0.1");
+  ASSERT_TRUE(second.connectTo("127.0.0.1", serverPort));
+  ASSERT_TRUE(second.write(socktest::tpkt(from("T 5\n"))));
+  EXPECT_EQ(body(second.readFrame()), "P 5\n") << "the reply, not a Pending";
+  auto calls = upCalls(4);
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls[3].status, MGT_STA_PEER_UP);
+  ASSERT_TRUE(second.write(socktest::tpkt(from("T 6\n"))));
+  calls = upCalls(5);
+  ASSERT_EQ(calls.size(), 5u);
+  EXPECT_EQ(calls[4].transId, 6u) << "T 5 did not come up again";
 }
 
 TEST_F(WireTest, AFrameThatDoesNotDecodeIsAnsweredOnItsConnection) {

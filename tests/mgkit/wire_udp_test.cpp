@@ -86,10 +86,12 @@ TEST_F(WireTest, AnUnansweredRequestIsGivenUpAndTheUserToldOnce) {
   start();
   ASSERT_EQ(userSends("MEGACO/1 [127.0.0.1]:3000\nT 0\n"), ROK);
   int copies = 0;
-  // One tick a step: each resends at most once.
-  for (int step = 0; step < 2 * txn::kMaxResends; ++step) {
+  // One tick a step: each resends at most once, and the steps are short
+  // enough for every resend to come before T-MAX.
+  constexpr txn::Millis kStepMs = 1000;
+  for (txn::Millis t = 0; t <= txn::kLongTimerMs; t += kStepMs) {
     while (peerGets(copies == 0 ? socktest::kArrivesMs : 10)) ++copies;
-    advance(txn::kMaxResendIntervalMs);
+    advance(kStepMs);
   }
   EXPECT_EQ(copies, 1 + txn::kMaxResends);
   auto calls = upCalls(1);

@@ -13,6 +13,12 @@ namespace mgkit::txn {
 namespace {
 
 constexpr const char* kNoRoomText = "Insufficient resources";
+constexpr const char* kReservedIdText = "Transaction id 0 is reserved";
+
+void refuse(TxnSink& sink, PeerKey key, const Via* via, U32 id) {
+  ErrorReplyTxn refusal(id, kErrInsufficientResources, kNoRoomText);
+  sink.sendOwn(key, via, refusal.txn);
+}
 
 }  // namespace
 
@@ -32,7 +38,7 @@ Arrivals TxnLayer::received(PeerKey key, const ViaPtr& via, MgMgcoMsg& msg) {
     bool keep = false;
     switch (t->type.val) {
       case MGT_TXNREQ:
-        keep = t->u.req.transId.pres && request(key, *peer, via, t->u.req.transId.val);
+        keep = t->u.req.transId.pres && request(key, *peer, via, t->u.req.transId.val, counts);
         break;
       case MGT_TXNREPLY:
         keep = t->u.reply.transId.pres && reply(key, *peer, via.get(), t->u.reply, counts);
@@ -52,39 +58,74 @@ Arrivals TxnLayer::received(PeerKey key, const ViaPtr& via, MgMgcoMsg& msg) {
   return counts;
 }
 
-bool TxnLayer::request(PeerKey key, Peer& peer, const ViaPtr& via, U32 id) {
+bool TxnLayer::request(PeerKey key, Peer& peer, const ViaPtr& via, U32 id, Arrivals& counts) {
+  if (id == 0) {
+    // H.248.1 8.1.1: id 0 stands for a missing one; the error goes back
+    // under it, and nothing runs.
+    ErrorReplyTxn error(0, kErrTransactionSyntax, kReservedIdText);
+    sink_.sendOwn(key, via.get(), error.txn);
+    return false;
+  }
   auto it = peer.incoming.find(id);
   if (it != peer.incoming.end()) {
-    Incoming& in = it->second;
-    // A repeat is answered back the way it came.
-    if (in.state == InState::Executing) {
-      PendingTxn pend(id);
-      ++in.pendingsSent;
-      sink_.sendOwn(key, via.get(), pend.txn);
-    } else if (in.state == InState::Replied) {
-      sink_.resend(key, via.get(), *in.reply);
-    }
-    return false;  // an acked id is a stray copy: nothing to say
+    repeated(key, via, id, it->second);
+    return false;
   }
-  if (outstanding() >= limits_.maxOutstanding) {
-    ErrorReplyTxn refusal(id, kErrInsufficientResources, kNoRoomText);
-    sink_.sendOwn(key, via.get(), refusal.txn);
+  // D.1.1: what is answered is never forgotten before LONG-TIMER, so the
+  // cache is bounded by refusing what is new. A refusal is kept like any
+  // reply; without room even for that, a request gets no answer and its
+  // repeat is judged anew.
+  if (peer.incoming.size() >= limits_.maxCachedReplies * kKeptIdsPerCachedReply) {
+    ++counts.unanswered;
     return false;
   }
   Incoming& in = peer.incoming[id];
-  in.since = clock_.now();
+  const Millis now = clock_.now();
+  if (outstanding() >= limits_.maxOutstanding || peer.replying >= limits_.maxCachedReplies) {
+    in.state = InState::Refused;
+    arm(key, Kind::In, id, &in.due, now + kLongTimerMs);
+    refuse(sink_, key, via.get(), id);
+    return false;
+  }
   in.via = via;
+  ++peer.replying;
   ++executingCount_;
-  arm(key, Kind::In, id, &in.due, in.since + kProvisionalResponseMs);
+  arm(key, Kind::In, id, &in.due, now + kProvisionalResponseMs);
   return true;
+}
+
+// A repeat is answered back the way it came (H.248.1 D.1.1, D.1.4).
+void TxnLayer::repeated(PeerKey key, const ViaPtr& via, U32 id, Incoming& in) {
+  switch (in.state) {
+    case InState::Executing: {
+      PendingTxn pend(id);
+      ++in.pendingsSent;
+      sink_.sendOwn(key, via.get(), pend.txn);
+      break;
+    }
+    case InState::Replied:
+      // A reply that never went out is kept LONG-TIMER from its first
+      // sending.
+      if (sink_.resend(key, via.get(), *in.reply) && !in.sent) {
+        in.sent = true;
+        arm(key, Kind::In, id, &in.due, clock_.now() + kLongTimerMs);
+      }
+      break;
+    case InState::Refused:
+      refuse(sink_, key, via.get(), id);
+      break;
+    case InState::Acked:
+      break;  // a stray copy: nothing to say (D.1.2.2)
+  }
 }
 
 bool TxnLayer::reply(PeerKey key, Peer& peer, const Via* via, const MgMgcoTxnReply& r, Arrivals& counts) {
   const U32 id = r.transId.val;
   auto it = peer.outgoing.find(id);
   const bool ours = it != peer.outgoing.end();
-  // A final reply after a Pending is confirmed at once, as one that asks.
-  if (r.immAck.pres || (ours && it->second.pendings > 0)) {
+  // D.1.4: a final reply after a Pending is confirmed at once, as one
+  // that asks.
+  if (r.immAck.pres || (ours && it->second.pended)) {
     AckTxn ack(id);
     sink_.sendOwn(key, via, ack.txn);
   }
@@ -93,7 +134,7 @@ bool TxnLayer::reply(PeerKey key, Peer& peer, const Via* via, const MgMgcoTxnRep
     return false;
   }
   Outgoing& out = it->second;
-  if (out.resends == 0 && out.pendings == 0) peer.rtt.sample(clock_.now() - out.sentAt);
+  if (out.resends == 0 && !out.pended) peer.rtt.sample(clock_.now() - out.sentAt);
   disarm(key, Kind::Out, id, out.due);
   peer.outgoing.erase(it);
   --outgoingCount_;
@@ -108,11 +149,12 @@ void TxnLayer::pending(PeerKey key, Peer& peer, U32 id, Arrivals& counts) {
     return;
   }
   Outgoing& out = it->second;
-  ++out.pendings;
-  // The peer works on it: no more resends; past the limit it is given up
-  // at once.
-  const Millis wait = out.pendings > kMaxPendingsReceived ? 0 : kLongTimerMs;
-  arm(key, Kind::Out, id, &out.due, clock_.now() + wait);
+  // D.1.4: the peer works on it; resent at the long interval from now on,
+  // so that a lost reply is asked for again. A peer that keeps sending
+  // Pending is never given up.
+  out.pended = true;
+  out.heard = clock_.now();
+  arm(key, Kind::Out, id, &out.due, out.heard + kLongResendMs);
 }
 
 void TxnLayer::acked(Peer& peer, const MgMgcoTxnRspAck& acks) {
@@ -125,9 +167,10 @@ void TxnLayer::acked(Peer& peer, const MgMgcoTxnRspAck& acks) {
     const U32 last = a->last.pres ? std::max(a->last.val, first) : first;
     // Walks the cache, not the range: a range from the wire may be huge.
     for (auto it = peer.incoming.lower_bound(first); it != peer.incoming.end() && it->first <= last; ++it) {
-      if (it->second.state != InState::Replied) continue;
-      it->second.state = InState::Acked;  // its id stays to drop stray copies
-      it->second.reply.reset();
+      Incoming& in = it->second;
+      // D.1.1: the id stays LONG-TIMER from the reply to drop stray copies.
+      if (in.state == InState::Replied) stopReplying(peer, in, InState::Acked);
+      if (in.state == InState::Refused) in.state = InState::Acked;
     }
   }
 }
@@ -151,53 +194,46 @@ ViaPtr TxnLayer::pendingByUser(PeerKey key, U32 id) {
   return it->second.via;
 }
 
-void TxnLayer::replySent(PeerKey key, U32 id, CopyPtr copy) {
+void TxnLayer::replySent(PeerKey key, U32 id, CopyPtr copy, bool sent) {
   Peer* peer = find(key);
   if (peer == nullptr) return;
   auto it = peer->incoming.find(id);
   if (it == peer->incoming.end() || it->second.state != InState::Executing) return;
   Incoming& in = it->second;
+  // D.1.1: kept LONG-TIMER, for a repeat to get it, even one that comes
+  // another way because this one failed.
   in.state = InState::Replied;
   in.reply = std::move(copy);
+  in.sent = sent;
   --executingCount_;
   arm(key, Kind::In, id, &in.due, clock_.now() + kLongTimerMs);
-  cached_.insert({in.due, key, id});
-  evictCached();
 }
 
-void TxnLayer::evictCached() {
-  while (cached_.size() > limits_.maxCachedReplies && !cached_.empty()) {
-    auto [due, key, id] = *cached_.begin();
-    Peer* peer = find(key);
-    if (peer == nullptr || peer->incoming.count(id) == 0) {
-      cached_.erase(cached_.begin());
-      continue;
-    }
-    dropIncoming(key, *peer, peer->incoming.find(id));  // the oldest reply goes first
-  }
+void TxnLayer::stopReplying(Peer& peer, Incoming& in, InState next) {
+  if (in.state == InState::Executing) --executingCount_;
+  --peer.replying;
+  in.state = next;
+  in.reply.reset();
 }
 
 void TxnLayer::expireIncoming(PeerKey key, Peer& peer, U32 id, Incoming& in) {
-  const Millis now = clock_.now();
-  if (in.state == InState::Executing && now - in.since < kLongTimerMs) {
+  if (in.state == InState::Executing) {
+    // D.1.4: however long the application takes, its request stays, with a
+    // Pending now and then, until its reply is sent.
     PendingTxn pend(id);
     ++in.pendingsSent;
-    arm(key, Kind::In, id, &in.due, now + kPendingRepeatMs);
+    arm(key, Kind::In, id, &in.due, clock_.now() + kPendingRepeatMs);
     sink_.sendOwn(key, in.via.get(), pend.txn);
     return;
   }
-  // A reply kept the long timer, or a request the application never
-  // answered: forgotten.
+  // A reply, refusal or acked id kept LONG-TIMER: forgotten.
   dropIncoming(key, peer, peer.incoming.find(id));
 }
 
 void TxnLayer::dropIncoming(PeerKey key, Peer& peer, std::map<U32, Incoming>::iterator it) {
   Incoming& in = it->second;
   disarm(key, Kind::In, it->first, in.due);
-  if (in.state == InState::Executing)
-    --executingCount_;
-  else
-    cached_.erase({in.due, key, it->first});
+  if (in.state == InState::Executing || in.state == InState::Replied) stopReplying(peer, in, InState::Acked);
   peer.incoming.erase(it);
 }
 

@@ -20,7 +20,10 @@ TxnLayer::TxnLayer(const Clock& clock, TxnSink& sink, Limits limits, U32 seed)
 
 void TxnLayer::setLimits(const Limits& limits) { limits_ = limits; }
 
-void TxnLayer::addPeer(PeerKey key) { peers_.try_emplace(key, limits_.initRtt); }
+void TxnLayer::addPeer(PeerKey key, Transport transport) {
+  auto [it, fresh] = peers_.try_emplace(key, transport, limits_.initRtt);
+  if (!fresh) it->second.transport = transport;
+}
 
 void TxnLayer::removePeer(PeerKey key) {
   Peer* peer = find(key);
@@ -34,7 +37,6 @@ void TxnLayer::removePeer(PeerKey key) {
 void TxnLayer::clear() {
   peers_.clear();
   timers_.clear();
-  cached_.clear();
   outgoingCount_ = 0;
   executingCount_ = 0;
 }
@@ -80,22 +82,37 @@ void TxnLayer::requestSent(PeerKey key, U32 id, CopyPtr copy) {
   Outgoing& out = it->second;
   out.copy = std::move(copy);
   out.sentAt = clock_.now();
+  out.heard = out.sentAt;
   out.delay = peer->rtt.average();
   out.resends = 0;
-  out.pendings = 0;
-  arm(key, Kind::Out, id, &out.due, out.sentAt + peer->rtt.firstInterval());
+  out.pended = false;
+  const Millis first = peer->transport == Transport::Tcp ? kTcpResendMs : peer->rtt.firstInterval();
+  arm(key, Kind::Out, id, &out.due, out.sentAt + first);
+}
+
+// H.248.1 D.1.3 and D.1.5 over UDP: a back-off doubled at each resend, to
+// the disconnection threshold; D.2.3 over TCP: a simple timer; D.1.4 and
+// D.2.4 after a Pending: the long timer.
+Millis TxnLayer::resendInterval(const Peer& peer, Outgoing& out) {
+  if (out.pended) return kLongResendMs;
+  if (peer.transport == Transport::Tcp) return kTcpResendMs;
+  out.delay *= 2;
+  return peer.rtt.nextInterval(out.delay, spread_.next());
 }
 
 void TxnLayer::expireOutgoing(PeerKey key, Peer& peer, U32 id, Outgoing& out) {
   const Millis now = clock_.now();
-  if (out.pendings == 0 && out.resends < kMaxResends) {
+  // D.1.5: no repeat later than T-MAX after the first sending, or after
+  // the peer's last Pending (its reply, when lost, is kept from then on).
+  const bool inTime = now - out.heard <= kMaxRepeatSpanMs;
+  const bool counted = out.pended || peer.transport == Transport::Tcp || out.resends < kMaxResends;
+  if (inTime && counted) {
     ++out.resends;
-    out.delay *= 2;
-    arm(key, Kind::Out, id, &out.due, now + peer.rtt.nextInterval(out.delay, spread_.next()));
+    arm(key, Kind::Out, id, &out.due, now + resendInterval(peer, out));
     sink_.resend(key, nullptr, *out.copy);
     return;
   }
-  // Resent to the limit, or the long wait after a Pending ran out.
+  // Resent to the limit, or nothing heard for it by T-MAX: the peer is gone.
   disarm(key, Kind::Out, id, out.due);
   peer.outgoing.erase(id);
   --outgoingCount_;

@@ -1,10 +1,11 @@
-// The H.248 transaction layer (H.248.1 section 8, Annex D.1): ids of our
+// The H.248 transaction layer (H.248.1 section 8, Annex D): ids of our
 // requests, their resends and time-outs, Pending both ways, acks, and the
 // cache of replies that answers a repeated request without executing it
-// twice. It reads and writes records only; the bytes it may send again are
-// the engine's (WireCopy), the way back to a sender too (Via). Time comes
-// from the clock it is given; nothing happens but in its calls. Not
-// thread-safe: its owner serialises the calls.
+// twice: a peer's request runs at most once. It reads and writes records
+// only; the bytes it may send again are the engine's (WireCopy), the way
+// back to a sender too (Via). Time comes from the clock it is given;
+// nothing happens but in its calls. Not thread-safe: its owner serialises
+// the calls.
 #pragma once
 
 #include <map>
@@ -39,8 +40,9 @@ using CopyPtr = std::shared_ptr<const WireCopy>;
 class TxnSink {
  public:
   virtual ~TxnSink() = default;
-  // Sends copy again, back the way via names, or to the peer when via is null.
-  virtual void resend(PeerKey peer, const Via* via, const WireCopy& copy) = 0;
+  // Sends copy again, back the way via names, or to the peer when via is
+  // null; false when it could not go.
+  virtual bool resend(PeerKey peer, const Via* via, const WireCopy& copy) = 0;
   // Sends a transaction of the layer's own making: Pending,
   // TransactionResponseAck or an error reply.
   virtual void sendOwn(PeerKey peer, const Via* via, const MgMgcoTxn& txn) = 0;
@@ -48,19 +50,29 @@ class TxnSink {
   virtual void timedOut(PeerKey peer, U32 transId) = 0;
 };
 
+// How a peer is reached: it sets the resend schedule of our requests.
+enum class Transport : U8 { Udp, Tcp };
+
 struct Limits {
   U32 maxOutstanding = 0;            // our requests awaiting replies and the peers' executing
   Millis initRtt = kDefaultInitRttMs;
-  std::size_t maxCachedReplies = 0;  // replies and acked ids kept for repeats
+  // Each peer's requests executing or answered with a reply kept for
+  // repeats: past it the peer's new requests are refused (510).
+  std::size_t maxCachedReplies = 0;
 };
 
 // Cached replies per outstanding transaction allowed: replies stay up to
 // the long timer, outstanding ones only for their round trip.
 inline constexpr std::size_t kCachedRepliesPerOutstanding = 16;
+// Ids a peer's requests keep for repeats (refused or acked, whose replies
+// are not kept) per reply kept: past it a new request gets no answer.
+inline constexpr std::size_t kKeptIdsPerCachedReply = 4;
 // Items of one TransactionResponseAck looked at; more are ignored.
 inline constexpr U16 kMaxAckItems = 256;
 // Error code of an incoming request refused for lack of room.
 inline constexpr U16 kErrInsufficientResources = 510;
+// Error code of a request with id 0, which is not executed.
+inline constexpr U16 kErrTransactionSyntax = 403;
 
 enum class Refusal { None, TooMany, IdInUse };
 
@@ -68,6 +80,7 @@ enum class Refusal { None, TooMany, IdInUse };
 struct Arrivals {
   U32 replies = 0;       // replies left for the application
   U32 strayReplies = 0;  // replies and Pendings to nothing outstanding
+  U32 unanswered = 0;    // requests dropped: no room even to refuse them
 };
 
 struct PeerFigures {
@@ -81,7 +94,8 @@ class TxnLayer {
   TxnLayer(const Clock& clock, TxnSink& sink, Limits limits, U32 seed = 1);
 
   void setLimits(const Limits& limits);
-  void addPeer(PeerKey peer);
+  // Adds the peer, or sets how a known one is reached.
+  void addPeer(PeerKey peer, Transport transport);
   // Forgets the peer's transactions; nobody is told.
   void removePeer(PeerKey peer);
   void clear();
@@ -99,8 +113,9 @@ class TxnLayer {
   // Asks for an ack when the layer sent Pending for it; gives the way the
   // request came (null: the peer's address).
   ViaPtr prepareReply(PeerKey peer, MgMgcoTxnReply& reply);
-  // The reply went out as copy: kept for repeats of the request.
-  void replySent(PeerKey peer, U32 transId, CopyPtr copy);
+  // The reply was made as copy and sent, or not when sent is false: kept
+  // for repeats of the request either way.
+  void replySent(PeerKey peer, U32 transId, CopyPtr copy, bool sent = true);
   // The application sends a Pending itself: its reply asks for an ack
   // then too. Gives the way the request came, as prepareReply does.
   ViaPtr pendingByUser(PeerKey peer, U32 transId);
@@ -121,26 +136,31 @@ class TxnLayer {
   struct Outgoing {
     CopyPtr copy;
     Millis sentAt = 0;
+    Millis heard = 0;  // sentAt, or the peer's last Pending: repeats stop T-MAX after it
     Millis due = 0;
     Millis delay = 0;  // this request's average delay, doubled at each resend
     int resends = 0;
-    int pendings = 0;  // Pendings received: waiting on the long timer
+    bool pended = false;  // the peer sent Pending: resent at the long interval
   };
-  enum class InState : U8 { Executing, Replied, Acked };
+  // Refused: answered with 510 by the layer. Acked: the reply is gone, the
+  // id stays to drop stray copies.
+  enum class InState : U8 { Executing, Replied, Refused, Acked };
   struct Incoming {
     InState state = InState::Executing;
-    Millis since = 0;
     Millis due = 0;
     ViaPtr via;
     CopyPtr reply;
     int pendingsSent = 0;
+    bool sent = false;  // the reply went out at least once
   };
   struct Peer {
     U32 nextId = 1;
+    Transport transport;
     RttEstimator rtt;
     std::map<U32, Outgoing> outgoing;
     std::map<U32, Incoming> incoming;
-    explicit Peer(Millis initRtt) : rtt(initRtt) {}
+    std::size_t replying = 0;  // incoming executing or replied: the replies kept, or to keep
+    Peer(Transport t, Millis initRtt) : transport(t), rtt(initRtt) {}
   };
   enum class Kind : U8 { Out, In };
   using TimerKey = std::tuple<Millis, PeerKey, Kind, U32>;
@@ -150,12 +170,15 @@ class TxnLayer {
   void arm(PeerKey peer, Kind kind, U32 id, Millis* due, Millis when);
   void disarm(PeerKey peer, Kind kind, U32 id, Millis due);
   void expireOutgoing(PeerKey key, Peer& peer, U32 id, Outgoing& out);
+  Millis resendInterval(const Peer& peer, Outgoing& out);
   void expireIncoming(PeerKey key, Peer& peer, U32 id, Incoming& in);
   void dropIncoming(PeerKey key, Peer& peer, std::map<U32, Incoming>::iterator it);
-  void evictCached();
+  // Leaves the state with a reply kept or to keep.
+  void stopReplying(Peer& peer, Incoming& in, InState next);
 
   // Handlers of received transactions: true keeps it for the application.
-  bool request(PeerKey key, Peer& peer, const ViaPtr& via, U32 id);
+  bool request(PeerKey key, Peer& peer, const ViaPtr& via, U32 id, Arrivals& counts);
+  void repeated(PeerKey key, const ViaPtr& via, U32 id, Incoming& in);
   bool reply(PeerKey key, Peer& peer, const Via* via, const MgMgcoTxnReply& r, Arrivals& counts);
   void pending(PeerKey key, Peer& peer, U32 id, Arrivals& counts);
   void acked(Peer& peer, const MgMgcoTxnRspAck& acks);
@@ -166,8 +189,6 @@ class TxnLayer {
   Spread spread_;
   std::map<PeerKey, Peer> peers_;
   std::set<TimerKey> timers_;
-  // Cached replies and acked ids in the order they were kept, for the bound.
-  std::set<std::tuple<Millis, PeerKey, U32>> cached_;
   U32 outgoingCount_ = 0;
   U32 executingCount_ = 0;
 };

@@ -1,6 +1,7 @@
-// The transaction layer's timers (H.248.1 Annex D.1): the long timer of
-// the reply cache, the resend back-off from the round-trip estimate, and
-// the Pending the layer sends for a slow application.
+// The transaction layer's timers (H.248.1 Annex D): the long timer of the
+// reply cache, the resends of our requests (a back-off from the round-trip
+// estimate over UDP, a simple timer over TCP, a long one after a Pending),
+// and the Pending the layer sends for a slow application.
 #pragma once
 
 #include "mgkit/gen.h"
@@ -8,17 +9,28 @@
 
 namespace mgkit::txn {
 
-// How long a reply is kept for repeats of its request, and how long a
-// request may wait after a Pending.
+// LONG-TIMER (H.248.1 D.1.1): a reply, a refusal or an acked id is kept
+// this long for repeats of its request.
 inline constexpr Millis kLongTimerMs = 30000;
+// The longest a packet is taken to travel: LONG-TIMER less this is T-MAX
+// (D.1.5), after which a request is repeated no more, so that no copy
+// reaches the peer once it may have forgotten its reply.
+inline constexpr Millis kMaxPropagationMs = 2000;
+inline constexpr Millis kMaxRepeatSpanMs = kLongTimerMs - kMaxPropagationMs;
 // Round-trip estimate when the configuration gives none.
 inline constexpr Millis kDefaultInitRttMs = 100;
-// Resend back-off never waits longer than this.
+// Over UDP the resend back-off never waits longer than this (D.1.3).
 inline constexpr Millis kMaxResendIntervalMs = 4000;
-// Resends of one request before the application hears it timed out.
-inline constexpr int kMaxResends = 5;
-// Pendings a peer may send for one request before it is given up.
-inline constexpr int kMaxPendingsReceived = 30;
+// Over UDP, resends of one request before the peer is taken as gone: the
+// disconnection threshold of D.1.5 (typically 7 to 11), past the five
+// copies that make a failure likely.
+inline constexpr int kMaxResends = 10;
+// Over TCP a request is resent on a simple timer (D.2.3).
+inline constexpr Millis kTcpResendMs = 10000;
+// After the peer's Pending a request is resent at this long interval
+// (D.1.4, D.2.4), and given up when nothing more comes from the peer for
+// it by T-MAX.
+inline constexpr Millis kLongResendMs = 15000;
 // A request the application has not answered within this gets a Pending
 // from the layer, and again every kPendingRepeatMs while it runs.
 inline constexpr Millis kProvisionalResponseMs = 200;

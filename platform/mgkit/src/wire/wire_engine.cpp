@@ -44,7 +44,7 @@ void Wire::configure(const MgGenCfg& gen) {
 void Wire::setPeer(const MgGcpEntCfg& cfg) {
   std::lock_guard<std::mutex> lock(mu_);
   peers_.set(cfg);
-  txns_.addPeer(cfg.peerId);
+  txns_.addPeer(cfg.peerId, cfg.transportType == LMG_TPT_TCP ? txn::Transport::Tcp : txn::Transport::Udp);
 }
 
 void Wire::removePeer(U32 peerId) {
@@ -241,17 +241,16 @@ bool Wire::encode(const WirePeer& peer, const MgMgcoMsg& msg, std::string* out) 
   return codecFor(peer.encoding())->encode(msg, out, &err) && !out->empty() && out->size() <= tpt::kMaxMessageBytes;
 }
 
-bool Wire::sendRecords(WirePeer& peer, const txn::Via* via, const MgMgcoMsg& msg, std::string* sent) {
+bool Wire::sendRecords(WirePeer& peer, const txn::Via* via, const MgMgcoMsg& msg) {
   std::string bytes;
-  if (!encode(peer, msg, &bytes) || !sendBytes(peer, via, bytes)) return false;
-  if (sent != nullptr) *sent = std::move(bytes);
-  return true;
+  return encode(peer, msg, &bytes) && sendBytes(peer, via, bytes);
 }
 
 // ---- the transaction layer's sends and reports ----
 
-void Wire::resend(txn::PeerKey key, const txn::Via* via, const txn::WireCopy& copy) {
-  if (WirePeer* peer = peers_.find(key)) sendBytes(*peer, via, static_cast<const Encoded&>(copy).bytes);
+bool Wire::resend(txn::PeerKey key, const txn::Via* via, const txn::WireCopy& copy) {
+  WirePeer* peer = peers_.find(key);
+  return peer != nullptr && sendBytes(*peer, via, static_cast<const Encoded&>(copy).bytes);
 }
 
 void Wire::sendOwn(txn::PeerKey key, const txn::Via* via, const MgMgcoTxn& t) {

@@ -91,7 +91,7 @@ class Wire : tpt::TransportUser, tpt::Ticker, txn::TxnSink {
   int tick() override;
 
   // The transaction layer's sends and reports (mu_ held).
-  void resend(txn::PeerKey peer, const txn::Via* via, const txn::WireCopy& copy) override;
+  bool resend(txn::PeerKey peer, const txn::Via* via, const txn::WireCopy& copy) override;
   void sendOwn(txn::PeerKey peer, const txn::Via* via, const MgMgcoTxn& txn) override;
   void timedOut(txn::PeerKey peer, U32 transId) override;
 
@@ -104,7 +104,7 @@ class Wire : tpt::TransportUser, tpt::Ticker, txn::TxnSink {
   OwnHeader ownHeader(const WirePeer& peer, const MgMgcoMsg* header = nullptr) const;
   bool sendBytes(WirePeer& peer, const txn::Via* via, const std::string& bytes);
   bool encode(const WirePeer& peer, const MgMgcoMsg& msg, std::string* out);
-  bool sendRecords(WirePeer& peer, const txn::Via* via, const MgMgcoMsg& msg, std::string* sent = nullptr);
+  bool sendRecords(WirePeer& peer, const txn::Via* via, const MgMgcoMsg& msg);
   bool sendTxn(SpId sap, const MgMgcoMsg& header, MgMgcoTxn& t);
   WirePeer* requesterOf(SpId sap, U32 transId);
   void answerUndecodable(WirePeer& peer, const Route& route, const codec::CodecError& err);

@@ -90,12 +90,19 @@ bool Wire::sendTxn(SpId sap, const MgMgcoMsg& header, MgMgcoTxn& t) {
   if (t.type.val == MGT_TXNPEND) via = txns_.pendingByUser(key, id);
   OneTxnMessage one(&header, &t, ownHeader(*peer, &header));
   std::string bytes;
-  if (!sendRecords(*peer, via.get(), one.msg(), &bytes)) {
+  const bool encoded = encode(*peer, one.msg(), &bytes);
+  const bool sent = encoded && sendBytes(*peer, via.get(), bytes);
+  // A reply that could not go is kept all the same: a repeat of its request
+  // gets it by the way the repeat comes (H.248.1 D.1.1).
+  if (encoded && t.type.val == MGT_TXNREPLY && txns_.executing(key, id)) {
+    txns_.replySent(key, id, std::make_shared<Encoded>(std::move(bytes)), sent);
+    return true;
+  }
+  if (!sent) {
     txnStatusLater(sap, key, transIdOf(t), MGT_IND_TXN_REFUSED);
     return false;
   }
   if (t.type.val == MGT_TXNREQ) txns_.requestSent(key, t.u.req.transId.val, std::make_shared<Encoded>(std::move(bytes)));
-  if (t.type.val == MGT_TXNREPLY) txns_.replySent(key, id, std::make_shared<Encoded>(std::move(bytes)));
   return true;
 }
 
