@@ -22,7 +22,7 @@ TEST_P(EachEncoding, AControllerThatNeverAnswersGetsResendsThenTheUserIsToldOnce
 
 TEST_P(EachEncoding, ARegistrationThatTimedOutIsSentAgainWhenTheControllerIsBack) {
   if (!startController("comeback", "udp")) return;
-  startGateway("udp", {"--rtt", "20"});
+  startGateway("udp", {"--rtt", "1"});
   EXPECT_TRUE(controllerSays("controller: ignored "));
   EXPECT_TRUE(registered());
   EXPECT_TRUE(controllerSays("controller: done"));

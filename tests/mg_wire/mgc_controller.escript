@@ -24,8 +24,8 @@
 %%            transaction
 %%   register registers the gateway and waits for it to leave service
 %%   comeback reads the first registration and its resends without
-%%            answering, then serves on the same port as in main, so that
-%%            the gateway registers again
+%%            answering, until the gateway sends its next registration,
+%%            then serves on the same port as in main
 %%   ack      answers the registration asking for an ack, and reports it
 %%   slow     registers, then sends Add with a short request timer
 %%   repeat   registers, then sends one request twice from a socket of its own
@@ -153,10 +153,14 @@ start_megaco(Mode, Transport) ->
                                   {encoding_mod, codec()}, {encoding_config, []}]).
 
 %% Reads until a second passes without a message; how many came.
-ignore(S, N) ->
-    Wait = case N of 0 -> gateway_ms(); _ -> 1000 end,
-    case gen_udp:recv(S, 0, Wait) of
-        {ok, _} -> ignore(S, N + 1);
+%% The first registration and its copies, until the gateway sends something
+%% else: its next registration, once the first timed out (that datagram is
+%% dropped too; its own resend finds megaco).
+ignore(S, N) -> ignore(S, N, none).
+ignore(S, N, First) ->
+    case gen_udp:recv(S, 0, gateway_ms()) of
+        {ok, {_, _, Data}} when First =:= none; Data =:= First -> ignore(S, N + 1, Data);
+        {ok, _} -> N;
         {error, timeout} -> N
     end.
 
