@@ -327,7 +327,8 @@ double mean(const std::vector<double>& v) {
 // Rounds of Add/Subtract pairs, each followed by as many bare round trips,
 // so that both see the same load of a shared machine; a transaction's
 // round trip and the bare one are the medians over all rounds. What the
-// gateway uses is counted over its rounds only. Argument: the dump made.
+// gateway uses is counted over its rounds only. The argument: whether the
+// gateway makes its dump.
 void BM_MgWireTransactions(benchmark::State& state) {
   constexpr int kRounds = 40, kPairsPerRound = 250;
   const bool dump = state.range(0) != 0;
