@@ -3,13 +3,19 @@
 // example gateway (mg_gateway) run as users run it (its text on the wire,
 // its working directory on the build tree's file system); beside them, in
 // turns with them, a bare UDP round trip of the same sizes to a process of
-// its own (goal: a transaction's round trip within 2 times it). And what
-// one outstanding transaction of ours costs the stack in memory.
+// its own (goal: a transaction's round trip within 2 times it). Twice: with
+// the dump of each request, and in a directory the gateway cannot write,
+// where it makes none. Beside each, what the gateway's threads spend on a
+// transaction: processor time, and the context switches that show how
+// often they wake. And what one outstanding transaction of ours costs the
+// stack in memory.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -107,6 +114,53 @@ std::string valueAfter(const std::string& msg, std::initializer_list<const char*
   return {};
 }
 
+// ---- what a process's threads have used ----
+
+// Summed over a process's threads: processor time, and context switches,
+// voluntary (a thread waited: each of its wake-ups ends in one) and not (it
+// was preempted).
+struct ThreadUse {
+  double cpuUs = 0;
+  double voluntary = 0;
+  double involuntary = 0;
+
+  ThreadUse& operator+=(const ThreadUse& o) {
+    cpuUs += o.cpuUs;
+    voluntary += o.voluntary;
+    involuntary += o.involuntary;
+    return *this;
+  }
+  ThreadUse operator-(const ThreadUse& o) const {
+    return ThreadUse{cpuUs - o.cpuUs, voluntary - o.voluntary, involuntary - o.involuntary};
+  }
+};
+
+// From /proc/<pid>/task/*: the process's own status counts the switches of
+// its first thread only. Nothing when the process is gone.
+std::optional<ThreadUse> threadUse(pid_t pid) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::directory_iterator task(fs::path("/proc") / std::to_string(pid) / "task", ec);
+  if (ec) return std::nullopt;
+  ThreadUse use;
+  for (; task != fs::directory_iterator(); task.increment(ec)) {
+    std::ifstream schedstat(task->path() / "schedstat");
+    double ns = 0;
+    if (!(schedstat >> ns)) continue;  // a thread that has just ended
+    use.cpuUs += ns / 1000;
+    std::ifstream status(task->path() / "status");
+    std::string line;
+    while (std::getline(status, line)) {
+      long n = 0;
+      if (std::sscanf(line.c_str(), "voluntary_ctxt_switches: %ld", &n) == 1) use.voluntary += static_cast<double>(n);
+      if (std::sscanf(line.c_str(), "nonvoluntary_ctxt_switches: %ld", &n) == 1)
+        use.involuntary += static_cast<double>(n);
+    }
+  }
+  if (ec) return std::nullopt;
+  return use;
+}
+
 // ---- the gateway, and the controller the benchmark plays ----
 
 class Gateway {
@@ -114,15 +168,17 @@ class Gateway {
   // Starts it toward our socket and answers its registration. It runs in
   // a directory of the build tree, on the file system a user's working
   // directory is on: the dump of each message it receives
-  // (eventprint.txt) is written there.
-  bool start() {
+  // (eventprint.txt) is written there. Without `dump` the directory is one
+  // it cannot write, and the dump is left out.
+  bool start(bool dump) {
     std::string dir = std::string(ZLQ_BENCH_WORK_DIR) + "/bench_mg_wire_XXXXXX";
     if (mkdtemp(dir.data()) == nullptr) return false;
     dir_ = dir;
+    std::vector<std::string> args{ZLQ_MG_GATEWAY_PATH, "127.0.0.1", std::to_string(mgc_.port()), "127.0.0.1", "0"};
+    if (!dump && !readOnlyFor(&args)) return false;
     char here[4096];
     if (getcwd(here, sizeof here) == nullptr || chdir(dir_.c_str()) != 0) return false;  // eventprint.txt goes there
-    const bool started =
-        child_->Start({ZLQ_MG_GATEWAY_PATH, "127.0.0.1", std::to_string(mgc_.port()), "127.0.0.1", "0"});
+    const bool started = child_->Start(args);
     if (chdir(here) != 0 || !started) return false;
     // What it prints of each request and answer is read and let go.
     drain_ = std::thread([child = child_.get()] {
@@ -143,9 +199,11 @@ class Gateway {
     child_->Signal(SIGTERM);  // its output ends when it does
     if (drain_.joinable()) drain_.join();
     child_.reset();
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    if (dir_.empty()) return;
+    chmod(dir_.c_str(), 0700);
+    std::filesystem::remove_all(dir_);
   }
-  const std::string& dir() const { return dir_; }
+  bool dumped() const { return std::filesystem::exists(dir_ + "/eventprint.txt"); }
 
   std::string addRequest(uint32_t id) const {
     return header() + "Transaction = " + std::to_string(id) +
@@ -180,24 +238,21 @@ class Gateway {
   }
   size_t replyBytes() const { return replyBytes_; }
 
-  // The processor time the gateway has used so far, all its threads, in
-  // microseconds (-1 when it cannot be read).
-  double cpuUs() const {
-    FILE* f = std::fopen(("/proc/" + std::to_string(child_->pid()) + "/stat").c_str(), "r");
-    if (f == nullptr) return -1;
-    char buf[1024];
-    const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
-    std::fclose(f);
-    buf[n] = '\0';
-    // After the command's closing parenthesis: state, then fields 4 to 15.
-    const char* p = std::strrchr(buf, ')');
-    unsigned long utime = 0, stime = 0;
-    if (p == nullptr || std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2)
-      return -1;
-    return static_cast<double>(utime + stime) * 1e6 / static_cast<double>(sysconf(_SC_CLK_TCK));
-  }
+  std::optional<ThreadUse> use() const { return threadUse(child_->pid()); }
 
  private:
+  // Takes away its right to write the directory: read and search only, and
+  // root, who writes anywhere, runs it as nobody (setpriv execs it: the
+  // process stays the one started).
+  bool readOnlyFor(std::vector<std::string>* args) const {
+    if (chmod(dir_.c_str(), 0555) != 0) return false;
+    if (geteuid() != 0) return true;
+    const passwd* nobody = getpwnam("nobody");
+    if (nobody == nullptr) return false;
+    args->insert(args->begin(), {"/usr/bin/setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
+                                 "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups"});
+    return true;
+  }
   std::string header() const { return "MEGACO/1 [127.0.0.1]:" + std::to_string(mgc_.port()) + "\n"; }
   // The gateway's reply to our last request (its own requests aside).
   std::optional<std::string> reply() {
@@ -271,11 +326,14 @@ double mean(const std::vector<double>& v) {
 
 // Rounds of Add/Subtract pairs, each followed by as many bare round trips,
 // so that both see the same load of a shared machine; a transaction's
-// round trip and the bare one are the medians over all rounds.
+// round trip and the bare one are the medians over all rounds. What the
+// gateway uses is counted over its rounds only. The argument: whether the
+// gateway makes its dump.
 void BM_MgWireTransactions(benchmark::State& state) {
   constexpr int kRounds = 40, kPairsPerRound = 250;
+  const bool dump = state.range(0) != 0;
   Gateway gateway;
-  if (!gateway.start()) {
+  if (!gateway.start(dump)) {
     state.SkipWithError("the gateway did not register");
     return;
   }
@@ -287,34 +345,54 @@ void BM_MgWireTransactions(benchmark::State& state) {
     return;
   }
   std::vector<double> txnUs, bareUs;
-  const double cpuBefore = gateway.cpuUs();
+  ThreadUse used;
   for (auto _ : state) {
     for (int round = 0; round < kRounds; ++round) {
+      const auto before = gateway.use();
       for (int i = 0; i < kPairsPerRound; ++i) {
         if (!gateway.addSubtract(&txnUs)) {
           state.SkipWithError("a reply did not come");
           return;
         }
       }
+      const auto after = gateway.use();
+      if (!before || !after) {
+        state.SkipWithError("the gateway's threads could not be read");
+        return;
+      }
+      used += *after - *before;
       if (!echo.roundTrips(size, 2 * kPairsPerRound, &bareUs)) {
         state.SkipWithError("the echo did not answer");
         return;
       }
     }
   }
-  const double cpuUs = gateway.cpuUs() - cpuBefore;
+  if (gateway.dumped() != dump) {
+    state.SkipWithError(dump ? "the gateway made no dump" : "the gateway made a dump where it cannot write");
+    return;
+  }
   const double txn = zlqbench::Median(txnUs), bare = zlqbench::Median(bareUs);
+  const auto n = static_cast<double>(txnUs.size());
   state.counters["txn_per_second"] = 1e6 / mean(txnUs);
   state.counters["round_trip_us"] = txn;
   state.counters["bare_udp_us"] = bare;
   state.counters["ratio_to_bare"] = txn / bare;
   state.counters["mean_ratio_to_bare"] = mean(txnUs) / mean(bareUs);
   // What the gateway's process spends on one, on all its threads.
-  state.counters["gateway_cpu_us"] = cpuBefore >= 0 ? cpuUs / static_cast<double>(txnUs.size()) : -1;
+  state.counters["gateway_cpu_us"] = used.cpuUs / n;
+  state.counters["gateway_voluntary_switches"] = used.voluntary / n;
+  state.counters["gateway_involuntary_switches"] = used.involuntary / n;
+  state.counters["gateway_switches"] = (used.voluntary + used.involuntary) / n;
   state.counters["request_bytes"] = static_cast<double>(size);
   state.counters["reply_bytes"] = static_cast<double>(gateway.replyBytes());
 }
-BENCHMARK(BM_MgWireTransactions)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MgWireTransactions)
+    ->ArgName("dump")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // ---- memory of outstanding transactions, in a stack of this process ----
 
