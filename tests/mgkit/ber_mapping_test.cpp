@@ -199,42 +199,56 @@ TEST_F(Mapping, ServiceChangeAddressesReadAsMidRecords) {
 
 // ---- values ----
 
-TEST_F(Mapping, ValuesAreTypedAsBareTextValuesAndWrittenAsText) {
+// A value is typed only in the form we write the type in, so that what a
+// peer wrote goes back byte for byte: a dialled number keeps its zeros.
+TEST_F(Mapping, ValueOctetsAreTypedOnlyWhenTheyWriteBackTheSame) {
   const struct {
-    const char* text;
+    const char* octets;
     U8 type;
     S64 number;  // the value of a number or boolean
-    const char* written;
   } rows[] = {
-      {"40", MGT_VALUE_UINT32, 40, "40"},
-      {"0040", MGT_VALUE_UINT32, 40, "40"},
-      {"4294967295", MGT_VALUE_UINT32, 4294967295, "4294967295"},
-      {"4294967296", MGT_VALUE_OCTSTRXL, 0, "4294967296"},
-      {"0x1f", MGT_VALUE_HEX_UINT32, 31, "0x1F"},
-      {"0x", MGT_VALUE_OCTSTRXL, 0, "0x"},
-      {"-12", MGT_VALUE_SINT32, -12, "-12"},
-      {"-0", MGT_VALUE_SINT32, 0, "-0"},
-      {"-2147483648", MGT_VALUE_SINT32, -2147483648LL, "-2147483648"},
-      {"-2147483649", MGT_VALUE_OCTSTRXL, 0, "-2147483649"},
-      {"ON", MGT_VALUE_BOOL, 1, "on"},
-      {"off", MGT_VALUE_BOOL, 0, "off"},
-      {"", MGT_VALUE_OCTSTRXL, 0, ""},
-      {"IN IP4 $", MGT_VALUE_OCTSTRXL, 0, "IN IP4 $"},
+      {"40", MGT_VALUE_UINT32, 40},
+      {"0", MGT_VALUE_UINT32, 0},
+      {"4294967295", MGT_VALUE_UINT32, 4294967295},
+      {"0040", MGT_VALUE_OCTSTRXL, 0},
+      {"00", MGT_VALUE_OCTSTRXL, 0},
+      {"0800123456", MGT_VALUE_OCTSTRXL, 0},
+      {"4294967296", MGT_VALUE_OCTSTRXL, 0},
+      {"0x1f", MGT_VALUE_HEX_UINT32, 31},
+      {"0x0", MGT_VALUE_HEX_UINT32, 0},
+      {"0xffffffff", MGT_VALUE_HEX_UINT32, 4294967295},
+      {"0x00ff", MGT_VALUE_OCTSTRXL, 0},
+      {"0x1F", MGT_VALUE_OCTSTRXL, 0},
+      {"0X1f", MGT_VALUE_OCTSTRXL, 0},
+      {"0x", MGT_VALUE_OCTSTRXL, 0},
+      {"0x100000000", MGT_VALUE_OCTSTRXL, 0},
+      {"-12", MGT_VALUE_SINT32, -12},
+      {"-0", MGT_VALUE_SINT32, 0},
+      {"-2147483648", MGT_VALUE_SINT32, -2147483648LL},
+      {"-007", MGT_VALUE_OCTSTRXL, 0},
+      {"-00", MGT_VALUE_OCTSTRXL, 0},
+      {"-2147483649", MGT_VALUE_OCTSTRXL, 0},
+      {"on", MGT_VALUE_BOOL, 1},
+      {"off", MGT_VALUE_BOOL, 0},
+      {"ON", MGT_VALUE_OCTSTRXL, 0},
+      {"Off", MGT_VALUE_OCTSTRXL, 0},
+      {"", MGT_VALUE_OCTSTRXL, 0},
+      {"IN IP4 $", MGT_VALUE_OCTSTRXL, 0},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.text);
+    SCOPED_TRACE(row.octets);
     MgMgcoValue v{};
     Reader r(nullptr, mem_.get(), &err_);
-    ASSERT_TRUE(readValue(r, reinterpret_cast<const U8*>(row.text), std::strlen(row.text), &v));
+    ASSERT_TRUE(readValue(r, reinterpret_cast<const U8*>(row.octets), std::strlen(row.octets), &v));
     EXPECT_EQ(v.type.val, row.type);
     switch (row.type) {
       case MGT_VALUE_UINT32: EXPECT_EQ(v.u.uint.val, row.number); break;
       case MGT_VALUE_HEX_UINT32: EXPECT_EQ(v.u.hexUint.val, row.number); break;
       case MGT_VALUE_SINT32: EXPECT_EQ(v.u.sint.val, row.number); break;
       case MGT_VALUE_BOOL: EXPECT_EQ(v.u.boolean.val, row.number); break;
-      default: EXPECT_EQ(str(v.u.osxl), row.text);
+      default: EXPECT_EQ(str(v.u.osxl), row.octets);
     }
-    EXPECT_EQ(write([&](Encoder& e) { writeValue(e, kOctetStringId, v); }), hex(tlv(kOctetStringId, row.written)));
+    EXPECT_EQ(write([&](Encoder& e) { writeValue(e, kOctetStringId, v); }), hex(tlv(kOctetStringId, row.octets)));
   }
 }
 

@@ -33,10 +33,15 @@ size_t decimalText(U32 v, char* out) {
   return n;
 }
 
-// As text reads a bare value, but a word keeps its case: there is no
-// quoting on this wire to tell a word from a string.
+// As text reads a bare value, but case counts: there is no quoting on this
+// wire to tell a word from a string, and a value is typed only when it
+// writes back as the same octets (writeValue), so "ON" or "0x1F" stay
+// strings.
 bool readValue(Reader& r, const U8* s, size_t n, MgMgcoValue* out) {
-  const text::BareValue v = text::classifyBare(std::string_view(reinterpret_cast<const char*>(s), n));
+  const std::string_view octets(reinterpret_cast<const char*>(s), n);
+  text::BareValue v = text::classifyBare(octets);
+  if ((v.kind == text::BareValue::Hex || v.kind == text::BareValue::Bool) && text::hasUpperCase(octets))
+    v.kind = text::BareValue::Word;
   switch (v.kind) {
     case text::BareValue::Uint:
       present(out->type, static_cast<U8>(MGT_VALUE_UINT32));
@@ -100,10 +105,10 @@ bool writeValue(Encoder& e, U8 id, const MgMgcoValue& v) {
       n = static_cast<int>(decimalText(v.u.uint.val, num));
       break;
     case MGT_VALUE_HEX_UINT32:
-      n = std::snprintf(num, sizeof num, "0x%X", static_cast<unsigned>(v.u.hexUint.val));
+      n = std::snprintf(num, sizeof num, "0x%x", static_cast<unsigned>(v.u.hexUint.val));
       break;
     case MGT_VALUE_HEX_SINT32:
-      n = std::snprintf(num, sizeof num, "0x%X", static_cast<unsigned>(v.u.hexSint.val));
+      n = std::snprintf(num, sizeof num, "0x%x", static_cast<unsigned>(v.u.hexSint.val));
       break;
     case MGT_VALUE_SINT32:
       // A value that is not negative reads back as a UINT32; zero keeps its

@@ -1,9 +1,10 @@
 // Values on the binary wire. A Value is a SEQUENCE OF OCTET STRING, each
 // octet string holding one value in its text form (as megaco writes them:
 // "40", "on", "audio 1234 RTP/AVP 0"), not BER-encoded a second time. The
-// records type each value as the text form types a bare value: a decimal
-// UINT32, 0x and hex digits, a negative decimal within S32, on or off, or a
-// string. A PropertyParm, EventParameter or SigParameter adds how its list
+// records type a value only when its octets are the one form we write for
+// the type (a decimal UINT32, 0x and lower-case hex digits, a negative
+// decimal within S32, on or off, none with leading zeros), so that it
+// writes back as the same octets; any other is a string. A PropertyParm, EventParameter or SigParameter adds how its list
 // of values reads (relation, range, sublist): the records' parameter value.
 #pragma once
 
