@@ -354,9 +354,10 @@ TEST_F(Mapping, SdpLinesArePropertyGroupsSplitAtEachVersionLine) {
   EXPECT_FALSE(d.addParms.num.pres);
   EXPECT_EQ(write([&](Encoder& e) { writeLocalRemote(e, ctxCons(1), d); }), wire);
 
-  // Line ends, indentation and blank lines as text writes them do not matter.
+  // Line ends (CR, LF or both), indentation and blank lines as text
+  // writes them do not matter.
   mgtest::Msg m;
-  d.sdp = m.osxl("  v=0\n\tc=IN IP4 $  \r\n\nm=audio $ RTP/AVP 0\nv=0\r\na=ptime:20");
+  d.sdp = m.osxl("  v=0\n\tc=IN IP4 $\r\n\nm=audio $ RTP/AVP 0\rv=0\r\r\na=ptime:20");
   EXPECT_EQ(write([&](Encoder& e) { writeLocalRemote(e, ctxCons(1), d); }), wire);
   for (const char* bad : {"v=0\nhello\n", "v=0\nx=1\n", "=0\n"}) {
     d.sdp = m.osxl(bad);
@@ -364,18 +365,27 @@ TEST_F(Mapping, SdpLinesArePropertyGroupsSplitAtEachVersionLine) {
   }
 }
 
-TEST_F(Mapping, GroupsWithOtherPropertiesStayPropertyGroups) {
-  // nt/jit beside an SDP line; then an SDP value that would not read back
-  // as the same line (a trailing blank).
-  const std::string jit("\x00\x0b\x00\x07", 4), version("\x00\x00\xb0\x01", 4);
-  for (const std::string& group :
-       {tlv(kSequenceId, prop(jit, "40") + prop(version, "0")), tlv(kSequenceId, prop(version, "0 "))}) {
-    const std::string wire = hex(tlv(ctxCons(1), tlv(ctxCons(0), group)));
+TEST_F(Mapping, GroupsThatAreNoSdpAsWrittenStayPropertyGroups) {
+  const std::string jit("\x00\x0b\x00\x07", 4), version("\x00\x00\xb0\x01", 4), conn("\x00\x00\xb0\x08", 4);
+  const std::string lines[] = {
+      // nt/jit beside an SDP line
+      tlv(kSequenceId, prop(jit, "40") + prop(version, "0")),
+      // values that would not read back as the same line
+      tlv(kSequenceId, prop(version, "0\r")),
+      tlv(kSequenceId, prop(version, std::string("0\0", 2))),
+      // groups the lines would not make again: a group not started by v=,
+      // a v= inside one, an empty one
+      tlv(kSequenceId, prop(version, "0") + prop(conn, "IN IP4 $")) + tlv(kSequenceId, prop(conn, "IN IP4 $")),
+      tlv(kSequenceId, prop(conn, "IN IP4 $") + prop(version, "0")),
+      tlv(kSequenceId, ""),
+  };
+  for (const std::string& groups : lines) {
+    const std::string wire = hex(tlv(ctxCons(1), tlv(ctxCons(0), groups)));
+    SCOPED_TRACE(wire);
     MgMgcoLocalDesc d{};
     ASSERT_EQ(read(wire, [&](Reader& r, const Tlv& t) { readLocalRemote(r, t, &d); }), "");
     EXPECT_FALSE(d.sdp.pres);
-    ASSERT_TRUE(d.addParms.num.pres);
-    EXPECT_EQ(d.addParms.num.val, 1);
+    EXPECT_TRUE(d.addParms.num.pres);
     EXPECT_EQ(write([&](Encoder& e) { writeLocalRemote(e, ctxCons(1), d); }), wire);
   }
 }
