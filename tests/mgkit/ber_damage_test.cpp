@@ -184,6 +184,17 @@ TEST(BerDamage, ListAndMessageBounds) {
   EXPECT_EQ(err.code, 510);
   EXPECT_EQ(err.text, "Insufficient resources: list too long");
 
+  // 58 KB of Modify commands with 1024 empty EventBuffer descriptors each
+  // would hold 9.5 MB of records.
+  std::string buffers;
+  for (int i = 0; i < 1024; ++i) buffers += T(0xA4, "");
+  std::string commands;
+  for (int i = 0; i < 28; ++i) commands += command(modify(buffers));
+  const std::string dense = message(request(action(commands)));
+  EXPECT_EQ(mgkit::codec::decodeBinary(reinterpret_cast<const U8*>(dense.data()), dense.size(), &err), nullptr);
+  EXPECT_EQ(err.code, 510);
+  EXPECT_EQ(err.text, "Insufficient resources: message records over their bound");
+
   const std::string big(65536, '\0');
   EXPECT_EQ(mgkit::codec::decodeBinary(reinterpret_cast<const U8*>(big.data()), big.size(), &err), nullptr);
   EXPECT_EQ(err.code, 510);

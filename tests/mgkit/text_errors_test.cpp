@@ -122,6 +122,20 @@ TEST(TextErrors, RecordsBoundFailsPartWay) {
   EXPECT_GT(err.where, text.size() / 3);
 }
 
+// A message's records are bounded in proportion to its size: 20 KB of
+// S=a (five actions of 1024 Subtracts) would hold 3.75 MB; the same
+// commands as controllers name terminations take under the bound.
+TEST(TextErrors, RecordsAreBoundedByTheMessagesSize) {
+  CodecError err;
+  const std::string tiny = kHeader + "T=5{" + items(("C=1{" + items("S=a", 1024) + "}").c_str(), 5) + "}";
+  EXPECT_FALSE(decode(tiny, &err));
+  EXPECT_EQ(err.code, 510);
+  EXPECT_EQ(err.text, "Insufficient resources: message records over their bound");
+  EXPECT_TRUE(decode(kHeader + "T=5{" + items(("C=1{" + items("S=rtp/1", 1024) + "}").c_str(), 5) + "}", &err))
+      << err.text;
+  EXPECT_TRUE(decode(kHeader + "T=5{C=1{" + items("MF=rtp/1{M{O{MO=SR}}}", 1024) + "}}", &err)) << err.text;
+}
+
 // Every cut of a message that uses most of the grammar fails cleanly, with an
 // offset inside what it was given (ASan sees any read past it: each cut is a
 // buffer of its own size).

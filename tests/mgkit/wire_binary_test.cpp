@@ -5,6 +5,9 @@
 // last wrote in. The test writes and reads the binary messages through the
 // real codecs, with H.248 text to show them; a text peer speaks the
 // fixture's stand-in text.
+#include <chrono>
+#include <thread>
+
 #include "text_codec.h"
 #include "wire_fixture.h"
 
@@ -180,6 +183,50 @@ TEST_P(BinaryWireTest, APeerOfEitherEncodingIsAnsweredInTheOneItLastWroteIn) {
   peerSends("\x30\x03\x01\x02\x03");
   EXPECT_EQ(said(peerGets()), "ER=400{\"Syntax error in message\"}")
       << "what starts as BER is answered in BER";
+}
+
+// A peer's decoded messages hold at most its share of the region, however
+// long the user keeps them: past it the peer gets 510, and another peer's
+// message as large still decodes. Each message here is about 40 KB of Subtracts
+// whose records take some 1.4 MB: sixty-four of them are more than the region.
+TEST_P(BinaryWireTest, APeersHeldMessagesStopAtItsShareAndAnotherPeerIsServed) {
+  startBinary();
+  Socket other(family(), GetParam() ? SOCK_STREAM : SOCK_DGRAM, host());
+  ASSERT_TRUE(ok(configurePeer(2, other.port(), LMG_ENC_BINARY)));
+  if (GetParam()) {
+    ASSERT_TRUE(other.connectTo(host(), serverPort));
+  }
+  std::string subtracts;
+  for (int i = 0; i < 1000; ++i) subtracts += (i ? "," : "") + std::string("S=00000001/00000010/00000011");
+  // Transaction ids 0x01000000 and up: four octets each, the last one told apart.
+  std::string big = binary(kPeerMid + "T=16777216{C=1{" + subtracts + "},C=2{" + subtracts + "}}");
+  const std::size_t idAt = big.find(std::string("\x80\x04\x01\x00\x00\x00", 6));
+  ASSERT_NE(idAt, std::string::npos);
+  ASSERT_LT(big.size(), 65000u);
+
+  mgkit_test::holdTxnUpCalls(true);
+  constexpr int kSent = 64;
+  for (int i = 0; i < kSent; ++i) {
+    big[idAt + 5] = static_cast<char>(i);
+    peerSends(big);
+    // One at a time, so that no datagram is lost in a full socket buffer.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(socktest::kArrivesMs);
+    while (wire().totals(false).numMsgRx <= static_cast<U32>(i) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  big[idAt + 5] = static_cast<char>(200);
+  ASSERT_TRUE(GetParam() ? other.write(socktest::tpkt(big)) : other.sendTo(big, host(), serverPort));
+  EXPECT_FALSE(GetParam() ? other.readFrame(socktest::kQuietMs) : other.receive(socktest::kQuietMs))
+      << "the other peer's request is held for the user, not refused";
+  int refused = 0;
+  while (auto answer = peerGets(socktest::kQuietMs)) {
+    EXPECT_EQ(said(answer), "ER=510{\"Insufficient Resources\"}");
+    ++refused;
+  }
+  EXPECT_GT(refused, kSent / 2) << "the peer stops at its share, well before the region";
+  mgkit_test::holdTxnUpCalls(false);
+  auto calls = upCalls(2 + (kSent - refused) + 1);  // both peers heard, the requests taken, the other's
+  EXPECT_EQ(calls.back().transId, 16777216u + 200);
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, BinaryWireTest, ::testing::Values(false, true),

@@ -39,7 +39,7 @@ bool readAuditDescriptor(Reader& r, const Tlv& t, MgMgcoAuditDesc* out) {
   present(out->pres);
   present(out->num, static_cast<U16>(n));
   if (n == 0) return true;
-  if (!(out->al = r.arena().elements<MgMgcoAuditItem>(n))) return r.fail(kOutOfMemory, t.at, "no memory for the message");
+  if (!(out->al = r.arena().elements<MgMgcoAuditItem>(n))) return r.noMemory(t.at);
   size_t k = 0;
   for (unsigned i = 0; i < kTokenBits; ++i)
     if ((bits >> i) & 1) present(out->al[k++]->type, kTokenTypes[i]);

@@ -25,7 +25,7 @@ bool readDigitMapValue(Reader& r, const Tlv& t, MgMgcoDigMapVal* out) {
   if (!f.done()) return false;
   // The body is read as text reads a digit map, so both give one record.
   try {
-    text::Decoder(r.bytes(body), body.len, r.message()).digitMapOnly(*out);
+    text::Decoder(r.bytes(body), body.len, r.message(), r.arena()).digitMapOnly(*out);
   } catch (const text::Failure& fault) {
     return r.fail(fault.code, body.pos + fault.where, fault.text);
   }

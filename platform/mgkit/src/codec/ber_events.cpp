@@ -34,7 +34,7 @@ bool allocParams(Reader& r, const Tlv& t, size_t n, L* list, P*** arr) {
   if (n == 0) return true;
   present(list->num, static_cast<U16>(n));
   *arr = r.arena().elements<P>(n);
-  return *arr || r.fail(kOutOfMemory, t.at, "no memory for the message");
+  return *arr || r.noMemory(t.at);
 }
 
 template <class P>
@@ -255,7 +255,7 @@ bool readSignal(Reader& r, const Tlv& t, MgMgcoSignalsReq* out) {
     size_t k = 0;
     for (unsigned b = 0; b < kNotifyCompletionBits; ++b) k += (bits >> b) & 1;
     present(c.num, static_cast<U16>(k));
-    if (k && !(c.reasons = r.arena().elements<TknU8>(k))) return r.fail(kOutOfMemory, nc.at, "no memory for the message");
+    if (k && !(c.reasons = r.arena().elements<TknU8>(k))) return r.noMemory(nc.at);
     k = 0;
     for (unsigned b = 0; b < kNotifyCompletionBits; ++b)
       if ((bits >> b) & 1) present(*c.reasons[k++], static_cast<U8>(b));

@@ -16,7 +16,7 @@ constexpr U32 kMaxPackageVersion = 99;
 template <class T>
 T** alloc(Reader& r, const Tlv& t, size_t n) {
   T** arr = r.arena().elements<T>(n);
-  if (!arr) r.fail(kOutOfMemory, t.at, "no memory for the message");
+  if (!arr) r.noMemory(t.at);
   return arr;
 }
 

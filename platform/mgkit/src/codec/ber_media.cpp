@@ -29,7 +29,7 @@ bool readLocalControl(Reader& r, const Tlv& t, MgMgcoLclCtlDesc* out) {
   const size_t n = hasMode + hasVal + hasGrp + nprops;
   present(out->num, static_cast<U16>(n));
   if (n == 0) return true;
-  if (!(out->parms = r.arena().elements<MgMgcoLocalParm>(n))) return r.fail(kOutOfMemory, t.at, "no memory for the message");
+  if (!(out->parms = r.arena().elements<MgMgcoLocalParm>(n))) return r.noMemory(t.at);
   size_t i = 0;
   bool flag = false;
   if (hasMode) {
@@ -92,7 +92,7 @@ bool readTermState(Reader& r, const Tlv& t, MgMgcoTermStateDesc* out) {
   present(out->num, static_cast<U16>(n));
   if (n == 0) return true;
   if (!(out->trmStPar = r.arena().elements<MgMgcoTermStateParm>(n)))
-    return r.fail(kOutOfMemory, t.at, "no memory for the message");
+    return r.noMemory(t.at);
   Items items(r, props);
   Tlv x;
   size_t i = 0;

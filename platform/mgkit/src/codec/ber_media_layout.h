@@ -53,7 +53,7 @@ bool readMediaLayout(Reader& r, const Tlv& t, typename L::Desc* out) {
   }
   present(out->num, static_cast<U16>(n));
   if (n == 0) return true;
-  if (!(out->parms = r.arena().template elements<Parm>(n))) return r.fail(kOutOfMemory, t.at, "no memory for the message");
+  if (!(out->parms = r.arena().template elements<Parm>(n))) return r.noMemory(t.at);
   size_t i = 0;
   auto next = [&](U8 type) {
     present(out->parms[i]->type, type);

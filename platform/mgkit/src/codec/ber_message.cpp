@@ -24,7 +24,7 @@ constexpr size_t kAuthFieldOctets = 4;
 constexpr size_t kMinAuthData = 12;
 constexpr size_t kMaxAuthData = 32;
 // Record bytes a byte of BER takes: most messages fit the first chunk.
-constexpr size_t kRecordBytesPerWireByte = 20;
+constexpr size_t kFirstChunkPerWireByte = 20;
 
 enum : U32 { kTxnRequest = 0, kTxnPending = 1, kTxnReply = 2, kTxnResponseAck = 3 };
 
@@ -213,12 +213,12 @@ MgMgcoMsg* decodeBinary(const U8* data, size_t len, CodecError* err) {
     text::fillError(err, text::Failure{kOverBound, "message over 65535 bytes", kMaxMessageBytes});
     return nullptr;
   }
-  MgMgcoMsg* msg = newMessageEvent(len, kRecordBytesPerWireByte);
+  MgMgcoMsg* msg = newMessageEvent(len, kFirstChunkPerWireByte);
   if (!msg) {
-    text::fillError(err, text::Failure{kOutOfMemory, "no memory for the message", 0});
+    text::fillError(err, text::Failure{kOverBound, "no memory for the message", 0});
     return nullptr;
   }
-  Reader r(data, msg, err);
+  Reader r(data, msg, err, recordBound(len));
   // MegacoMessage { authHeader [0], mess [1] }
   size_t pos = 0;
   Tlv top, x;

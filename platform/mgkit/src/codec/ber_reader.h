@@ -35,7 +35,6 @@ constexpr U16 kSyntaxError = 400;   // "Syntax error in message"
 constexpr U16 kVersionError = 406;  // "Version not supported"
 constexpr U16 kNotCarried = 501;    // "Not implemented": valid, but the records cannot carry it
 constexpr U16 kOverBound = 510;     // "Insufficient resources": over a bound, or no memory
-constexpr U16 kOutOfMemory = kOverBound;
 
 enum : U8 { kUniversal = 0x00, kContext = 0x80 };
 enum : U32 { kTagBoolean = 1, kTagInteger = 2, kTagBitString = 3, kTagOctetString = 4, kTagNull = 5,
@@ -54,14 +53,20 @@ struct Tlv {
 
 class Reader {
  public:
-  // Reads into msg, whose memory list holds the records.
-  Reader(const U8* data, MgMgcoMsg* msg, CodecError* err) : data_(data), msg_(msg), arena_(&msg->memCp), err_(err) {}
+  // Reads into msg, whose memory list holds the records, up to recordBytes
+  // of them.
+  Reader(const U8* data, MgMgcoMsg* msg, CodecError* err, size_t recordBytes = kMaxRecordBytes)
+      : data_(data), msg_(msg), arena_(&msg->memCp, recordBytes), err_(err) {}
 
   bool ok() const { return !failed_; }
   // Records the first fault; always false, so that callers can return it.
   bool fail(U16 code, size_t where, const char* text);
   bool failAt(const Tlv& t, const char* text) { return fail(kSyntaxError, t.at, text); }
   bool notCarried(const Tlv& t, const char* text) { return fail(kNotCarried, t.at, text); }
+  // The arena gave nothing: the records' bound, or no memory (510 either way).
+  bool noMemory(size_t where) {
+    return fail(kOverBound, where, arena_.overBound() ? "message records over their bound" : "no memory for the message");
+  }
 
   // Reads the element header at pos, within [pos, end); on success pos moves
   // past the element. Most elements have a tag below 31 and a short length.
@@ -226,7 +231,7 @@ inline bool readEnumTkn(Reader& r, const Tlv& t, U32 max, TknU8* out) {
 inline bool setString(Reader& r, TknStrOSXL* out, const U8* bytes, size_t len) {
   if (len > 0xFFFF) return r.fail(kSyntaxError, 0, "string too long");
   out->val = r.arena().copy(bytes, len);
-  if (!out->val) return r.fail(kOutOfMemory, 0, "no memory for the message");
+  if (!out->val) return r.noMemory(0);
   out->pres = PRSNT_NODEF;
   out->len = static_cast<U16>(len);
   return true;
@@ -246,7 +251,7 @@ bool readList(Reader& r, const Tlv& list, TknU16* num, T*** arr, bool emptyAbsen
   present(*num, static_cast<U16>(n));
   if (n == 0) return true;
   *arr = r.arena().elements<T>(n);
-  if (!*arr) return r.fail(kOutOfMemory, list.at, "no memory for the message");
+  if (!*arr) return r.noMemory(list.at);
   Items items(r, list);
   Tlv t;
   for (size_t i = 0; i < n; ++i)

@@ -95,7 +95,7 @@ bool readLocalRemote(Reader& r, const Tlv& t, MgMgcoLocalDesc* out) {
     return r.ok() && readGroups(r, groups, &out->addParms);
   if (textLen > 0xFFFF) return r.failAt(t, "SDP too long");
   U8* text = static_cast<U8*>(r.arena().alloc(textLen + 1));
-  if (!text) return r.fail(kOutOfMemory, t.at, "no memory for the message");
+  if (!text) return r.noMemory(t.at);
   size_t at = 0;
   eachLine(r, groups, [&](const Line& l) {
     text[at++] = static_cast<U8>(l.letter);

@@ -189,7 +189,7 @@ bool writeTermId(Encoder& e, U8 tag, const MgMgcoTermId& term) {
 }
 
 bool readOneTermId(Reader& r, const Tlv& t, MgMgcoTermIdLst* out) {
-  if (!(out->terms = r.arena().elements<MgMgcoTermId>(1))) return r.fail(kOutOfMemory, t.at, "no memory for the message");
+  if (!(out->terms = r.arena().elements<MgMgcoTermId>(1))) return r.noMemory(t.at);
   present(out->num, static_cast<U16>(1));
   return readTermId(r, t, out->terms[0]);
 }
