@@ -284,6 +284,11 @@ bool encodeBinary(const MgMgcoMsg& msg, std::string* out, CodecError* err) {
     e.refuse("records nested deeper than the syntax");
     return false;
   }
+  if (out->size() > kMaxMessageBytes) {  // as the decoder reads
+    out->clear();
+    e.tooLong();
+    return false;
+  }
   return true;
 }
 
