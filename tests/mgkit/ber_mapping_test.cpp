@@ -97,9 +97,8 @@ const TermRow kTermIds[] = {
     {"300aa0030401878103011e00", "00000001/00011110/*", false},  // one level: the last level anyway
     {"300aa0030401d48103800000", "100*", true},
     {"300aa0030401d4810380ffff", "100*", false},  // bits below the wildcard are ignored
-    {"300da0060401170401478103001e00", "$/00011110/$", true},
-    {"300da00604011704014781030a1e00", "$/00011110/$", false},
     {"300da00604010f0401878103010000", "00000001/$/*", false},
+    {"300ba000810701020304050607", "00000001/00000010/00000011/00000100/00000101/00000110/00000111", true},
     {"3008a003040147810100", "CHOOSE", false},  // one octet: "$" all the same
     {"3009a0030401c781020100", "00000001/*", false},
 };
@@ -128,6 +127,12 @@ TEST_F(Mapping, TerminationIdsWithoutABinaryFormAreRefusedOrFail) {
       {"300da00604010f04010b8103000000", "two wildcards in one level"},
       {"300da0060401570401078103000000", "wildcard after one for all lower levels"},
       {"300aa0030401188103000000", "wildcard past the id"},
+      // Text writes no pathNAME of a first level all wildcard with levels
+      // after it, nor one over 64 characters.
+      {"300da0060401170401478103001e00", "termination id with no text form"},
+      {"300da00604011704014781030a1e00", "termination id with no text form"},
+      {"300aa0030401978103000100", "termination id with no text form"},
+      {"300ca000810801020304050607ff", "termination id with no text form"},
       {"3004a0008100", "string length out of range"},
       {"300da000810901020304050607080900", "string length out of range"},
   };
@@ -138,7 +143,8 @@ TEST_F(Mapping, TerminationIdsWithoutABinaryFormAreRefusedOrFail) {
                                         b.error);
   for (const char* name : {"tr/1/2", "0000000", "00000001/", "00000001*", "00000001@mg", "",
                            "11111111/11111111/11111111/11111111/11111111/11111111/11111111/11111111",
-                           "1/1/1/1/1/1/1/1/1"}) {
+                           "1/1/1/1/1/1/1/1/1", "$/00011110/$",
+                           "00000001/00000010/00000011/00000100/00000101/00000110/00000111/00001000"}) {
     SCOPED_TRACE(name);
     mgtest::Msg m;
     MgMgcoTermId* t = m.termId(name);
@@ -249,6 +255,61 @@ TEST_F(Mapping, ValueOctetsAreTypedOnlyWhenTheyWriteBackTheSame) {
       default: EXPECT_EQ(str(v.u.osxl), row.octets);
     }
     EXPECT_EQ(write([&](Encoder& e) { writeValue(e, kOctetStringId, v); }), hex(tlv(kOctetStringId, row.octets)));
+  }
+}
+
+// ---- extensions ----
+
+// The experimental identifier is "X-" or "X+" and six characters, exactly
+// eight octets (megaco refuses any other length): a shorter name has no
+// binary form.
+TEST_F(Mapping, ExtensionNamesAreSixCharactersAfterTheirPrefix) {
+  for (const char* name : {"abcdef", "AB12cd", "abc", "a", "abcdefg"}) {
+    SCOPED_TRACE(name);
+    MgMgcoNonStdExtn x{};
+    x.pres.pres = PRSNT_NODEF;
+    x.id.type = mgtest::u8(MGT_EXTN_OPTIONAL);
+    x.id.u.extnOpt = mgtest::inlineStr<TknStr8>(name);
+    x.val.type = mgtest::u8(MGT_PARMVAL_EQ);
+    x.val.u.eq.type = mgtest::u8(MGT_VALUE_UINT32);
+    x.val.u.eq.u.uint = mgtest::u32(1);
+    const std::string wire = write([&](Encoder& e) { writeNonStandardData(e, kSequenceId, x); });
+    if (std::strlen(name) != 6) {
+      EXPECT_EQ(wire, "refused: extension name not of six characters");
+      continue;
+    }
+    EXPECT_EQ(wire, hex(tlv(kSequenceId, tlv(ctxCons(0), tlv(ctx(2), std::string("X-") + name)) + tlv(ctx(1), "1"))));
+    MgMgcoNonStdExtn back{};
+    ASSERT_EQ(read(wire, [&](Reader& r, const Tlv& t) { readNonStandardData(r, t, &back); }), "");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(back.id.u.extnOpt.val), back.id.u.extnOpt.len), name);
+  }
+}
+
+// Each form of a parameter's value goes through the binary form and back to
+// the same text: "{a}" is a list of alternatives of one, not "= a"; a
+// quoted dialled number comes back bare, as the same string.
+TEST_F(Mapping, ParameterValueFormsGoThroughBinaryAndBack) {
+  const struct {
+    const char* written;
+    const char* back;
+  } rows[] = {{"=40", "=40"},           {"={40}", "={40}"},   {"={40,50}", "={40,50}"}, {"=[40,50]", "=[40,50]"},
+              {"=[40:50]", "=[40:50]"}, {">40", ">40"},       {"<40", "<40"},           {"#40", "#40"},
+              {"=\"0800\"", "=0800"},   {"=\"ON\"", "=\"ON\""}};
+  const std::string head = "!/1 [124.124.124.222]:55555\nT=1{C=1{MF=00000001/00000010/00000011{M{O{nt/jit";
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.written);
+    const std::string text = head + row.written + "}}}}}";
+    CodecError err;
+    MgMgcoMsg* fromText = mgkit::codec::decodeText(reinterpret_cast<const U8*>(text.data()), text.size(), &err);
+    ASSERT_NE(fromText, nullptr) << err.text;
+    std::string binary, again;
+    ASSERT_TRUE(mgkit::codec::encodeBinary(*fromText, &binary, &err)) << err.text;
+    MgMgcoMsg* fromBinary = mgkit::codec::decodeBinary(reinterpret_cast<const U8*>(binary.data()), binary.size(), &err);
+    ASSERT_NE(fromBinary, nullptr) << err.text;
+    EXPECT_TRUE(mgkit::codec::encodeText(*fromBinary, &again, &err)) << err.text;
+    EXPECT_EQ(again, head + row.back + "}}}}}");
+    mgUtlDelMgMgcoMsg(fromText);
+    mgUtlDelMgMgcoMsg(fromBinary);
   }
 }
 
@@ -370,9 +431,10 @@ TEST_F(Mapping, GroupsThatAreNoSdpAsWrittenStayPropertyGroups) {
   const std::string lines[] = {
       // nt/jit beside an SDP line
       tlv(kSequenceId, prop(jit, "40") + prop(version, "0")),
-      // values that would not read back as the same line
-      tlv(kSequenceId, prop(version, "0\r")),
-      tlv(kSequenceId, prop(version, std::string("0\0", 2))),
+      // a line of two values
+      tlv(kSequenceId, tlv(kSequenceId, tlv(ctx(0), version) +
+                                            tlv(ctxCons(1), tlv(kOctetStringId, "0") + tlv(kOctetStringId, "1")) +
+                                            tlv(ctxCons(2), tlv(ctx(2), std::string(1, '\0'))))),
       // groups the lines would not make again: a group not started by v=,
       // a v= inside one, an empty one
       tlv(kSequenceId, prop(version, "0") + prop(conn, "IN IP4 $")) + tlv(kSequenceId, prop(conn, "IN IP4 $")),

@@ -107,8 +107,10 @@ TEST_F(BerOracle, MegacosEncodingsDecodeInOursAndOursDecodeInMegacoAsTheText) {
     CodecError err;
     MgMgcoMsg* msg = mgkit::codec::decodeBinary(reinterpret_cast<const U8*>(ber.data()), ber.size(), &err);
     ASSERT_NE(msg, nullptr) << name << ": " << err.code << " " << err.text << " at " << err.where;
-    std::string ours;
+    std::string ours, text;
     EXPECT_TRUE(mgkit::codec::encodeBinary(*msg, &ours, &err)) << name << ": " << err.text;
+    // Each came from text: what the binary reading holds has a text form.
+    EXPECT_TRUE(mgkit::codec::encodeText(*msg, &text, &err)) << name << ": " << err.text;
     mgUtlDelMgMgcoMsg(msg);
     mgtest::writeWhole(tmp_.path() / (name + ".ours"), ours);
   }

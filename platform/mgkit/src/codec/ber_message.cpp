@@ -76,7 +76,7 @@ bool readRequest(Reader& r, const Tlv& t, MgMgcoTxnReq* out) {
   Tlv actions;
   if (!readTransactionId(r, f, &out->transId) || !f.req(1, &actions) || !f.done()) return false;
   present(out->pres);
-  if (!readList(r, actions, &out->al.num, &out->al.actns, false, readActionRequest)) return false;
+  if (!readList(r, actions, &out->al.num, &out->al.actns, IfEmpty::Zero, readActionRequest)) return false;
   return out->al.num.val > 0 || r.failAt(actions, "transaction without actions");
 }
 
@@ -98,7 +98,7 @@ bool readReply(Reader& r, const Tlv& t, MgMgcoTxnReply* out) {
     return readErrorDescriptor(r, res, &out->u.err);
   }
   present(out->type, static_cast<U8>(MGT_TXNREPLY_ACTIONS));
-  return readList(r, res, &out->u.arl.num, &out->u.arl.repl, false, readActionReply);
+  return readList(r, res, &out->u.arl.num, &out->u.arl.repl, IfEmpty::NotCarried, readActionReply);
 }
 
 // TransactionAck { firstAck [0], lastAck [1] }
@@ -135,7 +135,7 @@ bool readTransaction(Reader& r, const Tlv& t, MgMgcoTxn* out) {
       break;
     default:
       present(out->type, static_cast<U8>(MGT_TXNRSPACK));
-      ok = readList(r, t, &out->u.rspAck.num, &out->u.rspAck.acks, false, readAck);
+      ok = readList(r, t, &out->u.rspAck.num, &out->u.rspAck.acks, IfEmpty::NotCarried, readAck);
       break;
   }
   if (ok) r.outOfTransaction();
@@ -198,7 +198,7 @@ bool readMessage(Reader& r, const Tlv& t, MgMgcoMsg* msg) {
     return readErrorDescriptor(r, body, &msg->body.u.err);
   }
   present(msg->body.type, static_cast<U8>(MGT_TXN));
-  if (!readList(r, body, &msg->body.u.tl.num, &msg->body.u.tl.txns, false, readTransaction)) return false;
+  if (!readList(r, body, &msg->body.u.tl.num, &msg->body.u.tl.txns, IfEmpty::Zero, readTransaction)) return false;
   return msg->body.u.tl.num.val > 0 || r.failAt(body, "message without transactions");
 }
 

@@ -88,6 +88,7 @@ class Reader {
   bool count(const Tlv& list, size_t* n);
 
   const U8* bytes(const Tlv& t) const { return data_ + t.pos; }
+  size_t offsetOf(const U8* p) const { return static_cast<size_t>(p - data_); }
   EventArena& arena() { return arena_; }
   MgMgcoMsg* message() { return msg_; }
 
@@ -240,14 +241,20 @@ inline bool readString(Reader& r, const Tlv& t, TknStrOSXL* out, size_t minLen =
   return readOctets(r, t, minLen, maxLen) && setString(r, out, r.bytes(t), t.len);
 }
 
+// What an empty SEQUENCE OF reads as: a present count of 0 (text writes it
+// so: Signals{}), nothing (text writes it so, without braces), or nothing
+// the records carry (501: text has no empty form of it, nor another that
+// means the same).
+enum class IfEmpty { Zero, Absent, NotCarried };
+
 // Reads every element of a SEQUENCE OF into a fresh array of records:
-// readOne(reader, element, record) for each. An empty list stays absent
-// when emptyAbsent, as the text form has no way to write it.
+// readOne(reader, element, record) for each.
 template <class T, class F>
-bool readList(Reader& r, const Tlv& list, TknU16* num, T*** arr, bool emptyAbsent, F readOne) {
+bool readList(Reader& r, const Tlv& list, TknU16* num, T*** arr, IfEmpty ifEmpty, F readOne) {
   size_t n = 0;
   if (!r.count(list, &n)) return false;
-  if (n == 0 && emptyAbsent) return true;
+  if (n == 0 && ifEmpty == IfEmpty::NotCarried) return r.notCarried(list, "empty list with no text form");
+  if (n == 0 && ifEmpty == IfEmpty::Absent) return true;
   present(*num, static_cast<U16>(n));
   if (n == 0) return true;
   *arr = r.arena().elements<T>(n);

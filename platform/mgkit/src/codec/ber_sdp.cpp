@@ -77,8 +77,8 @@ bool eachLine(Reader& r, const Tlv& groups, F each) {
 }
 
 bool readGroups(Reader& r, const Tlv& groups, MgMgcoPropGrpLst* out) {
-  return readList(r, groups, &out->num, &out->grps, false, [](Reader& rr, const Tlv& g, MgMgcoPropParmLst* l) {
-    return expect(rr, g, kTagSequence, true) && readPropertyParms(rr, g, l, false);
+  return readList(r, groups, &out->num, &out->grps, IfEmpty::Zero, [](Reader& rr, const Tlv& g, MgMgcoPropParmLst* l) {
+    return expect(rr, g, kTagSequence, true) && readPropertyParms(rr, g, l);
   });
 }
 

@@ -30,7 +30,13 @@ bool writeParmValue(Encoder& e, U8 valueTag, U8 extraTag, const MgMgcoParmValue&
 bool readValueList(Reader& r, const Tlv& t, MgMgcoValLst* out);
 bool writeValueList(Encoder& e, U8 id, const MgMgcoValLst& v);
 
-// A Value of exactly one octet string, as a string (service change reason).
+// A string that text writes quoted (an error's text): one with a character
+// a quoted string cannot hold (a quote, a control character, a byte over
+// 0x7E) is not carried (501), as text would have no form for it.
+bool readQuotable(Reader& r, const Tlv& t, TknStrOSXL* out);
+
+// A Value of exactly one octet string, as a string text writes quoted
+// (service change reason).
 bool readSingleString(Reader& r, const Tlv& t, TknStrOSXL* out);
 void writeSingleString(Encoder& e, U8 id, const TknStrOSXL& s);
 
@@ -38,7 +44,7 @@ void writeSingleString(Encoder& e, U8 id, const TknStrOSXL& s);
 bool readPropertyParm(Reader& r, const Tlv& t, MgMgcoPropParm* out);
 bool writePropertyParm(Encoder& e, U8 id, const MgMgcoPropParm& p);
 // A SEQUENCE OF PropertyParm under id.
-bool readPropertyParms(Reader& r, const Tlv& t, MgMgcoPropParmLst* out, bool emptyAbsent);
+bool readPropertyParms(Reader& r, const Tlv& t, MgMgcoPropParmLst* out);
 bool writePropertyParms(Encoder& e, U8 id, const MgMgcoPropParmLst& l);
 
 // EventParameter and SigParameter: a parameter of item (may be null).
