@@ -83,6 +83,11 @@ INSTANTIATE_TEST_SUITE_P(
              std::string(1, '\0'), 5},
         Case{"# in a digit map", tx("MF=t1{DM={(1|#)}}"), 400, "#", 5},
         Case{"termination id over 64 characters", tx("MF=a" + std::string(64, 'b')), 400, "abbb", 5},
+        // What megaco reads and the ABNF does not have (the README lists them).
+        Case{"a dash in a profile name", tx("SC=ROOT{SV{MT=RS,RE=\"901\",PF=ResGW-x/1}}"), 400, "ResGW-x", 5},
+        Case{"a dash in a termination id", tx("MF=line-1"), 400, "line-1", 5},
+        Case{"a dot in a termination id", tx("MF=line.1"), 400, "line.1", 5},
+        Case{"white space inside a digit map range", tx("MF=t1{DM={[1 - 9]xxx}}"), 400, "- 9", 5},
         Case{"message ends early", kHeader + "T=5{C=1{A=t1", 400, "", 5}));
 
 INSTANTIATE_TEST_SUITE_P(
