@@ -113,9 +113,10 @@ TEST(BerTextForm, WhatStillDecodesWithAnElementEmptiedOrDroppedHasATextForm) {
         if (!msg) continue;
         ++decoded;
         std::string text;
-        if (!mgkit::codec::encodeText(*msg, &text, &err))
+        if (!mgkit::codec::encodeText(*msg, &text, &err)) {
           EXPECT_EQ(err.code, 501) << (change == Change::Empty ? "emptied" : "dropped") << " element " << i
                                    << " of " << bertest::hexOf(ber) << ": " << err.text;
+        }
         mgUtlDelMgMgcoMsg(msg);
       }
     }
