@@ -14,14 +14,14 @@
 
 namespace mgkit::codec {
 
-// What the records of one message may take: in proportion to its size, so
-// that a short message of many tiny commands cannot hold megabytes, and
-// never more than kMaxRecordBytes, a small share of the region. The
-// densest commands a controller writes (Subtract=rtp/1, or Modify of a
-// stream mode, a thousand in a message) take up to 85 bytes a byte, the
-// messages of the corpora a third of their bound; one built to be larger
-// (S=a a thousand times: 180 bytes a byte) is refused (510) once it
-// reaches it.
+// The memory the records of one message may hold (the chunks of its list):
+// in proportion to its size, so that a short message of many tiny commands
+// cannot hold megabytes, and never more than kMaxRecordBytes, a small share
+// of the region. The densest commands a controller writes (Subtract=rtp/1,
+// or Modify of a stream mode, a thousand in a message) hold up to 85 bytes
+// a byte, the messages of the corpora a third of their bound; one built to
+// hold more (S=a a thousand times: 180 bytes a byte) is refused (510) once
+// it reaches it.
 inline constexpr size_t kRecordBytesPerWireByte = 96;
 inline constexpr size_t kMinRecordBound = 16384;
 inline constexpr size_t kMaxRecordBytes = 4u << 20;
@@ -45,20 +45,18 @@ inline MgMgcoMsg* newMessageEvent(size_t wireBytes, size_t firstChunkPerWireByte
 }
 
 // Blocks for the records of one message, from its memory list, up to a
-// bound.
+// bound on the chunks the list holds: checked when a chunk is added, so
+// that a block carved from one it has costs nothing more.
 class EventArena {
  public:
-  EventArena(CmMemListCp* list, size_t bound) : list_(list), left_(bound) {}
+  EventArena(CmMemListCp* list, size_t bound) : list_(list), left_(bound) {
+    for (const CmMemBlk* blk = list->first; blk; blk = blk->next) take(blk->bytes);
+  }
 
   // Not zeroed: for bytes written whole at once. Null past the bound (see
   // overBound) or when the list is out of memory.
   void* raw(size_t bytes) {
-    if (bytes > left_) {
-      over_ = true;
-      return nullptr;
-    }
-    left_ -= bytes;
-    return mgkit::getRawMem(list_, bytes);
+    return mgkit::getRawMemOr(list_, bytes, [this](CmMemListCp* list, Size size) { return grow(list, size); });
   }
   // Zeroed.
   void* alloc(size_t bytes) {
@@ -89,6 +87,27 @@ class EventArena {
   }
 
  private:
+  bool take(size_t bytes) {
+    if (bytes > left_) {
+      over_ = true;
+      left_ = 0;
+      return false;
+    }
+    left_ -= bytes;
+    return true;
+  }
+  // A block in a new chunk, counted against the bound (the chunk stays in
+  // the list, freed with the message, when it is over).
+  void* grow(CmMemListCp* list, Size size) {
+    if (over_) return nullptr;
+    const CmMemBlk* newest = list->first;
+    void* p = mgkit::carveFromNewChunk(list, size);
+    if (p == nullptr) return nullptr;
+    // A block larger than the chunks gets one of its own, second in the list.
+    const CmMemBlk* made = list->first != newest ? list->first : list->first->next;
+    return take(made->bytes) ? p : nullptr;
+  }
+
   CmMemListCp* list_;
   size_t left_;
   bool over_ = false;

@@ -18,7 +18,8 @@ namespace {
 // the thread first encodes: a thread that never does costs nothing.
 char* textBuffer() {
   thread_local std::unique_ptr<char[]> buffer;
-  if (!buffer) buffer = std::make_unique<char[]>(text::kMaxTextMessageBytes + text::Encoder::kSlack);
+  // Not zeroed: every byte is written before it is read.
+  if (!buffer) buffer.reset(new char[text::kMaxTextMessageBytes + text::Encoder::kSlack]);
   return buffer.get();
 }
 
