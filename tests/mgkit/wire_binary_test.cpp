@@ -53,6 +53,22 @@ class BinaryWireTest : public WireTest, public ::testing::WithParamInterface<boo
   }
   // The peer sends an H.248 text message, after its header, in binary.
   void peerSendsBinary(const std::string& text) { peerSends(binary(kPeerMid + text)); }
+  // A second peer (id 2) of this encoding on a socket of its own, which
+  // over TCP connects to the server; what it sends and gets.
+  std::unique_ptr<Socket> secondPeer(U8 encoding) {
+    auto s = std::make_unique<Socket>(family(), GetParam() ? SOCK_STREAM : SOCK_DGRAM, host());
+    EXPECT_TRUE(ok(configurePeer(2, s->port(), encoding)));
+    if (GetParam()) {
+      EXPECT_TRUE(s->connectTo(host(), serverPort));
+    }
+    return s;
+  }
+  bool sendsFrom(Socket& s, const std::string& bytes) {
+    return GetParam() ? s.write(socktest::tpkt(bytes)) : s.sendTo(bytes, host(), serverPort);
+  }
+  std::optional<std::string> getsAt(Socket& s, int ms = socktest::kArrivesMs) {
+    return GetParam() ? s.readFrame(ms) : s.receive(ms);
+  }
   // The user sends an H.248 text message's records; no transaction id
   // (Transaction = 0) lets the layer count it.
   S16 userSendsH248(const std::string& text) {
@@ -143,15 +159,9 @@ TEST_P(BinaryWireTest, BadBinaryGetsTheErrorInBinaryAndTheStackServesOn) {
 
 TEST_P(BinaryWireTest, AServerServesATextAndABinaryPeerEachInItsOwnEncoding) {
   startBinary();
-  Socket textPeer(family(), GetParam() ? SOCK_STREAM : SOCK_DGRAM, host());
-  ASSERT_TRUE(ok(configurePeer(2, textPeer.port(), LMG_ENC_TEXT)));
-  if (GetParam()) {
-    ASSERT_TRUE(textPeer.connectTo(host(), serverPort));
-  }
-  auto textSends = [&](const std::string& text) {
-    return GetParam() ? textPeer.write(socktest::tpkt(text)) : textPeer.sendTo(text, host(), serverPort);
-  };
-  auto textGets = [&] { return GetParam() ? textPeer.readFrame() : textPeer.receive(); };
+  std::unique_ptr<Socket> textPeer = secondPeer(LMG_ENC_TEXT);
+  auto textSends = [&](const std::string& text) { return sendsFrom(*textPeer, text); };
+  auto textGets = [&] { return getsAt(*textPeer); };
 
   ASSERT_TRUE(textSends(kPeerMid + "T 6\n"));
   peerSendsBinary("Transaction = 5 { Context = - { Subtract = ROOT } }");
@@ -191,11 +201,7 @@ TEST_P(BinaryWireTest, APeerOfEitherEncodingIsAnsweredInTheOneItLastWroteIn) {
 // whose records take some 1.4 MB: sixty-four of them are more than the region.
 TEST_P(BinaryWireTest, APeersHeldMessagesStopAtItsShareAndAnotherPeerIsServed) {
   startBinary();
-  Socket other(family(), GetParam() ? SOCK_STREAM : SOCK_DGRAM, host());
-  ASSERT_TRUE(ok(configurePeer(2, other.port(), LMG_ENC_BINARY)));
-  if (GetParam()) {
-    ASSERT_TRUE(other.connectTo(host(), serverPort));
-  }
+  std::unique_ptr<Socket> other = secondPeer(LMG_ENC_BINARY);
   std::string subtracts;
   for (int i = 0; i < 1000; ++i) subtracts += (i ? "," : "") + std::string("S=00000001/00000010/00000011");
   // Transaction ids 0x01000000 and up: four octets each, the last one told apart.
@@ -215,9 +221,8 @@ TEST_P(BinaryWireTest, APeersHeldMessagesStopAtItsShareAndAnotherPeerIsServed) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   big[idAt + 5] = static_cast<char>(200);
-  ASSERT_TRUE(GetParam() ? other.write(socktest::tpkt(big)) : other.sendTo(big, host(), serverPort));
-  EXPECT_FALSE(GetParam() ? other.readFrame(socktest::kQuietMs) : other.receive(socktest::kQuietMs))
-      << "the other peer's request is held for the user, not refused";
+  ASSERT_TRUE(sendsFrom(*other, big));
+  EXPECT_FALSE(getsAt(*other, socktest::kQuietMs)) << "the other peer's request is held for the user, not refused";
   int refused = 0;
   while (auto answer = peerGets(socktest::kQuietMs)) {
     EXPECT_EQ(said(answer), "ER=510{\"Insufficient Resources\"}");
