@@ -1,8 +1,10 @@
 // The binary H.248 codec's round trip: whatever decodes must encode, and the
 // encoding must decode to equal records. Records are compared by their dump
 // (every field the printers know) and every string they hold (the dump
-// leaves out SDP). The text codec is the second reading: records that have
-// a text form must come back from it encoding to the same bytes.
+// leaves out SDP). The text codec is the second reading: the records must
+// have a text form unless they hold what text has none for (501: a name
+// by number, SDP as property groups) or it would be longer than a message
+// (510), and it must come back from text encoding to the same bytes.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -66,7 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   }
   std::string text;
-  if (mgkit::codec::encodeText(*first, &text, &err)) {
+  if (!mgkit::codec::encodeText(*first, &text, &err)) {
+    if (err.code != 501 && err.code != 510) {
+      std::fprintf(stderr, "decoded but text refuses it (%u): %s\n", err.code, err.text.c_str());
+      std::abort();
+    }
+  } else {
     MgMgcoMsg* viaText = mgkit::codec::decodeText(reinterpret_cast<const U8*>(text.data()), text.size(), &err);
     std::string again;
     if (!viaText || !mgkit::codec::encodeBinary(*viaText, &again, &err) || again != wire) {

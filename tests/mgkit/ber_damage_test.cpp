@@ -147,6 +147,38 @@ const Damage kDamage[] = {
                                                                    T(0xA3, T(0xA5, T(0xA2, termId("", kRootId, 0xA0) +
                                                                                        T(0xA1, T(0xAB, T(0x80, B({5, 0x20}))))))))))))),
      501, "audit item as an audit return parameter", T(0xAB, T(0x80, B({5, 0x20}))), 0, true},
+    // Valid, but text has no form for it: not carried, so that what the
+    // records hold from either encoding text can write.
+    {"media descriptor of nothing", message(request(action(command(modify(T(0xA0, "")))))), 501,
+     "media descriptor without parameters", T(0xA1, T(0xA0, "")), 2, true},
+    {"stream of nothing", message(request(action(command(modify(T(0xA0, T(0xA1, T(0xA0, "")))))))), 501,
+     "stream without parameters", T(0xA1, T(0xA0, "")), 2, true},
+    {"digit map of neither name nor value", message(request(action(command(modify(T(0xA6, "")))))), 501,
+     "digit map without name or value", T(0xA6, ""), 0, true},
+    {"notify completion of no reason",
+     message(request(action(command(modify(T(0xA5, T(0xA0, T(0x80, B({0, 7, 0, 0x31})) + T(0x84, B({7, 0})) + T(0xA6, "")))))))),
+     501, "notify completion without a reason", T(0x84, B({7, 0})), 0, true},
+    {"termination id of eight levels", message(request(action(command(subtract(termId("", B({1, 2, 3, 4, 5, 6, 7, 8}))))))), 501,
+     "termination id with no text form", termId("", B({1, 2, 3, 4, 5, 6, 7, 8})), 0, true},
+    {"error text with a quote",
+     message(T(0xA1, T(0xA2, T(0x80, B({0x27, 0x0e})) + T(0xA2, T(0xA0, T(0x80, B({0x01, 0xf4})) + T(0x81, "a\"b")))))), 501,
+     "string with no text form", T(0x81, "a\"b"), 0, true},
+    {"value with a control character",
+     message(request(action(command(modify(localControlProperty(T(0x30, T(0x80, B({0, 0x0b, 0, 7})) + T(0xA1, T(0x04, "4\x01"))))))))),
+     501, "string with no text form", "4\x01", 0, true},
+    {"profile name with a dash",
+     message(request(action(command(T(0xA7, T(0xA0, termId()) + T(0xA1, T(0x80, B({3})) + T(0xA3, T(0x80, "res-w/1")) +
+                                                               T(0xA4, T(0x04, "901")))))))),
+     501, "profile with no text form", T(0x80, "res-w/1"), 0, true},
+    // An extension's experimental identifier is X- or X+ and six characters.
+    {"experimental identifier of five octets",
+     message(request(action(command(modify(T(0xA1, T(0xA0, T(0x0A, B({0}))) + T(0xA1, "") +
+                                                        T(0xA2, T(0xA0, T(0x82, "X-abc")) + T(0x81, "1")))))))),
+     400, "string length out of range", T(0x82, "X-abc"), 0, true},
+    {"experimental identifier that text cannot write",
+     message(request(action(command(modify(T(0xA1, T(0xA0, T(0x0A, B({0}))) + T(0xA1, "") +
+                                                        T(0xA2, T(0xA0, T(0x82, "X-ab_def")) + T(0x81, "1")))))))),
+     501, "experimental identifier with no text form", T(0x82, "X-ab_def"), 0, true},
 };
 
 TEST(BerDamage, EachDamageGivesItsError) {
@@ -163,7 +195,8 @@ TEST(BerDamage, EachDamageGivesItsError) {
     EXPECT_EQ(msg, nullptr);
     mgUtlDelMgMgcoMsg(msg);
     EXPECT_EQ(err.code, d.code) << err.text;
-    EXPECT_EQ(err.text.substr(err.text.find(": ") + 2), d.text) << err.text;
+    const size_t colon = err.text.find(": ");
+    EXPECT_EQ(colon == std::string::npos ? err.text : err.text.substr(colon + 2), d.text);
     const size_t at = d.at.empty() ? 0 : d.bytes.find(d.at);
     ASSERT_NE(at, std::string::npos);
     EXPECT_EQ(err.where, at + d.plus) << err.text;
@@ -183,6 +216,17 @@ TEST(BerDamage, ListAndMessageBounds) {
   EXPECT_EQ(mgkit::codec::decodeBinary(reinterpret_cast<const U8*>(many.data()), many.size(), &err), nullptr);
   EXPECT_EQ(err.code, 510);
   EXPECT_EQ(err.text, "Insufficient resources: list too long");
+
+  // 58 KB of Modify commands with 1024 empty EventBuffer descriptors each
+  // would hold 9.5 MB of records.
+  std::string buffers;
+  for (int i = 0; i < 1024; ++i) buffers += T(0xA4, "");
+  std::string commands;
+  for (int i = 0; i < 28; ++i) commands += command(modify(buffers));
+  const std::string dense = message(request(action(commands)));
+  EXPECT_EQ(mgkit::codec::decodeBinary(reinterpret_cast<const U8*>(dense.data()), dense.size(), &err), nullptr);
+  EXPECT_EQ(err.code, 510);
+  EXPECT_EQ(err.text, "Insufficient resources: message records over their bound");
 
   const std::string big(65536, '\0');
   EXPECT_EQ(mgkit::codec::decodeBinary(reinterpret_cast<const U8*>(big.data()), big.size(), &err), nullptr);

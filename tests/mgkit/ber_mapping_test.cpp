@@ -97,9 +97,8 @@ const TermRow kTermIds[] = {
     {"300aa0030401878103011e00", "00000001/00011110/*", false},  // one level: the last level anyway
     {"300aa0030401d48103800000", "100*", true},
     {"300aa0030401d4810380ffff", "100*", false},  // bits below the wildcard are ignored
-    {"300da0060401170401478103001e00", "$/00011110/$", true},
-    {"300da00604011704014781030a1e00", "$/00011110/$", false},
     {"300da00604010f0401878103010000", "00000001/$/*", false},
+    {"300ba000810701020304050607", "00000001/00000010/00000011/00000100/00000101/00000110/00000111", true},
     {"3008a003040147810100", "CHOOSE", false},  // one octet: "$" all the same
     {"3009a0030401c781020100", "00000001/*", false},
 };
@@ -128,6 +127,12 @@ TEST_F(Mapping, TerminationIdsWithoutABinaryFormAreRefusedOrFail) {
       {"300da00604010f04010b8103000000", "two wildcards in one level"},
       {"300da0060401570401078103000000", "wildcard after one for all lower levels"},
       {"300aa0030401188103000000", "wildcard past the id"},
+      // Text writes no pathNAME of a first level all wildcard with levels
+      // after it, nor one over 64 characters.
+      {"300da0060401170401478103001e00", "termination id with no text form"},
+      {"300da00604011704014781030a1e00", "termination id with no text form"},
+      {"300aa0030401978103000100", "termination id with no text form"},
+      {"300ca000810801020304050607ff", "termination id with no text form"},
       {"3004a0008100", "string length out of range"},
       {"300da000810901020304050607080900", "string length out of range"},
   };
@@ -138,7 +143,8 @@ TEST_F(Mapping, TerminationIdsWithoutABinaryFormAreRefusedOrFail) {
                                         b.error);
   for (const char* name : {"tr/1/2", "0000000", "00000001/", "00000001*", "00000001@mg", "",
                            "11111111/11111111/11111111/11111111/11111111/11111111/11111111/11111111",
-                           "1/1/1/1/1/1/1/1/1"}) {
+                           "1/1/1/1/1/1/1/1/1", "$/00011110/$",
+                           "00000001/00000010/00000011/00000100/00000101/00000110/00000111/00001000"}) {
     SCOPED_TRACE(name);
     mgtest::Msg m;
     MgMgcoTermId* t = m.termId(name);
@@ -199,42 +205,111 @@ TEST_F(Mapping, ServiceChangeAddressesReadAsMidRecords) {
 
 // ---- values ----
 
-TEST_F(Mapping, ValuesAreTypedAsBareTextValuesAndWrittenAsText) {
+// A value is typed only in the form we write the type in, so that what a
+// peer wrote goes back byte for byte: a dialled number keeps its zeros.
+TEST_F(Mapping, ValueOctetsAreTypedOnlyWhenTheyWriteBackTheSame) {
   const struct {
-    const char* text;
+    const char* octets;
     U8 type;
     S64 number;  // the value of a number or boolean
-    const char* written;
   } rows[] = {
-      {"40", MGT_VALUE_UINT32, 40, "40"},
-      {"0040", MGT_VALUE_UINT32, 40, "40"},
-      {"4294967295", MGT_VALUE_UINT32, 4294967295, "4294967295"},
-      {"4294967296", MGT_VALUE_OCTSTRXL, 0, "4294967296"},
-      {"0x1f", MGT_VALUE_HEX_UINT32, 31, "0x1F"},
-      {"0x", MGT_VALUE_OCTSTRXL, 0, "0x"},
-      {"-12", MGT_VALUE_SINT32, -12, "-12"},
-      {"-0", MGT_VALUE_SINT32, 0, "-0"},
-      {"-2147483648", MGT_VALUE_SINT32, -2147483648LL, "-2147483648"},
-      {"-2147483649", MGT_VALUE_OCTSTRXL, 0, "-2147483649"},
-      {"ON", MGT_VALUE_BOOL, 1, "on"},
-      {"off", MGT_VALUE_BOOL, 0, "off"},
-      {"", MGT_VALUE_OCTSTRXL, 0, ""},
-      {"IN IP4 $", MGT_VALUE_OCTSTRXL, 0, "IN IP4 $"},
+      {"40", MGT_VALUE_UINT32, 40},
+      {"0", MGT_VALUE_UINT32, 0},
+      {"4294967295", MGT_VALUE_UINT32, 4294967295},
+      {"0040", MGT_VALUE_OCTSTRXL, 0},
+      {"00", MGT_VALUE_OCTSTRXL, 0},
+      {"0800123456", MGT_VALUE_OCTSTRXL, 0},
+      {"4294967296", MGT_VALUE_OCTSTRXL, 0},
+      {"0x1f", MGT_VALUE_HEX_UINT32, 31},
+      {"0x0", MGT_VALUE_HEX_UINT32, 0},
+      {"0xffffffff", MGT_VALUE_HEX_UINT32, 4294967295},
+      {"0x00ff", MGT_VALUE_OCTSTRXL, 0},
+      {"0x1F", MGT_VALUE_OCTSTRXL, 0},
+      {"0X1f", MGT_VALUE_OCTSTRXL, 0},
+      {"0x", MGT_VALUE_OCTSTRXL, 0},
+      {"0x100000000", MGT_VALUE_OCTSTRXL, 0},
+      {"-12", MGT_VALUE_SINT32, -12},
+      {"-0", MGT_VALUE_SINT32, 0},
+      {"-2147483648", MGT_VALUE_SINT32, -2147483648LL},
+      {"-007", MGT_VALUE_OCTSTRXL, 0},
+      {"-00", MGT_VALUE_OCTSTRXL, 0},
+      {"-2147483649", MGT_VALUE_OCTSTRXL, 0},
+      {"on", MGT_VALUE_BOOL, 1},
+      {"off", MGT_VALUE_BOOL, 0},
+      {"ON", MGT_VALUE_OCTSTRXL, 0},
+      {"Off", MGT_VALUE_OCTSTRXL, 0},
+      {"", MGT_VALUE_OCTSTRXL, 0},
+      {"IN IP4 $", MGT_VALUE_OCTSTRXL, 0},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.text);
+    SCOPED_TRACE(row.octets);
     MgMgcoValue v{};
     Reader r(nullptr, mem_.get(), &err_);
-    ASSERT_TRUE(readValue(r, reinterpret_cast<const U8*>(row.text), std::strlen(row.text), &v));
+    ASSERT_TRUE(readValue(r, reinterpret_cast<const U8*>(row.octets), std::strlen(row.octets), &v));
     EXPECT_EQ(v.type.val, row.type);
     switch (row.type) {
       case MGT_VALUE_UINT32: EXPECT_EQ(v.u.uint.val, row.number); break;
       case MGT_VALUE_HEX_UINT32: EXPECT_EQ(v.u.hexUint.val, row.number); break;
       case MGT_VALUE_SINT32: EXPECT_EQ(v.u.sint.val, row.number); break;
       case MGT_VALUE_BOOL: EXPECT_EQ(v.u.boolean.val, row.number); break;
-      default: EXPECT_EQ(str(v.u.osxl), row.text);
+      default: EXPECT_EQ(str(v.u.osxl), row.octets);
     }
-    EXPECT_EQ(write([&](Encoder& e) { writeValue(e, kOctetStringId, v); }), hex(tlv(kOctetStringId, row.written)));
+    EXPECT_EQ(write([&](Encoder& e) { writeValue(e, kOctetStringId, v); }), hex(tlv(kOctetStringId, row.octets)));
+  }
+}
+
+// ---- extensions ----
+
+// The experimental identifier is "X-" or "X+" and six characters, exactly
+// eight octets (megaco refuses any other length): a shorter name has no
+// binary form.
+TEST_F(Mapping, ExtensionNamesAreSixCharactersAfterTheirPrefix) {
+  for (const char* name : {"abcdef", "AB12cd", "abc", "a", "abcdefg"}) {
+    SCOPED_TRACE(name);
+    MgMgcoNonStdExtn x{};
+    x.pres.pres = PRSNT_NODEF;
+    x.id.type = mgtest::u8(MGT_EXTN_OPTIONAL);
+    x.id.u.extnOpt = mgtest::inlineStr<TknStr8>(name);
+    x.val.type = mgtest::u8(MGT_PARMVAL_EQ);
+    x.val.u.eq.type = mgtest::u8(MGT_VALUE_UINT32);
+    x.val.u.eq.u.uint = mgtest::u32(1);
+    const std::string wire = write([&](Encoder& e) { writeNonStandardData(e, kSequenceId, x); });
+    if (std::strlen(name) != 6) {
+      EXPECT_EQ(wire, "refused: extension name not of six characters");
+      continue;
+    }
+    EXPECT_EQ(wire, hex(tlv(kSequenceId, tlv(ctxCons(0), tlv(ctx(2), std::string("X-") + name)) + tlv(ctx(1), "1"))));
+    MgMgcoNonStdExtn back{};
+    ASSERT_EQ(read(wire, [&](Reader& r, const Tlv& t) { readNonStandardData(r, t, &back); }), "");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(back.id.u.extnOpt.val), back.id.u.extnOpt.len), name);
+  }
+}
+
+// Each form of a parameter's value goes through the binary form and back to
+// the same text: "{a}" is a list of alternatives of one, not "= a"; a
+// quoted dialled number comes back bare, as the same string.
+TEST_F(Mapping, ParameterValueFormsGoThroughBinaryAndBack) {
+  const struct {
+    const char* written;
+    const char* back;
+  } rows[] = {{"=40", "=40"},           {"={40}", "={40}"},   {"={40,50}", "={40,50}"}, {"=[40,50]", "=[40,50]"},
+              {"=[40:50]", "=[40:50]"}, {">40", ">40"},       {"<40", "<40"},           {"#40", "#40"},
+              {"=\"0800\"", "=0800"},   {"=\"ON\"", "=\"ON\""}};
+  const std::string head = "!/1 [124.124.124.222]:55555\nT=1{C=1{MF=00000001/00000010/00000011{M{O{nt/jit";
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.written);
+    const std::string text = head + row.written + "}}}}}";
+    CodecError err;
+    MgMgcoMsg* fromText = mgkit::codec::decodeText(reinterpret_cast<const U8*>(text.data()), text.size(), &err);
+    ASSERT_NE(fromText, nullptr) << err.text;
+    std::string binary, again;
+    ASSERT_TRUE(mgkit::codec::encodeBinary(*fromText, &binary, &err)) << err.text;
+    MgMgcoMsg* fromBinary = mgkit::codec::decodeBinary(reinterpret_cast<const U8*>(binary.data()), binary.size(), &err);
+    ASSERT_NE(fromBinary, nullptr) << err.text;
+    EXPECT_TRUE(mgkit::codec::encodeText(*fromBinary, &again, &err)) << err.text;
+    EXPECT_EQ(again, head + row.back + "}}}}}");
+    mgUtlDelMgMgcoMsg(fromText);
+    mgUtlDelMgMgcoMsg(fromBinary);
   }
 }
 
@@ -340,9 +415,10 @@ TEST_F(Mapping, SdpLinesArePropertyGroupsSplitAtEachVersionLine) {
   EXPECT_FALSE(d.addParms.num.pres);
   EXPECT_EQ(write([&](Encoder& e) { writeLocalRemote(e, ctxCons(1), d); }), wire);
 
-  // Line ends, indentation and blank lines as text writes them do not matter.
+  // Line ends (CR, LF or both), indentation and blank lines as text
+  // writes them do not matter.
   mgtest::Msg m;
-  d.sdp = m.osxl("  v=0\n\tc=IN IP4 $  \r\n\nm=audio $ RTP/AVP 0\nv=0\r\na=ptime:20");
+  d.sdp = m.osxl("  v=0\n\tc=IN IP4 $\r\n\nm=audio $ RTP/AVP 0\rv=0\r\r\na=ptime:20");
   EXPECT_EQ(write([&](Encoder& e) { writeLocalRemote(e, ctxCons(1), d); }), wire);
   for (const char* bad : {"v=0\nhello\n", "v=0\nx=1\n", "=0\n"}) {
     d.sdp = m.osxl(bad);
@@ -350,18 +426,28 @@ TEST_F(Mapping, SdpLinesArePropertyGroupsSplitAtEachVersionLine) {
   }
 }
 
-TEST_F(Mapping, GroupsWithOtherPropertiesStayPropertyGroups) {
-  // nt/jit beside an SDP line; then an SDP value that would not read back
-  // as the same line (a trailing blank).
-  const std::string jit("\x00\x0b\x00\x07", 4), version("\x00\x00\xb0\x01", 4);
-  for (const std::string& group :
-       {tlv(kSequenceId, prop(jit, "40") + prop(version, "0")), tlv(kSequenceId, prop(version, "0 "))}) {
-    const std::string wire = hex(tlv(ctxCons(1), tlv(ctxCons(0), group)));
+TEST_F(Mapping, GroupsThatAreNoSdpAsWrittenStayPropertyGroups) {
+  const std::string jit("\x00\x0b\x00\x07", 4), version("\x00\x00\xb0\x01", 4), conn("\x00\x00\xb0\x08", 4);
+  const std::string lines[] = {
+      // nt/jit beside an SDP line
+      tlv(kSequenceId, prop(jit, "40") + prop(version, "0")),
+      // a line of two values
+      tlv(kSequenceId, tlv(kSequenceId, tlv(ctx(0), version) +
+                                            tlv(ctxCons(1), tlv(kOctetStringId, "0") + tlv(kOctetStringId, "1")) +
+                                            tlv(ctxCons(2), tlv(ctx(2), std::string(1, '\0'))))),
+      // groups the lines would not make again: a group not started by v=,
+      // a v= inside one, an empty one
+      tlv(kSequenceId, prop(version, "0") + prop(conn, "IN IP4 $")) + tlv(kSequenceId, prop(conn, "IN IP4 $")),
+      tlv(kSequenceId, prop(conn, "IN IP4 $") + prop(version, "0")),
+      tlv(kSequenceId, ""),
+  };
+  for (const std::string& groups : lines) {
+    const std::string wire = hex(tlv(ctxCons(1), tlv(ctxCons(0), groups)));
+    SCOPED_TRACE(wire);
     MgMgcoLocalDesc d{};
     ASSERT_EQ(read(wire, [&](Reader& r, const Tlv& t) { readLocalRemote(r, t, &d); }), "");
     EXPECT_FALSE(d.sdp.pres);
-    ASSERT_TRUE(d.addParms.num.pres);
-    EXPECT_EQ(d.addParms.num.val, 1);
+    EXPECT_TRUE(d.addParms.num.pres);
     EXPECT_EQ(write([&](Encoder& e) { writeLocalRemote(e, ctxCons(1), d); }), wire);
   }
 }

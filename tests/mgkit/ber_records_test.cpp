@@ -286,4 +286,22 @@ TEST(BerKnownRecords, SdpNamesAndValuesReadAsText) {
   mgUtlDelMgMgcoMsg(msg);
 }
 
+// Records whose binary form is longer than a message may be (the 65535
+// bytes the decoder reads) are refused with 510, as text refuses its own:
+// 48 KB of SDP lines in text take 130 KB as property groups.
+TEST(BerKnownRecords, AnEncodingLongerThanAMessageIsRefused) {
+  std::string sdp;
+  for (int i = 0; i < 12000; ++i) sdp += "a=1\n";
+  const std::string text = "MEGACO/1 [124.124.124.222]:55555\nT=1{C=1{MF=00000001/00000010/00000011{M{L{" + sdp + "}}}}}";
+  mgkit::codec::CodecError err;
+  MgMgcoMsg* msg = mgkit::codec::decodeText(reinterpret_cast<const U8*>(text.data()), text.size(), &err);
+  ASSERT_NE(msg, nullptr) << err.text;
+  std::string out = "stale";
+  EXPECT_FALSE(mgkit::codec::encodeBinary(*msg, &out, &err));
+  EXPECT_EQ(err.code, 510);
+  EXPECT_EQ(err.text, "Insufficient resources: message over 65535 bytes");
+  EXPECT_TRUE(out.empty()) << out.size() << " bytes left";
+  mgUtlDelMgMgcoMsg(msg);
+}
+
 }  // namespace

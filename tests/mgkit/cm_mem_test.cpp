@@ -10,6 +10,7 @@
 
 #include "app_hooks.h"
 #include "cm_mem_cache.h"
+#include "event_budget.h"
 #include "mem_stats.h"
 #include "mgkit/ssi.h"
 
@@ -177,6 +178,69 @@ TEST(ChunkCache, ThreadsFillAndFreeEventsAtOnce) {
   });
   other.join();
   EXPECT_EQ(availableBytes(), before);
+}
+
+// ---- budgets: a share of the region some lists count against ----
+
+// Fills events of 4 KiB pieces until the memory says no; the events made.
+std::vector<Evnt*> fillUntilRefused(size_t most) {
+  std::vector<Evnt*> events;
+  Ptr ev = nullptr;
+  Mem mem{0, 0};
+  while (events.size() < most && cmAllocEvnt(sizeof(Evnt), 4096, &mem, &ev) == ROK) {
+    events.push_back(static_cast<Evnt*>(ev));
+    Ptr piece = nullptr;
+    if (cmGetMem(ev, 4000, &piece) != ROK) break;
+  }
+  return events;
+}
+
+void freeAll(std::vector<Evnt*>& events) {
+  for (Evnt* ev : events) cmFreeMem(ev);
+  events.clear();
+}
+
+TEST(EventBudget, ListsStartedUnderAChargeStopAtItsShareWhileOthersGoOn) {
+  constexpr size_t kShare = 64 * 1024;
+  mgkit::BudgetRef budget(kShare);
+  std::vector<Evnt*> charged;
+  {
+    mgkit::ChargeEvents charge(budget.get());
+    charged = fillUntilRefused(1000);
+  }
+  ASSERT_FALSE(charged.empty());
+  EXPECT_LT(charged.size(), 1000u) << "the share stopped them";
+  EXPECT_LE(budget.get()->taken(), kShare);
+  EXPECT_GT(budget.get()->taken(), kShare - 2 * 4096);
+
+  std::vector<Evnt*> others = fillUntilRefused(charged.size() + 4);
+  EXPECT_EQ(others.size(), charged.size() + 4) << "lists of no budget, or of another, go on";
+  freeAll(others);
+
+  // A charged list's later pieces count against its budget wherever they
+  // are carved; freeing gives them back.
+  Ptr piece = nullptr;
+  EXPECT_EQ(cmGetMem(charged.back(), 4000, &piece), RFAILED);
+  cmFreeMem(charged.back());
+  charged.pop_back();
+  std::thread([&] { EXPECT_EQ(cmGetMem(charged.back(), 4000, &piece), ROK); }).join();
+  freeAll(charged);
+  EXPECT_EQ(budget.get()->taken(), 0u);
+}
+
+// The budget outlives its owner while a list holds it (ASan would see a
+// list freed after its budget).
+TEST(EventBudget, AListKeepsItsBudgetAfterTheOwnerLetsGo) {
+  std::vector<Evnt*> events;
+  {
+    mgkit::BudgetRef budget(1 << 20);
+    mgkit::ChargeEvents charge(budget.get());
+    events = fillUntilRefused(3);
+  }
+  ASSERT_EQ(events.size(), 3u);
+  Ptr piece = nullptr;
+  EXPECT_EQ(cmGetMem(events[0], 8000, &piece), ROK);
+  freeAll(events);
 }
 
 TEST(Console, ErrorReportIsADateLineThenTheReport) {

@@ -181,6 +181,12 @@ TEST(TextDecode, ValuesKeepTheirType) {
       {"4294967296", MGT_VALUE_OCTSTRXL, "4294967296", 0},
       {"0x1F", MGT_VALUE_HEX_UINT32, nullptr, 31},
       {"-5", MGT_VALUE_SINT32, nullptr, -5},
+      {"-0", MGT_VALUE_SINT32, nullptr, 0},
+      // Not in the form a number is written in: the string as written.
+      {"0800", MGT_VALUE_OCTSTRXL, "0800", 0},
+      {"00", MGT_VALUE_OCTSTRXL, "00", 0},
+      {"0X00FF", MGT_VALUE_OCTSTRXL, "0x00ff", 0},
+      {"-007", MGT_VALUE_OCTSTRXL, "-007", 0},
       {"-2147483648", MGT_VALUE_SINT32, nullptr, INT32_MIN},
       {"ON", MGT_VALUE_BOOL, nullptr, 1},
       {"off", MGT_VALUE_BOOL, nullptr, 0},

@@ -83,6 +83,11 @@ INSTANTIATE_TEST_SUITE_P(
              std::string(1, '\0'), 5},
         Case{"# in a digit map", tx("MF=t1{DM={(1|#)}}"), 400, "#", 5},
         Case{"termination id over 64 characters", tx("MF=a" + std::string(64, 'b')), 400, "abbb", 5},
+        // What megaco reads and the ABNF does not have (the README lists them).
+        Case{"a dash in a profile name", tx("SC=ROOT{SV{MT=RS,RE=\"901\",PF=ResGW-x/1}}"), 400, "ResGW-x", 5},
+        Case{"a dash in a termination id", tx("MF=line-1"), 400, "line-1", 5},
+        Case{"a dot in a termination id", tx("MF=line.1"), 400, "line.1", 5},
+        Case{"white space inside a digit map range", tx("MF=t1{DM={[1 - 9]xxx}}"), 400, "- 9", 5},
         Case{"message ends early", kHeader + "T=5{C=1{A=t1", 400, "", 5}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -120,6 +125,20 @@ TEST(TextErrors, RecordsBoundFailsPartWay) {
   EXPECT_EQ(err.code, 510);
   EXPECT_LT(err.where, text.size());
   EXPECT_GT(err.where, text.size() / 3);
+}
+
+// A message's records are bounded in proportion to its size: 20 KB of
+// S=a (five actions of 1024 Subtracts) would hold 3.75 MB; the same
+// commands as controllers name terminations take under the bound.
+TEST(TextErrors, RecordsAreBoundedByTheMessagesSize) {
+  CodecError err;
+  const std::string tiny = kHeader + "T=5{" + items(("C=1{" + items("S=a", 1024) + "}").c_str(), 5) + "}";
+  EXPECT_FALSE(decode(tiny, &err));
+  EXPECT_EQ(err.code, 510);
+  EXPECT_EQ(err.text, "Insufficient resources: message records over their bound");
+  EXPECT_TRUE(decode(kHeader + "T=5{" + items(("C=1{" + items("S=rtp/1", 1024) + "}").c_str(), 5) + "}", &err))
+      << err.text;
+  EXPECT_TRUE(decode(kHeader + "T=5{C=1{" + items("MF=rtp/1{M{O{MO=SR}}}", 1024) + "}}", &err)) << err.text;
 }
 
 // Every cut of a message that uses most of the grammar fails cleanly, with an

@@ -5,6 +5,9 @@
 // last wrote in. The test writes and reads the binary messages through the
 // real codecs, with H.248 text to show them; a text peer speaks the
 // fixture's stand-in text.
+#include <chrono>
+#include <thread>
+
 #include "text_codec.h"
 #include "wire_fixture.h"
 
@@ -50,6 +53,22 @@ class BinaryWireTest : public WireTest, public ::testing::WithParamInterface<boo
   }
   // The peer sends an H.248 text message, after its header, in binary.
   void peerSendsBinary(const std::string& text) { peerSends(binary(kPeerMid + text)); }
+  // A second peer (id 2) of this encoding on a socket of its own, which
+  // over TCP connects to the server; what it sends and gets.
+  std::unique_ptr<Socket> secondPeer(U8 encoding) {
+    auto s = std::make_unique<Socket>(family(), GetParam() ? SOCK_STREAM : SOCK_DGRAM, host());
+    EXPECT_TRUE(ok(configurePeer(2, s->port(), encoding)));
+    if (GetParam()) {
+      EXPECT_TRUE(s->connectTo(host(), serverPort));
+    }
+    return s;
+  }
+  bool sendsFrom(Socket& s, const std::string& bytes) {
+    return GetParam() ? s.write(socktest::tpkt(bytes)) : s.sendTo(bytes, host(), serverPort);
+  }
+  std::optional<std::string> getsAt(Socket& s, int ms = socktest::kArrivesMs) {
+    return GetParam() ? s.readFrame(ms) : s.receive(ms);
+  }
   // The user sends an H.248 text message's records; no transaction id
   // (Transaction = 0) lets the layer count it.
   S16 userSendsH248(const std::string& text) {
@@ -140,15 +159,9 @@ TEST_P(BinaryWireTest, BadBinaryGetsTheErrorInBinaryAndTheStackServesOn) {
 
 TEST_P(BinaryWireTest, AServerServesATextAndABinaryPeerEachInItsOwnEncoding) {
   startBinary();
-  Socket textPeer(family(), GetParam() ? SOCK_STREAM : SOCK_DGRAM, host());
-  ASSERT_TRUE(ok(configurePeer(2, textPeer.port(), LMG_ENC_TEXT)));
-  if (GetParam()) {
-    ASSERT_TRUE(textPeer.connectTo(host(), serverPort));
-  }
-  auto textSends = [&](const std::string& text) {
-    return GetParam() ? textPeer.write(socktest::tpkt(text)) : textPeer.sendTo(text, host(), serverPort);
-  };
-  auto textGets = [&] { return GetParam() ? textPeer.readFrame() : textPeer.receive(); };
+  std::unique_ptr<Socket> textPeer = secondPeer(LMG_ENC_TEXT);
+  auto textSends = [&](const std::string& text) { return sendsFrom(*textPeer, text); };
+  auto textGets = [&] { return getsAt(*textPeer); };
 
   ASSERT_TRUE(textSends(kPeerMid + "T 6\n"));
   peerSendsBinary("Transaction = 5 { Context = - { Subtract = ROOT } }");
@@ -180,6 +193,45 @@ TEST_P(BinaryWireTest, APeerOfEitherEncodingIsAnsweredInTheOneItLastWroteIn) {
   peerSends("\x30\x03\x01\x02\x03");
   EXPECT_EQ(said(peerGets()), "ER=400{\"Syntax error in message\"}")
       << "what starts as BER is answered in BER";
+}
+
+// A peer's decoded messages hold at most its share of the region, however
+// long the user keeps them: past it the peer gets 510, and another peer's
+// message as large still decodes. Each message here is about 40 KB of Subtracts
+// whose records take some 1.4 MB: sixty-four of them are more than the region.
+TEST_P(BinaryWireTest, APeersHeldMessagesStopAtItsShareAndAnotherPeerIsServed) {
+  startBinary();
+  std::unique_ptr<Socket> other = secondPeer(LMG_ENC_BINARY);
+  std::string subtracts;
+  for (int i = 0; i < 1000; ++i) subtracts += (i ? "," : "") + std::string("S=00000001/00000010/00000011");
+  // Transaction ids 0x01000000 and up: four octets each, the last one told apart.
+  std::string big = binary(kPeerMid + "T=16777216{C=1{" + subtracts + "},C=2{" + subtracts + "}}");
+  const std::size_t idAt = big.find(std::string("\x80\x04\x01\x00\x00\x00", 6));
+  ASSERT_NE(idAt, std::string::npos);
+  ASSERT_LT(big.size(), 65000u);
+
+  mgkit_test::holdTxnUpCalls(true);
+  constexpr int kSent = 64;
+  for (int i = 0; i < kSent; ++i) {
+    big[idAt + 5] = static_cast<char>(i);
+    peerSends(big);
+    // One at a time, so that no datagram is lost in a full socket buffer.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(socktest::kArrivesMs);
+    while (wire().totals(false).numMsgRx <= static_cast<U32>(i) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  big[idAt + 5] = static_cast<char>(200);
+  ASSERT_TRUE(sendsFrom(*other, big));
+  EXPECT_FALSE(getsAt(*other, socktest::kQuietMs)) << "the other peer's request is held for the user, not refused";
+  int refused = 0;
+  while (auto answer = peerGets(socktest::kQuietMs)) {
+    EXPECT_EQ(said(answer), "ER=510{\"Insufficient Resources\"}");
+    ++refused;
+  }
+  EXPECT_GT(refused, kSent / 2) << "the peer stops at its share, well before the region";
+  mgkit_test::holdTxnUpCalls(false);
+  auto calls = upCalls(2 + (kSent - refused) + 1);  // both peers heard, the requests taken, the other's
+  EXPECT_EQ(calls.back().transId, 16777216u + 200);
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, BinaryWireTest, ::testing::Values(false, true),

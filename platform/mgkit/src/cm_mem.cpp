@@ -3,7 +3,9 @@
 // costs one chunk, not one allocation a piece; cmFreeMem releases the
 // chunks together, into the thread's chunk cache (cm_mem_cache.h). Chunks
 // a list holds count against the region's budget so that SRegInfoShow
-// reports what live events hold; cached ones do not.
+// reports what live events hold; cached ones do not. A list started while
+// a budget is charged on the thread (event_budget.h) counts its chunks
+// against that budget too.
 #include "mgkit/cm_mem.h"
 
 #include <cstddef>
@@ -11,6 +13,7 @@
 
 #include "cm_mem_cache.h"
 #include "cm_mem_chunks.h"
+#include "event_budget.h"
 #include "mem_stats.h"
 #include "mgkit/ss_msg.h"
 
@@ -33,14 +36,28 @@ Size chunkRoom(const CmMemListCp* memCp) {
   return mgkit::chunkBytes(bytes) - sizeof(CmMemBlk);
 }
 
+// Gives back to a budget (if any) what a chunk that could not be made
+// took from it.
+CmMemBlk* refund(mgkit::EventBudget* budget, Size bytes) {
+  if (budget) budget->give(bytes);
+  return nullptr;
+}
+
 // A chunk with room for at least size bytes, nothing handed out yet,
-// counted against the region.
-CmMemBlk* newChunk(Size size) {
+// counted against the region and the budget (when one is given), which it
+// holds.
+CmMemBlk* newChunk(Size size, mgkit::EventBudget* budget) {
   if (size > SIZE_MAX - sizeof(CmMemBlk) - kMemAlign) return nullptr;
   const Size bytes = mgkit::chunkBytes(sizeof(CmMemBlk) + roundUp(size));
-  if (!mgkit::reserveEventBytes(bytes)) return nullptr;
+  if (budget && !budget->take(bytes)) return nullptr;
+  if (!mgkit::reserveEventBytes(bytes)) return refund(budget, bytes);
   CmMemBlk* blk = mgkit::takeChunk(bytes);
-  if (blk == nullptr) mgkit::releaseEventBytes(bytes);
+  if (blk == nullptr) {
+    mgkit::releaseEventBytes(bytes);
+    return refund(budget, bytes);
+  }
+  if (budget) budget->hold();
+  blk->budget = budget;
   return blk;
 }
 
@@ -75,7 +92,8 @@ void* carveFromNewChunk(CmMemListCp* memCp, Size size) {
   if (!first || room(first) < roundUp(size)) {
     const Size chunk = chunkRoom(memCp);
     const bool own = size > chunk / kOwnChunkShare;
-    CmMemBlk* blk = newChunk(own ? size : chunk);
+    // A list's chunks count against the budget of its first.
+    CmMemBlk* blk = newChunk(own ? size : chunk, first ? first->budget : mgkit::chargedBudget());
     if (!blk) return nullptr;
     if (own && first)
       linkSecond(memCp, blk);
@@ -104,7 +122,7 @@ extern "C" S16 cmAllocEvnt(Size evntSize, Size maxBlkSize, Mem* sMem, Ptr* ptr) 
   CmMemListCp probe{};
   cmInitMemCp(&probe, maxBlkSize, sMem);
   const Size size = chunkRoom(&probe);
-  CmMemBlk* blk = newChunk(evntSize > size ? evntSize : size);
+  CmMemBlk* blk = newChunk(evntSize > size ? evntSize : size, mgkit::chargedBudget());
   if (!blk) return RFAILED;
   auto* memCp = static_cast<CmMemListCp*>(carve(blk, evntSize));
   std::memset(memCp, 0, evntSize);
@@ -131,8 +149,13 @@ extern "C" void cmFreeMem(Ptr memPtr) {
   while (blk) {
     CmMemBlk* next = blk->next;
     const Size bytes = blk->bytes;
+    mgkit::EventBudget* budget = blk->budget;
     mgkit::giveChunk(blk);
     mgkit::releaseEventBytes(bytes);
+    if (budget) {
+      budget->give(bytes);
+      budget->drop();
+    }
     blk = next;
   }
 }

@@ -105,6 +105,7 @@ CmMemBlk* takeChunk(Size bytes) {
   blk->next = nullptr;
   blk->bytes = size;
   blk->used = 0;
+  blk->budget = nullptr;
   return blk;
 }
 

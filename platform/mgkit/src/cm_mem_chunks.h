@@ -11,10 +11,15 @@
 
 #include "mgkit/cm_mem.h"
 
+namespace mgkit {
+class EventBudget;
+}
+
 struct alignas(std::max_align_t) CmMemBlk {
   CmMemBlk* next;
-  Size bytes;  // the whole chunk, header included
-  Size used;   // bytes of its data handed out, from the start
+  Size bytes;                    // the whole chunk, header included
+  Size used;                     // bytes of its data handed out, from the start
+  mgkit::EventBudget* budget;    // what it counts against besides the region, held; or null
 };
 
 namespace mgkit {
@@ -28,8 +33,11 @@ inline constexpr Size memRoundUp(Size n) { return (n + kMemAlign - 1) & ~(kMemAl
 void* carveFromNewChunk(CmMemListCp* memCp, Size size);
 
 // A block of size bytes from memCp, not zeroed: for bytes the caller
-// writes whole at once. Null when there is no memory.
-inline void* getRawMem(CmMemListCp* memCp, Size size) {
+// writes whole at once. Carved from the newest chunk when it has room, by
+// newChunk(memCp, size) otherwise (carveFromNewChunk, or a caller's own
+// that wraps it). Null when there is no memory.
+template <class NewChunk>
+inline void* getRawMemOr(CmMemListCp* memCp, Size size, NewChunk newChunk) {
   CmMemBlk* blk = memCp->first;
   Size rounded = memRoundUp(size);
   if (blk && size <= rounded && rounded <= blk->bytes - sizeof(CmMemBlk) - blk->used) {
@@ -38,8 +46,10 @@ inline void* getRawMem(CmMemListCp* memCp, Size size) {
     memCp->count++;
     return p;
   }
-  return carveFromNewChunk(memCp, size);
+  return newChunk(memCp, size);
 }
+
+inline void* getRawMem(CmMemListCp* memCp, Size size) { return getRawMemOr(memCp, size, carveFromNewChunk); }
 
 // A zeroed block of size bytes from memCp, or null when there is no memory.
 inline void* getMem(CmMemListCp* memCp, Size size) {

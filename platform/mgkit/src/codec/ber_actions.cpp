@@ -45,7 +45,7 @@ bool readContextRequest(Reader& r, const Tlv& t, MgMgcoContextProps* out) {
     if (!readBool(r, x, &emergency)) return false;
     present(emergency ? out->emergency : out->emergencyOff);
   }
-  if (f.opt(2, &x) && !readList(r, x, &out->tl.num, &out->tl.descs, false, readTopology)) return false;
+  if (f.opt(2, &x) && !readList(r, x, &out->tl.num, &out->tl.descs, IfEmpty::Absent, readTopology)) return false;
   if (!f.done()) return false;
   if (out->pri.pres || out->emergency.pres || out->emergencyOff.pres || out->tl.num.pres) present(out->pres);
   return true;
@@ -72,8 +72,12 @@ bool readContextAudit(Reader& r, const Tlv& t, MgMgcoContextAudit* out) {
       if (!readNull(r, x)) return false;
       present(*flags[i]);
     }
+  if (!f.done()) return false;
+  // Text's ContextAudit names one item at least.
+  if (!out->topology.pres && !out->emergency.pres && !out->priority.pres)
+    return r.notCarried(t, "context audit of nothing");
   present(out->pres);
-  return f.done();
+  return true;
 }
 
 void writeContextAudit(Encoder& e, U8 id, const MgMgcoContextAudit& a) {
@@ -96,7 +100,10 @@ bool readActionRequest(Reader& r, const Tlv& t, MgMgcoActionReq* out) {
   if (f.opt(2, &x) && !readContextAudit(r, x, &out->cxtAud)) return false;
   if (!f.req(3, &cmds) || !f.done()) return false;
   present(out->pres);
-  return readList(r, cmds, &out->cl.num, &out->cl.cmds, true, readCommandRequest);
+  if (!readList(r, cmds, &out->cl.num, &out->cl.cmds, IfEmpty::Absent, readCommandRequest)) return false;
+  // Text's action holds context properties, an audit or commands.
+  return out->cl.num.pres || out->cxtProps.pres.pres || out->cxtAud.pres.pres ||
+         r.notCarried(t, "action of nothing");
 }
 
 bool writeActionRequest(Encoder& e, const MgMgcoActionReq& a) {
@@ -120,9 +127,10 @@ bool readActionReply(Reader& r, const Tlv& t, MgMgcoActnReply* out) {
   if (!f.req(3, &replies) || !f.done()) return false;
   present(out->pres);
   present(set.pres);
-  if (!readList(r, replies, &set.reply.cl.num, &set.reply.cl.repl, true, readCommandReply)) return false;
+  if (!readList(r, replies, &set.reply.cl.num, &set.reply.cl.repl, IfEmpty::Absent, readCommandReply)) return false;
   if (set.reply.cl.num.pres || set.reply.cxt.pres.pres) present(set.reply.pres);
-  return true;
+  // Text's action reply holds an error, context properties or replies.
+  return set.err.pres.pres || set.reply.pres.pres || r.notCarried(t, "action reply of nothing");
 }
 
 bool writeActionReply(Encoder& e, const MgMgcoActnReply& a) {

@@ -39,7 +39,7 @@ bool readAuditDescriptor(Reader& r, const Tlv& t, MgMgcoAuditDesc* out) {
   present(out->pres);
   present(out->num, static_cast<U16>(n));
   if (n == 0) return true;
-  if (!(out->al = r.arena().elements<MgMgcoAuditItem>(n))) return r.fail(kOutOfMemory, t.at, "no memory for the message");
+  if (!(out->al = r.arena().elements<MgMgcoAuditItem>(n))) return r.noMemory(t.at);
   size_t k = 0;
   for (unsigned i = 0; i < kTokenBits; ++i)
     if ((bits >> i) & 1) present(out->al[k++]->type, kTokenTypes[i]);
@@ -78,7 +78,7 @@ bool writeAuditDescriptor(Encoder& e, U8 id, const MgMgcoAuditDesc& d) {
 // StatisticsDescriptor ::= SEQUENCE OF StatisticsParameter { statName [0],
 // statValue [1] }
 bool readStatisticsDescriptor(Reader& r, const Tlv& t, MgMgcoStatsDesc* out) {
-  return readList(r, t, &out->num, &out->parms, false, [](Reader& rr, const Tlv& x, MgMgcoStatsPar* p) {
+  return readList(r, t, &out->num, &out->parms, IfEmpty::NotCarried, [](Reader& rr, const Tlv& x, MgMgcoStatsPar* p) {
     if (!expect(rr, x, kTagSequence, true)) return false;
     Fields f(rr, x);
     Tlv name, value;
@@ -99,7 +99,7 @@ bool writeStatisticsDescriptor(Encoder& e, U8 id, const MgMgcoStatsDesc& d) {
 // PackagesDescriptor ::= SEQUENCE OF PackagesItem { packageName [0],
 // packageVersion [1] }
 bool readPackagesDescriptor(Reader& r, const Tlv& t, MgMgcoPkgsDesc* out) {
-  return readList(r, t, &out->num, &out->items, false, [](Reader& rr, const Tlv& x, MgMgcoPkgsItem* p) {
+  return readList(r, t, &out->num, &out->items, IfEmpty::NotCarried, [](Reader& rr, const Tlv& x, MgMgcoPkgsItem* p) {
     if (!expect(rr, x, kTagSequence, true)) return false;
     Fields f(rr, x);
     Tlv name, ver;
@@ -167,9 +167,10 @@ bool writeAuditReturn(Encoder& e, const MgMgcoAudRetParm& p) {
 
 }  // namespace
 
-// TerminationAudit ::= SEQUENCE OF AuditReturnParameter
+// TerminationAudit ::= SEQUENCE OF AuditReturnParameter. Empty, it reads as
+// none: text writes a reply with nothing to report without braces.
 bool readTerminationAudit(Reader& r, const Tlv& t, MgMgcoTermAuditRes* out) {
-  return readList(r, t, &out->num, &out->parms, false, readAuditReturn);
+  return readList(r, t, &out->num, &out->parms, IfEmpty::Absent, readAuditReturn);
 }
 
 bool writeTerminationAudit(Encoder& e, U8 id, const MgMgcoTermAuditRes& a) {

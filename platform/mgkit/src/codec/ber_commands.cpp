@@ -53,7 +53,7 @@ bool readAmm(Reader& r, const Tlv& t, MgMgcoAmmReq* out) {
   if (!f.req(0, &ids) || !f.req(1, &descs) || !f.done()) return false;
   present(out->pres);
   return readTermIdList(r, ids, &out->termIdLst) &&
-         readList(r, descs, &out->dl.num, &out->dl.descs, true, [](Reader& rr, const Tlv& x, MgMgcoAmmDesc* d) {
+         readList(r, descs, &out->dl.num, &out->dl.descs, IfEmpty::Absent, [](Reader& rr, const Tlv& x, MgMgcoAmmDesc* d) {
            return readAmmDescriptor(rr, x, d);
          });
 }

@@ -1,9 +1,11 @@
 // Error descriptors, time stamps, request and context ids, non-standard
 // data: the small constructs that many others hold.
 #include <cstring>
+#include <string_view>
 
 #include "codec/ber_constructs.h"
 #include "codec/ber_values.h"
+#include "codec/text_syntax.h"
 
 namespace mgkit::codec::ber {
 
@@ -13,10 +15,12 @@ constexpr U32 kRequestAll = 0xFFFFFFFF;
 constexpr U32 kContextNull = 0;
 constexpr U32 kContextChoose = 0xFFFFFFFE;
 constexpr U32 kContextAll = 0xFFFFFFFF;
+constexpr U16 kMaxErrorCode = 9999;
 // TimeNotation: date yyyymmdd, time hhmmssss.
 constexpr size_t kTimeFieldOctets = 8;
-// An experimental identifier: "X-" or "X+" and a name, at most 8 octets.
-constexpr size_t kMaxExperimental = 8;
+// An experimental identifier: "X-" or "X+" and a name, exactly 8 octets
+// (IA5String (SIZE(8))); megaco refuses any other length.
+constexpr size_t kExperimentalOctets = 8;
 
 }  // namespace
 
@@ -24,7 +28,9 @@ bool readErrorDescriptor(Reader& r, const Tlv& t, MgMgcoErrDesc* out) {
   Fields f(r, t);
   Tlv code, text;
   if (!f.req(0, &code) || !readTkn(r, code, &out->code)) return false;
-  if (f.opt(1, &text) && !readString(r, text, &out->text)) return false;
+  // Text's ErrorCode is four digits at most.
+  if (out->code.val > kMaxErrorCode) return r.notCarried(code, "error code over four digits");
+  if (f.opt(1, &text) && !readQuotable(r, text, &out->text)) return false;
   present(out->pres);
   return f.done();
 }
@@ -156,8 +162,10 @@ bool readNonStandardData(Reader& r, const Tlv& t, MgMgcoNonStdExtn* out) {
     present(h.pres);
   } else {
     const U8* s = r.bytes(ident);
-    if (!readOctets(r, ident, 3, kMaxExperimental)) return false;
+    if (!readOctets(r, ident, kExperimentalOctets, kExperimentalOctets)) return false;
     if (s[0] != 'X' || (s[1] != '-' && s[1] != '+')) return r.failAt(ident, "experimental identifier without X- or X+");
+    if (!text::isExtensionName(std::string_view(reinterpret_cast<const char*>(s + 2), ident.len - 2)))
+      return r.notCarried(ident, "experimental identifier with no text form");
     present(id.type, static_cast<U8>(s[1] == '-' ? MGT_EXTN_OPTIONAL : MGT_EXTN_MANDATORY));
     TknStr8& name = s[1] == '-' ? id.u.extnOpt : id.u.extnMand;
     name.pres = PRSNT_NODEF;
@@ -181,11 +189,11 @@ bool writeNonStandardData(Encoder& e, U8 tag, const MgMgcoNonStdExtn& x) {
       case MGT_EXTN_OPTIONAL:
       case MGT_EXTN_MANDATORY: {
         const TknStr8& name = id.type.val == MGT_EXTN_OPTIONAL ? id.u.extnOpt : id.u.extnMand;
-        if (!name.pres || name.len == 0 || name.len > kMaxExperimental - 2)
-          return e.refuse("extension name of no experimental form");
-        U8 text[kMaxExperimental] = {'X', static_cast<U8>(id.type.val == MGT_EXTN_OPTIONAL ? '-' : '+')};
+        if (!name.pres || name.len != kExperimentalOctets - 2)
+          return e.refuse("extension name not of six characters");
+        U8 text[kExperimentalOctets] = {'X', static_cast<U8>(id.type.val == MGT_EXTN_OPTIONAL ? '-' : '+')};
         std::memcpy(text + 2, name.val, name.len);
-        e.w.octets(ctx(2), text, 2 + name.len);
+        e.w.octets(ctx(2), text, kExperimentalOctets);
         break;
       }
       case 2:

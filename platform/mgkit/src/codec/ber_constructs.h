@@ -86,12 +86,15 @@ bool readActionReply(Reader& r, const Tlv& t, MgMgcoActnReply* out);
 bool writeActionReply(Encoder& e, const MgMgcoActnReply& a);
 
 // A list the records carry, written as a SEQUENCE OF under id: each(elem)
-// for every element, a null element refused.
+// for every element, a null element refused; the writing stops once it is
+// longer than a message may be.
 template <class T, class F>
 bool writeEach(Encoder& e, U8 id, const TknU16& num, T* const* arr, F each) {
   Scope s(e.w, id);
-  for (U32 i = 0; num.pres && i < num.val; ++i)
+  for (U32 i = 0; num.pres && i < num.val; ++i) {
     if (!arr || !arr[i] || !each(*arr[i])) return e.refuse("list element missing");
+    if (e.w.written() > kMaxMessageBytes) return e.tooLong();
+  }
   return true;
 }
 

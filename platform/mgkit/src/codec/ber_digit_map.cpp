@@ -25,7 +25,7 @@ bool readDigitMapValue(Reader& r, const Tlv& t, MgMgcoDigMapVal* out) {
   if (!f.done()) return false;
   // The body is read as text reads a digit map, so both give one record.
   try {
-    text::Decoder(r.bytes(body), body.len, r.message()).digitMapOnly(*out);
+    text::Decoder(r.bytes(body), body.len, r.message(), r.arena()).digitMapOnly(*out);
   } catch (const text::Failure& fault) {
     return r.fail(fault.code, body.pos + fault.where, fault.text);
   }
@@ -64,10 +64,15 @@ bool writeEventDm(Encoder& e, U8 id, const MgMgcoEvtDM& dm) {
 bool readDigitMapDescriptor(Reader& r, const Tlv& t, MgMgcoDigMapDesc* out) {
   Fields f(r, t);
   Tlv x;
-  if (f.opt(0, &x) && !readDigitMapName(r, x, &out->name)) return false;
-  if (f.opt(1, &x) && !readDigitMapValue(r, x, &out->val)) return false;
+  const bool named = f.opt(0, &x);
+  if (named && !readDigitMapName(r, x, &out->name)) return false;
+  const bool valued = f.opt(1, &x);
+  if (valued && !readDigitMapValue(r, x, &out->val)) return false;
+  if (!f.done()) return false;
+  // Text names a digit map, gives its value, or both.
+  if (!named && !valued) return r.notCarried(t, "digit map without name or value");
   present(out->pres);
-  return f.done();
+  return true;
 }
 
 bool writeDigitMapDescriptor(Encoder& e, U8 id, const MgMgcoDigMapDesc& d) {

@@ -34,7 +34,7 @@ bool allocParams(Reader& r, const Tlv& t, size_t n, L* list, P*** arr) {
   if (n == 0) return true;
   present(list->num, static_cast<U16>(n));
   *arr = r.arena().elements<P>(n);
-  return *arr || r.fail(kOutOfMemory, t.at, "no memory for the message");
+  return *arr || r.noMemory(t.at);
 }
 
 template <class P>
@@ -144,15 +144,21 @@ bool writeSecondEvent(Encoder& e, const MgMgcoEvtSec& ev) {
   return writeOthers(e, ctxCons(3), item, ev.pl);
 }
 
+// Text writes Events bare, or with a request id and one event at least.
+bool hasTextForm(Reader& r, const Tlv& t, const MgMgcoRequestId& id, const TknU16& events) {
+  return (id.type.pres != 0) == (events.val > 0) || r.notCarried(t, "events with no text form");
+}
+
 bool readSecondEvents(Reader& r, const Tlv& t, MgMgcoEmbedFirst* out) {
   Fields f(r, t);
   Tlv id, list;
   if (f.opt(0, &id) && !readRequestId(r, id, &out->reqId)) return false;
   if (!f.req(1, &list) || !f.done()) return false;
   present(out->pres);
-  return readList(r, list, &out->sl.num, &out->sl.evts, false, [](Reader& rr, const Tlv& x, MgMgcoEvtSec* ev) {
-    return expect(rr, x, kTagSequence, true) && readSecondEvent(rr, x, ev);
-  });
+  return readList(r, list, &out->sl.num, &out->sl.evts, IfEmpty::Zero, [](Reader& rr, const Tlv& x, MgMgcoEvtSec* ev) {
+           return expect(rr, x, kTagSequence, true) && readSecondEvent(rr, x, ev);
+         }) &&
+         hasTextForm(r, t, out->reqId, out->sl.num);
 }
 
 bool writeSecondEvents(Encoder& e, U8 id, const MgMgcoEmbedFirst& emb) {
@@ -251,11 +257,14 @@ bool readSignal(Reader& r, const Tlv& t, MgMgcoSignalsReq* out) {
   if (hasNc) {
     U32 bits = 0;
     if (!readBits(r, nc, kNotifyCompletionBits, &bits)) return false;
+    // No reason at all is neither the text's list of reasons nor its
+    // absence (notify for other reasons only).
+    if (bits == 0) return r.notCarried(nc, "notify completion without a reason");
     MgMgcoNtfyCmpl& c = take(pl, &i, kSigCompletion)->u.nc;
     size_t k = 0;
     for (unsigned b = 0; b < kNotifyCompletionBits; ++b) k += (bits >> b) & 1;
     present(c.num, static_cast<U16>(k));
-    if (k && !(c.reasons = r.arena().elements<TknU8>(k))) return r.fail(kOutOfMemory, nc.at, "no memory for the message");
+    if (k && !(c.reasons = r.arena().elements<TknU8>(k))) return r.noMemory(nc.at);
     k = 0;
     for (unsigned b = 0; b < kNotifyCompletionBits; ++b)
       if ((bits >> b) & 1) present(*c.reasons[k++], static_cast<U8>(b));
@@ -308,7 +317,7 @@ bool readSignalRequest(Reader& r, const Tlv& t, MgMgcoSignalsParm* out) {
   Tlv id, list;
   if (!f.req(0, &id) || !readTkn(r, id, &l.id) || !f.req(1, &list) || !f.done()) return false;
   present(l.pres);
-  return readList(r, list, &l.pl.num, &l.pl.reqs, false, [](Reader& rr, const Tlv& x, MgMgcoSignalsReq* s) {
+  return readList(r, list, &l.pl.num, &l.pl.reqs, IfEmpty::NotCarried, [](Reader& rr, const Tlv& x, MgMgcoSignalsReq* s) {
     return expect(rr, x, kTagSequence, true) && readSignal(rr, x, s);
   });
 }
@@ -317,7 +326,7 @@ bool readSignalRequest(Reader& r, const Tlv& t, MgMgcoSignalsParm* out) {
 
 bool readSignalsDescriptor(Reader& r, const Tlv& t, MgMgcoSignalsDesc* out) {
   present(out->pres);
-  return readList(r, t, &out->num, &out->parms, false, readSignalRequest);
+  return readList(r, t, &out->num, &out->parms, IfEmpty::Zero, readSignalRequest);
 }
 
 bool writeSignalsDescriptor(Encoder& e, U8 id, const MgMgcoSignalsDesc& d) {
@@ -338,10 +347,11 @@ bool readEventsDescriptor(Reader& r, const Tlv& t, MgMgcoReqEvtDesc* out) {
   if (f.opt(0, &id) && !readRequestId(r, id, &out->reqId)) return false;
   if (!f.req(1, &list) || !f.done()) return false;
   present(out->pres);
-  return readList(r, list, &out->el.num, &out->el.revts, false,
+  return readList(r, list, &out->el.num, &out->el.revts, IfEmpty::Zero,
                   [](Reader& rr, const Tlv& x, MgMgcoReqEvt* ev) {
                     return expect(rr, x, kTagSequence, true) && readRequestedEvent(rr, x, ev);
-                  });
+                  }) &&
+         hasTextForm(r, t, out->reqId, out->el.num);
 }
 
 bool writeEventsDescriptor(Encoder& e, U8 id, const MgMgcoReqEvtDesc& d) {
@@ -353,7 +363,7 @@ bool writeEventsDescriptor(Encoder& e, U8 id, const MgMgcoReqEvtDesc& d) {
 // EventBufferDescriptor ::= SEQUENCE OF EventSpec { eventName [0],
 // streamID [1], eventParList [2] }
 bool readEventBufferDescriptor(Reader& r, const Tlv& t, MgMgcoEvBufDesc* out) {
-  return readList(r, t, &out->num, &out->evts, false, [](Reader& rr, const Tlv& x, MgMgcoReqEvt* ev) {
+  return readList(r, t, &out->num, &out->evts, IfEmpty::Zero, [](Reader& rr, const Tlv& x, MgMgcoReqEvt* ev) {
     if (!expect(rr, x, kTagSequence, true)) return false;
     Fields f(rr, x);
     Tlv name, stream, params;
@@ -381,7 +391,7 @@ bool readObservedEventsDescriptor(Reader& r, const Tlv& t, MgMgcoObsEvtDesc* out
   Tlv id, list;
   if (!f.req(0, &id) || !readRequestId(r, id, &out->reqId) || !f.req(1, &list) || !f.done()) return false;
   present(out->pres);
-  return readList(r, list, &out->el.num, &out->el.evts, false, [](Reader& rr, const Tlv& x, MgMgcoObsEvt* ev) {
+  return readList(r, list, &out->el.num, &out->el.evts, IfEmpty::NotCarried, [](Reader& rr, const Tlv& x, MgMgcoObsEvt* ev) {
     if (!expect(rr, x, kTagSequence, true)) return false;
     Fields ef(rr, x);
     Tlv name, stream, params, time;

@@ -16,7 +16,7 @@ constexpr U32 kMaxPackageVersion = 99;
 template <class T>
 T** alloc(Reader& r, const Tlv& t, size_t n) {
   T** arr = r.arena().elements<T>(n);
-  if (!arr) r.fail(kOutOfMemory, t.at, "no memory for the message");
+  if (!arr) r.noMemory(t.at);
   return arr;
 }
 
@@ -44,8 +44,8 @@ bool readLocalControl(Reader& r, const Tlv& t, MgMgcoIndAudLclCtlDesc* out) {
   size_t nprops = 0;
   if (!f.done() || (hasProps && !r.count(props, &nprops))) return false;
   const size_t n = has[0] + has[1] + has[2] + nprops;
+  if (n == 0) return r.notCarried(t, "local control audit of nothing");  // text has no LocalControl{}
   present(out->num, static_cast<U16>(n));
-  if (n == 0) return true;
   if (!(out->parms = alloc<MgMgcoIndAudLocalParm>(r, t, n))) return false;
   size_t k = 0;
   for (U8 i = 0; i < 3; ++i) {
@@ -97,7 +97,7 @@ bool readLocalRemote(Reader& r, const Tlv& t, MgMgcoIndAudLocalDesc* out) {
   if (!r.count(grp, &n)) return false;
   if (n == 0 && !g.grpId.pres) return true;
   present(g.pres);
-  return readList(r, grp, &g.lst.num, &g.lst.parms, false, readPropName);
+  return readList(r, grp, &g.lst.num, &g.lst.parms, IfEmpty::Zero, readPropName);
 }
 
 bool writeLocalRemote(Encoder& e, U8 id, const MgMgcoIndAudLocalDesc& d) {
@@ -137,8 +137,8 @@ bool readTermState(Reader& r, const Tlv& t, MgMgcoIndAudTermStateDesc* out) {
   size_t nprops = 0;
   if (!f.done() || !r.count(props, &nprops)) return false;
   const size_t n = nprops + hasBuf + hasSvc;
+  if (n == 0) return r.notCarried(t, "termination state audit of nothing");  // text has no TerminationState{}
   present(out->num, static_cast<U16>(n));
-  if (n == 0) return true;
   if (!(out->parms = alloc<MgMgcoIndAudTermStateParm>(r, t, n))) return false;
   Items items(r, props);
   Tlv x;
@@ -280,9 +280,11 @@ bool readParameter(Reader& r, const Tlv& t, MgMgcoIndAudAuditRetParm* p) {
       return f.done();
     }
     case MGT_DIGMAPDESC: {
-      // IndAudDigitMapDescriptor { digitMapName [0] }
+      // IndAudDigitMapDescriptor { digitMapName [0] }: without a name it
+      // would be text's DigitMap token, which the records hold otherwise.
       Fields f(r, t);
-      return (!f.opt(0, &x) || readDigitMapName(r, x, &p->u.dm)) && f.done();
+      if (!f.opt(0, &x)) return f.done() && r.notCarried(t, "digit map audit without a name");
+      return readDigitMapName(r, x, &p->u.dm) && f.done();
     }
     case MGT_STATSDESC: {
       // IndAudStatisticsDescriptor { statName [0] }
@@ -302,7 +304,7 @@ bool readParameter(Reader& r, const Tlv& t, MgMgcoIndAudAuditRetParm* p) {
 }  // namespace
 
 bool readIndAuditParameters(Reader& r, const Tlv& t, MgMgcoIndAudTermAudit* out) {
-  return readList(r, t, &out->num, &out->parms, false, readParameter);
+  return readList(r, t, &out->num, &out->parms, IfEmpty::Zero, readParameter);
 }
 
 bool writeIndAuditParameter(Encoder& e, const MgMgcoIndAudAuditRetParm& p) {

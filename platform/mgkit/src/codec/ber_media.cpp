@@ -27,9 +27,9 @@ bool readLocalControl(Reader& r, const Tlv& t, MgMgcoLclCtlDesc* out) {
   size_t nprops = 0;
   if (!r.count(props, &nprops)) return false;
   const size_t n = hasMode + hasVal + hasGrp + nprops;
+  if (n == 0) return r.notCarried(t, "local control of nothing");  // text has no LocalControl{}
   present(out->num, static_cast<U16>(n));
-  if (n == 0) return true;
-  if (!(out->parms = r.arena().elements<MgMgcoLocalParm>(n))) return r.fail(kOutOfMemory, t.at, "no memory for the message");
+  if (!(out->parms = r.arena().elements<MgMgcoLocalParm>(n))) return r.noMemory(t.at);
   size_t i = 0;
   bool flag = false;
   if (hasMode) {
@@ -89,10 +89,10 @@ bool readTermState(Reader& r, const Tlv& t, MgMgcoTermStateDesc* out) {
   size_t nprops = 0;
   if (!r.count(props, &nprops)) return false;
   const size_t n = nprops + hasBuf + hasSvc;
+  if (n == 0) return r.notCarried(t, "termination state of nothing");  // text has no TerminationState{}
   present(out->num, static_cast<U16>(n));
-  if (n == 0) return true;
   if (!(out->trmStPar = r.arena().elements<MgMgcoTermStateParm>(n)))
-    return r.fail(kOutOfMemory, t.at, "no memory for the message");
+    return r.noMemory(t.at);
   Items items(r, props);
   Tlv x;
   size_t i = 0;
@@ -190,11 +190,11 @@ bool readModemDescriptor(Reader& r, const Tlv& t, MgMgcoModemDesc* out) {
   if (f.opt(2, &nsd) && !readNonStandardData(r, nsd, &out->extn)) return false;
   if (!f.done()) return false;
   present(out->pres);
-  return readList(r, mtl, &out->mtl.num, &out->mtl.mts, false,
+  return readList(r, mtl, &out->mtl.num, &out->mtl.mts, IfEmpty::NotCarried,
                   [](Reader& rr, const Tlv& x, MgMgcoModemType* m) {
                     return expect(rr, x, kTagEnumerated, false) && readEnumTkn(rr, x, kMaxModemType, &m->type);
                   }) &&
-         readPropertyParms(r, mpl, &out->mpl, false);
+         readPropertyParms(r, mpl, &out->mpl);
 }
 
 bool writeModemDescriptor(Encoder& e, U8 id, const MgMgcoModemDesc& m) {

@@ -4,7 +4,8 @@
 // streamParms [1] } } }. The records hold the termination state first, then
 // the parts of a single stream (local control, local, remote) each as an
 // element of its own, or one element per stream descriptor; the element
-// types are the same in both (kLocalControl .. kTermState).
+// types are the same in both (kLocalControl .. kTermState). Text writes no
+// media descriptor or stream of nothing: such a one is not carried (501).
 //
 // L names the records and the readers and writers of the parts:
 //   Desc, Parm, StreamParm (with its three parts), StreamDesc
@@ -45,15 +46,17 @@ bool readMediaLayout(Reader& r, const Tlv& t, typename L::Desc* out) {
     part[0] = L::has(lcl);
     part[1] = L::has(loc);
     part[2] = L::has(rmt);
+    if (!part[0] && !part[1] && !part[2]) return r.notCarried(streams, "stream without parameters");
     n += part[0] + part[1] + part[2];
   } else if (hasStreams) {
     size_t k = 0;
     if (!r.count(streams, &k)) return false;
     n += k;
   }
+  // Text has no media descriptor of nothing.
+  if (n == 0) return r.notCarried(t, "media descriptor without parameters");
   present(out->num, static_cast<U16>(n));
-  if (n == 0) return true;
-  if (!(out->parms = r.arena().template elements<Parm>(n))) return r.fail(kOutOfMemory, t.at, "no memory for the message");
+  if (!(out->parms = r.arena().template elements<Parm>(n))) return r.noMemory(t.at);
   size_t i = 0;
   auto next = [&](U8 type) {
     present(out->parms[i]->type, type);
@@ -75,6 +78,8 @@ bool readMediaLayout(Reader& r, const Tlv& t, typename L::Desc* out) {
     if (!sf.req(0, &sid) || !readStreamId(r, sid, &d.streamId) || !sf.req(1, &sp) ||
         !L::readStream(r, sp, &L::parms(d)) || !sf.done())
       return false;
+    const auto [slcl, sloc, srmt] = L::parts(L::parms(d));
+    if (!L::has(slcl) && !L::has(sloc) && !L::has(srmt)) return r.notCarried(sp, "stream without parameters");
     present(d.pres);
   }
   return true;

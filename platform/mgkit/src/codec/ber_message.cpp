@@ -24,7 +24,7 @@ constexpr size_t kAuthFieldOctets = 4;
 constexpr size_t kMinAuthData = 12;
 constexpr size_t kMaxAuthData = 32;
 // Record bytes a byte of BER takes: most messages fit the first chunk.
-constexpr size_t kRecordBytesPerWireByte = 20;
+constexpr size_t kFirstChunkPerWireByte = 20;
 
 enum : U32 { kTxnRequest = 0, kTxnPending = 1, kTxnReply = 2, kTxnResponseAck = 3 };
 
@@ -76,7 +76,7 @@ bool readRequest(Reader& r, const Tlv& t, MgMgcoTxnReq* out) {
   Tlv actions;
   if (!readTransactionId(r, f, &out->transId) || !f.req(1, &actions) || !f.done()) return false;
   present(out->pres);
-  if (!readList(r, actions, &out->al.num, &out->al.actns, false, readActionRequest)) return false;
+  if (!readList(r, actions, &out->al.num, &out->al.actns, IfEmpty::Zero, readActionRequest)) return false;
   return out->al.num.val > 0 || r.failAt(actions, "transaction without actions");
 }
 
@@ -98,7 +98,7 @@ bool readReply(Reader& r, const Tlv& t, MgMgcoTxnReply* out) {
     return readErrorDescriptor(r, res, &out->u.err);
   }
   present(out->type, static_cast<U8>(MGT_TXNREPLY_ACTIONS));
-  return readList(r, res, &out->u.arl.num, &out->u.arl.repl, false, readActionReply);
+  return readList(r, res, &out->u.arl.num, &out->u.arl.repl, IfEmpty::NotCarried, readActionReply);
 }
 
 // TransactionAck { firstAck [0], lastAck [1] }
@@ -135,7 +135,7 @@ bool readTransaction(Reader& r, const Tlv& t, MgMgcoTxn* out) {
       break;
     default:
       present(out->type, static_cast<U8>(MGT_TXNRSPACK));
-      ok = readList(r, t, &out->u.rspAck.num, &out->u.rspAck.acks, false, readAck);
+      ok = readList(r, t, &out->u.rspAck.num, &out->u.rspAck.acks, IfEmpty::NotCarried, readAck);
       break;
   }
   if (ok) r.outOfTransaction();
@@ -198,7 +198,7 @@ bool readMessage(Reader& r, const Tlv& t, MgMgcoMsg* msg) {
     return readErrorDescriptor(r, body, &msg->body.u.err);
   }
   present(msg->body.type, static_cast<U8>(MGT_TXN));
-  if (!readList(r, body, &msg->body.u.tl.num, &msg->body.u.tl.txns, false, readTransaction)) return false;
+  if (!readList(r, body, &msg->body.u.tl.num, &msg->body.u.tl.txns, IfEmpty::Zero, readTransaction)) return false;
   return msg->body.u.tl.num.val > 0 || r.failAt(body, "message without transactions");
 }
 
@@ -213,12 +213,12 @@ MgMgcoMsg* decodeBinary(const U8* data, size_t len, CodecError* err) {
     text::fillError(err, text::Failure{kOverBound, "message over 65535 bytes", kMaxMessageBytes});
     return nullptr;
   }
-  MgMgcoMsg* msg = newMessageEvent(len, kRecordBytesPerWireByte);
+  MgMgcoMsg* msg = newMessageEvent(len, kFirstChunkPerWireByte);
   if (!msg) {
-    text::fillError(err, text::Failure{kOutOfMemory, "no memory for the message", 0});
+    text::fillError(err, text::Failure{kOverBound, "no memory for the message", 0});
     return nullptr;
   }
-  Reader r(data, msg, err);
+  Reader r(data, msg, err, recordBound(len));
   // MegacoMessage { authHeader [0], mess [1] }
   size_t pos = 0;
   Tlv top, x;
@@ -282,6 +282,11 @@ bool encodeBinary(const MgMgcoMsg& msg, std::string* out, CodecError* err) {
   if (!e.w.finish()) {
     out->clear();
     e.refuse("records nested deeper than the syntax");
+    return false;
+  }
+  if (out->size() > kMaxMessageBytes) {  // as the decoder reads
+    out->clear();
+    e.tooLong();
     return false;
   }
   return true;

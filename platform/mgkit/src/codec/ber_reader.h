@@ -35,7 +35,6 @@ constexpr U16 kSyntaxError = 400;   // "Syntax error in message"
 constexpr U16 kVersionError = 406;  // "Version not supported"
 constexpr U16 kNotCarried = 501;    // "Not implemented": valid, but the records cannot carry it
 constexpr U16 kOverBound = 510;     // "Insufficient resources": over a bound, or no memory
-constexpr U16 kOutOfMemory = kOverBound;
 
 enum : U8 { kUniversal = 0x00, kContext = 0x80 };
 enum : U32 { kTagBoolean = 1, kTagInteger = 2, kTagBitString = 3, kTagOctetString = 4, kTagNull = 5,
@@ -54,14 +53,20 @@ struct Tlv {
 
 class Reader {
  public:
-  // Reads into msg, whose memory list holds the records.
-  Reader(const U8* data, MgMgcoMsg* msg, CodecError* err) : data_(data), msg_(msg), arena_(&msg->memCp), err_(err) {}
+  // Reads into msg, whose memory list holds the records, up to recordBytes
+  // of them.
+  Reader(const U8* data, MgMgcoMsg* msg, CodecError* err, size_t recordBytes = kMaxRecordBytes)
+      : data_(data), msg_(msg), arena_(&msg->memCp, recordBytes), err_(err) {}
 
   bool ok() const { return !failed_; }
   // Records the first fault; always false, so that callers can return it.
   bool fail(U16 code, size_t where, const char* text);
   bool failAt(const Tlv& t, const char* text) { return fail(kSyntaxError, t.at, text); }
   bool notCarried(const Tlv& t, const char* text) { return fail(kNotCarried, t.at, text); }
+  // The arena gave nothing: the records' bound, or no memory (510 either way).
+  bool noMemory(size_t where) {
+    return fail(kOverBound, where, arena_.overBound() ? "message records over their bound" : "no memory for the message");
+  }
 
   // Reads the element header at pos, within [pos, end); on success pos moves
   // past the element. Most elements have a tag below 31 and a short length.
@@ -83,6 +88,7 @@ class Reader {
   bool count(const Tlv& list, size_t* n);
 
   const U8* bytes(const Tlv& t) const { return data_ + t.pos; }
+  size_t offsetOf(const U8* p) const { return static_cast<size_t>(p - data_); }
   EventArena& arena() { return arena_; }
   MgMgcoMsg* message() { return msg_; }
 
@@ -226,7 +232,7 @@ inline bool readEnumTkn(Reader& r, const Tlv& t, U32 max, TknU8* out) {
 inline bool setString(Reader& r, TknStrOSXL* out, const U8* bytes, size_t len) {
   if (len > 0xFFFF) return r.fail(kSyntaxError, 0, "string too long");
   out->val = r.arena().copy(bytes, len);
-  if (!out->val) return r.fail(kOutOfMemory, 0, "no memory for the message");
+  if (!out->val) return r.noMemory(0);
   out->pres = PRSNT_NODEF;
   out->len = static_cast<U16>(len);
   return true;
@@ -235,18 +241,24 @@ inline bool readString(Reader& r, const Tlv& t, TknStrOSXL* out, size_t minLen =
   return readOctets(r, t, minLen, maxLen) && setString(r, out, r.bytes(t), t.len);
 }
 
+// What an empty SEQUENCE OF reads as: a present count of 0 (text writes it
+// so: Signals{}), nothing (text writes it so, without braces), or nothing
+// the records carry (501: text has no empty form of it, nor another that
+// means the same).
+enum class IfEmpty { Zero, Absent, NotCarried };
+
 // Reads every element of a SEQUENCE OF into a fresh array of records:
-// readOne(reader, element, record) for each. An empty list stays absent
-// when emptyAbsent, as the text form has no way to write it.
+// readOne(reader, element, record) for each.
 template <class T, class F>
-bool readList(Reader& r, const Tlv& list, TknU16* num, T*** arr, bool emptyAbsent, F readOne) {
+bool readList(Reader& r, const Tlv& list, TknU16* num, T*** arr, IfEmpty ifEmpty, F readOne) {
   size_t n = 0;
   if (!r.count(list, &n)) return false;
-  if (n == 0 && emptyAbsent) return true;
+  if (n == 0 && ifEmpty == IfEmpty::NotCarried) return r.notCarried(list, "empty list with no text form");
+  if (n == 0 && ifEmpty == IfEmpty::Absent) return true;
   present(*num, static_cast<U16>(n));
   if (n == 0) return true;
   *arr = r.arena().elements<T>(n);
-  if (!*arr) return r.fail(kOutOfMemory, list.at, "no memory for the message");
+  if (!*arr) return r.noMemory(list.at);
   Items items(r, list);
   Tlv t;
   for (size_t i = 0; i < n; ++i)

@@ -39,35 +39,46 @@ bool sdpLine(Reader& r, const Tlv& prop, Line* out) {
   size_t vpos = values.pos;
   if (!r.element(vpos, values.end(), &value) || vpos != values.end()) return false;
   if (value.cls != kUniversal || value.tag != kTagOctetString || value.constructed) return false;
-  // Only a value that reads back as the same line is one.
+  // Only a value that reads back as the same line is one: the line ends
+  // where the value would, and text carries no NUL. White space around it
+  // is the value's own ("s= " names no session).
   const U8* v = r.bytes(value);
-  if (value.len && (v[value.len - 1] == ' ' || v[value.len - 1] == '\t')) return false;
-  if (std::memchr(v, '\n', value.len) || std::memchr(v, '\r', value.len)) return false;
+  for (size_t i = 0; i < value.len; ++i)
+    if (v[i] == '\n' || v[i] == '\r' || v[i] == 0) return false;
   *out = {kSdpLetters[n[3] - 1], v, value.len};
   return true;
 }
 
 // Walks every property of every group; each(line) for SDP ones. False when
-// a property is not an SDP line.
+// a property is not an SDP line, or the groups are not those the lines
+// make again when written (each group but the first starts with a "v="
+// line, and no other line is one).
 template <class F>
 bool eachLine(Reader& r, const Tlv& groups, F each) {
   Items gi(r, groups);
   Tlv group, prop;
+  bool first = true;
   while (gi.next(&group)) {
     if (group.cls != kUniversal || group.tag != kTagSequence || !group.constructed) return false;
     Items pi(r, group);
+    bool empty = true;
     while (pi.next(&prop)) {
       Line line;
       if (!sdpLine(r, prop, &line)) return false;
+      const bool isVersion = line.letter == 'v';
+      if (empty ? !first && !isVersion : isVersion) return false;
+      empty = false;
       each(line);
     }
+    if (empty) return false;
+    first = false;
   }
   return r.ok();
 }
 
 bool readGroups(Reader& r, const Tlv& groups, MgMgcoPropGrpLst* out) {
-  return readList(r, groups, &out->num, &out->grps, false, [](Reader& rr, const Tlv& g, MgMgcoPropParmLst* l) {
-    return expect(rr, g, kTagSequence, true) && readPropertyParms(rr, g, l, false);
+  return readList(r, groups, &out->num, &out->grps, IfEmpty::Zero, [](Reader& rr, const Tlv& g, MgMgcoPropParmLst* l) {
+    return expect(rr, g, kTagSequence, true) && readPropertyParms(rr, g, l);
   });
 }
 
@@ -84,7 +95,7 @@ bool readLocalRemote(Reader& r, const Tlv& t, MgMgcoLocalDesc* out) {
     return r.ok() && readGroups(r, groups, &out->addParms);
   if (textLen > 0xFFFF) return r.failAt(t, "SDP too long");
   U8* text = static_cast<U8*>(r.arena().alloc(textLen + 1));
-  if (!text) return r.fail(kOutOfMemory, t.at, "no memory for the message");
+  if (!text) return r.noMemory(t.at);
   size_t at = 0;
   eachLine(r, groups, [&](const Line& l) {
     text[at++] = static_cast<U8>(l.letter);
@@ -102,7 +113,8 @@ bool readLocalRemote(Reader& r, const Tlv& t, MgMgcoLocalDesc* out) {
 
 namespace {
 
-bool blank(U8 c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool blank(U8 c) { return c == ' ' || c == '\t'; }
+bool lineEnd(U8 c) { return c == '\n' || c == '\r'; }
 
 void writeLine(Encoder& e, int tag, const U8* value, size_t len) {
   Scope prop(e.w, kSequenceId);
@@ -112,18 +124,20 @@ void writeLine(Encoder& e, int tag, const U8* value, size_t len) {
   e.w.octets(kOctetStringId, value, len);
 }
 
+// Each line (ended by CR, LF or both, as text may carry it) that is not
+// blank, without the indentation text may put before it, as one property;
+// its value runs to the line end, white space included, as megaco reads it.
 bool writeSdp(Encoder& e, const TknStrOSXL& sdp) {
   const U8* s = sdp.val;
   const size_t n = sdp.val ? sdp.len : 0;
   size_t group = 0;  // mark of the open group, 0 for none
   size_t i = 0;
   while (i < n) {
-    size_t end = i;
-    while (end < n && s[end] != '\n') ++end;
-    size_t a = i, b = end;
-    i = end + 1;
-    while (a < b && blank(s[a])) ++a;
-    while (b > a && blank(s[b - 1])) --b;
+    size_t a = i;
+    while (a < n && blank(s[a])) ++a;
+    size_t b = a;
+    while (b < n && !lineEnd(s[b])) ++b;
+    i = b < n && s[b] == '\r' && b + 1 < n && s[b + 1] == '\n' ? b + 2 : b + 1;
     if (a == b) continue;
     const int tag = letterTag(s[a]);
     if (b - a < 2 || s[a + 1] != '=' || tag == 0) return e.refuse("SDP line without a property tag");

@@ -1,10 +1,12 @@
 // ServiceChange parameters, results and profiles.
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "codec/ber_constructs.h"
 #include "codec/ber_mid.h"
 #include "codec/ber_values.h"
+#include "codec/text_syntax.h"
 #include "mgkit/mgco_values.h"
 
 namespace mgkit::codec::ber {
@@ -41,6 +43,9 @@ bool readProfile(Reader& r, const Tlv& t, MgMgcoSvcChgProf* out) {
     n = static_cast<size_t>(slash - s);
     if (n == 0) return r.failAt(name, "profile without a name");
   }
+  // Text writes NAME SLASH Version.
+  if (!slash || !text::isName(std::string_view(reinterpret_cast<const char*>(s), n)))
+    return r.notCarried(name, "profile with no text form");
   present(out->pres);
   present(out->name.type, static_cast<U8>(0));
   return setString(r, &out->name.u.name, s, n);

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "codec/text_syntax.h"
+
 namespace mgkit::codec::ber {
 
 namespace {
@@ -36,6 +38,13 @@ bool isRootId(const U8* id, size_t n) {
 bool setType(MgMgcoTermId* out, U8 type) {
   present(out->type, type);
   return true;
+}
+
+// Whether text writes the name as a pathNAME, which starts with a letter
+// or digit ("*" before one at most) and has 64 characters at most.
+bool hasTextForm(const void* name, size_t len) {
+  const char first = *static_cast<const char*>(name);
+  return len <= text::kMaxNameLength && first != '*' && first != '$';
 }
 
 }  // namespace
@@ -89,6 +98,7 @@ bool readTermId(Reader& r, const Tlv& t, MgMgcoTermId* out) {
   }
   if (len == 1 && text[0] == '*') return setType(out, MGT_TERMID_ALL);
   if (len == 1 && text[0] == '$') return setType(out, MGT_TERMID_CHOOSE);
+  if (!hasTextForm(text, len)) return r.notCarried(t, "termination id with no text form");
   setType(out, MGT_TERMID_OTHER);
   present(out->name.pres);
   return setString(r, &out->name.loc, reinterpret_cast<const U8*>(text), len);
@@ -178,6 +188,7 @@ bool writeTermId(Encoder& e, U8 tag, const MgMgcoTermId& term) {
       if (!term.name.pres.pres || !loc.pres || !loc.val || loc.len == 0) return e.refuse("termination name missing");
       if (term.name.dom.pres) return e.refuse("termination name with a domain has no binary form");
       if (!parseName(loc.val, loc.len, &wire)) return e.refuse("termination name not in the binary id form");
+      if (!hasTextForm(loc.val, loc.len)) return e.refuse("termination name with no text form");
       if (wire.nwild == 0 && isRootId(wire.id, wire.octets)) return e.refuse("termination name spells ROOT's id");
       break;
     }
@@ -189,7 +200,7 @@ bool writeTermId(Encoder& e, U8 tag, const MgMgcoTermId& term) {
 }
 
 bool readOneTermId(Reader& r, const Tlv& t, MgMgcoTermIdLst* out) {
-  if (!(out->terms = r.arena().elements<MgMgcoTermId>(1))) return r.fail(kOutOfMemory, t.at, "no memory for the message");
+  if (!(out->terms = r.arena().elements<MgMgcoTermId>(1))) return r.noMemory(t.at);
   present(out->num, static_cast<U16>(1));
   return readTermId(r, t, out->terms[0]);
 }
@@ -201,7 +212,7 @@ bool writeOneTermId(Encoder& e, U8 id, const MgMgcoTermIdLst& list) {
 }
 
 bool readTermIdList(Reader& r, const Tlv& t, MgMgcoTermIdLst* out) {
-  return readList(r, t, &out->num, &out->terms, false, [](Reader& rr, const Tlv& x, MgMgcoTermId* term) {
+  return readList(r, t, &out->num, &out->terms, IfEmpty::NotCarried, [](Reader& rr, const Tlv& x, MgMgcoTermId* term) {
     return expect(rr, x, kTagSequence, true) && readTermId(rr, x, term);
   });
 }

@@ -7,14 +7,17 @@
 //   01 1e 55                        "00000001/00011110/01010101"
 //   01 1e 00, ALL at bit 7 and below "00000001/00011110/*"
 //   a0 00 00, ALL at bit 20 and below "101*"
-//   00 1e 00, CHOOSE at bits 23 and 7 "$/00011110/$"
+//   00 1e 00, CHOOSE at bits 23 and 7 "$/00011110/$" (no text form)
 //
 // A wildcarded level keeps its bits above the wildcard's position and ends
 // in '*' (ALL) or '$' (CHOOSE); a wildcard for its level and all below ends
 // the text. "*" and "$" alone are the ALL and CHOOSE terminations, and
 // eight octets of 0xFF with no wildcard is ROOT. This is the form megaco
 // reads and writes with its default configuration (three levels of eight
-// bits). A name that is not of this form has no binary form.
+// bits). A name that is not of this form has no binary form; one that text
+// cannot write as a pathNAME (a first level all wildcard with levels after
+// it, eight levels without one that ends the text: over 64 characters) is
+// neither read (501) nor written.
 #pragma once
 
 #include "codec/ber_reader.h"

@@ -33,10 +33,15 @@ size_t decimalText(U32 v, char* out) {
   return n;
 }
 
-// As text reads a bare value, but a word keeps its case: there is no
-// quoting on this wire to tell a word from a string.
+// As text reads a bare value, but case counts: there is no quoting on this
+// wire to tell a word from a string, and a value is typed only when it
+// writes back as the same octets (writeValue), so "ON" or "0x1F" stay
+// strings.
 bool readValue(Reader& r, const U8* s, size_t n, MgMgcoValue* out) {
-  const text::BareValue v = text::classifyBare(std::string_view(reinterpret_cast<const char*>(s), n));
+  const std::string_view octets(reinterpret_cast<const char*>(s), n);
+  text::BareValue v = text::classifyBare(octets);
+  if ((v.kind == text::BareValue::Hex || v.kind == text::BareValue::Bool) && text::hasUpperCase(octets))
+    v.kind = text::BareValue::Word;
   switch (v.kind) {
     case text::BareValue::Uint:
       present(out->type, static_cast<U8>(MGT_VALUE_UINT32));
@@ -57,8 +62,16 @@ bool readValue(Reader& r, const U8* s, size_t n, MgMgcoValue* out) {
     case text::BareValue::Word:
       break;
   }
+  if (!text::isQuotable(octets)) return r.fail(kNotCarried, r.offsetOf(s), "string with no text form");
   present(out->type, static_cast<U8>(MGT_VALUE_OCTSTRXL));
   return setString(r, &out->u.osxl, s, n);
+}
+
+bool readQuotable(Reader& r, const Tlv& t, TknStrOSXL* out) {
+  if (!readOctets(r, t, 0, 0xFFFF)) return false;
+  if (!text::isQuotable(std::string_view(reinterpret_cast<const char*>(r.bytes(t)), t.len)))
+    return r.notCarried(t, "string with no text form");
+  return setString(r, out, r.bytes(t), t.len);
 }
 
 namespace {
@@ -100,10 +113,10 @@ bool writeValue(Encoder& e, U8 id, const MgMgcoValue& v) {
       n = static_cast<int>(decimalText(v.u.uint.val, num));
       break;
     case MGT_VALUE_HEX_UINT32:
-      n = std::snprintf(num, sizeof num, "0x%X", static_cast<unsigned>(v.u.hexUint.val));
+      n = std::snprintf(num, sizeof num, "0x%x", static_cast<unsigned>(v.u.hexUint.val));
       break;
     case MGT_VALUE_HEX_SINT32:
-      n = std::snprintf(num, sizeof num, "0x%X", static_cast<unsigned>(v.u.hexSint.val));
+      n = std::snprintf(num, sizeof num, "0x%x", static_cast<unsigned>(v.u.hexSint.val));
       break;
     case MGT_VALUE_SINT32:
       // A value that is not negative reads back as a UINT32; zero keeps its
@@ -138,7 +151,7 @@ bool writeValue(Encoder& e, U8 id, const MgMgcoValue& v) {
 namespace {
 
 bool readValues(Reader& r, const Tlv& t, MgMgcoValLst* out) {
-  return readList(r, t, &out->num, &out->vals, false, [](Reader& rr, const Tlv& x, MgMgcoValue* v) {
+  return readList(r, t, &out->num, &out->vals, IfEmpty::NotCarried, [](Reader& rr, const Tlv& x, MgMgcoValue* v) {
     return expect(rr, x, kTagOctetString, false) && readValue(rr, rr.bytes(x), x.len, v);
   });
 }
@@ -193,7 +206,9 @@ bool readParmValue(Reader& r, const Tlv& values, const Tlv* extraInfo, MgMgcoPar
     setType(out, MGT_PARMVAL_AND);
     return readValues(r, values, &out->u.andLst);
   }
-  if (n == 1) {
+  // One value is "="; with sublist FALSE, as the encoder writes "{a}", a
+  // list of alternatives all the same.
+  if (n == 1 && !(extraInfo && extra.tag == kSublist)) {
     setType(out, MGT_PARMVAL_EQ);
     return readOneValue(r, values, &out->u.eq);
   }
@@ -266,7 +281,7 @@ bool readSingleString(Reader& r, const Tlv& t, TknStrOSXL* out) {
   if (n != 1) return r.failAt(t, "one value expected");
   Items items(r, t);
   Tlv x;
-  return items.next(&x) && expect(r, x, kTagOctetString, false) && readString(r, x, out);
+  return items.next(&x) && expect(r, x, kTagOctetString, false) && readQuotable(r, x, out);
 }
 
 void writeSingleString(Encoder& e, U8 id, const TknStrOSXL& s) {
@@ -289,8 +304,8 @@ bool writePropertyParm(Encoder& e, U8 id, const MgMgcoPropParm& p) {
          writeParmValue(e, ctxCons(1), ctxCons(2), p.val);
 }
 
-bool readPropertyParms(Reader& r, const Tlv& t, MgMgcoPropParmLst* out, bool emptyAbsent) {
-  return readList(r, t, &out->num, &out->parms, emptyAbsent, [](Reader& rr, const Tlv& x, MgMgcoPropParm* p) {
+bool readPropertyParms(Reader& r, const Tlv& t, MgMgcoPropParmLst* out) {
+  return readList(r, t, &out->num, &out->parms, IfEmpty::Zero, [](Reader& rr, const Tlv& x, MgMgcoPropParm* p) {
     return expect(rr, x, kTagSequence, true) && readPropertyParm(rr, x, p);
   });
 }

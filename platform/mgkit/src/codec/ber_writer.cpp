@@ -18,13 +18,17 @@ unsigned octetsFor(size_t v) {
 
 }  // namespace
 
-bool Encoder::refuse(const char* text) {
+bool Encoder::fail(U16 code, const char* text) {
   if (!refused_) {
     refused_ = true;
-    text::fillError(err_, text::Failure{kNoBinaryForm, text, 0});
+    text::fillError(err_, text::Failure{code, text, 0});
   }
   return false;
 }
+
+bool Encoder::refuse(const char* text) { return fail(kNoBinaryForm, text); }
+
+bool Encoder::tooLong() { return fail(kTooLong, "message over 65535 bytes"); }
 
 namespace {
 

@@ -120,14 +120,21 @@ class Encoder {
 
   // Records why the records cannot be written; always false.
   bool refuse(const char* text);
+  // The same for an encoding past the most a message may hold (510).
+  bool tooLong();
   bool ok() const { return !refused_; }
 
   Writer w;
 
   // "Not Implemented": the records hold something the binary form cannot.
   static constexpr U16 kNoBinaryForm = 501;
+  // "Insufficient resources": the message would be longer than a reader takes.
+  static constexpr U16 kTooLong = 510;
 
  private:
+  bool fail(U16 code, const char* text);
+
+
   CodecError* err_;
   bool refused_ = false;
 };

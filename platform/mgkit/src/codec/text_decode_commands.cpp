@@ -154,6 +154,8 @@ bool Decoder::serviceChangeCommon(Tok t, std::string_view run, ServiceChangeComm
       size_t slash = findChar(p, '/');
       if (slash == std::string_view::npos) s_.failSyntax("expected profile/version");
       c.prof.pres.pres = PRSNT_NODEF;
+      // Checked here: name() places a failure as if its run ended the word.
+      if (!isName(p.substr(0, slash))) s_.failAt(s_.offset() - p.size(), kSyntaxError, "bad profile name");
       name(c.prof.name, p.substr(0, slash));
       c.prof.ver = {PRSNT_NODEF, version(p.substr(slash + 1))};
       return true;

@@ -16,7 +16,7 @@ namespace {
 
 // Record bytes a byte of text takes: most messages fit the first chunk,
 // the wordiest ones take one or two more.
-constexpr size_t kRecordBytesPerTextByte = 12;
+constexpr size_t kFirstChunkPerTextByte = 12;
 
 }  // namespace
 
@@ -30,12 +30,13 @@ MgMgcoMsg* decodeText(const U8* data, size_t len, CodecError* err) {
     text::fillError(err, {text::kSyntaxError, "no message", 0});
     return nullptr;
   }
-  MgMgcoMsg* msg = newMessageEvent(len, kRecordBytesPerTextByte);
+  MgMgcoMsg* msg = newMessageEvent(len, kFirstChunkPerTextByte);
   if (!msg) {
     text::fillError(err, {text::kInsufficientResources, "no memory for the message", 0});
     return nullptr;
   }
-  text::Decoder d(data, len, msg);
+  EventArena arena(&msg->memCp, recordBound(len));
+  text::Decoder d(data, len, msg, arena);
   try {
     d.message();
     return msg;
@@ -84,9 +85,9 @@ void fillError(CodecError* err, const Failure& f) {
 
 // ---- memory and lists ----
 
-void Decoder::overRecordBound() const { s_.fail(kInsufficientResources, "message records over their bound"); }
-
-void Decoder::noMemory() const { s_.fail(kInsufficientResources, "no memory for the message"); }
+void Decoder::noMemory() const {
+  s_.fail(kInsufficientResources, arena_.overBound() ? "message records over their bound" : "no memory for the message");
+}
 
 void Decoder::tooManyItems() const { s_.fail(kInsufficientResources, "list over 1024 items"); }
 

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "cm_mem_chunks.h"
+#include "codec/event_arena.h"
 #include "codec/text_scanner.h"
 #include "codec/text_tokens.h"
 #include "mgkit/mgco.h"
@@ -25,8 +25,6 @@ inline constexpr size_t kMaxTextMessageBytes = 65536;
 // Items of any one list (transactions, actions, commands, descriptors,
 // parameters, terminations, digit strings, ...).
 inline constexpr U16 kMaxListItems = 1024;
-// Event memory that the records of one message may take.
-inline constexpr size_t kMaxRecordBytes = 4u << 20;
 // Braces open at once.
 inline constexpr int kMaxNesting = 16;
 
@@ -35,7 +33,8 @@ bool isMidText(std::string_view text);
 
 class Decoder {
  public:
-  Decoder(const U8* data, size_t len, MgMgcoMsg* msg) : s_(data, len), msg_(msg) {}
+  // Reads into msg, whose memory list the arena carves (within its bound).
+  Decoder(const U8* data, size_t len, MgMgcoMsg* msg, EventArena& arena) : s_(data, len), msg_(msg), arena_(arena) {}
 
   // Reads the whole message into the records; throws Failure.
   void message();
@@ -51,15 +50,12 @@ class Decoder {
   // ---- memory and lists (text_decoder.cpp) ----
   // Not zeroed: for bytes written whole at once.
   void* allocateRaw(size_t bytes) {
-    if (bytes > kMaxRecordBytes - recordBytes_) overRecordBound();
-    recordBytes_ += bytes;
-    void* p = mgkit::getRawMem(&msg_->memCp, bytes);
+    void* p = arena_.raw(bytes);
     if (!p) noMemory();
     return p;
   }
   void* allocate(size_t bytes) { return std::memset(allocateRaw(bytes), 0, bytes); }
-  [[noreturn]] void overRecordBound() const;
-  [[noreturn]] void noMemory() const;
+  [[noreturn]] void noMemory() const;  // or the records' bound
   template <class T>
   T* make() {
     return static_cast<T*>(allocate(sizeof(T)));
@@ -267,8 +263,8 @@ class Decoder {
   Scanner s_;
   MgMgcoMsg* msg_;
   U8 version_ = 0;
+  EventArena& arena_;
   int depth_ = 0;
-  size_t recordBytes_ = 0;
   bool inTransaction_ = false;
   U32 transId_ = 0;
 };

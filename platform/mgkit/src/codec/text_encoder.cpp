@@ -3,6 +3,7 @@
 #include "codec/text_encoder.h"
 
 #include <array>
+#include <memory>
 
 #include "codec/mgco_codec.h"
 #include "codec/text_decoder.h"
@@ -13,8 +14,14 @@ namespace mgkit::codec {
 namespace {
 
 // The text is written here first: a bound check and a copy a write, then one
-// copy out. A message of the most the decoder reads, per thread.
-thread_local char tText[text::kMaxTextMessageBytes + text::Encoder::kSlack];
+// copy out. A message of the most the decoder reads, per thread, made when
+// the thread first encodes: a thread that never does costs nothing.
+char* textBuffer() {
+  thread_local std::unique_ptr<char[]> buffer;
+  // Not zeroed: every byte is written before it is read.
+  if (!buffer) buffer.reset(new char[text::kMaxTextMessageBytes + text::Encoder::kSlack]);
+  return buffer.get();
+}
 
 // The MID last found good: a sender writes its own MID again and again.
 constexpr size_t kMidCache = 80;
@@ -37,7 +44,8 @@ bool encodeText(const MgMgcoMsg& msg, std::string* out, CodecError* err) {
   if (err) *err = CodecError{};
   if (!out) return false;
   out->clear();
-  text::Encoder e(tText, tText + text::kMaxTextMessageBytes);
+  char* buffer = textBuffer();
+  text::Encoder e(buffer, buffer + text::kMaxTextMessageBytes);
   try {
     e.message(msg);
     out->assign(e.written());

@@ -113,17 +113,29 @@ bool isDigitMapBody(std::string_view s) {
   return pos + 1 == s.size() && s[pos] == ')';
 }
 
+namespace {
+
+// Decimal digits in their canonical form: no leading zero but in "0".
+bool canonicalDecimal(std::string_view s, uint32_t max, uint32_t* out) {
+  return (s.size() == 1 || (!s.empty() && s[0] != '0')) && parseDecimal(s, 10, max, out);
+}
+
+}  // namespace
+
 BareValue classifyBare(std::string_view s) {
   BareValue v;
   if (s.empty()) return v;
-  if (parseDecimal(s, 10, UINT32_MAX, &v.u)) {
+  if (canonicalDecimal(s, UINT32_MAX, &v.u)) {
     v.kind = BareValue::Uint;
     return v;
   }
-  if (s.size() > 2 && s.size() <= 10 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+  // 0x and one to eight hex digits, without leading zeros but in "0x0".
+  const std::string_view hexDigits = s.size() > 2 ? s.substr(2) : std::string_view();
+  if (!hexDigits.empty() && hexDigits.size() <= 8 && s[0] == '0' && lowerChar(s[1]) == 'x' &&
+      (hexDigits.size() == 1 || hexDigits[0] != '0')) {
     uint32_t h = 0;
     bool hex = true;
-    for (char c : s.substr(2)) {
+    for (char c : hexDigits) {
       if (!is(static_cast<uint8_t>(c), kHex)) {
         hex = false;
         break;
@@ -137,7 +149,7 @@ BareValue classifyBare(std::string_view s) {
     }
   }
   uint32_t magnitude = 0;
-  if (s[0] == '-' && parseDecimal(s.substr(1), 10, 2147483648u, &magnitude)) {
+  if (s[0] == '-' && canonicalDecimal(s.substr(1), 2147483648u, &magnitude)) {
     v.kind = BareValue::Sint;
     v.s = static_cast<int32_t>(-static_cast<int64_t>(magnitude));
     return v;

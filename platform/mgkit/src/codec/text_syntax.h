@@ -101,7 +101,12 @@ inline bool isDigitMapLetter(int c) {
 // A digit map as a DigitMap descriptor's body, without white space.
 bool isDigitMapBody(std::string_view s);
 
-// What a bare VALUE reads as (the types of MgMgcoValue that a decoder gives).
+// What a bare VALUE reads as (the types of MgMgcoValue that a decoder
+// gives): a number or boolean only in the form the encoders write it
+// (decimal or 0x and hex digits without leading zeros, "-" before a
+// negative one, on or off), so that it writes back as written; anything
+// else, such as a dialled number with its leading zero, is a Word. Case is
+// not looked at: text is case-blind.
 struct BareValue {
   enum Kind { Uint, Hex, Sint, Bool, Word } kind = Word;
   uint32_t u = 0;  // Uint, Hex, Bool

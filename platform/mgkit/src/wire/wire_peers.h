@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "event_budget.h"
+#include "mem_stats.h"
 #include "mgkit/lmg_types.h"
 #include "transport/endpoint.h"
 #include "transport/transport.h"
@@ -21,6 +23,9 @@ struct Route;
 // Ports a peer is reached at when its configuration names none.
 inline constexpr U16 kDefaultTextPort = 2944;
 inline constexpr U16 kDefaultBinaryPort = 2945;
+// The most of the region a peer's decoded messages hold at once: past it
+// its next message gets 510, and other peers' messages still decode.
+inline constexpr std::size_t kPeerEventShare = kRegionBudget / 4;
 
 struct WirePeer {
   MgGcpEntCfg cfg{};
@@ -34,6 +39,8 @@ struct WirePeer {
   // The way its last message came: the next ones, mostly coming the same
   // way, share it, and the cache of replies holds it once, not per reply.
   std::shared_ptr<const Route> lastRoute;
+  // What its decoded messages count against, for as long as they live.
+  BudgetRef events{kPeerEventShare};
 
   bool tcp() const { return cfg.transportType == LMG_TPT_TCP; }
   // The encoding our messages to it go in: its own, or for a peer of

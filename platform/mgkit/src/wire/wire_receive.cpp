@@ -58,6 +58,7 @@ void Wire::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& f
   U8 encoding = LMG_ENC_TEXT;
   U32 peerId = 0;
   bool known = false;
+  BudgetRef events;
   {
     std::lock_guard<std::mutex> lock(mu_);
     // A connection was checked when it was accepted; its port is the peer's own.
@@ -73,13 +74,18 @@ void Wire::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& f
       peerId = peer->cfg.peerId;
       encoding = encodingOf(peer->cfg.encodingScheme, data, len);
       codec = codecFor(encoding);
+      events = peer->events;
     }
   }
   if (!known) return flush(ups);
 
-  // Decoding needs no lock: only the peer's encoding.
+  // Decoding needs no lock: only the peer's encoding and its share.
   codec::CodecError err;
-  MgMgcoMsg* msg = codec->decode(data, len, &err);
+  MgMgcoMsg* msg = nullptr;
+  {
+    ChargeEvents charge(events.get());
+    msg = codec->decode(data, len, &err);
+  }
   bool wakeTicker = false;
   {
     std::lock_guard<std::mutex> lock(mu_);
