@@ -5,7 +5,7 @@
 #include "mg_up.h"
 #include "mgkit/mgt_mgco.h"
 #include "mgkit/ss_util.h"
-#include "mngmt/deferred_reports.h"
+#include "mgkit/deferral.h"
 #include "wire/wire_engine.h"
 
 using mgkit::MgStandIn;
@@ -61,7 +61,7 @@ S16 MgUiMgtMgcoTxnReq(Pst* pst, SpId spId, MgMgcoMsg* msg) {
   MgStandIn::instance().seen(pst, EVTMGTMGCOTXNREQ, spId, msg);
   if (!served) return RFAILED;
   if (MgStandIn::instance().loopback()) return loopBack(spId, msg);
-  mgkit::ReportScope reports;  // what the wire reports comes once it is done
+  mgkit::DeferScope reports;  // what the wire reports comes once it is done
   return mgkit::wire::Wire::instance().send(spId, msg);
 }
 

@@ -9,7 +9,7 @@
 #include "mgkit/lhi.h"
 #include "mgkit/wire_status.h"
 #include "mngmt/answer.h"
-#include "mngmt/deferred_reports.h"
+#include "mgkit/deferral.h"
 #include "mngmt/hi_sap.h"
 
 namespace mgkit {
@@ -204,7 +204,7 @@ void raiseSocketAlarm(SpId sap, U16 event, int err) {
   usta.alarm.event = event;
   usta.alarm.cause = hiSocketCause(err);
   usta.spId = sap;
-  report([usta]() mutable {
+  defer([usta]() mutable {
     auto post = managerPostOf(layer(), &HiLayer::usta);
     raiseAlarm(ENTHI, post, &usta, kStaInd);
   });
@@ -219,12 +219,12 @@ using mgkit::HiLayer;
 extern "C" {
 
 S16 HiMiLhiCfgReq(Pst* pst, HiMngmt* cfg) {
-  mgkit::ReportScope reports;
+  mgkit::DeferScope reports;
   return mgkit::layerRequest(ENTHI, mgkit::layer(), pst, cfg, mgkit::kCfgCfm, mgkit::configure);
 }
 
 S16 HiMiLhiCntrlReq(Pst* pst, HiMngmt* cntrl) {
-  mgkit::ReportScope reports;
+  mgkit::DeferScope reports;
   return mgkit::layerRequest(ENTHI, mgkit::layer(), pst, cntrl, mgkit::kCntrlCfm, mgkit::control);
 }
 

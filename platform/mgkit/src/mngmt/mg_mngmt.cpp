@@ -4,7 +4,7 @@
 #include "immortal.h"
 #include "mgkit/wire_status.h"
 #include "mngmt/answer.h"
-#include "mngmt/deferred_reports.h"
+#include "mgkit/deferral.h"
 #include "mngmt/hi_sap.h"
 #include "mngmt/mg_state.h"
 #include "wire/wire_engine.h"
@@ -252,22 +252,22 @@ using mgkit::MgLayer;
 extern "C" {
 
 S16 MgMiLmgCfgReq(Pst* pst, MgMngmt* cfg) {
-  mgkit::ReportScope reports;
+  mgkit::DeferScope reports;
   return mgkit::layerRequest(ENTMG, mgkit::mgLayer(), pst, cfg, mgkit::kCfgCfm, mgkit::configure);
 }
 
 S16 MgMiLmgCntrlReq(Pst* pst, MgMngmt* cntrl) {
-  mgkit::ReportScope reports;
+  mgkit::DeferScope reports;
   return mgkit::layerRequest(ENTMG, mgkit::mgLayer(), pst, cntrl, mgkit::kCntrlCfm, mgkit::control);
 }
 
 S16 MgMiLmgStaReq(Pst* pst, MgMngmt* sta) {
-  mgkit::ReportScope reports;
+  mgkit::DeferScope reports;
   return mgkit::layerRequest(ENTMG, mgkit::mgLayer(), pst, sta, mgkit::kStaCfm, mgkit::mgFillStatus);
 }
 
 S16 MgMiLmgStsReq(Pst* pst, Action action, MgMngmt* sts) {
-  mgkit::ReportScope reports;
+  mgkit::DeferScope reports;
   return mgkit::layerRequest(
       ENTMG, mgkit::mgLayer(), pst, sts, mgkit::kStsCfm,
       [action](MgLayer& l, MgMngmt& cfm) { return mgkit::mgFillStatistics(l, action, cfm); });

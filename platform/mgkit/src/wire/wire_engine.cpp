@@ -4,7 +4,7 @@
 #include "immortal.h"
 #include "mg_up.h"
 #include "mgkit/wire_status.h"
-#include "mngmt/deferred_reports.h"
+#include "mgkit/deferral.h"
 #include "mngmt/hi_sap.h"
 #include "mngmt/mg_state.h"
 #include "wire/wire_codec.h"
@@ -56,6 +56,7 @@ void Wire::removePeer(U32 peerId) {
 
 int Wire::openServer(const MgTptSrvCfg& cfg, SpId hiSap) {
   auto local = tpt::endpointOf(cfg.tptAddr);
+  DeferScope deferred;  // the alarms wait until mu_ is released
   std::lock_guard<std::mutex> lock(mu_);
   Server& srv = servers_[cfg.srvId];
   srv.cfg = cfg;
@@ -65,7 +66,7 @@ int Wire::openServer(const MgTptSrvCfg& cfg, SpId hiSap) {
   srv.open = err == 0;
   if (err != 0) {
     MgTptSrvSta sta{LMG_SRV_CLOSED, cfg.tptAddr};
-    report([sta] { mgRaiseServerAlarm(sta); });
+    later([sta] { mgRaiseServerAlarm(sta); });
   }
   return err;
 }
@@ -97,7 +98,6 @@ void Wire::reset() {
   totals_ = MgGenSts{};
   dropped_ = Dropped{};
   rspAck_ = false;
-  ups_.clear();
 }
 
 std::optional<MgTptSrvSta> Wire::serverStatus(U16 srvId) {
@@ -146,15 +146,13 @@ void Wire::useClock(const txn::Clock* clock) {
 }
 
 int Wire::tick() {
-  std::vector<Up> ups;
+  DeferScope deferred;  // what goes up waits until mu_ is released
   txn::Millis next = 0;
   {
     std::lock_guard<std::mutex> lock(mu_);
     next = txns_.tick();
     tickDue_ = clock_.now() + next;
-    ups.swap(ups_);
   }
-  flush(ups);
   return static_cast<int>(next);
 }
 
@@ -163,12 +161,6 @@ bool Wire::timerSooner() {
   if (due >= tickDue_) return false;
   tickDue_ = due;
   return true;
-}
-
-void Wire::flush(std::vector<Up>& ups) {
-  // Within a request of the manager or the user, after its locks are gone.
-  for (Up& up : ups) report(std::move(up));
-  ups.clear();
 }
 
 // ---- ways out ----

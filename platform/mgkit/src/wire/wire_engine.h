@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "mgkit/deferral.h"
 #include "mgkit/lmg_types.h"
 #include "mgkit/mgco.h"
 #include "transport/transport.h"
@@ -79,7 +80,6 @@ class Wire : tpt::TransportUser, tpt::Ticker, txn::TxnSink {
     bool open = false;
     tpt::Endpoint bound;
   };
-  using Up = std::function<void()>;
 
   // Transport events (its thread).
   void received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& from, const U8* data,
@@ -109,7 +109,12 @@ class Wire : tpt::TransportUser, tpt::Ticker, txn::TxnSink {
   void answerUndecodable(WirePeer& peer, const Route& route, const codec::CodecError& err);
   void heard(WirePeer& peer);
   void lost(WirePeer& peer, U16 cause);
-  void later(Up up) { ups_.push_back(std::move(up)); }
+  // Runs up once mu_ is released and the caller's scope ends: every entry
+  // opens a DeferScope before it takes mu_.
+  template <typename Up>
+  void later(Up&& up) {
+    defer(std::forward<Up>(up));
+  }
   // A transaction status to the user of sap (peerId 0: no peer).
   void txnStatusLater(SpId sap, U32 peerId, U32 transId, U16 code);
   void logLater(std::string line);
@@ -119,8 +124,6 @@ class Wire : tpt::TransportUser, tpt::Ticker, txn::TxnSink {
   // A timer is now due before the transport's thread means to tick: it
   // must be woken (a thread other than it received or sent).
   bool timerSooner();
-  // Hands up what waits, outside the lock.
-  void flush(std::vector<Up>& ups);
 
   // The clock the transaction layer reads: the real one unless a test
   // puts its own in.
@@ -141,7 +144,6 @@ class Wire : tpt::TransportUser, tpt::Ticker, txn::TxnSink {
   Dropped dropped_{};                       // guarded by mu_
   txn::Millis lastDropLog_ = -kDropLogIntervalMs;  // guarded by mu_
   txn::Millis tickDue_ = 0;                 // guarded by mu_: when the transport's thread ticks next
-  std::vector<Up> ups_;                     // guarded by mu_: to hand up once it is released
 };
 
 }  // namespace mgkit::wire

@@ -7,7 +7,7 @@
 #include "mgkit/mgco_values.h"
 #include "mgkit/ss_util.h"
 #include "mgkit/wire_status.h"
-#include "mngmt/deferred_reports.h"
+#include "mgkit/deferral.h"
 #include "mngmt/hi_sap.h"
 #include "mngmt/mg_state.h"
 #include "txn/txn_own.h"
@@ -49,7 +49,7 @@ void Wire::strangerLater(const char* what, const tpt::Endpoint& from) {
 
 void Wire::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& from, const U8* data,
                     std::size_t len) {
-  std::vector<Up> ups;
+  DeferScope deferred;  // what goes up waits until mu_ is released
   const WireCodec* codec = nullptr;
   U8 encoding = LMG_ENC_TEXT;
   U32 peerId = 0;
@@ -61,7 +61,6 @@ void Wire::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& f
     if (peer == nullptr) {
       ++dropped_.unknownSender;
       strangerLater("dropped a message", from);
-      ups.swap(ups_);
     } else {
       known = true;
       peerId = peer->cfg.peerId;
@@ -69,7 +68,7 @@ void Wire::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& f
       codec = codecFor(encoding);
     }
   }
-  if (!known) return flush(ups);
+  if (!known) return;
 
   // Decoding needs no lock: only the peer's encoding.
   codec::CodecError err;
@@ -105,11 +104,9 @@ void Wire::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& f
       }
     }
     wakeTicker = timerSooner();
-    ups.swap(ups_);
   }
   if (wakeTicker) hiTransport().wake();
   mgUtlDelMgMgcoMsg(msg);
-  flush(ups);
 }
 
 void Wire::answerUndecodable(WirePeer& peer, const Route& route, const codec::CodecError& err) {
@@ -126,7 +123,7 @@ void Wire::answerUndecodable(WirePeer& peer, const Route& route, const codec::Co
 }
 
 bool Wire::accepted(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& from) {
-  std::vector<Up> ups;
+  DeferScope deferred;  // what goes up waits until mu_ is released
   bool taken = false;
   {
     std::lock_guard<std::mutex> lock(mu_);
@@ -143,14 +140,12 @@ bool Wire::accepted(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& f
       heard(*peer);
       taken = true;
     }
-    ups.swap(ups_);
   }
-  flush(ups);
   return taken;
 }
 
 void Wire::closed(tpt::ServerKey, tpt::ConnId conn, const tpt::Endpoint& from, tpt::CloseCause cause) {
-  std::vector<Up> ups;
+  DeferScope deferred;  // what goes up waits until mu_ is released
   {
     std::lock_guard<std::mutex> lock(mu_);
     if (WirePeer* peer = peers_.byConn(conn)) {
@@ -159,13 +154,11 @@ void Wire::closed(tpt::ServerKey, tpt::ConnId conn, const tpt::Endpoint& from, t
     }
     logLater("MG: TCP connection with " + tpt::addressText(from) + " ended: " + tpt::closeCauseText(cause) +
              "\n");
-    ups.swap(ups_);
   }
-  flush(ups);
 }
 
 void Wire::serverFailed(tpt::ServerKey key, int) {
-  std::vector<Up> ups;
+  DeferScope deferred;  // what goes up waits until mu_ is released
   {
     std::lock_guard<std::mutex> lock(mu_);
     auto it = servers_.find(static_cast<U16>(key));
@@ -174,9 +167,7 @@ void Wire::serverFailed(tpt::ServerKey key, int) {
       MgTptSrvSta sta{LMG_SRV_CLOSED, it->second.cfg.tptAddr};
       later([sta] { mgRaiseServerAlarm(sta); });
     }
-    ups.swap(ups_);
   }
-  flush(ups);
 }
 
 }  // namespace mgkit::wire
