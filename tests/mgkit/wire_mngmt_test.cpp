@@ -4,7 +4,7 @@
 // configuration; status and counters show what the wire does.
 #include <unistd.h>
 
-#include "wire_fixture.h"
+#include "layer_fixture.h"
 
 namespace wiretest {
 namespace {
@@ -26,7 +26,7 @@ bool portFree(int type, U16 port) {
   return ::bind(s.fd(), reinterpret_cast<sockaddr*>(&ss), s.length()) == 0;
 }
 
-TEST_F(WireTest, ServersOpenAndCloseWithTheirControls) {
+TEST_F(LayerTest, ServersOpenAndCloseWithTheirControls) {
   for (bool tcp : {false, true}) {
     SCOPED_TRACE(tcp ? "TCP" : "UDP");
     TearDown();
@@ -50,7 +50,7 @@ TEST_F(WireTest, ServersOpenAndCloseWithTheirControls) {
   }
 }
 
-TEST_F(WireTest, AServerThatCannotOpenIsRefusedAndReportedWithItsCause) {
+TEST_F(LayerTest, AServerThatCannotOpenIsRefusedAndReportedWithItsCause) {
   start();
   Socket taken(AF_INET, SOCK_DGRAM, "127.0.0.1");
   struct Case {
@@ -91,7 +91,7 @@ TEST_F(WireTest, AServerThatCannotOpenIsRefusedAndReportedWithItsCause) {
   EXPECT_EQ(serverStatus(0).state, LMG_SRV_OPEN) << "the other server is untouched";
 }
 
-TEST_F(WireTest, APeerThatCannotBeReachedIsRefusedWithAReason) {
+TEST_F(LayerTest, APeerThatCannotBeReachedIsRefusedWithAReason) {
   start();
   struct Case {
     const char* why;
@@ -121,25 +121,25 @@ TEST_F(WireTest, APeerThatCannotBeReachedIsRefusedWithAReason) {
   }
 }
 
-TEST_F(WireTest, StatusAndCountersShowWhatTheWireDoes) {
+// The wire's figures reach the manager (they are shown in full with the
+// wire alone, on its clock).
+TEST_F(LayerTest, StatusAndCountersShowWhatTheWireDoes) {
   start();
-  ASSERT_EQ(userSends("MEGACO/1 [127.0.0.1]:3000\nT 0\n"), ROK);
+  const std::string subtract = "{ Context = - { Subtract = ROOT } }";
+  ASSERT_EQ(userSends("Transaction = 0 " + subtract), ROK);
   ASSERT_TRUE(peerGets());
-  peerSends(std::string(kPeerHeader) + "T 5\n");
+  peerSends("Transaction = 5 " + subtract);
   upCalls(2);
   ASSERT_TRUE(ok(mg(STGCPENT, kPeerId, TSSTA, nullptr)));
   MgPeerSta sta = mgkit_test::lastConfirm().mg.t.ssta.s.mgPeerSta;
   EXPECT_EQ(sta.numPendOgTxn, 1u);
   EXPECT_EQ(sta.numPendIcTxn, 1u);
-  EXPECT_EQ(sta.rttEstimate, 100u) << "the configured round trip before any sample";
+  EXPECT_EQ(sta.peerId.val, kPeerId);
 
-  advance(40);
-  peerSends(std::string(kPeerHeader) + "P 1\nP 77\n");
+  peerSends("Reply = 1 " + subtract + " Reply = 77 " + subtract);
   upCalls(3);
   ASSERT_TRUE(ok(mg(STGCPENT, kPeerId, TSSTA, nullptr)));
-  sta = mgkit_test::lastConfirm().mg.t.ssta.s.mgPeerSta;
-  EXPECT_EQ(sta.numPendOgTxn, 0u);
-  EXPECT_LT(sta.rttEstimate, 100u) << "a 40 ms reply pulls it down";
+  EXPECT_EQ(mgkit_test::lastConfirm().mg.t.ssta.s.mgPeerSta.numPendOgTxn, 0u);
 
   ASSERT_TRUE(ok(mg(STGCPENT, kPeerId, TSTS, nullptr)));
   MgPeerSts sts = mgkit_test::lastConfirm().mg.t.sts.s.peerSts;
@@ -147,6 +147,8 @@ TEST_F(WireTest, StatusAndCountersShowWhatTheWireDoes) {
   EXPECT_EQ(sts.numMsgRx, 2u);
   EXPECT_EQ(sts.numRspRx, 1u);
   EXPECT_EQ(sts.numFailRspRx, 1u) << "the reply to nothing";
+  ASSERT_TRUE(ok(mg(STGEN, 0, TSTS, nullptr)));
+  EXPECT_EQ(mgkit_test::lastConfirm().mg.t.sts.s.genSts.numMsgRx, 2u);
 
   ASSERT_TRUE(ok(hi(STTSAP, 0, TSTS, nullptr)));
   HiSts hiSts = mgkit_test::lastConfirm().hi.t.sts;

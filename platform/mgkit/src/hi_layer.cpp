@@ -5,7 +5,7 @@
 
 #include "idle_layer.h"
 #include "mgkit/lhi.h"
-#include "mngmt/hi_sap.h"
+#include "hi_core.h"
 #include "task_registry.h"
 
 namespace {
@@ -30,9 +30,9 @@ S16 managementMessage(Pst* pst, Buffer* mBuf) {
 extern "C" {
 
 S16 hiActvInit(Ent ent, Inst inst, Region, Reason) {
-  mgkit::hiResetLayer();
+  mgkit::hiLayer().reset();
   // Its sockets close with the task.
-  mgkit::TaskRegistry::instance().atEnd(ent, inst, mgkit::hiResetLayer);
+  mgkit::TaskRegistry::instance().atEnd(ent, inst, [] { mgkit::hiLayer().reset(); });
   return ROK;
 }
 

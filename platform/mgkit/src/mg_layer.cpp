@@ -4,10 +4,9 @@
 #include "mgkit/mg_layer.h"
 
 #include "idle_layer.h"
-#include "mg_standin.h"
+#include "mg_core.h"
 #include "mg_ui_dispatch.h"
 #include "mgkit/lmg.h"
-#include "mngmt/mg_state.h"
 #include "task_registry.h"
 
 namespace {
@@ -32,10 +31,9 @@ S16 managementMessage(Pst* pst, Buffer* mBuf) {
 extern "C" {
 
 S16 mgActvInit(Ent ent, Inst inst, Region, Reason) {
-  mgkit::MgStandIn::instance().restart();
-  mgkit::mgResetLayer();
+  mgkit::mgLayer().start();
   // Its servers, peers and transactions go with the task.
-  mgkit::TaskRegistry::instance().atEnd(ent, inst, mgkit::mgResetLayer);
+  mgkit::TaskRegistry::instance().atEnd(ent, inst, [] { mgkit::mgLayer().reset(); });
   return ROK;
 }
 

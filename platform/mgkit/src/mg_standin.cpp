@@ -1,14 +1,9 @@
 // State and test controls of the stand-in H.248 layer.
 #include "mg_standin.h"
 
-#include "immortal.h"
+#include "mg_core.h"
 
 namespace mgkit {
-
-MgStandIn& MgStandIn::instance() {
-  // Stack threads may still answer at exit.
-  return immortal<MgStandIn>();
-}
 
 void MgStandIn::reset() {
   std::vector<std::function<void()>> dropped;  // destroyed outside the lock
@@ -130,13 +125,27 @@ Pst reversePst(const Pst& req, Ent self) {
 extern "C" {
 
 #ifdef MGKIT_TEST_HOOKS
-void mgStubReset(void) { mgkit::MgStandIn::instance().reset(); }
-void mgStubAnswerBinds(MgStubAnswer how) { mgkit::MgStandIn::instance().setBindAnswer(how); }
-void mgStubAnswerRequests(MgStubAnswer how) { mgkit::MgStandIn::instance().setRequestAnswer(how); }
-int mgStubReleaseLate(void) { return mgkit::MgStandIn::instance().releaseHeld(); }
-void mgStubLoopback(Bool on) { mgkit::MgStandIn::instance().setLoopback(on != 0); }
-void mgStubObserve(MgStubSeen fn) { mgkit::MgStandIn::instance().setObserver(fn); }
-Bool mgStubBound(SpId spId) { return mgkit::MgStandIn::instance().bound(spId) ? TRUE : FALSE; }
+void mgStubReset(void) { mgkit::mgLayer().standIn().reset(); }
+void mgStubAnswerBinds(MgStubAnswer how) { mgkit::mgLayer().standIn().setBindAnswer(how); }
+void mgStubAnswerRequests(MgStubAnswer how) { mgkit::mgLayer().standIn().setRequestAnswer(how); }
+int mgStubReleaseLate(void) { return mgkit::mgLayer().standIn().releaseHeld(); }
+void mgStubLoopback(Bool on) { mgkit::mgLayer().standIn().setLoopback(on != 0); }
+void mgStubObserve(MgStubSeen fn) { mgkit::mgLayer().standIn().setObserver(fn); }
+Bool mgStubBound(SpId spId) { return mgkit::mgLayer().standIn().bound(spId) ? TRUE : FALSE; }
+
+S16 mgStubInjectTxn(SpId spId, MgMgcoMsg* msg) { return mgkit::mgLayer().up().txn(spId, msg); }
+S16 mgStubInjectTxnSta(SpId spId, MgMgcoInd* ind) { return mgkit::mgLayer().up().txnSta(spId, ind); }
+S16 mgStubInjectSta(SpId spId, MgMgtSta* sta) { return mgkit::mgLayer().up().sta(spId, sta); }
+S16 mgStubInjectCmd(SpId spId, MgMgcoCommand* cmd) {
+  auto user = mgkit::mgLayer().standIn().user(spId);
+  if (cmd == nullptr || !user) return RFAILED;
+  return mgkit::sendUp(user->pst, cmPkMgtMgcoCmdInd, MuLiMgtMgcoCmdInd, user->suId, cmd);
+}
+S16 mgStubInjectUpdCtxt(SpId spId, MgMgcoUpdateCntxt* upd) {
+  auto user = mgkit::mgLayer().standIn().user(spId);
+  if (upd == nullptr || !user) return RFAILED;
+  return mgkit::sendUp(user->pst, cmPkMgtMgcoUpdCtxtInd, MuLiMgtMgcoUpdCtxtInd, user->suId, upd);
+}
 #endif  // MGKIT_TEST_HOOKS
 
 }  // extern "C"

@@ -21,8 +21,6 @@ struct UserLink {
 
 class MgStandIn {
  public:
-  static MgStandIn& instance();
-
   void reset();
   // A new start of the layer: no SAP bound, no answer held; the tests'
   // settings stay.

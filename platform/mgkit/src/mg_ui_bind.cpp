@@ -1,9 +1,9 @@
 // The stand-in H.248 layer's side of binding: bind and unbind of a user SAP.
-#include "mg_standin.h"
+#include "mg_core.h"
 #include "mgkit/mgt.h"
-#include "mngmt/mg_state.h"
 
 using mgkit::MgStandIn;
+using mgkit::mgLayer;
 using mgkit::UserLink;
 
 namespace {
@@ -14,7 +14,7 @@ void confirmBind(const UserLink& link, U8 status) {
 
 // What the layer's manager sees of the SAP (when it configured it).
 void showBound(SpId spId, bool bound) {
-  mgkit::mgSetSsapState(spId, bound ? LMG_SAP_BND_ENB : LMG_SAP_UBND_DIS);
+  mgLayer().state().setSsapState(spId, bound ? LMG_SAP_BND_ENB : LMG_SAP_UBND_DIS);
 }
 
 }  // namespace
@@ -23,7 +23,7 @@ extern "C" {
 
 S16 MgUiMgtBndReq(Pst* pst, SuId suId, SpId spId) {
   if (pst == nullptr) return RFAILED;
-  MgStandIn& mg = MgStandIn::instance();
+  MgStandIn& mg = mgLayer().standIn();
   auto binding = mg.bind(*pst, suId, spId);
   mg.seen(pst, EVTMGTBNDREQ, spId, &suId);
   if (!binding) return RFAILED;
@@ -38,7 +38,7 @@ S16 MgUiMgtBndReq(Pst* pst, SuId suId, SpId spId) {
       break;
     case MGSTUB_LATE:
       mg.hold([link = link, spId] {
-        MgStandIn::instance().setBound(spId, true);
+        mgLayer().standIn().setBound(spId, true);
         showBound(spId, true);
         confirmBind(link, CM_BND_OK);
       });
@@ -51,7 +51,7 @@ S16 MgUiMgtBndReq(Pst* pst, SuId suId, SpId spId) {
 
 S16 MgUiMgtUbndReq(Pst* pst, SpId spId, Reason reason) {
   if (pst == nullptr) return RFAILED;
-  MgStandIn& mg = MgStandIn::instance();
+  MgStandIn& mg = mgLayer().standIn();
   mg.seen(pst, EVTMGTUBNDREQ, spId, &reason);
   if (!mg.bound(spId)) return RFAILED;
   mg.setBound(spId, false);

@@ -2,7 +2,6 @@
 // helpers of their confirms.
 #include "mngmt/answer.h"
 
-#include <ctime>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -26,8 +25,6 @@ Answers& answers() { return immortal<Answers>(); }
 bool stubLayer(Ent ent) { return ent == ENTHI || ent == ENTMG; }
 #endif
 
-constexpr ErrCode kBadSelector = 1;
-
 }  // namespace
 
 AnswerMode answerMode(Ent ent) {
@@ -49,29 +46,6 @@ void holdAnswer(Ent ent, std::function<void()> send) {
   auto& a = answers();
   std::lock_guard<std::mutex> lock(a.mu);
   a.held[ent].push_back(std::move(send));
-}
-
-DateTime nowDateTime() {
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  std::tm tm{};
-  localtime_r(&ts.tv_sec, &tm);
-  DateTime dt{};
-  dt.month = static_cast<U8>(tm.tm_mon + 1);
-  dt.day = static_cast<U8>(tm.tm_mday);
-  dt.year = static_cast<U8>(tm.tm_year);
-  dt.hour = static_cast<U8>(tm.tm_hour);
-  dt.min = static_cast<U8>(tm.tm_min);
-  dt.sec = static_cast<U8>(tm.tm_sec);
-  dt.tenths = static_cast<U8>(ts.tv_nsec / 100000000);
-  return dt;
-}
-
-S16 badManagerSelector(const Pst& post) {
-  SLogError(post.srcEnt, post.srcInst, post.srcProcId, const_cast<Txt*>(__FILE_NAME__), __LINE__,
-            ERRCLS_INT_PAR, kBadSelector, post.selector,
-            const_cast<Txt*>("no way to the manager for this selector"));
-  return RFAILED;
 }
 
 Pst replyPost(const Pst& req, const Header& hdr) {

@@ -1,10 +1,12 @@
-// The H.248 layer's wire: its servers on the convergence layer's
-// transport, its peers, the transaction layer between them and the user,
-// and the codecs between records and bytes. Management configures it
-// (always under the layer's management lock, which is taken before its
-// own); the user's transactions go out through send(); what the transport
-// receives comes up to the user bound to the peer's SAP. Nothing is
-// handed up while its lock is held.
+// The H.248 layer's wire: its servers on a transport, its peers, the
+// transaction layer between them and the layer above, and the codecs
+// between records and bytes. It is given all four, and a clock; it owns
+// the runtime state of its peers and servers. The layer's management
+// configures it (what it hands over is checked already); the user's
+// transactions go out through send(); what peers send, and what becomes of
+// the user's transactions, goes up through WireUp, never while the wire's
+// lock is held. Thread-safe: the transport's thread, the layer's and the
+// user's may call it at once.
 #pragma once
 
 #include <functional>
@@ -19,9 +21,11 @@
 #include "mgkit/mgco.h"
 #include "transport/transport.h"
 #include "txn/txn_layer.h"
+#include "wire/wire_codec.h"
 #include "wire/wire_messages.h"
 #include "wire/wire_peers.h"
 #include "wire/wire_route.h"
+#include "wire/wire_up.h"
 
 namespace mgkit::wire {
 
@@ -38,18 +42,22 @@ struct Dropped {
   U32 refusedConns = 0;   // TCP connections of no configured peer
 };
 
-class Wire : tpt::TransportUser, tpt::Ticker, txn::TxnSink {
+class Wire : tpt::TransportUser, public tpt::Ticker, txn::TxnSink {
  public:
-  // The layer's one wire.
-  static Wire& instance();
-  Wire();
+  // All four outlive the wire; the transport may call it until its servers
+  // are closed and its ticker is taken back (reset() and the destructor).
+  Wire(tpt::Carrier& transport, const txn::Clock& clock, const WireCodecs& codecs, WireUp& up);
+  ~Wire() override;
+  Wire(const Wire&) = delete;
+  Wire& operator=(const Wire&) = delete;
 
   // ---- management ----
+  // The general configuration; from now on the transport's thread ticks.
   void configure(const MgGenCfg& gen);
   void setPeer(const MgGcpEntCfg& cfg);
   void removePeer(U32 peerId);
-  // Opens a server on convergence SAP hiSap; the socket's errno, or 0.
-  // A server that does not open is reported by alarm.
+  // Opens a server whose counters are convergence SAP hiSap's; the
+  // socket's errno, or 0. A server that does not open is reported by alarm.
   int openServer(const MgTptSrvCfg& cfg, SpId hiSap);
   void closeServer(U16 srvId);
   // Closes every server and forgets every peer and transaction.
@@ -69,10 +77,9 @@ class Wire : tpt::TransportUser, tpt::Ticker, txn::TxnSink {
   // refused transaction is also reported to the user as a status.
   S16 send(SpId sap, MgMgcoMsg* msg);
 
-  // ---- tests ----
-  // The clock of the transaction layer (null: the real one).
-  void useClock(const txn::Clock* clock);
-  void tickNow() { tick(); }
+  // Runs the transaction layer's timers that are due (the transport's
+  // thread, as its ticker); milliseconds until the next.
+  int tick() override;
 
  private:
   struct Server {
@@ -87,7 +94,6 @@ class Wire : tpt::TransportUser, tpt::Ticker, txn::TxnSink {
   bool accepted(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& from) override;
   void closed(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& peer, tpt::CloseCause cause) override;
   void serverFailed(tpt::ServerKey srv, int err) override;
-  int tick() override;
 
   // The transaction layer's sends and reports (mu_ held).
   void resend(txn::PeerKey peer, const txn::Via* via, const txn::WireCopy& copy) override;
@@ -118,6 +124,7 @@ class Wire : tpt::TransportUser, tpt::Ticker, txn::TxnSink {
   // A transaction status to the user of sap (peerId 0: no peer).
   void txnStatusLater(SpId sap, U32 peerId, U32 transId, U16 code);
   void logLater(std::string line);
+  const WireCodec& codecFor(U8 encoding) const { return codecs_.of(encoding); }
   // A line on what came from no peer, at most every kDropLogIntervalMs.
   void strangerLater(const char* what, const tpt::Endpoint& from);
 
@@ -125,17 +132,13 @@ class Wire : tpt::TransportUser, tpt::Ticker, txn::TxnSink {
   // must be woken (a thread other than it received or sent).
   bool timerSooner();
 
-  // The clock the transaction layer reads: the real one unless a test
-  // puts its own in.
-  class SwitchClock : public txn::Clock {
-   public:
-    txn::Millis now() const override { return target != nullptr ? target->now() : steady.now(); }
-    const txn::Clock* target = nullptr;
-    txn::SteadyClock steady;
-  };
+  // Constant after construction.
+  tpt::Carrier& transport_;
+  const txn::Clock& clock_;
+  const WireCodecs& codecs_;
+  WireUp& up_;
 
   std::mutex mu_;
-  SwitchClock clock_;                       // guarded by mu_
   txn::TxnLayer txns_;                      // guarded by mu_
   PeerTable peers_;                         // guarded by mu_
   std::map<U16, Server> servers_;           // guarded by mu_

@@ -2,16 +2,10 @@
 // goes through the transaction layer and up to the peer's SAP; one that
 // does not decode is answered with the error H.248.1 names; anything from
 // an address of no peer is dropped and counted.
-#include "mg_up.h"
 #include "mgkit/mgco_utl.h"
 #include "mgkit/mgco_values.h"
-#include "mgkit/ss_util.h"
 #include "mgkit/wire_status.h"
-#include "mgkit/deferral.h"
-#include "mngmt/hi_sap.h"
-#include "mngmt/mg_state.h"
 #include "txn/txn_own.h"
-#include "wire/wire_codec.h"
 #include "wire/wire_engine.h"
 
 namespace mgkit::wire {
@@ -35,7 +29,7 @@ std::shared_ptr<const Route> routeOf(WirePeer& peer, tpt::ServerKey srv, tpt::Co
 }  // namespace
 
 void Wire::logLater(std::string line) {
-  later([line = std::move(line)]() mutable { SPrint(line.data()); });
+  later([this, line = std::move(line)] { up_.logLine(line); });
 }
 
 void Wire::strangerLater(const char* what, const tpt::Endpoint& from) {
@@ -65,7 +59,7 @@ void Wire::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& f
       known = true;
       peerId = peer->cfg.peerId;
       encoding = encodingOf(peer->cfg.encodingScheme, data, len);
-      codec = codecFor(encoding);
+      codec = &codecFor(encoding);
     }
   }
   if (!known) return;
@@ -96,16 +90,14 @@ void Wire::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& f
         peer->sts.numFailRspRx += arrivals.strayReplies;
         if (forTheUser(*msg)) {
           const SpId sap = peer->cfg.sSAPId;
-          later([sap, msg] {
-            if (upTxnFromWire(sap, msg) != ROK) mgUtlDelMgMgcoMsg(msg);
-          });
+          later([this, sap, msg] { up_.transactionUp(sap, msg); });
           msg = nullptr;
         }
       }
     }
     wakeTicker = timerSooner();
   }
-  if (wakeTicker) hiTransport().wake();
+  if (wakeTicker) transport_.wake();
   mgUtlDelMgMgcoMsg(msg);
 }
 
@@ -133,7 +125,7 @@ bool Wire::accepted(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& f
       strangerLater("refused a TCP connection", from);
     } else {
       // Another connection of the peer leaves the one our requests use.
-      if (peer->conn == tpt::kNoConn || !hiTransport().connected(peer->conn)) {
+      if (peer->conn == tpt::kNoConn || !transport_.connected(peer->conn)) {
         peer->conn = conn;
         peer->connServer = srv;
       }
@@ -165,7 +157,7 @@ void Wire::serverFailed(tpt::ServerKey key, int) {
     if (it != servers_.end()) {
       serverGone(it->second);
       MgTptSrvSta sta{LMG_SRV_CLOSED, it->second.cfg.tptAddr};
-      later([sta] { mgRaiseServerAlarm(sta); });
+      later([this, sta] { up_.serverAlarm(sta); });
     }
   }
 }

@@ -6,7 +6,6 @@
 #include "mgkit/mgco_values.h"
 #include "mgkit/mgco_utl.h"
 #include "mgkit/wire_status.h"
-#include "mngmt/hi_sap.h"
 #include "wire/wire_engine.h"
 
 namespace mgkit::wire {
@@ -52,7 +51,7 @@ S16 Wire::send(SpId sap, MgMgcoMsg* msg) {
     }
     wakeTicker = timerSooner();
   }
-  if (wakeTicker) hiTransport().wake();
+  if (wakeTicker) transport_.wake();
   if (sent == 0) return RFAILED;  // the caller keeps it
   mgUtlDelMgMgcoMsg(msg);
   return ROK;
