@@ -7,7 +7,7 @@
 #include "immortal.h"
 #include "mgkit/deferral.h"
 #include "mgkit/wire_status.h"
-#include "mngmt/answer.h"
+#include "to_manager.h"
 
 namespace mgkit {
 
@@ -44,7 +44,6 @@ void HiLayer::reset() {
     state_.trc = false;
     state_.dbg = false;
   }
-  resetAnswers(ENTHI);
 }
 
 S16 HiLayer::alarm(const HiUsta& usta) {

@@ -5,7 +5,7 @@
 #include "immortal.h"
 #include "mgkit/mgco_utl.h"
 #include "mgkit/wire_status.h"
-#include "mngmt/answer.h"
+#include "to_manager.h"
 
 namespace mgkit {
 
@@ -18,20 +18,17 @@ constexpr ToManager<MgMngmt> kStaInd{cmPkLmgStaInd, SmMiLmgStaInd};
 MgLayer::MgLayer(HiLayer& lower)
     : lower_(lower),
       thread_(lower.transport()),
-      up_(standIn_, thread_),
+      up_(users_, thread_),
       wire_(lower.transport(), clock_, wire::kitCodecs(), *this) {}
 
 void MgLayer::start() {
-  standIn_.restart();
+  users_.forget();
   reset();
 }
 
 void MgLayer::reset() {
-  {
-    std::lock_guard<std::mutex> lock(state_.mu);
-    forget();
-  }
-  resetAnswers(ENTMG);
+  std::lock_guard<std::mutex> lock(state_.mu);
+  forget();
 }
 
 void MgLayer::forget() {

@@ -26,7 +26,7 @@ class MgLayer : wire::WireUp {
   MgLayer& operator=(const MgLayer&) = delete;
 
   MgState& state() { return state_; }
-  MgStandIn& standIn() { return standIn_; }
+  UserSaps& users() { return users_; }
   UpToUsers& up() { return up_; }
   LayerThread& thread() { return thread_; }
   wire::Wire& wire() { return wire_; }
@@ -52,7 +52,7 @@ class MgLayer : wire::WireUp {
 
   HiLayer& lower_;
   MgState state_;
-  MgStandIn standIn_;
+  UserSaps users_;
   LayerThread thread_;
   UpToUsers up_;
   txn::SteadyClock clock_;

@@ -43,8 +43,14 @@ struct MgState {
   const Pst& lmPst() const { return gen.sm; }
 
   // The state an upper SAP's binding leaves it in, as its manager sees it
-  // (when it configured it); false for a SAP it did not.
-  bool setSsapState(SpId spId, U8 state);
+  // (when it configured it); false for a SAP it did not. Takes mu.
+  bool setSsapState(SpId spId, U8 state) {
+    std::lock_guard<std::mutex> lock(mu);
+    auto it = ssaps.find(spId);
+    if (it == ssaps.end()) return false;
+    it->second.state = state;
+    return true;
+  }
 };
 
 }  // namespace mgkit

@@ -11,7 +11,7 @@ namespace mgkit {
 class UpToUsers {
  public:
   // saps: who is bound; thread: the layer's, which may hand up at once.
-  UpToUsers(MgStandIn& saps, LayerThread& thread) : saps_(saps), thread_(thread) {}
+  UpToUsers(UserSaps& saps, LayerThread& thread) : saps_(saps), thread_(thread) {}
 
   // Taken by the user on ROK; RFAILED (still the caller's) when spId is
   // not bound or the user refuses it.
@@ -36,7 +36,7 @@ class UpToUsers {
   template <typename T, typename Pack, typename Call>
   S16 upFromWire(SpId spId, T* obj, Event event, Pack pack, Call call);
 
-  MgStandIn& saps_;
+  UserSaps& saps_;
   LayerThread& thread_;
 };
 

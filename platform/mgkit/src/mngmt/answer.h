@@ -1,22 +1,17 @@
-// How a stand-in layer answers its manager's requests: the answer mode the
-// test hooks chose, held confirms, and the confirm's way back.
+// How a stand-in layer answers its manager's requests: a request is carried
+// out under the layer's lock, and its confirm, a copy of the request with
+// the status, goes to the manager post or, before the layer has one, back
+// as the request's header asks.
 #pragma once
 
-#include <functional>
 #include <mutex>
 #include <optional>
 
-#include "mgkit/testing/mngmt_hooks.h"
+#include "mgkit/gen.h"
+#include "mgkit/deferral.h"
 #include "to_manager.h"
 
 namespace mgkit {
-
-enum class AnswerMode : U8 { Natural, Ok, Nok, NotDone, None, Hold };
-
-AnswerMode answerMode(Ent ent);
-// Back to Natural, held confirms dropped: a layer starting afresh.
-void resetAnswers(Ent ent);
-void holdAnswer(Ent ent, std::function<void()> send);
 
 inline CmStatus cfmOk() { return {LCM_PRIM_OK, LCM_REASON_NOT_APPL}; }
 inline CmStatus cfmNok(U16 reason) { return {LCM_PRIM_NOK, reason}; }
@@ -28,58 +23,49 @@ inline CmStatus switchFlag(bool& flag, U8 action) {
   return cfmOk();
 }
 
-// A management request to layer l: fn(l, cfm) carries it out under the
-// layer's lock and gives the confirm's status.
-template <typename L, typename M, typename Fn>
-S16 layerRequest(Ent ent, L& l, Pst* pst, M* blk, ToManager<M> to, Fn fn) {
-  if (pst == nullptr || blk == nullptr) return RFAILED;
-  return answerRequest(
-      ent, *pst, *blk, to,
-      [&](M& cfm) {
-        std::lock_guard<std::mutex> lock(l.mu);
-        cfm.cfm = fn(l, cfm);
-      },
-      [&l] { return managerPostOf(l); });
-}
+// One kind of management request of a layer L (HiLayer, MgLayer: its
+// state() has mu, genDone and lmPst()) with blocks M.
+template <typename L, typename M>
+struct Request {
+  Ent ent;
+  // Carries the request out under the state's lock: the confirm's status.
+  CmStatus (*carryOut)(L& layer, M& cfm, Action action);
+  ToManager<M> confirm;
+};
+
+template <typename M>
+struct Confirm {
+  Pst post;
+  M cfm;
+};
 
 // Where a confirm goes while the layer has no manager post yet: back to
 // the request's sender, as the request's header asks.
 Pst replyPost(const Pst& req, const Header& hdr);
 
-// Carries out one management request of layer ent and confirms it, as the
-// answer mode says. process(cfm) carries the request out and fills the
-// confirm, which starts as a copy of the request; managerPost() gives the
-// layer's manager post once it has one. The request's own result is ROK:
-// what came of it travels in the confirm.
-template <typename M, typename Process, typename ManagerPost>
-S16 answerRequest(Ent ent, const Pst& req, const M& blk, ToManager<M> to, Process process,
-                  ManagerPost managerPost) {
-  AnswerMode mode = answerMode(ent);
-  if (mode == AnswerMode::None) return ROK;
+// Carries out a request; its confirm, not yet sent.
+template <typename L, typename M>
+Confirm<M> carryOut(const Request<L, M>& r, L& layer, const Pst& req, const M& blk, Action action) {
   M cfm = blk;
-  cfm.hdr.entId.ent = ent;
+  cfm.hdr.entId.ent = r.ent;
   cfm.hdr.entId.inst = req.dstInst;
-  switch (mode) {
-    case AnswerMode::Ok:
-      cfm.cfm = {LCM_PRIM_OK, LCM_REASON_NOT_APPL};
-      break;
-    case AnswerMode::Nok:
-      cfm.cfm = {LCM_PRIM_NOK, LCM_REASON_NOT_APPL};
-      break;
-    case AnswerMode::NotDone:
-      cfm.cfm = {LCM_PRIM_OK_NDONE, LCM_REASON_NOT_APPL};
-      break;
-    default:
-      process(cfm);
-      break;
+  {
+    std::lock_guard<std::mutex> lock(layer.state().mu);
+    cfm.cfm = r.carryOut(layer, cfm, action);
   }
-  std::optional<Pst> lm = managerPost();
-  Pst post = lm ? *lm : replyPost(req, blk.hdr);
-  if (mode == AnswerMode::Hold) {
-    holdAnswer(ent, [post, cfm, to] { deliver(post, cfm, to); });
-    return ROK;
-  }
-  deliver(post, cfm, to);
+  std::optional<Pst> lm = managerPostOf(layer.state());
+  return Confirm<M>{lm ? *lm : replyPost(req, blk.hdr), cfm};
+}
+
+// Carries out a request and sends its confirm; what the request raised
+// follows it. The request's own result is ROK: what came of it travels in
+// the confirm.
+template <typename L, typename M>
+S16 serve(const Request<L, M>& r, L& layer, Pst* pst, M* blk, Action action = 0) {
+  if (pst == nullptr || blk == nullptr) return RFAILED;
+  DeferScope reports;
+  const Confirm<M> c = carryOut(r, layer, *pst, *blk, action);
+  deliver(c.post, c.cfm, r.confirm);
   return ROK;
 }
 

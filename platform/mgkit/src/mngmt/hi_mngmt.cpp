@@ -1,23 +1,16 @@
 // Management of the stand-in convergence layer: configuration of the
 // layer and its SAPs, control, status and statistics from its state and
 // its transport's counters.
-#include "hi_core.h"
-#include "mgkit/deferral.h"
-#include "mngmt/answer.h"
+#include "mngmt/hi_mngmt.h"
 
 namespace mgkit {
 
 namespace {
 
-constexpr ToManager<HiMngmt> kCfgCfm{cmPkLhiCfgCfm, SmMiLhiCfgCfm};
-constexpr ToManager<HiMngmt> kStsCfm{cmPkLhiStsCfm, SmMiLhiStsCfm};
-constexpr ToManager<HiMngmt> kCntrlCfm{cmPkLhiCntrlCfm, SmMiLhiCntrlCfm};
-constexpr ToManager<HiMngmt> kStaCfm{cmPkLhiStaCfm, SmMiLhiStaCfm};
-constexpr TraceToManager<HiMngmt> kTrcInd{cmPkLhiTrcInd, SmMiLhiTrcInd};
+// Each runs with the state's mu held.
 
-// The rest needs mu held.
-
-CmStatus configure(HiState& l, HiMngmt& cfm) {
+CmStatus configure(HiLayer& layer, HiMngmt& cfm, Action) {
+  HiState& l = layer.state();
   switch (cfm.hdr.elmId.elmnt) {
     case STGEN: {
       const HiGenCfg& gen = cfm.t.cfg.hiGen;
@@ -39,7 +32,7 @@ CmStatus configure(HiState& l, HiMngmt& cfm) {
   }
 }
 
-CmStatus control(HiLayer& layer, HiMngmt& cfm) {
+CmStatus control(HiLayer& layer, HiMngmt& cfm, Action) {
   HiState& l = layer.state();
   if (!l.genDone) return cfmNok(LCM_REASON_GENCFG_NOT_DONE);
   const HiCntrl& c = cfm.t.cntrl;
@@ -67,7 +60,8 @@ CmStatus control(HiLayer& layer, HiMngmt& cfm) {
   }
 }
 
-CmStatus status(HiState& l, HiMngmt& cfm) {
+CmStatus status(HiLayer& layer, HiMngmt& cfm, Action) {
+  HiState& l = layer.state();
   if (!l.genDone) return cfmNok(LCM_REASON_GENCFG_NOT_DONE);
   if (cfm.hdr.elmId.elmnt != STTSAP) return cfmNok(LCM_REASON_INVALID_ELMNT);
   SpId spId = cfm.hdr.elmId.elmntInst1;
@@ -80,7 +74,7 @@ CmStatus status(HiState& l, HiMngmt& cfm) {
   return cfmOk();
 }
 
-CmStatus statistics(HiLayer& layer, Action action, HiMngmt& cfm) {
+CmStatus statistics(HiLayer& layer, HiMngmt& cfm, Action action) {
   HiState& l = layer.state();
   if (!l.genDone) return cfmNok(LCM_REASON_GENCFG_NOT_DONE);
   if (cfm.hdr.elmId.elmnt != STTSAP) return cfmNok(LCM_REASON_INVALID_ELMNT);
@@ -94,44 +88,9 @@ CmStatus statistics(HiLayer& layer, Action action, HiMngmt& cfm) {
 
 }  // namespace
 
+const HiRequest kHiConfigure{ENTHI, configure, {cmPkLhiCfgCfm, SmMiLhiCfgCfm}};
+const HiRequest kHiControl{ENTHI, control, {cmPkLhiCntrlCfm, SmMiLhiCntrlCfm}};
+const HiRequest kHiStatus{ENTHI, status, {cmPkLhiStaCfm, SmMiLhiStaCfm}};
+const HiRequest kHiStatistics{ENTHI, statistics, {cmPkLhiStsCfm, SmMiLhiStsCfm}};
+
 }  // namespace mgkit
-
-using mgkit::HiLayer;
-using mgkit::HiState;
-using mgkit::hiLayer;
-
-extern "C" {
-
-S16 HiMiLhiCfgReq(Pst* pst, HiMngmt* cfg) {
-  mgkit::DeferScope reports;
-  return mgkit::layerRequest(ENTHI, hiLayer().state(), pst, cfg, mgkit::kCfgCfm, mgkit::configure);
-}
-
-S16 HiMiLhiCntrlReq(Pst* pst, HiMngmt* cntrl) {
-  mgkit::DeferScope reports;
-  HiLayer& layer = hiLayer();
-  return mgkit::layerRequest(ENTHI, layer.state(), pst, cntrl, mgkit::kCntrlCfm,
-                             [&layer](HiState&, HiMngmt& cfm) { return mgkit::control(layer, cfm); });
-}
-
-S16 HiMiLhiStaReq(Pst* pst, HiMngmt* sta) {
-  return mgkit::layerRequest(ENTHI, hiLayer().state(), pst, sta, mgkit::kStaCfm, mgkit::status);
-}
-
-S16 HiMiLhiStsReq(Pst* pst, Action action, HiMngmt* sts) {
-  HiLayer& layer = hiLayer();
-  return mgkit::layerRequest(
-      ENTHI, layer.state(), pst, sts, mgkit::kStsCfm,
-      [&layer, action](HiState&, HiMngmt& cfm) { return mgkit::statistics(layer, action, cfm); });
-}
-
-#ifdef MGKIT_TEST_HOOKS
-S16 hiTstRaiseAlarm(HiUsta* usta) { return usta != nullptr ? hiLayer().alarm(*usta) : RFAILED; }
-
-S16 hiTstRaiseTrace(HiTrc* trc, const Data* bytes, MsgLen len) {
-  auto post = mgkit::managerPostOf(hiLayer().state(), &HiState::trc);
-  return mgkit::raiseTrace(ENTHI, post, trc, bytes, len, mgkit::kTrcInd);
-}
-#endif  // MGKIT_TEST_HOOKS
-
-}  // extern "C"

@@ -1,23 +1,16 @@
 // Management of the H.248 layer: configuration of the layer, its SAPs,
 // peers and servers (checked here, handed on to its wire), control,
 // status and statistics.
-#include "mg_core.h"
-#include "mgkit/deferral.h"
+#include "mngmt/mg_mngmt.h"
+
 #include "mgkit/wire_status.h"
-#include "mngmt/answer.h"
 #include "mngmt/mg_report.h"
 
 namespace mgkit {
 
 namespace {
 
-constexpr ToManager<MgMngmt> kCfgCfm{cmPkLmgCfgCfm, SmMiLmgCfgCfm};
-constexpr ToManager<MgMngmt> kStsCfm{cmPkLmgStsCfm, SmMiLmgStsCfm};
-constexpr ToManager<MgMngmt> kCntrlCfm{cmPkLmgCntrlCfm, SmMiLmgCntrlCfm};
-constexpr ToManager<MgMngmt> kStaCfm{cmPkLmgStaCfm, SmMiLmgStaCfm};
-constexpr TraceToManager<MgMngmt> kTrcInd{cmPkLmgTrcInd, SmMiLmgTrcInd};
-
-// The rest needs the state's mu held.
+// Each runs with the state's mu held.
 
 // Opens or closes the servers of a transport SAP; false when one did not open.
 bool setServers(MgLayer& layer, SuId tSAPId, bool open) {
@@ -79,7 +72,7 @@ CmStatus configureServer(MgLayer& layer, const MgTptSrvCfg& srv) {
   return cfmOk();
 }
 
-CmStatus configure(MgLayer& layer, MgMngmt& cfm) {
+CmStatus configure(MgLayer& layer, MgMngmt& cfm, Action) {
   MgState& l = layer.state();
   const auto& cfg = cfm.t.cfg;
   S16 elmnt = cfm.hdr.elmId.elmnt;
@@ -178,7 +171,7 @@ CmStatus controlServer(MgLayer& layer, U16 id, U8 action) {
   return cfmOk();
 }
 
-CmStatus control(MgLayer& layer, MgMngmt& cfm) {
+CmStatus control(MgLayer& layer, MgMngmt& cfm, Action) {
   MgState& l = layer.state();
   if (!l.genDone) return cfmNok(LCM_REASON_GENCFG_NOT_DONE);
   const MgCntrl& c = cfm.t.cntrl;
@@ -201,54 +194,9 @@ CmStatus control(MgLayer& layer, MgMngmt& cfm) {
 
 }  // namespace
 
-bool MgState::setSsapState(SpId spId, U8 state) {
-  std::lock_guard<std::mutex> lock(mu);
-  auto it = ssaps.find(spId);
-  if (it == ssaps.end()) return false;
-  it->second.state = state;
-  return true;
-}
+const MgRequest kMgConfigure{ENTMG, configure, {cmPkLmgCfgCfm, SmMiLmgCfgCfm}};
+const MgRequest kMgControl{ENTMG, control, {cmPkLmgCntrlCfm, SmMiLmgCntrlCfm}};
+const MgRequest kMgStatus{ENTMG, mgFillStatus, {cmPkLmgStaCfm, SmMiLmgStaCfm}};
+const MgRequest kMgStatistics{ENTMG, mgFillStatistics, {cmPkLmgStsCfm, SmMiLmgStsCfm}};
 
 }  // namespace mgkit
-
-using mgkit::MgLayer;
-using mgkit::MgState;
-using mgkit::mgLayer;
-
-namespace {
-
-// A request of the manager, carried out by fn(layer, cfm) under the
-// state's lock; alarms raised meanwhile follow the confirm.
-template <typename Fn>
-S16 request(Pst* pst, MgMngmt* blk, mgkit::ToManager<MgMngmt> to, Fn fn) {
-  mgkit::DeferScope reports;
-  MgLayer& layer = mgLayer();
-  return mgkit::layerRequest(ENTMG, layer.state(), pst, blk, to,
-                             [&layer, &fn](MgState&, MgMngmt& cfm) { return fn(layer, cfm); });
-}
-
-}  // namespace
-
-extern "C" {
-
-S16 MgMiLmgCfgReq(Pst* pst, MgMngmt* cfg) { return request(pst, cfg, mgkit::kCfgCfm, mgkit::configure); }
-
-S16 MgMiLmgCntrlReq(Pst* pst, MgMngmt* cntrl) { return request(pst, cntrl, mgkit::kCntrlCfm, mgkit::control); }
-
-S16 MgMiLmgStaReq(Pst* pst, MgMngmt* sta) { return request(pst, sta, mgkit::kStaCfm, mgkit::mgFillStatus); }
-
-S16 MgMiLmgStsReq(Pst* pst, Action action, MgMngmt* sts) {
-  return request(pst, sts, mgkit::kStsCfm,
-                 [action](MgLayer& l, MgMngmt& cfm) { return mgkit::mgFillStatistics(l, action, cfm); });
-}
-
-#ifdef MGKIT_TEST_HOOKS
-S16 mgTstRaiseAlarm(MgUsta* usta) { return usta != nullptr ? mgLayer().alarm(*usta) : RFAILED; }
-
-S16 mgTstRaiseTrace(MgTrc* trc, const Data* bytes, MsgLen len) {
-  auto post = mgkit::managerPostOf(mgLayer().state(), &MgState::trc);
-  return mgkit::raiseTrace(ENTMG, post, trc, bytes, len, mgkit::kTrcInd);
-}
-#endif  // MGKIT_TEST_HOOKS
-
-}  // extern "C"

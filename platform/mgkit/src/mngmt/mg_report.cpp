@@ -54,7 +54,7 @@ auto* find(Map& map, Key key) {
 
 }  // namespace
 
-CmStatus mgFillStatus(MgLayer& layer, MgMngmt& cfm) {
+CmStatus mgFillStatus(MgLayer& layer, MgMngmt& cfm, Action) {
   MgState& l = layer.state();
   if (!l.genDone) return cfmNok(LCM_REASON_GENCFG_NOT_DONE);
   const S16 inst = cfm.hdr.elmId.elmntInst1;
@@ -98,7 +98,7 @@ CmStatus mgFillStatus(MgLayer& layer, MgMngmt& cfm) {
   }
 }
 
-CmStatus mgFillStatistics(MgLayer& layer, Action action, MgMngmt& cfm) {
+CmStatus mgFillStatistics(MgLayer& layer, MgMngmt& cfm, Action action) {
   MgState& l = layer.state();
   if (!l.genDone) return cfmNok(LCM_REASON_GENCFG_NOT_DONE);
   if (action != ZEROSTS && action != NOZEROSTS) return cfmNok(LCM_REASON_INVALID_ACTION);

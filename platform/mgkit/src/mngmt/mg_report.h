@@ -9,7 +9,7 @@ class MgLayer;
 
 // Fill the confirm's record from the layer's state and its wire's figures;
 // the state's mu must be held.
-CmStatus mgFillStatus(MgLayer& layer, MgMngmt& cfm);
-CmStatus mgFillStatistics(MgLayer& layer, Action action, MgMngmt& cfm);
+CmStatus mgFillStatus(MgLayer& layer, MgMngmt& cfm, Action);
+CmStatus mgFillStatistics(MgLayer& layer, MgMngmt& cfm, Action action);
 
 }  // namespace mgkit
