@@ -1,7 +1,7 @@
 // The layer's thread as a server of its transport's sockets.
 #include "mg_thread.h"
 
-#include "task_registry.h"
+#include "task_services.h"
 
 namespace mgkit {
 
@@ -13,10 +13,10 @@ thread_local bool handingUp = false;
 
 }  // namespace
 
-void LayerThread::serveWhenIdle() { TaskRegistry::instance().serveWhileIdle(ENTMG, kLayerInst, this); }
+void LayerThread::serveWhenIdle() { serveWhileIdle(ENTMG, kLayerInst, this); }
 
 HandUpHere::HandUpHere(LayerThread& thread)
-    : usable_(!handingUp && tpt::Transport::mayLend() && TaskRegistry::instance().idleOn(ENTMG, kLayerInst)) {
+    : usable_(!handingUp && tpt::Transport::mayLend() && idleOn(ENTMG, kLayerInst)) {
   if (!usable_) return;
   handingUp = true;
   lend_.emplace(thread.sockets());

@@ -2,7 +2,7 @@
 // its own handlers.
 #include "mgkit/hi_layer.h"
 #include "mngmt/hi_mngmt.h"
-#include "task_registry.h"
+#include "task_services.h"
 
 using mgkit::hiLayer;
 using mgkit::serve;
@@ -12,7 +12,7 @@ extern "C" {
 S16 hiActvInit(Ent ent, Inst inst, Region, Reason) {
   hiLayer().reset();
   // Its sockets close with the task.
-  mgkit::TaskRegistry::instance().atEnd(ent, inst, [] { hiLayer().reset(); });
+  mgkit::atTaskEnd(ent, inst, [] { hiLayer().reset(); });
   return ROK;
 }
 

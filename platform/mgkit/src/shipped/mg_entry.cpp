@@ -3,7 +3,7 @@
 #include "mg_ui.h"
 #include "mgkit/mg_layer.h"
 #include "mngmt/mg_mngmt.h"
-#include "task_registry.h"
+#include "task_services.h"
 
 using mgkit::mgLayer;
 using mgkit::serve;
@@ -13,7 +13,7 @@ extern "C" {
 S16 mgActvInit(Ent ent, Inst inst, Region, Reason) {
   mgLayer().start();
   // Its servers, peers and transactions go with the task.
-  mgkit::TaskRegistry::instance().atEnd(ent, inst, [] { mgLayer().reset(); });
+  mgkit::atTaskEnd(ent, inst, [] { mgLayer().reset(); });
   return ROK;
 }
 

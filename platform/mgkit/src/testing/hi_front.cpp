@@ -2,7 +2,7 @@
 // the test set stands in front of the layer's own handlers.
 #include "mgkit/hi_layer.h"
 #include "mngmt/hi_mngmt.h"
-#include "task_registry.h"
+#include "task_services.h"
 #include "testing/as_told.h"
 
 using mgkit::hiLayer;
@@ -14,7 +14,7 @@ extern "C" {
 S16 hiActvInit(Ent ent, Inst inst, Region, Reason) {
   managerAnswers().reset(ENTHI);
   hiLayer().reset();
-  mgkit::TaskRegistry::instance().atEnd(ent, inst, [] {
+  mgkit::atTaskEnd(ent, inst, [] {
     managerAnswers().reset(ENTHI);
     hiLayer().reset();
   });

@@ -5,7 +5,7 @@
 #include "mg_ui.h"
 #include "mgkit/mg_layer.h"
 #include "mngmt/mg_mngmt.h"
-#include "task_registry.h"
+#include "task_services.h"
 #include "testing/as_told.h"
 
 using mgkit::MgLayer;
@@ -54,7 +54,7 @@ S16 mgActvInit(Ent ent, Inst inst, Region, Reason) {
   userAnswers().dropHeld();
   managerAnswers().reset(ENTMG);
   mgLayer().start();
-  mgkit::TaskRegistry::instance().atEnd(ent, inst, [] {
+  mgkit::atTaskEnd(ent, inst, [] {
     managerAnswers().reset(ENTMG);
     mgLayer().reset();
   });
