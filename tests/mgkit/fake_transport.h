@@ -55,7 +55,8 @@ class FakeTransport : public tpt::Carrier {
   }
   void close(tpt::ServerKey key) override {
     servers_.erase(key);
-    for (auto it = conns_.begin(); it != conns_.end();) it = it->second.server == key ? conns_.erase(it) : ++it;
+    for (auto it = conns_.begin(); it != conns_.end();)
+      it = it->second.server == key ? conns_.erase(it) : ++it;
   }
   bool sendTo(tpt::ServerKey key, const tpt::Endpoint& to, const U8* data, std::size_t len) override {
     auto it = servers_.find(key);
@@ -72,7 +73,8 @@ class FakeTransport : public tpt::Carrier {
   bool sendOn(tpt::ConnId id, const U8* data, std::size_t len) override {
     auto it = conns_.find(id);
     if (it == conns_.end()) return false;
-    sent_.push_back({it->second.server, id, it->second.peer, std::string(reinterpret_cast<const char*>(data), len)});
+    sent_.push_back(
+        {it->second.server, id, it->second.peer, std::string(reinterpret_cast<const char*>(data), len)});
     return true;
   }
   void drop(tpt::ConnId id) override { conns_.erase(id); }

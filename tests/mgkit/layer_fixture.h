@@ -81,7 +81,8 @@ class LayerTest : public ::testing::Test {
   }
 
   CmStatus configurePeer(U32 id, U16 port) {
-    return mg(STGCPENT, 0, TCFG, [&](MgMngmt& m) { m.t.cfg.mgGcpEnt = peerCfg(setup, id, port, setup.encoding); });
+    return mg(STGCPENT, 0, TCFG,
+              [&](MgMngmt& m) { m.t.cfg.mgGcpEnt = peerCfg(setup, id, port, setup.encoding); });
   }
 
   CmStatus configureServer(U16 id, U16 port) {

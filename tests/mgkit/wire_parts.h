@@ -80,7 +80,8 @@ class UpRecorder : public mgkit::wire::WireUp {
     std::unique_lock<std::mutex> lock(mu_);
     EXPECT_TRUE(cv_.wait_for(lock, std::chrono::seconds(10), [&] { return calls_.size() >= n; }))
         << "waiting for " << n << " up-calls";
-    return std::vector<UpCall>(calls_.begin() + static_cast<long>(std::min(from, calls_.size())), calls_.end());
+    return std::vector<UpCall>(calls_.begin() + static_cast<long>(std::min(from, calls_.size())),
+                               calls_.end());
   }
   std::size_t count() {
     std::lock_guard<std::mutex> lock(mu_);
@@ -113,9 +114,9 @@ class UpRecorder : public mgkit::wire::WireUp {
 
   std::mutex mu_;
   std::condition_variable cv_;
-  std::vector<UpCall> calls_;         // guarded by mu_
-  std::vector<MgTptSrvSta> alarms_;   // guarded by mu_
-  std::vector<std::string> lines_;    // guarded by mu_
+  std::vector<UpCall> calls_;        // guarded by mu_
+  std::vector<MgTptSrvSta> alarms_;  // guarded by mu_
+  std::vector<std::string> lines_;   // guarded by mu_
 };
 
 inline MgGenCfg genCfg(const Layout& s) {

@@ -7,7 +7,9 @@
 namespace wiretest {
 namespace {
 
-std::string request(U32 id) { return "Transaction = " + std::to_string(id) + " { Context = - { Subtract = ROOT } }"; }
+std::string request(U32 id) {
+  return "Transaction = " + std::to_string(id) + " { Context = - { Subtract = ROOT } }";
+}
 std::string reply(U32 id) { return "Reply = " + std::to_string(id) + " { Context = - { Subtract = ROOT } }"; }
 
 class WireThreadTest : public LayerTest {

@@ -130,7 +130,7 @@ TEST_F(WireTest, AMessageThatDoesNotDecodeGetsTheErrorAndTheStackServesOn) {
   };
   const Case cases[] = {
       {from("T 7\nwhat is this\n"), "P 7 E 400\n"},  // the id is known: a reply to it
-      {from("junk\n"), "E 400\n"},                    // no id: an error for the message
+      {from("junk\n"), "E 400\n"},                   // no id: an error for the message
       {"\x01\x02\xff", "E 400\n"},
       {std::string(2000, 'x'), "E 400\n"},
   };

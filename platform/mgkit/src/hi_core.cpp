@@ -54,7 +54,9 @@ void HiLayer::openFailed(const tpt::ServerSpec& spec, int err) {
   socketAlarm(spec.sap, LHI_EVENT_SRV_OPEN_FAIL, err);
 }
 
-void HiLayer::serverFailed(const tpt::ServerSpec& spec, int err) { socketAlarm(spec.sap, LHI_EVENT_SRV_FAIL, err); }
+void HiLayer::serverFailed(const tpt::ServerSpec& spec, int err) {
+  socketAlarm(spec.sap, LHI_EVENT_SRV_FAIL, err);
+}
 
 void HiLayer::socketAlarm(SpId sap, U16 event, int err) {
   HiUsta usta{};

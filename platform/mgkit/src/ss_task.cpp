@@ -15,7 +15,9 @@ TaskRegistry& tasks() { return immortal<TaskRegistry>(); }
 }  // namespace
 
 S16 atTaskEnd(Ent ent, Inst inst, void (*end)()) { return tasks().atEnd(ent, inst, end); }
-S16 serveWhileIdle(Ent ent, Inst inst, IdleServer* server) { return tasks().serveWhileIdle(ent, inst, server); }
+S16 serveWhileIdle(Ent ent, Inst inst, IdleServer* server) {
+  return tasks().serveWhileIdle(ent, inst, server);
+}
 bool idleOn(Ent ent, Inst inst) { return tasks().idleOn(ent, inst); }
 
 }  // namespace mgkit

@@ -1,7 +1,6 @@
 // Layer-task and system-task tables of the kit.
 #include "task_registry.h"
 
-
 #include <system_error>
 #include <vector>
 

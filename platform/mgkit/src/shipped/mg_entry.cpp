@@ -26,16 +26,26 @@ S16 MgMiLmgStsReq(Pst* pst, Action action, MgMngmt* sts) {
 
 S16 MgUiMgtBndReq(Pst* pst, SuId suId, SpId spId) { return mgkit::userBind(mgLayer(), pst, suId, spId); }
 S16 MgUiMgtUbndReq(Pst* pst, SpId spId, Reason) { return mgkit::userUnbind(mgLayer(), pst, spId); }
-S16 MgUiMgtMgcoTxnReq(Pst* pst, SpId spId, MgMgcoMsg* msg) { return mgkit::userTxn(mgLayer(), pst, spId, msg); }
-S16 MgUiMgtMgcoErrReq(Pst* pst, SpId spId, MgMgcoInd* err) { return mgkit::userErr(mgLayer(), pst, spId, err); }
+S16 MgUiMgtMgcoTxnReq(Pst* pst, SpId spId, MgMgcoMsg* msg) {
+  return mgkit::userTxn(mgLayer(), pst, spId, msg);
+}
+S16 MgUiMgtMgcoErrReq(Pst* pst, SpId spId, MgMgcoInd* err) {
+  return mgkit::userErr(mgLayer(), pst, spId, err);
+}
 S16 MgUiMgtMgcoCmdReq(Pst* pst, SpId spId, MgMgcoCommand* cmd) {
   return mgkit::userCmd(mgLayer(), pst, spId, cmd);
 }
 S16 MgUiMgtMgcoUpdCtxtReq(Pst* pst, SpId spId, MgMgcoUpdateCntxt* upd) {
   return mgkit::userUpdCtxt(mgLayer(), pst, spId, upd);
 }
-S16 MgUiMgtMgcoAxnReq(Pst* pst, SpId spId, MgMgcoCtxt* ctxt) { return mgkit::userAxn(mgLayer(), pst, spId, ctxt); }
-S16 MgUiMgtCntrlReq(Pst* pst, SpId spId, MgMgtCntrl* cntrl) { return mgkit::userCntrl(mgLayer(), pst, spId, cntrl); }
-S16 MgUiMgtAuditReq(Pst* pst, SpId spId, MgMgtAudit* audit) { return mgkit::userAudit(mgLayer(), pst, spId, audit); }
+S16 MgUiMgtMgcoAxnReq(Pst* pst, SpId spId, MgMgcoCtxt* ctxt) {
+  return mgkit::userAxn(mgLayer(), pst, spId, ctxt);
+}
+S16 MgUiMgtCntrlReq(Pst* pst, SpId spId, MgMgtCntrl* cntrl) {
+  return mgkit::userCntrl(mgLayer(), pst, spId, cntrl);
+}
+S16 MgUiMgtAuditReq(Pst* pst, SpId spId, MgMgtAudit* audit) {
+  return mgkit::userAudit(mgLayer(), pst, spId, audit);
+}
 
 }  // extern "C"

@@ -30,7 +30,7 @@ class ManagerAnswers {
 
  private:
   std::mutex mu_;
-  std::map<Ent, AnswerMode> modes_;                        // guarded by mu_
+  std::map<Ent, AnswerMode> modes_;                         // guarded by mu_
   std::map<Ent, std::vector<std::function<void()>>> held_;  // guarded by mu_
 };
 

@@ -18,7 +18,9 @@ namespace {
 
 // The layer serves a request on a bound SAP unless told to refuse; decided
 // before the observer sees the request.
-bool serves(SpId spId) { return mgLayer().users().bound(spId) && userAnswers().requestAnswer() != MGSTUB_REFUSE; }
+bool serves(SpId spId) {
+  return mgLayer().users().bound(spId) && userAnswers().requestAnswer() != MGSTUB_REFUSE;
+}
 
 // An H.248 primitive with no answer of its own: served, or refused.
 template <typename T, typename Handler>
@@ -39,9 +41,8 @@ S16 confirmedAsTold(Pst* pst, Event event, SpId spId, T* rec, Handler handler, C
   if (!mgLayer().users().bound(spId)) return RFAILED;
   if (how == MGSTUB_REFUSE) confirm(mgLayer(), spId, *rec, LCM_PRIM_NOK, 1);
   if (how == MGSTUB_LATE) {
-    userAnswers().hold([spId, copy = *rec, confirm] {
-      confirm(mgLayer(), spId, copy, LCM_PRIM_OK, LCM_REASON_NOT_APPL);
-    });
+    userAnswers().hold(
+        [spId, copy = *rec, confirm] { confirm(mgLayer(), spId, copy, LCM_PRIM_OK, LCM_REASON_NOT_APPL); });
   }
   return ROK;
 }
