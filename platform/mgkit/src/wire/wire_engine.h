@@ -1,20 +1,18 @@
 // The H.248 layer's wire: its servers on a transport, its peers, the
 // transaction layer between them and the layer above, and the codecs
-// between records and bytes. It is given all four, and a clock; it owns
-// the runtime state of its peers and servers. The layer's management
-// configures it (what it hands over is checked already); the user's
-// transactions go out through send(); what peers send, and what becomes of
-// the user's transactions, goes up through WireUp, never while the wire's
-// lock is held. Thread-safe: the transport's thread, the layer's and the
-// user's may call it at once.
+// between records and bytes. It is handed its transport, clock, codecs and
+// the layer above (WireUp), and owns the runtime state of its peers and
+// servers. The layer's management configures it (with what it checked
+// already); the user's transactions go out through send(); what peers
+// send, and what becomes of the user's transactions, goes up through
+// WireUp, never while the wire's lock is held. The transport's thread, the
+// layer's and the user's may call it at once.
 #pragma once
 
-#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "mgkit/deferral.h"
 #include "mgkit/lmg_types.h"
@@ -44,8 +42,9 @@ struct Dropped {
 
 class Wire : tpt::TransportUser, public tpt::Ticker, txn::TxnSink {
  public:
-  // All four outlive the wire; the transport may call it until its servers
-  // are closed and its ticker is taken back (reset() and the destructor).
+  // What it is handed outlives it. The transport may call it until its
+  // servers are closed and its ticker taken back, which the destructor
+  // does; a transport with a thread of its own is stopped first.
   Wire(tpt::Carrier& transport, const txn::Clock& clock, const WireCodecs& codecs, WireUp& up);
   ~Wire() override;
   Wire(const Wire&) = delete;
