@@ -44,8 +44,8 @@ class BinaryWireTest : public WireTest, public ::testing::WithParamInterface<boo
     start(layout);
     if (layout.tcp) {
       // The peer speaks first, on a connection of its own to the server.
-      conn = std::make_unique<Socket>(family(), SOCK_STREAM, host());
-      ASSERT_TRUE(conn->connectTo(host(), serverPort));
+      peer.conn = transport.connectFrom(0, peer.at);
+      ASSERT_NE(peer.conn, tpt::kNoConn);
     }
   }
   // The peer sends an H.248 text message, after its header, in binary.
@@ -58,9 +58,8 @@ class BinaryWireTest : public WireTest, public ::testing::WithParamInterface<boo
     if (!msg) return RFAILED;
     MgMgcoTxn& t = textcodec::txn(*msg);
     if (t.type.val == MGT_TXNREQ && t.u.req.transId.val == 0) t.u.req.transId.pres = NOTPRSNT;
-    Pst pst = userPost();
-    if (MgUiMgtMgcoTxnReq(&pst, kSap, msg.get()) != ROK) return RFAILED;
-    msg.release();  // the layer's now
+    if (wire->send(kSap, msg.get()) != ROK) return RFAILED;
+    msg.release();  // the wire's now
     return ROK;
   }
 };
@@ -133,24 +132,19 @@ TEST_P(BinaryWireTest, BadBinaryGetsTheErrorInBinaryAndTheStackServesOn) {
     peerSends(c.sent);
     EXPECT_EQ(said(peerGets()), c.answer);
   }
-  EXPECT_EQ(wire().dropped().undecodable, std::size(cases));
+  EXPECT_EQ(wire->dropped().undecodable, std::size(cases));
   peerSends(valid);
   EXPECT_EQ(upCalls(2)[1].transId, 77u) << "served on";
 }
 
 TEST_P(BinaryWireTest, AServerServesATextAndABinaryPeerEachInItsOwnEncoding) {
   startBinary();
-  Socket textPeer(family(), GetParam() ? SOCK_STREAM : SOCK_DGRAM, host());
-  ASSERT_TRUE(ok(configurePeer(2, textPeer.port(), LMG_ENC_TEXT)));
-  if (GetParam()) {
-    ASSERT_TRUE(textPeer.connectTo(host(), serverPort));
-  }
-  auto textSends = [&](const std::string& text) {
-    return GetParam() ? textPeer.write(socktest::tpkt(text)) : textPeer.sendTo(text, host(), serverPort);
-  };
-  auto textGets = [&] { return GetParam() ? textPeer.readFrame() : textPeer.receive(); };
+  Peer textPeer = otherPeer(host(), kPeerPort + 2);
+  configurePeer(2, kPeerPort + 2, LMG_ENC_TEXT);
+  auto textSends = [&](const std::string& text) { sends(textPeer, text); };
+  auto textGets = [&] { return gets(textPeer); };
 
-  ASSERT_TRUE(textSends(kPeerMid + "T 6\n"));
+  textSends(kPeerMid + "T 6\n");
   peerSendsBinary("Transaction = 5 { Context = - { Subtract = ROOT } }");
   upCalls(4);
   ASSERT_EQ(userSendsH248("Reply = 6 { Context = - { Subtract = ROOT } }"), ROK);
@@ -158,7 +152,7 @@ TEST_P(BinaryWireTest, AServerServesATextAndABinaryPeerEachInItsOwnEncoding) {
   EXPECT_EQ(body(textGets()), "P 6\n") << "the text peer in text";
   EXPECT_EQ(said(peerGets()), "P=5{C=-{S=ROOT}}") << "the binary peer in binary";
 
-  ASSERT_TRUE(textSends("\x01\x02\xff"));
+  textSends("\x01\x02\xff");
   peerSends("\x01\x02\xff");
   EXPECT_EQ(body(textGets()), "E 400\n");
   EXPECT_EQ(said(peerGets()), "ER=400{\"Syntax error in message\"}");
