@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "mgkit/ssi.h"
-#include "task_registry.h"
+#include "task_services.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ class WaitingServer : public mgkit::IdleServer {
  public:
   void serveUntil(int posted) override {
     thread = std::this_thread::get_id();
-    idleOn = mgkit::TaskRegistry::instance().idleOn(kEnt, 0);
+    idleOn = mgkit::idleOn(kEnt, 0);
     ++entered;
     inside = true;
     pollfd p{posted, POLLIN, 0};
@@ -77,10 +77,10 @@ class IdleServerTest : public ::testing::Test {
 };
 
 TEST_F(IdleServerTest, APostBringsTheThreadOutToRunItAndBackIntoTheServer) {
-  ASSERT_EQ(mgkit::TaskRegistry::instance().serveWhileIdle(kEnt, 0, &server), ROK);
+  ASSERT_EQ(mgkit::serveWhileIdle(kEnt, 0, &server), ROK);
   ASSERT_TRUE(eventually([&] { return server.inside.load(); }));
   EXPECT_TRUE(server.idleOn) << "within the server, on the task's thread, nothing queued";
-  EXPECT_FALSE(mgkit::TaskRegistry::instance().idleOn(kEnt, 0)) << "not from another thread";
+  EXPECT_FALSE(mgkit::idleOn(kEnt, 0)) << "not from another thread";
   EXPECT_NE(server.thread.load(), std::this_thread::get_id());
   for (int i = 0; i < 20; ++i) ASSERT_EQ(post(), ROK);
   ASSERT_TRUE(eventually([] { return activations.load() == 20; }));
@@ -88,20 +88,20 @@ TEST_F(IdleServerTest, APostBringsTheThreadOutToRunItAndBackIntoTheServer) {
 }
 
 TEST_F(IdleServerTest, DetachEndsTheServingBeforeItReturns) {
-  ASSERT_EQ(mgkit::TaskRegistry::instance().serveWhileIdle(kEnt, 0, &server), ROK);
+  ASSERT_EQ(mgkit::serveWhileIdle(kEnt, 0, &server), ROK);
   ASSERT_TRUE(eventually([&] { return server.inside.load(); }));
   ASSERT_EQ(SDetachTTsk(kEnt, 0), ROK);
   EXPECT_FALSE(server.inside) << "left before detach returned";
   const int entered = server.entered;
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(server.entered, entered) << "and not entered again";
-  EXPECT_EQ(mgkit::TaskRegistry::instance().serveWhileIdle(kEnt, 0, &server), RFAILED) << "not attached";
+  EXPECT_EQ(mgkit::serveWhileIdle(kEnt, 0, &server), RFAILED) << "not attached";
 }
 
 TEST_F(IdleServerTest, NoServerNoServing) {
-  ASSERT_EQ(mgkit::TaskRegistry::instance().serveWhileIdle(kEnt, 0, &server), ROK);
+  ASSERT_EQ(mgkit::serveWhileIdle(kEnt, 0, &server), ROK);
   ASSERT_TRUE(eventually([&] { return server.inside.load(); }));
-  ASSERT_EQ(mgkit::TaskRegistry::instance().serveWhileIdle(kEnt, 0, nullptr), ROK);
+  ASSERT_EQ(mgkit::serveWhileIdle(kEnt, 0, nullptr), ROK);
   ASSERT_TRUE(eventually([&] { return !server.inside.load(); }));
   ASSERT_EQ(post(), ROK);
   ASSERT_TRUE(eventually([] { return activations.load() == 1; }));

@@ -59,26 +59,41 @@ Endpoint loopback(U16 port = 0) {
 
 const U8* bytes(const std::string& s) { return reinterpret_cast<const U8*>(s.data()); }
 
+Endpoint loopback6() {
+  CmTptAddr a{};
+  a.type = CM_TPTADDR_IPV6;
+  a.u.ipv6TptAddr.ipv6NetAddr[15] = 1;
+  return *endpointOf(a);
+}
+
 TEST(Transport, DatagramsBothWaysFromTheServersSocket) {
-  Recorder user;
-  Transport t;
-  Endpoint bound;
-  ASSERT_EQ(t.open(ServerSpec{1, false, loopback(), 3}, &user, &bound), 0);
-  ASSERT_NE(bound.port(), 0) << "the port the system chose";
-  Socket peer(AF_INET, SOCK_DGRAM, "127.0.0.1");
-  ASSERT_TRUE(peer.sendTo("hello", "127.0.0.1", bound.port()));
-  ASSERT_TRUE(user.waitMessages(1));
-  EXPECT_EQ(user.messages[0], "hello");
-  EXPECT_EQ(user.lastFrom.port(), peer.port());
-  ASSERT_TRUE(t.sendTo(1, user.lastFrom, bytes("back"), 4));
-  uint16_t fromPort = 0;
-  EXPECT_EQ(peer.receive(socktest::kArrivesMs, &fromPort), "back");
-  EXPECT_EQ(fromPort, bound.port());
-  HiSts c = t.counters(3, false);
-  EXPECT_EQ(c.numRxMsg, 1u);
-  EXPECT_EQ(c.numTxMsg, 1u);
-  EXPECT_EQ(c.numTxBytes, 4u);
-  t.stop();
+  const struct {
+    int family;
+    const char* host;
+    Endpoint local;
+  } cases[] = {{AF_INET, "127.0.0.1", loopback()}, {AF_INET6, "::1", loopback6()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.host);
+    Recorder user;
+    Transport t;
+    Endpoint bound;
+    ASSERT_EQ(t.open(ServerSpec{1, false, c.local, 3}, &user, &bound), 0);
+    ASSERT_NE(bound.port(), 0) << "the port the system chose";
+    Socket peer(c.family, SOCK_DGRAM, c.host);
+    ASSERT_TRUE(peer.sendTo("hello", c.host, bound.port()));
+    ASSERT_TRUE(user.waitMessages(1));
+    EXPECT_EQ(user.messages[0], "hello");
+    EXPECT_EQ(user.lastFrom.port(), peer.port());
+    ASSERT_TRUE(t.sendTo(1, user.lastFrom, bytes("back"), 4));
+    uint16_t fromPort = 0;
+    EXPECT_EQ(peer.receive(socktest::kArrivesMs, &fromPort), "back");
+    EXPECT_EQ(fromPort, bound.port());
+    HiSts counters = t.counters(3, false);
+    EXPECT_EQ(counters.numRxMsg, 1u);
+    EXPECT_EQ(counters.numTxMsg, 1u);
+    EXPECT_EQ(counters.numTxBytes, 4u);
+    t.stop();
+  }
 }
 
 TEST(Transport, AConnectionItStartsCarriesFramesBothWays) {

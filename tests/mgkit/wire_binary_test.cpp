@@ -5,9 +5,6 @@
 // last wrote in. The test writes and reads the binary messages through the
 // real codecs, with H.248 text to show them; a text peer speaks the
 // fixture's stand-in text.
-#include <chrono>
-#include <thread>
-
 #include "text_codec.h"
 #include "wire_fixture.h"
 
@@ -47,28 +44,12 @@ class BinaryWireTest : public WireTest, public ::testing::WithParamInterface<boo
     start(layout);
     if (layout.tcp) {
       // The peer speaks first, on a connection of its own to the server.
-      conn = std::make_unique<Socket>(family(), SOCK_STREAM, host());
-      ASSERT_TRUE(conn->connectTo(host(), serverPort));
+      peer.conn = transport.connectFrom(0, peer.at);
+      ASSERT_NE(peer.conn, tpt::kNoConn);
     }
   }
   // The peer sends an H.248 text message, after its header, in binary.
   void peerSendsBinary(const std::string& text) { peerSends(binary(kPeerMid + text)); }
-  // A second peer (id 2) of this encoding on a socket of its own, which
-  // over TCP connects to the server; what it sends and gets.
-  std::unique_ptr<Socket> secondPeer(U8 encoding) {
-    auto s = std::make_unique<Socket>(family(), GetParam() ? SOCK_STREAM : SOCK_DGRAM, host());
-    EXPECT_TRUE(ok(configurePeer(2, s->port(), encoding)));
-    if (GetParam()) {
-      EXPECT_TRUE(s->connectTo(host(), serverPort));
-    }
-    return s;
-  }
-  bool sendsFrom(Socket& s, const std::string& bytes) {
-    return GetParam() ? s.write(socktest::tpkt(bytes)) : s.sendTo(bytes, host(), serverPort);
-  }
-  std::optional<std::string> getsAt(Socket& s, int ms = socktest::kArrivesMs) {
-    return GetParam() ? s.readFrame(ms) : s.receive(ms);
-  }
   // The user sends an H.248 text message's records; no transaction id
   // (Transaction = 0) lets the layer count it.
   S16 userSendsH248(const std::string& text) {
@@ -77,9 +58,8 @@ class BinaryWireTest : public WireTest, public ::testing::WithParamInterface<boo
     if (!msg) return RFAILED;
     MgMgcoTxn& t = textcodec::txn(*msg);
     if (t.type.val == MGT_TXNREQ && t.u.req.transId.val == 0) t.u.req.transId.pres = NOTPRSNT;
-    Pst pst = userPost();
-    if (MgUiMgtMgcoTxnReq(&pst, kSap, msg.get()) != ROK) return RFAILED;
-    msg.release();  // the layer's now
+    if (wire->send(kSap, msg.get()) != ROK) return RFAILED;
+    msg.release();  // the wire's now
     return ROK;
   }
 };
@@ -152,18 +132,19 @@ TEST_P(BinaryWireTest, BadBinaryGetsTheErrorInBinaryAndTheStackServesOn) {
     peerSends(c.sent);
     EXPECT_EQ(said(peerGets()), c.answer);
   }
-  EXPECT_EQ(wire().dropped().undecodable, std::size(cases));
+  EXPECT_EQ(wire->dropped().undecodable, std::size(cases));
   peerSends(valid);
   EXPECT_EQ(upCalls(2)[1].transId, 77u) << "served on";
 }
 
 TEST_P(BinaryWireTest, AServerServesATextAndABinaryPeerEachInItsOwnEncoding) {
   startBinary();
-  std::unique_ptr<Socket> textPeer = secondPeer(LMG_ENC_TEXT);
-  auto textSends = [&](const std::string& text) { return sendsFrom(*textPeer, text); };
-  auto textGets = [&] { return getsAt(*textPeer); };
+  Peer textPeer = otherPeer(host(), kPeerPort + 2);
+  configurePeer(2, kPeerPort + 2, LMG_ENC_TEXT);
+  auto textSends = [&](const std::string& text) { sends(textPeer, text); };
+  auto textGets = [&] { return gets(textPeer); };
 
-  ASSERT_TRUE(textSends(kPeerMid + "T 6\n"));
+  textSends(kPeerMid + "T 6\n");
   peerSendsBinary("Transaction = 5 { Context = - { Subtract = ROOT } }");
   upCalls(4);
   ASSERT_EQ(userSendsH248("Reply = 6 { Context = - { Subtract = ROOT } }"), ROK);
@@ -171,7 +152,7 @@ TEST_P(BinaryWireTest, AServerServesATextAndABinaryPeerEachInItsOwnEncoding) {
   EXPECT_EQ(body(textGets()), "P 6\n") << "the text peer in text";
   EXPECT_EQ(said(peerGets()), "P=5{C=-{S=ROOT}}") << "the binary peer in binary";
 
-  ASSERT_TRUE(textSends("\x01\x02\xff"));
+  textSends("\x01\x02\xff");
   peerSends("\x01\x02\xff");
   EXPECT_EQ(body(textGets()), "E 400\n");
   EXPECT_EQ(said(peerGets()), "ER=400{\"Syntax error in message\"}");
@@ -201,7 +182,8 @@ TEST_P(BinaryWireTest, APeerOfEitherEncodingIsAnsweredInTheOneItLastWroteIn) {
 // whose records take some 1.4 MB: sixty-four of them are more than the region.
 TEST_P(BinaryWireTest, APeersHeldMessagesStopAtItsShareAndAnotherPeerIsServed) {
   startBinary();
-  std::unique_ptr<Socket> other = secondPeer(LMG_ENC_BINARY);
+  Peer other = otherPeer(host(), kPeerPort + 2);
+  configurePeer(2, kPeerPort + 2, LMG_ENC_BINARY);
   std::string subtracts;
   for (int i = 0; i < 1000; ++i) subtracts += (i ? "," : "") + std::string("S=00000001/00000010/00000011");
   // Transaction ids 0x01000000 and up: four octets each, the last one told apart.
@@ -210,26 +192,22 @@ TEST_P(BinaryWireTest, APeersHeldMessagesStopAtItsShareAndAnotherPeerIsServed) {
   ASSERT_NE(idAt, std::string::npos);
   ASSERT_LT(big.size(), 65000u);
 
-  mgkit_test::holdTxnUpCalls(true);
+  up.holdMessages(true);
   constexpr int kSent = 64;
   for (int i = 0; i < kSent; ++i) {
     big[idAt + 5] = static_cast<char>(i);
     peerSends(big);
-    // One at a time, so that no datagram is lost in a full socket buffer.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(socktest::kArrivesMs);
-    while (wire().totals(false).numMsgRx <= static_cast<U32>(i) && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   big[idAt + 5] = static_cast<char>(200);
-  ASSERT_TRUE(sendsFrom(*other, big));
-  EXPECT_FALSE(getsAt(*other, socktest::kQuietMs)) << "the other peer's request is held for the user, not refused";
+  sends(other, big);
+  EXPECT_FALSE(gets(other)) << "the other peer's request is held for the user, not refused";
   int refused = 0;
-  while (auto answer = peerGets(socktest::kQuietMs)) {
+  while (auto answer = peerGets()) {
     EXPECT_EQ(said(answer), "ER=510{\"Insufficient Resources\"}");
     ++refused;
   }
   EXPECT_GT(refused, kSent / 2) << "the peer stops at its share, well before the region";
-  mgkit_test::holdTxnUpCalls(false);
+  up.holdMessages(false);
   auto calls = upCalls(2 + (kSent - refused) + 1);  // both peers heard, the requests taken, the other's
   EXPECT_EQ(calls.back().transId, 16777216u + 200);
 }

@@ -1,10 +1,13 @@
 // The wire as its management sees it: servers open with their transport
 // SAP and close when disabled; a socket that cannot open is refused and
-// reported with its cause; a peer that cannot be reached is refused at
-// configuration; status and counters show what the wire does.
+// reported with its cause, and so is a bind that cannot open its servers; a
+// peer that cannot be reached is refused at configuration; traces show each
+// message while switched on; status and counters show what the wire does.
 #include <unistd.h>
 
-#include "wire_fixture.h"
+#include <memory>
+
+#include "layer_fixture.h"
 
 namespace wiretest {
 namespace {
@@ -26,7 +29,7 @@ bool portFree(int type, U16 port) {
   return ::bind(s.fd(), reinterpret_cast<sockaddr*>(&ss), s.length()) == 0;
 }
 
-TEST_F(WireTest, ServersOpenAndCloseWithTheirControls) {
+TEST_F(LayerTest, ServersOpenAndCloseWithTheirControls) {
   for (bool tcp : {false, true}) {
     SCOPED_TRACE(tcp ? "TCP" : "UDP");
     TearDown();
@@ -50,7 +53,7 @@ TEST_F(WireTest, ServersOpenAndCloseWithTheirControls) {
   }
 }
 
-TEST_F(WireTest, AServerThatCannotOpenIsRefusedAndReportedWithItsCause) {
+TEST_F(LayerTest, AServerThatCannotOpenIsRefusedAndReportedWithItsCause) {
   start();
   Socket taken(AF_INET, SOCK_DGRAM, "127.0.0.1");
   struct Case {
@@ -91,13 +94,13 @@ TEST_F(WireTest, AServerThatCannotOpenIsRefusedAndReportedWithItsCause) {
   EXPECT_EQ(serverStatus(0).state, LMG_SRV_OPEN) << "the other server is untouched";
 }
 
-TEST_F(WireTest, ABindWhoseServerCannotOpenIsRefusedAndLeavesTheSapUnbound) {
+TEST_F(LayerTest, ABindWhoseServerCannotOpenIsRefusedAndLeavesTheSapUnbound) {
   start();
   ASSERT_TRUE(ok(mg(STTSAP, 0, TCNTRL, [](MgMngmt& m) { m.t.cntrl.action = AUBND_DIS; })));
   auto taken = std::make_unique<Socket>(AF_INET, SOCK_DGRAM, "127.0.0.1");
   ASSERT_TRUE(ok(configureServer(1, taken->port()))) << "unbound: configured, not opened";
   mgkit_test::clearManagerCalls();
-  auto bind = [this] { return mg(STTSAP, 0, TCNTRL, [](MgMngmt& m) { m.t.cntrl.action = ABND_ENA; }); };
+  auto bind = [] { return mg(STTSAP, 0, TCNTRL, [](MgMngmt& m) { m.t.cntrl.action = ABND_ENA; }); };
   CmStatus st = bind();
   EXPECT_EQ(st.status, LCM_PRIM_NOK);
   EXPECT_EQ(st.reason, LMG_REASON_SRVROPEN_FAILED);
@@ -114,7 +117,7 @@ TEST_F(WireTest, ABindWhoseServerCannotOpenIsRefusedAndLeavesTheSapUnbound) {
   EXPECT_EQ(serverStatus(1).state, LMG_SRV_OPEN);
 }
 
-TEST_F(WireTest, APeerThatCannotBeReachedIsRefusedWithAReason) {
+TEST_F(LayerTest, APeerThatCannotBeReachedIsRefusedWithAReason) {
   start();
   struct Case {
     const char* why;
@@ -154,29 +157,30 @@ std::vector<ManagerCall> traces() {
 
 std::vector<Data> bytesOf(const std::string& s) { return std::vector<Data>(s.begin(), s.end()); }
 
-TEST_F(WireTest, TracesShowEachPduEachWayWithItsBytesWhileSwitchedOn) {
+TEST_F(LayerTest, TracesShowEachPduEachWayWithItsBytesWhileSwitchedOn) {
   start();
-  auto trace = [this](U8 action) {
+  auto trace = [](U8 action) {
     return ok(mg(STGEN, 0, TCNTRL, [action](MgMngmt& m) {
       m.t.cntrl.action = action;
       m.t.cntrl.subAction = SATRC;
     }));
   };
-  // One request and its reply, the reply's ack, and the answer to junk.
-  auto exchange = [this](U32 id) {
-    EXPECT_EQ(userSends("MEGACO/1 [127.0.0.1]:3000\nT 0\n"), ROK);
+  const std::string subtract = "{ Context = - { Subtract = ROOT } }";
+  // Our request and its reply, and junk and the answer to it.
+  auto exchange = [&](U32 id) {
+    EXPECT_EQ(userSends("Transaction = 0 " + subtract), ROK);
     auto request = peerGets();
     EXPECT_TRUE(request);
-    const std::string reply = std::string(kPeerHeader) + "P " + std::to_string(id) + "\n";
-    peerSends(reply);
-    peerSends("junk");
+    const std::string reply = std::string(kPeerHeader) + "Reply = " + std::to_string(id) + " " + subtract;
+    peerSendsBytes(reply);
+    peerSendsBytes("junk");
     auto error = peerGets();
     EXPECT_TRUE(error);
     return std::vector<std::string>{request.value_or(""), reply, "junk", error.value_or("")};
   };
 
   exchange(1);
-  wire().dropped();  // its lock once more: done with the answer to the junk
+  ASSERT_TRUE(ok(mg(STGEN, 0, TSTS, nullptr)));  // the wire's lock once more: done with the junk
   EXPECT_TRUE(traces().empty()) << "off until switched on";
 
   ASSERT_TRUE(trace(AENA));
@@ -207,25 +211,25 @@ TEST_F(WireTest, TracesShowEachPduEachWayWithItsBytesWhileSwitchedOn) {
   EXPECT_TRUE(traces().empty()) << "switched off again";
 }
 
-TEST_F(WireTest, StatusAndCountersShowWhatTheWireDoes) {
+// The wire's figures reach the manager (they are shown in full with the
+// wire alone, on its clock).
+TEST_F(LayerTest, StatusAndCountersShowWhatTheWireDoes) {
   start();
-  ASSERT_EQ(userSends("MEGACO/1 [127.0.0.1]:3000\nT 0\n"), ROK);
+  const std::string subtract = "{ Context = - { Subtract = ROOT } }";
+  ASSERT_EQ(userSends("Transaction = 0 " + subtract), ROK);
   ASSERT_TRUE(peerGets());
-  peerSends(std::string(kPeerHeader) + "T 5\n");
+  peerSends("Transaction = 5 " + subtract);
   upCalls(2);
   ASSERT_TRUE(ok(mg(STGCPENT, kPeerId, TSSTA, nullptr)));
   MgPeerSta sta = mgkit_test::lastConfirm().mg.t.ssta.s.mgPeerSta;
   EXPECT_EQ(sta.numPendOgTxn, 1u);
   EXPECT_EQ(sta.numPendIcTxn, 1u);
-  EXPECT_EQ(sta.rttEstimate, 100u) << "the configured round trip before any sample";
+  EXPECT_EQ(sta.peerId.val, kPeerId);
 
-  advance(40);
-  peerSends(std::string(kPeerHeader) + "P 1\nP 77\n");
+  peerSends("Reply = 1 " + subtract + " Reply = 77 " + subtract);
   upCalls(3);
   ASSERT_TRUE(ok(mg(STGCPENT, kPeerId, TSSTA, nullptr)));
-  sta = mgkit_test::lastConfirm().mg.t.ssta.s.mgPeerSta;
-  EXPECT_EQ(sta.numPendOgTxn, 0u);
-  EXPECT_LT(sta.rttEstimate, 100u) << "a 40 ms reply pulls it down";
+  EXPECT_EQ(mgkit_test::lastConfirm().mg.t.ssta.s.mgPeerSta.numPendOgTxn, 0u);
 
   ASSERT_TRUE(ok(mg(STGCPENT, kPeerId, TSTS, nullptr)));
   MgPeerSts sts = mgkit_test::lastConfirm().mg.t.sts.s.peerSts;
@@ -233,6 +237,8 @@ TEST_F(WireTest, StatusAndCountersShowWhatTheWireDoes) {
   EXPECT_EQ(sts.numMsgRx, 2u);
   EXPECT_EQ(sts.numRspRx, 1u);
   EXPECT_EQ(sts.numFailRspRx, 1u) << "the reply to nothing";
+  ASSERT_TRUE(ok(mg(STGEN, 0, TSTS, nullptr)));
+  EXPECT_EQ(mgkit_test::lastConfirm().mg.t.sts.s.genSts.numMsgRx, 2u);
 
   ASSERT_TRUE(ok(hi(STTSAP, 0, TSTS, nullptr)));
   HiSts hiSts = mgkit_test::lastConfirm().hi.t.sts;

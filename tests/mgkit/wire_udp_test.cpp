@@ -1,7 +1,6 @@
-// The wire over UDP: requests of the peer up once and their replies back
-// from the server's socket, our requests resent, acked and timed out,
-// Pending for a slow user, and what no peer or no decoder may send.
-#include "app_hooks.h"
+// The wire over datagrams: requests of the peer up once and their replies
+// back from the server, our requests resent, acked and timed out, Pending
+// for a slow user, and what no peer or no decoder may send.
 #include "wire_fixture.h"
 
 namespace wiretest {
@@ -19,27 +18,27 @@ TEST_F(WireTest, ARequestReachesTheUserOnceAndItsReplyGoesBackForEachCopy) {
   EXPECT_EQ(calls[1].transId, 5u);
   EXPECT_EQ(calls[1].status, MGT_TXNREQ);
 
-  ASSERT_EQ(userSends("MEGACO/1 [127.0.0.1]:3000\nP 5\n"), ROK);
-  uint16_t fromPort = 0;
-  auto reply = peer->receive(socktest::kArrivesMs, &fromPort);
+  ASSERT_EQ(userSends(std::string(kUserHeader) + "P 5\n"), ROK);
+  tpt::ServerKey server = 99;
+  auto reply = gets(peer, &server);
   EXPECT_EQ(body(reply), "P 5\n");
-  EXPECT_EQ(reply->rfind("MEGACO/1 [127.0.0.1]:3000", 0), 0u) << "the user's header";
-  EXPECT_EQ(fromPort, serverPort) << "from the server's socket";
+  EXPECT_EQ(reply->rfind(kUserHeader, 0), 0u) << "the user's header";
+  EXPECT_EQ(server, 0u) << "from the server's socket";
 
   // The repeat comes from another port of the peer's address: answers go
   // where the request came from.
-  Socket otherPort(AF_INET, SOCK_DGRAM, "127.0.0.1");
-  ASSERT_TRUE(otherPort.sendTo(from("T 5\n"), "127.0.0.1", serverPort));
-  EXPECT_EQ(body(otherPort.receive()), "P 5\n") << "a repeat gets the same reply";
-  EXPECT_FALSE(peerGets(socktest::kQuietMs));
-  EXPECT_EQ(mgkit_test::upCalls().size(), 2u) << "and no second callback";
+  Peer otherPort = otherPeer("127.0.0.1", 5000);
+  sends(otherPort, from("T 5\n"));
+  EXPECT_EQ(body(gets(otherPort)), "P 5\n") << "a repeat gets the same reply";
+  EXPECT_FALSE(peerGets());
+  EXPECT_EQ(up.count(), 2u) << "and no second callback";
 }
 
 // A peer's requests from its ports in turn: each reply goes to the port
 // its request came from, not to the one before.
 TEST_F(WireTest, EachRequestIsAnsweredAtThePortItCameFrom) {
   start();
-  Socket otherPort(AF_INET, SOCK_DGRAM, "127.0.0.1");
+  Peer otherPort = otherPeer("127.0.0.1", 5000);
   const struct {
     U32 id;
     bool fromOther;
@@ -48,25 +47,21 @@ TEST_F(WireTest, EachRequestIsAnsweredAtThePortItCameFrom) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
     const std::string id = std::to_string(c.id);
-    if (c.fromOther)
-      ASSERT_TRUE(otherPort.sendTo(from("T " + id + "\n"), "127.0.0.1", serverPort));
-    else
-      peerSends(from("T " + id + "\n"));
+    sends(c.fromOther ? otherPort : peer, from("T " + id + "\n"));
     EXPECT_EQ(upCalls(++calls).back().transId, c.id);
-    ASSERT_EQ(userSends("MEGACO/1 [127.0.0.1]:3000\nP " + id + "\n"), ROK);
-    Socket& asked = c.fromOther ? otherPort : *peer;
-    Socket& notAsked = c.fromOther ? *peer : otherPort;
-    EXPECT_EQ(body(asked.receive()), "P " + id + "\n");
-    EXPECT_FALSE(notAsked.receive(socktest::kQuietMs));
+    ASSERT_EQ(userSends(kUserHeader + ("P " + id + "\n")), ROK);
+    EXPECT_EQ(body(gets(c.fromOther ? otherPort : peer)), "P " + id + "\n");
+    EXPECT_FALSE(gets(c.fromOther ? peer : otherPort));
   }
 }
 
 TEST_F(WireTest, OurRequestIsResentUntilAnsweredAndTheReplyIsAcked) {
   start();
-  ASSERT_EQ(userSends("MEGACO/1 [127.0.0.1]:3000\nT 0\n"), ROK);
+  ASSERT_EQ(userSends(std::string(kUserHeader) + "T 0\n"), ROK);
   EXPECT_EQ(body(peerGets()), "T 1\n") << "our count starts at 1";
+  EXPECT_GT(transport.wakes(), 0) << "the transport's thread is told of the new timer";
   advance(99);
-  EXPECT_FALSE(peerGets(socktest::kQuietMs));
+  EXPECT_FALSE(peerGets());
   advance(1);
   EXPECT_EQ(body(peerGets()), "T 1\n") << "resent after the initial round trip";
 
@@ -78,19 +73,19 @@ TEST_F(WireTest, OurRequestIsResentUntilAnsweredAndTheReplyIsAcked) {
   EXPECT_EQ(body(peerGets()), "K 1\n") << "asked for, the ack";
   peerSends(from("P 1\n"));
   advance(txn::kLongTimerMs);
-  EXPECT_FALSE(peerGets(socktest::kQuietMs)) << "neither resent nor acked again";
-  EXPECT_EQ(mgkit_test::upCalls().size(), 2u) << "the repeated reply is dropped";
+  EXPECT_FALSE(peerGets()) << "neither resent nor acked again";
+  EXPECT_EQ(up.count(), 2u) << "the repeated reply is dropped";
 }
 
 TEST_F(WireTest, AnUnansweredRequestIsGivenUpAndTheUserToldOnce) {
   start();
-  ASSERT_EQ(userSends("MEGACO/1 [127.0.0.1]:3000\nT 0\n"), ROK);
+  ASSERT_EQ(userSends(std::string(kUserHeader) + "T 0\n"), ROK);
   int copies = 0;
   // One tick a step: each resends at most once, and the steps are short
   // enough for every resend to come before T-MAX.
   constexpr txn::Millis kStepMs = 1000;
   for (txn::Millis t = 0; t <= txn::kLongTimerMs; t += kStepMs) {
-    while (peerGets(copies == 0 ? socktest::kArrivesMs : 10)) ++copies;
+    while (peerGets()) ++copies;
     advance(kStepMs);
   }
   EXPECT_EQ(copies, 1 + txn::kMaxResends);
@@ -109,31 +104,27 @@ TEST_F(WireTest, ASlowUserGetsPendingSentForItAndItsReplyAsksForTheAck) {
   EXPECT_EQ(body(peerGets()), "PN 4\n");
   peerSends(from("T 4\n"));
   EXPECT_EQ(body(peerGets()), "PN 4\n") << "a repeat while it runs";
-  ASSERT_EQ(userSends("MEGACO/1 [127.0.0.1]:3000\nP 4\n"), ROK);
+  ASSERT_EQ(userSends(std::string(kUserHeader) + "P 4\n"), ROK);
   EXPECT_EQ(body(peerGets()), "P 4 IA\n");
   peerSends(from("K 4\n"));
   peerSends(from("T 4\n"));
-  EXPECT_FALSE(peerGets(socktest::kQuietMs)) << "acked: a stray copy gets nothing";
-  EXPECT_EQ(mgkit_test::upCalls().size(), 2u);
+  EXPECT_FALSE(peerGets()) << "acked: a stray copy gets nothing";
+  EXPECT_EQ(up.count(), 2u);
 }
 
 TEST_F(WireTest, SendersThatAreNoPeerGetNothing) {
   start();
-  mgkit_test::clearConsole();
-  Socket stranger(AF_INET, SOCK_DGRAM, "127.0.0.2");
-  ASSERT_TRUE(stranger.sendTo(from("T 9\n"), "127.0.0.1", serverPort));
-  ASSERT_TRUE(stranger.sendTo("junk", "127.0.0.1", serverPort));
-  EXPECT_FALSE(stranger.receive(socktest::kQuietMs)) << "not even an error";
-  EXPECT_TRUE(mgkit_test::upCalls().empty());
-  EXPECT_EQ(wire().dropped().unknownSender, 2u);
+  Peer stranger = otherPeer("127.0.0.2", kPeerPort);
+  sends(stranger, from("T 9\n"));
+  sends(stranger, "junk");
+  EXPECT_FALSE(gets(stranger)) << "not even an error";
+  EXPECT_EQ(up.count(), 0u);
+  EXPECT_EQ(wire->dropped().unknownSender, 2u);
   // One line a second at most; the console adds its own line end.
-  std::vector<std::string> said;
-  for (const std::string& l : mgkit_test::consoleLines()) {
-    if (l.rfind("MG: dropped a message", 0) == 0) said.push_back(l);
-  }
-  ASSERT_EQ(said.size(), 1u);
-  EXPECT_EQ(said[0], "MG: dropped a message from [127.0.0.2]:" + std::to_string(stranger.port()) +
-                         ": no configured peer (1 messages and 0 connections of no peer so far)");
+  ASSERT_EQ(up.lines().size(), 1u) << "logged once a second at most";
+  EXPECT_EQ(up.lines()[0],
+            "MG: dropped a message from [127.0.0.2]:2944: no configured peer (1 messages and 0 "
+            "connections of no peer so far)");
 }
 
 TEST_F(WireTest, AMessageThatDoesNotDecodeGetsTheErrorAndTheStackServesOn) {
@@ -144,7 +135,7 @@ TEST_F(WireTest, AMessageThatDoesNotDecodeGetsTheErrorAndTheStackServesOn) {
   };
   const Case cases[] = {
       {from("T 7\nwhat is this\n"), "P 7 E 400\n"},  // the id is known: a reply to it
-      {from("junk\n"), "E 400\n"},                    // no id: an error for the message
+      {from("junk\n"), "E 400\n"},                   // no id: an error for the message
       {"\x01\x02\xff", "E 400\n"},
       {std::string(2000, 'x'), "E 400\n"},
   };
@@ -152,7 +143,7 @@ TEST_F(WireTest, AMessageThatDoesNotDecodeGetsTheErrorAndTheStackServesOn) {
     peerSends(c.sent);
     EXPECT_EQ(body(peerGets()), c.answer) << c.sent.substr(0, 40);
   }
-  EXPECT_EQ(wire().dropped().undecodable, 4u);
+  EXPECT_EQ(wire->dropped().undecodable, 4u);
   peerSends(from("T 8\n"));
   auto calls = upCalls(2);
   EXPECT_EQ(calls[1].transId, 8u);
@@ -165,7 +156,7 @@ TEST_F(WireTest, OutstandingTransactionsAreBoundedWithAClearRefusal) {
   upCalls(3);
   peerSends(from("T 3\n"));
   EXPECT_EQ(body(peerGets()), "P 3 E 510\n");
-  EXPECT_EQ(userSends("MEGACO/1 [127.0.0.1]:3000\nT 0\n"), RFAILED) << "ours too";
+  EXPECT_EQ(userSends(std::string(kUserHeader) + "T 0\n"), RFAILED) << "ours too";
   auto calls = upCalls(4, 3);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].event, EVTMGTMGCOTXNSTAIND);
@@ -179,6 +170,61 @@ TEST_F(WireTest, IPv6ServesLikeIPv4) {
   EXPECT_EQ(calls[1].transId, 5u);
   ASSERT_EQ(userSends("MEGACO/1 [::1]:3000\nP 5\n"), ROK);
   EXPECT_EQ(body(peerGets()), "P 5\n");
+}
+
+// The peer's figures as the layer's status and statistics show them.
+TEST_F(WireTest, FiguresShowWhatTheWireDoes) {
+  start();
+  ASSERT_EQ(userSends(std::string(kUserHeader) + "T 0\n"), ROK);
+  ASSERT_TRUE(peerGets());
+  peerSends(from("T 5\n"));
+  MgPeerSta sta{};
+  wire->peerStatus(kPeerId, &sta);
+  EXPECT_EQ(sta.numPendOgTxn, 1u);
+  EXPECT_EQ(sta.numPendIcTxn, 1u);
+  EXPECT_EQ(sta.rttEstimate, 100u) << "the configured round trip before any sample";
+
+  advance(40);
+  peerSends(from("P 1\nP 77\n"));
+  wire->peerStatus(kPeerId, &sta);
+  EXPECT_EQ(sta.numPendOgTxn, 0u);
+  EXPECT_LT(sta.rttEstimate, 100u) << "a 40 ms reply pulls it down";
+
+  MgPeerSts sts = wire->peerCounters(kPeerId, false);
+  EXPECT_EQ(sts.numMsgTx, 1u);
+  EXPECT_EQ(sts.numMsgRx, 2u);
+  EXPECT_EQ(sts.numRspRx, 1u);
+  EXPECT_EQ(sts.numFailRspRx, 1u) << "the reply to nothing";
+  EXPECT_EQ(wire->peerCounters(kPeerId, true).numMsgRx, 2u);
+  EXPECT_EQ(wire->peerCounters(kPeerId, false).numMsgRx, 0u) << "zeroed when asked";
+  EXPECT_EQ(wire->totals(false).numMsgRx, 2u);
+}
+
+// Each message while traces are on, with the transport SAP of the server
+// it went through (the layer's management sees traces end to end).
+TEST_F(WireTest, TracesNameTheEventPeerAndTransportSapOfEachMessage) {
+  start();
+  MgTptSrvCfg srv = serverCfg(setup, 0, 0);
+  srv.tSAPId = 2;
+  ASSERT_EQ(wire->openServer(srv, 0), 0);
+  wire->trace(true);
+  ASSERT_EQ(userSends(std::string(kUserHeader) + "T 0\n"), ROK);
+  const std::optional<std::string> request = peerGets();
+  ASSERT_TRUE(request);
+  peerSends(from("P 1\n"));
+  wire->trace(false);
+  peerSends(from("T 7\n"));
+
+  const auto traces = up.traces();
+  ASSERT_EQ(traces.size(), 2u) << "off again: nothing";
+  EXPECT_EQ(traces[0].first.evnt, LMG_TRC_EVT_MGCP_TX);
+  EXPECT_EQ(traces[0].second, *request);
+  EXPECT_EQ(traces[1].first.evnt, LMG_TRC_EVT_MGCP_RX);
+  EXPECT_EQ(traces[1].second, from("P 1\n"));
+  for (const auto& [trc, bytes] : traces) {
+    EXPECT_EQ(trc.sapId, 2);
+    EXPECT_EQ(trc.peerId.id.val, kPeerId);
+  }
 }
 
 }  // namespace

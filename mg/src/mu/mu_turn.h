@@ -4,15 +4,15 @@
 // that sends on the same SAP.
 #pragma once
 
-#include <functional>
-
+#include "mgkit/deferral.h"
 #include "mu/mu_layer.h"
 
 namespace mu {
 
 // Holds the SAP's send turn for the scope: waits while another thread has
 // it, and is re-entered by the thread that has it. Takes the SAP's mutex
-// only to change the turn.
+// only to change the turn. What is delivered up meanwhile waits until the
+// thread's last turn (its outermost DeferScope) ends.
 class SendTurn {
  public:
   SendTurn(MuSapCb_t& sap, const char* func);
@@ -21,22 +21,16 @@ class SendTurn {
   SendTurn& operator=(const SendTurn&) = delete;
 
  private:
+  mgkit::DeferScope deliveries_;  // ends after the turn is given back
   MuSapCb_t& sap_;
   const char* func_;
 };
-
-// Whether a delivery on this thread may run at once: no turn is held and
-// nothing waits before it.
-bool mayDeliverNow();
-// Queues a delivery behind those waiting and runs what may run.
-void deliverLater(std::function<void()> call);
 
 // Runs an upward delivery to the application now, or, while this thread is
 // handing a send down, once its last turn is given back.
 template <typename Call>
 void deliverUp(Call call) {
-  if (mayDeliverNow()) return call();  // most deliveries: no queue, no copy
-  deliverLater(std::move(call));
+  mgkit::defer(std::move(call));
 }
 
 }  // namespace mu

@@ -5,8 +5,6 @@
 
 #include "idle_layer.h"
 #include "mgkit/lhi.h"
-#include "mngmt/hi_sap.h"
-#include "task_registry.h"
 
 namespace {
 
@@ -28,13 +26,6 @@ S16 managementMessage(Pst* pst, Buffer* mBuf) {
 }  // namespace
 
 extern "C" {
-
-S16 hiActvInit(Ent ent, Inst inst, Region, Reason) {
-  mgkit::hiResetLayer();
-  // Its sockets close with the task.
-  mgkit::TaskRegistry::instance().atEnd(ent, inst, mgkit::hiResetLayer);
-  return ROK;
-}
 
 S16 hiActvTsk(Pst* pst, Buffer* mBuf) {
   if (pst != nullptr && pst->srcEnt == ENTSM) {

@@ -1,14 +1,10 @@
 // H.248 layer task: management from the stack manager and its users'
-// primitives; the wire (wire/) behind them, the stand-in's test controls
-// (testing/mg_stub.h) beside it.
+// primitives, handed to the layer's entry points.
 #include "mgkit/mg_layer.h"
 
 #include "idle_layer.h"
-#include "mg_standin.h"
 #include "mg_ui_dispatch.h"
 #include "mgkit/lmg.h"
-#include "mngmt/mg_state.h"
-#include "task_registry.h"
 
 namespace {
 
@@ -30,14 +26,6 @@ S16 managementMessage(Pst* pst, Buffer* mBuf) {
 }  // namespace
 
 extern "C" {
-
-S16 mgActvInit(Ent ent, Inst inst, Region, Reason) {
-  mgkit::MgStandIn::instance().restart();
-  mgkit::mgResetLayer();
-  // Its servers, peers and transactions go with the task.
-  mgkit::TaskRegistry::instance().atEnd(ent, inst, mgkit::mgResetLayer);
-  return ROK;
-}
 
 S16 mgActvTsk(Pst* pst, Buffer* mBuf) {
   if (pst != nullptr && pst->srcEnt == ENTSM) {

@@ -1,17 +1,17 @@
-// State of the stand-in H.248 layer: its provider SAPs, who is bound to
-// them, and how the tests want it to answer. Never held while calling out.
+// The users of the stand-in H.248 layer: who is bound to its provider SAPs,
+// and how a primitive goes up to one. Never held while calling out.
 #pragma once
 
 #include <array>
-#include <functional>
 #include <mutex>
 #include <optional>
-#include <vector>
 
-#include "mgkit/testing/mg_stub.h"
 #include "mgkit/ss_task.h"
 
 namespace mgkit {
+
+// How many provider SAPs the layer has (0 to kMaxUserSaps - 1).
+inline constexpr SpId kMaxUserSaps = 32;
 
 // The user of a bound (or binding) provider SAP.
 struct UserLink {
@@ -19,32 +19,17 @@ struct UserLink {
   SuId suId;
 };
 
-class MgStandIn {
+class UserSaps {
  public:
-  static MgStandIn& instance();
-
-  void reset();
-  // A new start of the layer: no SAP bound, no answer held; the tests'
-  // settings stay.
-  void restart();
-  void setBindAnswer(MgStubAnswer how);
-  void setRequestAnswer(MgStubAnswer how);
-  void setLoopback(bool on);
-  void setObserver(MgStubSeen fn);
-  MgStubAnswer requestAnswer();
-  bool loopback();
-
-  void seen(const Pst* pst, Event event, SpId spId, const void* arg);
-
-  // Records the user of spId and the answer to give; none for a bad spId.
-  std::optional<std::pair<UserLink, MgStubAnswer>> bind(const Pst& req, SuId suId, SpId spId);
+  // A new start of the layer: no SAP bound, none known.
+  void forget();
+  // Records the user of spId, bound or not yet; none for a bad spId.
+  std::optional<UserLink> bind(const Pst& req, SuId suId, SpId spId, bool bound);
+  // Binds or unbinds a SAP a bind named.
   void setBound(SpId spId, bool bound);
   bool bound(SpId spId);
   // The user of a bound SAP.
   std::optional<UserLink> user(SpId spId);
-
-  void hold(std::function<void()> answer);
-  int releaseHeld();
 
  private:
   struct Sap {
@@ -52,15 +37,10 @@ class MgStandIn {
     bool bound = false;
     UserLink link{};
   };
-  static bool valid(SpId spId) { return spId >= 0 && spId < MGSTUB_MAX_SAPS; }
+  static bool valid(SpId spId) { return spId >= 0 && spId < kMaxUserSaps; }
 
   std::mutex mu_;
-  std::array<Sap, MGSTUB_MAX_SAPS> saps_{};     // guarded by mu_
-  MgStubAnswer bindAnswer_ = MGSTUB_ACCEPT;     // guarded by mu_
-  MgStubAnswer requestAnswer_ = MGSTUB_ACCEPT;  // guarded by mu_
-  bool loopback_ = false;                       // guarded by mu_
-  MgStubSeen observer_ = nullptr;               // guarded by mu_
-  std::vector<std::function<void()>> held_;     // guarded by mu_
+  std::array<Sap, kMaxUserSaps> saps_{};  // guarded by mu_
 };
 
 // Hands a primitive up to the user: packed for selector 0, a direct call

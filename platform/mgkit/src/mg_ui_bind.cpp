@@ -1,62 +1,31 @@
-// The stand-in H.248 layer's side of binding: bind and unbind of a user SAP.
-#include "mg_standin.h"
+// The H.248 layer's side of binding: bind and unbind of a user SAP.
+#include "mg_ui.h"
 #include "mgkit/mgt.h"
-#include "mngmt/mg_state.h"
 
-using mgkit::MgStandIn;
-using mgkit::UserLink;
-
-namespace {
+namespace mgkit {
 
 void confirmBind(const UserLink& link, U8 status) {
-  mgkit::sendUp(link.pst, cmPkMgtBndCfm, MuLiMgtBndCfm, link.suId, status);
+  sendUp(link.pst, cmPkMgtBndCfm, MuLiMgtBndCfm, link.suId, status);
 }
 
-// What the layer's manager sees of the SAP (when it configured it).
-void showBound(SpId spId, bool bound) {
-  mgkit::mgSetSsapState(spId, bound ? LMG_SAP_BND_ENB : LMG_SAP_UBND_DIS);
+void showBound(MgLayer& layer, SpId spId, bool bound) {
+  layer.state().setSsapState(spId, bound ? LMG_SAP_BND_ENB : LMG_SAP_UBND_DIS);
 }
 
-}  // namespace
-
-extern "C" {
-
-S16 MgUiMgtBndReq(Pst* pst, SuId suId, SpId spId) {
-  if (pst == nullptr) return RFAILED;
-  MgStandIn& mg = MgStandIn::instance();
-  auto binding = mg.bind(*pst, suId, spId);
-  mg.seen(pst, EVTMGTBNDREQ, spId, &suId);
-  if (!binding) return RFAILED;
-  const auto [link, how] = *binding;
-  switch (how) {
-    case MGSTUB_ACCEPT:
-      showBound(spId, true);
-      confirmBind(link, CM_BND_OK);
-      break;
-    case MGSTUB_REFUSE:
-      confirmBind(link, CM_BND_NOK);
-      break;
-    case MGSTUB_LATE:
-      mg.hold([link = link, spId] {
-        MgStandIn::instance().setBound(spId, true);
-        showBound(spId, true);
-        confirmBind(link, CM_BND_OK);
-      });
-      break;
-    case MGSTUB_SILENT:
-      break;
-  }
+S16 userBind(MgLayer& layer, Pst* req, SuId suId, SpId spId) {
+  if (req == nullptr) return RFAILED;
+  auto link = layer.users().bind(*req, suId, spId, true);
+  if (!link) return RFAILED;
+  showBound(layer, spId, true);
+  confirmBind(*link, CM_BND_OK);
   return ROK;
 }
 
-S16 MgUiMgtUbndReq(Pst* pst, SpId spId, Reason reason) {
-  if (pst == nullptr) return RFAILED;
-  MgStandIn& mg = MgStandIn::instance();
-  mg.seen(pst, EVTMGTUBNDREQ, spId, &reason);
-  if (!mg.bound(spId)) return RFAILED;
-  mg.setBound(spId, false);
-  showBound(spId, false);
+S16 userUnbind(MgLayer& layer, Pst* req, SpId spId) {
+  if (req == nullptr || !layer.users().bound(spId)) return RFAILED;
+  layer.users().setBound(spId, false);
+  showBound(layer, spId, false);
   return ROK;
 }
 
-}  // extern "C"
+}  // namespace mgkit

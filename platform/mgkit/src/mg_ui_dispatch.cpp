@@ -1,7 +1,7 @@
 // Which unpacker and handler each user primitive of the H.248 layer has.
 #include "mg_ui_dispatch.h"
 
-#include "mg_up.h"
+#include "mg_core.h"
 #include "mgkit/mgt_mgco.h"
 
 namespace mgkit {
@@ -38,7 +38,7 @@ bool userPrimitive(Pst* pst, Buffer* mBuf) {
     default:
       // A looped-back transaction, or what the wire hands up to a user
       // coupled by direct call: up from this task.
-      return takeFromLayer(*pst, mBuf);
+      return mgLayer().up().takePosted(*pst, mBuf);
   }
 }
 

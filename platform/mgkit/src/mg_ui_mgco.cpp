@@ -1,112 +1,71 @@
 // The H.248 layer's handlers of its users' H.248 requests: transactions go
-// to the wire, unless the tests loop them back to their sender; control
-// and audit requests are answered as the tests ask.
-#include "mg_standin.h"
-#include "mg_up.h"
-#include "mgkit/mgt_mgco.h"
+// to the wire; control and audit requests are confirmed.
+#include "mg_ui.h"
+#include "mgkit/deferral.h"
 #include "mgkit/ss_util.h"
-#include "mngmt/deferred_reports.h"
-#include "wire/wire_engine.h"
 
-using mgkit::MgStandIn;
+namespace mgkit {
 
 namespace {
 
-// The layer serves a request on a bound SAP unless told to refuse; decided
-// before the observer sees the request.
-bool serves(SpId spId) {
-  MgStandIn& mg = MgStandIn::instance();
-  return mg.bound(spId) && mg.requestAnswer() != MGSTUB_REFUSE;
-}
-
-// Answers a control or audit request with a copy of its record, as the
-// layer was told when it took the request.
+// A copy of the request's record goes back with the status.
 template <typename T, typename Pack, typename Call>
-S16 answer(SpId spId, const T& rec, MgStubAnswer how, Pack pack, Call call) {
-  MgStandIn& mg = MgStandIn::instance();
-  if (!mg.bound(spId)) return RFAILED;
-  auto send = [spId, rec, pack, call](U16 status, Reason reason) {
-    auto user = MgStandIn::instance().user(spId);
-    if (!user) return;
-    T cfm = rec;
-    cfm.status = status;
-    mgkit::sendUp(user->pst, pack, call, user->suId, &cfm, reason);
-  };
-  switch (how) {
-    case MGSTUB_ACCEPT:
-      send(LCM_PRIM_OK, LCM_REASON_NOT_APPL);
-      break;
-    case MGSTUB_REFUSE:
-      send(LCM_PRIM_NOK, 1);
-      break;
-    case MGSTUB_LATE:
-      mg.hold([send] { send(LCM_PRIM_OK, LCM_REASON_NOT_APPL); });
-      break;
-    case MGSTUB_SILENT:
-      break;
-  }
-  return ROK;
+void confirmRecord(MgLayer& layer, SpId spId, T rec, U16 status, Reason reason, Pack pack, Call call) {
+  auto user = layer.users().user(spId);
+  if (!user) return;
+  rec.status = status;
+  sendUp(user->pst, pack, call, user->suId, &rec, reason);
 }
 
-// Queues msg to the layer's own task, which hands it up as received.
-S16 loopBack(SpId spId, MgMgcoMsg* msg) { return mgkit::postToLayer(EVTMGTMGCOTXNIND, spId, msg); }
+template <typename T>
+bool takes(MgLayer& layer, Pst* req, SpId spId, T* arg) {
+  return req != nullptr && arg != nullptr && layer.users().bound(spId);
+}
 
 }  // namespace
 
-extern "C" {
-
-S16 MgUiMgtMgcoTxnReq(Pst* pst, SpId spId, MgMgcoMsg* msg) {
-  if (pst == nullptr || msg == nullptr) return RFAILED;
-  bool served = serves(spId);
-  MgStandIn::instance().seen(pst, EVTMGTMGCOTXNREQ, spId, msg);
-  if (!served) return RFAILED;
-  if (MgStandIn::instance().loopback()) return loopBack(spId, msg);
-  mgkit::ReportScope reports;  // what the wire reports comes once it is done
-  return mgkit::wire::Wire::instance().send(spId, msg);
+S16 userTxn(MgLayer& layer, Pst* req, SpId spId, MgMgcoMsg* msg) {
+  if (!takes(layer, req, spId, msg)) return RFAILED;
+  DeferScope reports;  // what the wire reports comes once it is done
+  return layer.wire().send(spId, msg);
 }
 
-S16 MgUiMgtMgcoErrReq(Pst* pst, SpId spId, MgMgcoInd* err) {
-  if (pst == nullptr || err == nullptr) return RFAILED;
-  bool served = serves(spId);
-  MgStandIn::instance().seen(pst, EVTMGTMGCOERRREQ, spId, err);
-  if (!served) return RFAILED;
+S16 userErr(MgLayer& layer, Pst* req, SpId spId, MgMgcoInd* err) {
+  if (!takes(layer, req, spId, err)) return RFAILED;
   mgUtlDelMgMgcoInd(err);
   return ROK;
 }
 
-S16 MgUiMgtMgcoCmdReq(Pst* pst, SpId spId, MgMgcoCommand* cmd) {
-  if (pst == nullptr || cmd == nullptr) return RFAILED;
-  bool served = serves(spId);
-  MgStandIn::instance().seen(pst, EVTMGTMGCOCMDREQ, spId, cmd);
-  return served ? ROK : RFAILED;
+S16 userCmd(MgLayer& layer, Pst* req, SpId spId, MgMgcoCommand* cmd) {
+  return takes(layer, req, spId, cmd) ? ROK : RFAILED;
 }
 
-S16 MgUiMgtMgcoUpdCtxtReq(Pst* pst, SpId spId, MgMgcoUpdateCntxt* upd) {
-  if (pst == nullptr || upd == nullptr) return RFAILED;
-  bool served = serves(spId);
-  MgStandIn::instance().seen(pst, EVTMGTMGCOUPDCNTXTREQ, spId, upd);
-  return served ? ROK : RFAILED;
+S16 userUpdCtxt(MgLayer& layer, Pst* req, SpId spId, MgMgcoUpdateCntxt* upd) {
+  return takes(layer, req, spId, upd) ? ROK : RFAILED;
 }
 
-S16 MgUiMgtMgcoAxnReq(Pst* pst, SpId spId, MgMgcoCtxt* ctxt) {
-  if (pst == nullptr || ctxt == nullptr) return RFAILED;
-  bool served = serves(spId);
-  MgStandIn::instance().seen(pst, EVTMGTMGCOAXNREQ, spId, ctxt);
-  return served ? ROK : RFAILED;
+S16 userAxn(MgLayer& layer, Pst* req, SpId spId, MgMgcoCtxt* ctxt) {
+  return takes(layer, req, spId, ctxt) ? ROK : RFAILED;
 }
 
-S16 MgUiMgtCntrlReq(Pst* pst, SpId spId, MgMgtCntrl* cntrl) {
-  if (pst == nullptr || cntrl == nullptr) return RFAILED;
-  MgStubAnswer how = MgStandIn::instance().requestAnswer();
-  MgStandIn::instance().seen(pst, EVTMGTCNTRLREQ, spId, cntrl);
-  return answer(spId, *cntrl, how, cmPkMgtCntrlCfm, MuLiMgtCntrlCfm);
+void confirmCntrl(MgLayer& layer, SpId spId, MgMgtCntrl rec, U16 status, Reason reason) {
+  confirmRecord(layer, spId, rec, status, reason, cmPkMgtCntrlCfm, MuLiMgtCntrlCfm);
 }
 
-S16 MgUiMgtAuditReq(Pst* pst, SpId spId, MgMgtAudit* audit) {
-  if (pst == nullptr || audit == nullptr) return RFAILED;
-  MgStubAnswer how = MgStandIn::instance().requestAnswer();
-  MgStandIn::instance().seen(pst, EVTMGTAUDREQ, spId, audit);
-  return answer(spId, *audit, how, cmPkMgtAuditCfm, MuLiMgtAuditCfm);
+void confirmAudit(MgLayer& layer, SpId spId, MgMgtAudit rec, U16 status, Reason reason) {
+  confirmRecord(layer, spId, rec, status, reason, cmPkMgtAuditCfm, MuLiMgtAuditCfm);
 }
 
-}  // extern "C"
+S16 userCntrl(MgLayer& layer, Pst* req, SpId spId, MgMgtCntrl* cntrl) {
+  if (!takes(layer, req, spId, cntrl)) return RFAILED;
+  confirmCntrl(layer, spId, *cntrl, LCM_PRIM_OK, LCM_REASON_NOT_APPL);
+  return ROK;
+}
+
+S16 userAudit(MgLayer& layer, Pst* req, SpId spId, MgMgtAudit* audit) {
+  if (!takes(layer, req, spId, audit)) return RFAILED;
+  confirmAudit(layer, spId, *audit, LCM_PRIM_OK, LCM_REASON_NOT_APPL);
+  return ROK;
+}
+
+}  // namespace mgkit

@@ -2,53 +2,50 @@
 // looped back, handed up to the user of the SAP.
 #include "mg_up.h"
 
-#include "mg_standin.h"
 #include "mgco_carry.h"
 #include "mgkit/ss_util.h"
-#include "wire/wire_thread.h"
+#include "mgt_pack.h"
 
-using mgkit::MgStandIn;
+namespace mgkit {
 
 namespace {
 
-template <typename T, typename Pack, typename Call>
-S16 up(SpId spId, T* obj, Pack pack, Call call) {
-  if (obj == nullptr) return RFAILED;
-  auto user = MgStandIn::instance().user(spId);
-  if (!user) return RFAILED;
-  return mgkit::sendUp(user->pst, pack, call, user->suId, obj);
-}
-
-// A user coupled by message gets it posted from here; one coupled by
-// direct call is called on the layer's own thread: at once when that
-// thread serves the sockets (wire_thread.h), else from its task
-// (mg_ui_dispatch), so that no user code runs on the transport's thread,
-// whose timers go on.
-template <typename T, typename Pack, typename Call>
-S16 upFromWire(SpId spId, T* obj, Event event, Pack pack, Call call) {
-  if (obj == nullptr) return RFAILED;
-  auto user = MgStandIn::instance().user(spId);
-  if (!user) return RFAILED;
-  if (user->pst.selector == 0) return pack(&user->pst, user->suId, obj);
-  mgkit::wire::HandUpHere here;
-  if (here.usable()) return mgkit::sendUp(user->pst, pack, call, user->suId, obj);
-  return mgkit::postToLayer(event, spId, obj);
-}
-
 // Hands up what postToLayer posted: the structure itself.
-template <typename T>
-void takePosted(Buffer* mBuf, S16 (*upTo)(SpId, T*)) {
-  mgkit::BufferPtr msg(mBuf);
+template <typename T, typename Up>
+void takeOwned(Buffer* mBuf, Up up) {
+  BufferPtr msg(mBuf);
   S16 spId = 0;
   void* obj = nullptr;
-  if (SUnpkS16(&spId, msg.get()) != ROK || mgkit::unpackOwned(msg.get(), &obj) != ROK) return;
+  if (SUnpkS16(&spId, msg.get()) != ROK || unpackOwned(msg.get(), &obj) != ROK) return;
   msg.reset();
-  if (upTo(spId, static_cast<T*>(obj)) != ROK) mgkit::Carry<T>::del(static_cast<T*>(obj));
+  if (up(spId, static_cast<T*>(obj)) != ROK) Carry<T>::del(static_cast<T*>(obj));
 }
 
 }  // namespace
 
-namespace mgkit {
+template <typename T, typename Pack, typename Call>
+S16 UpToUsers::up(SpId spId, T* obj, Pack pack, Call call) {
+  if (obj == nullptr) return RFAILED;
+  auto user = saps_.user(spId);
+  if (!user) return RFAILED;
+  return sendUp(user->pst, pack, call, user->suId, obj);
+}
+
+// A user coupled by message gets it posted from here; one coupled by
+// direct call is called on the layer's own thread: at once when that
+// thread serves the sockets (mg_thread.h), else from its task
+// (mg_ui_dispatch), so that no user code runs on the transport's thread,
+// whose timers go on.
+template <typename T, typename Pack, typename Call>
+S16 UpToUsers::upFromWire(SpId spId, T* obj, Event event, Pack pack, Call call) {
+  if (obj == nullptr) return RFAILED;
+  auto user = saps_.user(spId);
+  if (!user) return RFAILED;
+  if (user->pst.selector == 0) return pack(&user->pst, user->suId, obj);
+  HandUpHere here(thread_);
+  if (here.usable()) return sendUp(user->pst, pack, call, user->suId, obj);
+  return postToLayer(event, spId, obj);
+}
 
 Pst layerSelfPost() {
   Pst self{};
@@ -57,27 +54,29 @@ Pst layerSelfPost() {
   return self;
 }
 
-S16 upTxn(SpId spId, MgMgcoMsg* msg) { return up(spId, msg, cmPkMgtMgcoTxnInd, MuLiMgtMgcoTxnInd); }
-S16 upTxnSta(SpId spId, MgMgcoInd* ind) { return up(spId, ind, cmPkMgtMgcoTxnStaInd, MuLiMgtMgcoTxnStaInd); }
-S16 upSta(SpId spId, MgMgtSta* sta) { return up(spId, sta, cmPkMgtStaInd, MuLiMgtStaInd); }
+S16 UpToUsers::txn(SpId spId, MgMgcoMsg* msg) { return up(spId, msg, cmPkMgtMgcoTxnInd, MuLiMgtMgcoTxnInd); }
+S16 UpToUsers::txnSta(SpId spId, MgMgcoInd* ind) {
+  return up(spId, ind, cmPkMgtMgcoTxnStaInd, MuLiMgtMgcoTxnStaInd);
+}
+S16 UpToUsers::sta(SpId spId, MgMgtSta* sta) { return up(spId, sta, cmPkMgtStaInd, MuLiMgtStaInd); }
 
-S16 upTxnFromWire(SpId spId, MgMgcoMsg* msg) {
+S16 UpToUsers::txnFromWire(SpId spId, MgMgcoMsg* msg) {
   return upFromWire(spId, msg, EVTMGTMGCOTXNIND, cmPkMgtMgcoTxnInd, MuLiMgtMgcoTxnInd);
 }
-S16 upTxnStaFromWire(SpId spId, MgMgcoInd* ind) {
+S16 UpToUsers::txnStaFromWire(SpId spId, MgMgcoInd* ind) {
   return upFromWire(spId, ind, EVTMGTMGCOTXNSTAIND, cmPkMgtMgcoTxnStaInd, MuLiMgtMgcoTxnStaInd);
 }
 // A status is the caller's: it travels as its bytes.
-S16 upStaFromWire(SpId spId, MgMgtSta* sta) {
-  auto user = MgStandIn::instance().user(spId);
-  if (sta == nullptr || !user) return RFAILED;
+S16 UpToUsers::staFromWire(SpId spId, MgMgtSta* s) {
+  auto user = saps_.user(spId);
+  if (s == nullptr || !user) return RFAILED;
   if (user->pst.selector != 0) {
     // In order with the transactions handed up at once.
-    wire::HandUpHere here;
-    if (here.usable()) return upSta(spId, sta);
+    HandUpHere here(thread_);
+    if (here.usable()) return sta(spId, s);
   }
   Pst post = user->pst.selector == 0 ? user->pst : layerSelfPost();
-  return cmPkMgtStaInd(&post, user->pst.selector == 0 ? user->suId : spId, sta);
+  return cmPkMgtStaInd(&post, user->pst.selector == 0 ? user->suId : spId, s);
 }
 
 template <typename T>
@@ -97,37 +96,31 @@ S16 postToLayer(Event event, SpId spId, T* obj) {
 template S16 postToLayer(Event, SpId, MgMgcoMsg*);
 template S16 postToLayer(Event, SpId, MgMgcoInd*);
 
-bool takeFromLayer(const Pst& pst, Buffer* mBuf) {
+bool UpToUsers::takePosted(const Pst& pst, Buffer* mBuf) {
   if (pst.srcEnt != ENTMG) return false;
   switch (pst.event) {
     case EVTMGTMGCOTXNIND:
-      takePosted<MgMgcoMsg>(mBuf, upTxn);
+      takeOwned<MgMgcoMsg>(mBuf, [this](SpId spId, MgMgcoMsg* msg) { return txn(spId, msg); });
       return true;
     case EVTMGTMGCOTXNSTAIND:
-      takePosted<MgMgcoInd>(mBuf, upTxnSta);
+      takeOwned<MgMgcoInd>(mBuf, [this](SpId spId, MgMgcoInd* ind) { return txnSta(spId, ind); });
       return true;
-    case EVTMGTSTAIND:
-      cmUnpkMgtStaInd([](Pst*, SuId spId, MgMgtSta* sta) { return upSta(spId, sta); }, const_cast<Pst*>(&pst), mBuf);
+    case EVTMGTSTAIND: {
+      // Posted as its bytes by staFromWire, with the SAP's id.
+      S16 spId = 0;
+      MgMgtSta posted{};
+      unpackAndCall(
+          const_cast<Pst*>(&pst), mBuf,
+          [&](Buffer* m) {
+            S16 r = SUnpkS16(&spId, m);
+            return r == ROK ? unpackBytes(m, posted) : r;
+          },
+          [&] { return sta(spId, &posted); });
       return true;
+    }
     default:
       return false;
   }
 }
 
 }  // namespace mgkit
-
-extern "C" {
-
-#ifdef MGKIT_TEST_HOOKS
-S16 mgStubInjectTxn(SpId spId, MgMgcoMsg* msg) { return mgkit::upTxn(spId, msg); }
-S16 mgStubInjectCmd(SpId spId, MgMgcoCommand* cmd) {
-  return up(spId, cmd, cmPkMgtMgcoCmdInd, MuLiMgtMgcoCmdInd);
-}
-S16 mgStubInjectUpdCtxt(SpId spId, MgMgcoUpdateCntxt* upd) {
-  return up(spId, upd, cmPkMgtMgcoUpdCtxtInd, MuLiMgtMgcoUpdCtxtInd);
-}
-S16 mgStubInjectTxnSta(SpId spId, MgMgcoInd* ind) { return mgkit::upTxnSta(spId, ind); }
-S16 mgStubInjectSta(SpId spId, MgMgtSta* sta) { return mgkit::upSta(spId, sta); }
-#endif  // MGKIT_TEST_HOOKS
-
-}  // extern "C"

@@ -2,22 +2,43 @@
 // to a provider SAP.
 #pragma once
 
+#include "mg_standin.h"
+#include "mg_thread.h"
 #include "mgkit/mgt_mgco.h"
 
 namespace mgkit {
 
-// Taken by the user on ROK; RFAILED (still the caller's) when spId is not
-// bound or the user refuses it.
-S16 upTxn(SpId spId, MgMgcoMsg* msg);
-// Likewise a transaction status (taken on ROK) and a status (the caller's).
-S16 upTxnSta(SpId spId, MgMgcoInd* ind);
-S16 upSta(SpId spId, MgMgtSta* sta);
+class UpToUsers {
+ public:
+  // saps: who is bound; thread: the layer's, which may hand up at once.
+  UpToUsers(UserSaps& saps, LayerThread& thread) : saps_(saps), thread_(thread) {}
 
-// The same from the wire: the user is never called on the caller's thread
-// (a user coupled by direct call is called from the layer's task).
-S16 upTxnFromWire(SpId spId, MgMgcoMsg* msg);
-S16 upTxnStaFromWire(SpId spId, MgMgcoInd* ind);
-S16 upStaFromWire(SpId spId, MgMgtSta* sta);
+  // Taken by the user on ROK; RFAILED (still the caller's) when spId is
+  // not bound or the user refuses it.
+  S16 txn(SpId spId, MgMgcoMsg* msg);
+  // Likewise a transaction status (taken on ROK) and a status (the caller's).
+  S16 txnSta(SpId spId, MgMgcoInd* ind);
+  S16 sta(SpId spId, MgMgtSta* sta);
+
+  // The same from the wire: the user is never called on the transport's
+  // thread (a user coupled by direct call is called from the layer's task).
+  S16 txnFromWire(SpId spId, MgMgcoMsg* msg);
+  S16 txnStaFromWire(SpId spId, MgMgcoInd* ind);
+  S16 staFromWire(SpId spId, MgMgtSta* sta);
+
+  // Hands up what the layer posted to itself (postToLayer, staFromWire);
+  // false (message untouched) for another message.
+  bool takePosted(const Pst& pst, Buffer* mBuf);
+
+ private:
+  template <typename T, typename Pack, typename Call>
+  S16 up(SpId spId, T* obj, Pack pack, Call call);
+  template <typename T, typename Pack, typename Call>
+  S16 upFromWire(SpId spId, T* obj, Event event, Pack pack, Call call);
+
+  UserSaps& saps_;
+  LayerThread& thread_;
+};
 
 // A post from the layer's task to itself.
 Pst layerSelfPost();
@@ -28,9 +49,5 @@ Pst layerSelfPost();
 // also when the task is gone (then it is freed).
 template <typename T>
 S16 postToLayer(Event event, SpId spId, T* obj);
-
-// Hands up what the layer posted to itself (postToLayer, upStaFromWire);
-// false (message untouched) for another message.
-bool takeFromLayer(const Pst& pst, Buffer* mBuf);
 
 }  // namespace mgkit

@@ -1,17 +1,10 @@
 // Layer-task and system-task tables of the kit.
 #include "task_registry.h"
 
-#include "immortal.h"
-
 #include <system_error>
 #include <vector>
 
 namespace mgkit {
-
-TaskRegistry& TaskRegistry::instance() {
-  // An application may leave its threads running at exit.
-  return immortal<TaskRegistry>();
-}
 
 S16 TaskRegistry::start() {
   std::lock_guard<std::mutex> lock(mu_);

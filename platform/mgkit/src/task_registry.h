@@ -12,10 +12,10 @@
 
 namespace mgkit {
 
+// The process has one, reached through the services' functions
+// (ss_task.cpp).
 class TaskRegistry {
  public:
-  static TaskRegistry& instance();
-
   S16 start();
   S16 stop();
   S16 registerTask(Ent ent, Inst inst, ActvInit init, ActvTsk actv);
@@ -25,14 +25,9 @@ class TaskRegistry {
   S16 attach(Ent ent, Inst inst, SSTskId id);
   S16 detach(Ent ent, Inst inst);
   S16 post(const Pst& pst, BufferPtr msg);
-  // end() runs once the task is deregistered or the services stop, on the
-  // thread that ends it; a layer closes what it holds outside the queues.
+  // As task_services.h says.
   S16 atEnd(Ent ent, Inst inst, void (*end)());
-  // The thread of the system task that ent/inst is attached to serves
-  // `server` while nothing is queued for it (null: no longer). RFAILED when
-  // the task is not attached; detaching it stops the serving.
   S16 serveWhileIdle(Ent ent, Inst inst, IdleServer* server);
-  // The caller is that thread, within that serving, with nothing queued.
   bool idleOn(Ent ent, Inst inst);
 
  private:

@@ -1,73 +1,51 @@
 // Management of the H.248 layer: configuration of the layer, its SAPs,
-// peers and servers (handed on to its wire), control, status and
-// statistics, and alarms.
-#include "immortal.h"
+// peers and servers (checked here, handed on to its wire), control,
+// status and statistics.
+#include "mngmt/mg_mngmt.h"
+
 #include "mgkit/wire_status.h"
-#include "mngmt/answer.h"
-#include "mngmt/deferred_reports.h"
-#include "mngmt/hi_sap.h"
-#include "mngmt/mg_state.h"
-#include "mngmt/mg_trace.h"
-#include "wire/wire_engine.h"
+#include "mngmt/mg_report.h"
 
 namespace mgkit {
 
 namespace {
 
-constexpr ToManager<MgMngmt> kCfgCfm{cmPkLmgCfgCfm, SmMiLmgCfgCfm};
-constexpr ToManager<MgMngmt> kStsCfm{cmPkLmgStsCfm, SmMiLmgStsCfm};
-constexpr ToManager<MgMngmt> kCntrlCfm{cmPkLmgCntrlCfm, SmMiLmgCntrlCfm};
-constexpr ToManager<MgMngmt> kStaCfm{cmPkLmgStaCfm, SmMiLmgStaCfm};
-constexpr ToManager<MgMngmt> kStaInd{cmPkLmgStaInd, SmMiLmgStaInd};
-
-// The rest needs mu held.
-
-wire::Wire& theWire() { return wire::Wire::instance(); }
-
-void forget(MgLayer& l) {
-  theWire().reset();
-  l.genDone = false;
-  l.gen = MgGenCfg{};
-  l.ssaps.clear();
-  l.tsaps.clear();
-  l.peers.clear();
-  l.servers.clear();
-  l.usta = true;
-  l.trc = false;
-  mgSetTracing(false);
-  l.dbg = false;
-}
+// Each runs with the state's mu held.
 
 // Opens or closes the servers of a transport SAP; false when one did not open.
-bool setServers(MgLayer& l, SuId tSAPId, bool open) {
+bool setServers(MgLayer& layer, SuId tSAPId, bool open) {
+  MgState& l = layer.state();
   bool all = true;
   auto sap = l.tsaps.find(tSAPId);
   for (auto& [id, srv] : l.servers) {
     if (srv.cfg.tSAPId != tSAPId) continue;
     if (open && sap != l.tsaps.end())
-      all &= theWire().openServer(srv.cfg, sap->second.cfg.spId) == 0;
+      all &= layer.wire().openServer(srv.cfg, sap->second.cfg.spId) == 0;
     else
-      theWire().closeServer(id);
+      layer.wire().closeServer(id);
   }
   return all;
 }
 
-void unbindTsap(MgLayer& l, MgTsap& sap) {
-  if (sap.state == LMG_SAP_BND_ENB) hiUnbindSap(sap.cfg.spId);
+void unbindTsap(MgLayer& layer, MgTsap& sap) {
+  if (sap.state == LMG_SAP_BND_ENB) layer.lower().unbindSap(sap.cfg.spId);
   sap.state = LMG_SAP_UBND_DIS;
-  setServers(l, sap.cfg.tSAPId, false);
+  setServers(layer, sap.cfg.tSAPId, false);
 }
 
-CmStatus configureGen(MgLayer& l, const MgGenCfg& gen) {
+CmStatus configureGen(MgLayer& layer, const MgGenCfg& gen) {
+  MgState& l = layer.state();
   if (gen.sm.selector > 1 || gen.maxSSaps == 0 || gen.maxTSaps == 0)
     return cfmNok(LCM_REASON_INVALID_PAR_VAL);
   l.gen = gen;
   l.genDone = true;
-  theWire().configure(gen);
+  layer.wire().configure(gen);
+  layer.thread().serveWhenIdle();
   return cfmOk();
 }
 
-CmStatus configurePeer(MgLayer& l, const MgGcpEntCfg& peer) {
+CmStatus configurePeer(MgLayer& layer, const MgGcpEntCfg& peer) {
+  MgState& l = layer.state();
   if (l.ssaps.count(peer.sSAPId) == 0) return cfmNok(LCM_REASON_INVALID_SAP);
   if (peer.mid.len > LMG_MAX_MID_LEN) return cfmNok(LMG_REASON_INVALID_MID);
   if (peer.name.len > LMG_MAX_NAME_LEN || peer.peerAddrTbl.count > LMG_MAX_NET_ADDRS)
@@ -76,11 +54,12 @@ CmStatus configurePeer(MgLayer& l, const MgGcpEntCfg& peer) {
   if (l.peers.count(peer.peerId) == 0 && l.peers.size() >= l.gen.maxPeers)
     return cfmNok(LCM_REASON_EXCEED_CONF_VAL);
   l.peers[peer.peerId].cfg = peer;
-  theWire().setPeer(peer);
+  layer.wire().setPeer(peer);
   return cfmOk();
 }
 
-CmStatus configureServer(MgLayer& l, const MgTptSrvCfg& srv) {
+CmStatus configureServer(MgLayer& layer, const MgTptSrvCfg& srv) {
+  MgState& l = layer.state();
   auto sap = l.tsaps.find(srv.tSAPId);
   if (sap == l.tsaps.end()) return cfmNok(LMG_REASON_TSAPCFG_NOT_DONE);
   if (srv.transportType > LMG_TPT_TCP) return cfmNok(LCM_REASON_INVALID_PAR_VAL);
@@ -88,15 +67,16 @@ CmStatus configureServer(MgLayer& l, const MgTptSrvCfg& srv) {
     return cfmNok(LCM_REASON_EXCEED_CONF_VAL);
   l.servers[srv.srvId] = MgServer{srv};
   // On a bound transport SAP it opens at once; kept closed when it cannot.
-  if (sap->second.state == LMG_SAP_BND_ENB && theWire().openServer(srv, sap->second.cfg.spId) != 0)
+  if (sap->second.state == LMG_SAP_BND_ENB && layer.wire().openServer(srv, sap->second.cfg.spId) != 0)
     return cfmNok(LMG_REASON_SRVROPEN_FAILED);
   return cfmOk();
 }
 
-CmStatus configure(MgLayer& l, MgMngmt& cfm) {
+CmStatus configure(MgLayer& layer, MgMngmt& cfm, Action) {
+  MgState& l = layer.state();
   const auto& cfg = cfm.t.cfg;
   S16 elmnt = cfm.hdr.elmId.elmnt;
-  if (elmnt == STGEN) return configureGen(l, cfg.genCfg);
+  if (elmnt == STGEN) return configureGen(layer, cfg.genCfg);
   if (!l.genDone) return cfmNok(LCM_REASON_GENCFG_NOT_DONE);
   switch (elmnt) {
     case STSSAP:
@@ -111,26 +91,27 @@ CmStatus configure(MgLayer& l, MgMngmt& cfm) {
       l.tsaps[cfg.tSAP.tSAPId].cfg = cfg.tSAP;
       return cfmOk();
     case STGCPENT:
-      return configurePeer(l, cfg.mgGcpEnt);
+      return configurePeer(layer, cfg.mgGcpEnt);
     case STSERVER:
-      return configureServer(l, cfg.tptSrvr);
+      return configureServer(layer, cfg.tptSrvr);
     default:
       return cfmNok(LCM_REASON_INVALID_ELMNT);
   }
 }
 
-CmStatus controlGen(MgLayer& l, const MgCntrl& c) {
+CmStatus controlGen(MgLayer& layer, const MgCntrl& c) {
+  MgState& l = layer.state();
   switch (c.action == ASHUTDOWN ? SAELMNT : c.subAction) {
     case SAELMNT:
       if (c.action != ASHUTDOWN) return cfmNok(LCM_REASON_INVALID_ACTION);
-      for (auto& [id, sap] : l.tsaps) unbindTsap(l, sap);
-      forget(l);  // the confirm goes back as the request's header asks
+      for (auto& [id, sap] : l.tsaps) unbindTsap(layer, sap);
+      layer.forget();  // the confirm goes back as the request's header asks
       return cfmOk();
     case SAUSTA:
       return switchFlag(l.usta, c.action);
     case SATRC: {
       const CmStatus st = switchFlag(l.trc, c.action);
-      mgSetTracing(l.trc);
+      layer.wire().trace(l.trc);
       return st;
     }
     case SADBG:
@@ -140,26 +121,27 @@ CmStatus controlGen(MgLayer& l, const MgCntrl& c) {
   }
 }
 
-CmStatus controlTsap(MgLayer& l, SuId id, U8 action) {
+CmStatus controlTsap(MgLayer& layer, SuId id, U8 action) {
+  MgState& l = layer.state();
   auto it = l.tsaps.find(id);
   if (it == l.tsaps.end()) return cfmNok(LCM_REASON_INVALID_SAP);
   MgTsap& sap = it->second;
   switch (action) {
     case ABND_ENA:
       if (sap.state == LMG_SAP_BND_ENB) return cfmOk();
-      if (!hiBindSap(sap.cfg.spId)) return cfmNok(LCM_REASON_PEERCFG_NOT_DONE);
+      if (!layer.lower().bindSap(sap.cfg.spId)) return cfmNok(LCM_REASON_PEERCFG_NOT_DONE);
       sap.state = LMG_SAP_BND_ENB;
-      if (!setServers(l, id, true)) {
+      if (!setServers(layer, id, true)) {
         // Refused whole, so that a second bind opens them all; the alarms say why.
-        unbindTsap(l, sap);
+        unbindTsap(layer, sap);
         return cfmNok(LMG_REASON_SRVROPEN_FAILED);
       }
       return cfmOk();
     case AUBND_DIS:
-      unbindTsap(l, sap);
+      unbindTsap(layer, sap);
       return cfmOk();
     case ADEL:
-      unbindTsap(l, sap);
+      unbindTsap(layer, sap);
       l.tsaps.erase(it);
       return cfmOk();
     default:
@@ -173,42 +155,45 @@ CmStatus deleteEntry(Map& map, Key key, U8 action, U16 missing) {
   return map.erase(key) == 1 ? cfmOk() : cfmNok(missing);
 }
 
-CmStatus deletePeer(MgLayer& l, U32 id, U8 action) {
+CmStatus deletePeer(MgLayer& layer, U32 id, U8 action) {
+  MgState& l = layer.state();
   CmStatus st = deleteEntry(l.peers, id, action, LCM_REASON_INVALID_PAR_VAL);
-  if (st.status == LCM_PRIM_OK) theWire().removePeer(id);
+  if (st.status == LCM_PRIM_OK) layer.wire().removePeer(id);
   return st;
 }
 
-CmStatus controlServer(MgLayer& l, U16 id, U8 action) {
+CmStatus controlServer(MgLayer& layer, U16 id, U8 action) {
+  MgState& l = layer.state();
   auto it = l.servers.find(id);
   if (it == l.servers.end()) return cfmNok(LCM_REASON_INVALID_PAR_VAL);
   if (action == ADEL || action == ADISIMM) {
-    theWire().closeServer(id);
+    layer.wire().closeServer(id);
     if (action == ADEL) l.servers.erase(it);
     return cfmOk();
   }
   if (action != AENA) return cfmNok(LCM_REASON_INVALID_ACTION);
   auto sap = l.tsaps.find(it->second.cfg.tSAPId);
   if (sap == l.tsaps.end() || sap->second.state != LMG_SAP_BND_ENB) return cfmNok(LMG_REASON_SRVROPEN_FAILED);
-  if (theWire().openServer(it->second.cfg, sap->second.cfg.spId) != 0) return cfmNok(LMG_REASON_SRVROPEN_FAILED);
+  if (layer.wire().openServer(it->second.cfg, sap->second.cfg.spId) != 0) return cfmNok(LMG_REASON_SRVROPEN_FAILED);
   return cfmOk();
 }
 
-CmStatus control(MgLayer& l, MgMngmt& cfm) {
+CmStatus control(MgLayer& layer, MgMngmt& cfm, Action) {
+  MgState& l = layer.state();
   if (!l.genDone) return cfmNok(LCM_REASON_GENCFG_NOT_DONE);
   const MgCntrl& c = cfm.t.cntrl;
   const S16 inst = cfm.hdr.elmId.elmntInst1;
   switch (cfm.hdr.elmId.elmnt) {
     case STGEN:
-      return controlGen(l, c);
+      return controlGen(layer, c);
     case STTSAP:
-      return controlTsap(l, inst, c.action);
+      return controlTsap(layer, inst, c.action);
     case STSSAP:
       return deleteEntry(l.ssaps, inst, c.action, LCM_REASON_INVALID_SAP);
     case STGCPENT:
-      return deletePeer(l, static_cast<U32>(inst), c.action);
+      return deletePeer(layer, static_cast<U32>(inst), c.action);
     case STSERVER:
-      return controlServer(l, static_cast<U16>(inst), c.action);
+      return controlServer(layer, static_cast<U16>(inst), c.action);
     default:
       return cfmNok(LCM_REASON_INVALID_ELMNT);
   }
@@ -216,80 +201,9 @@ CmStatus control(MgLayer& l, MgMngmt& cfm) {
 
 }  // namespace
 
-MgLayer& mgLayer() { return immortal<MgLayer>(); }
-
-void mgResetLayer() {
-  auto& l = mgLayer();
-  {
-    std::lock_guard<std::mutex> lock(l.mu);
-    forget(l);
-  }
-  resetAnswers(ENTMG);
-}
-
-std::optional<MgSSAPCfg> mgSsapCfg(SpId spId) {
-  auto& l = mgLayer();
-  std::lock_guard<std::mutex> lock(l.mu);
-  auto it = l.ssaps.find(spId);
-  if (it == l.ssaps.end()) return std::nullopt;
-  return it->second.cfg;
-}
-
-bool mgSetSsapState(SpId spId, U8 state) {
-  auto& l = mgLayer();
-  std::lock_guard<std::mutex> lock(l.mu);
-  auto it = l.ssaps.find(spId);
-  if (it == l.ssaps.end()) return false;
-  it->second.state = state;
-  return true;
-}
-
-void mgRaiseServerAlarm(const MgTptSrvSta& sta) {
-  MgUsta usta{};
-  usta.alarm.category = LCM_CATEGORY_PROTOCOL;
-  usta.alarm.event = LMG_EVENT_TPTSRV;
-  usta.alarm.cause = LMG_CAUSE_TPT_FAILURE;
-  usta.alarmInfo.u.srvSta = sta;
-  raiseAlarm(ENTMG, managerPostOf(mgLayer(), &MgLayer::usta), &usta, kStaInd);
-}
+const MgRequest kMgConfigure{ENTMG, configure, {cmPkLmgCfgCfm, SmMiLmgCfgCfm}};
+const MgRequest kMgControl{ENTMG, control, {cmPkLmgCntrlCfm, SmMiLmgCntrlCfm}};
+const MgRequest kMgStatus{ENTMG, mgFillStatus, {cmPkLmgStaCfm, SmMiLmgStaCfm}};
+const MgRequest kMgStatistics{ENTMG, mgFillStatistics, {cmPkLmgStsCfm, SmMiLmgStsCfm}};
 
 }  // namespace mgkit
-
-using mgkit::MgLayer;
-
-extern "C" {
-
-S16 MgMiLmgCfgReq(Pst* pst, MgMngmt* cfg) {
-  mgkit::ReportScope reports;
-  return mgkit::layerRequest(ENTMG, mgkit::mgLayer(), pst, cfg, mgkit::kCfgCfm, mgkit::configure);
-}
-
-S16 MgMiLmgCntrlReq(Pst* pst, MgMngmt* cntrl) {
-  mgkit::ReportScope reports;
-  return mgkit::layerRequest(ENTMG, mgkit::mgLayer(), pst, cntrl, mgkit::kCntrlCfm, mgkit::control);
-}
-
-S16 MgMiLmgStaReq(Pst* pst, MgMngmt* sta) {
-  mgkit::ReportScope reports;
-  return mgkit::layerRequest(ENTMG, mgkit::mgLayer(), pst, sta, mgkit::kStaCfm, mgkit::mgFillStatus);
-}
-
-S16 MgMiLmgStsReq(Pst* pst, Action action, MgMngmt* sts) {
-  mgkit::ReportScope reports;
-  return mgkit::layerRequest(
-      ENTMG, mgkit::mgLayer(), pst, sts, mgkit::kStsCfm,
-      [action](MgLayer& l, MgMngmt& cfm) { return mgkit::mgFillStatistics(l, action, cfm); });
-}
-
-#ifdef MGKIT_TEST_HOOKS
-S16 mgTstRaiseAlarm(MgUsta* usta) {
-  auto post = mgkit::managerPostOf(mgkit::mgLayer(), &MgLayer::usta);
-  return mgkit::raiseAlarm(ENTMG, post, usta, mgkit::kStaInd);
-}
-
-S16 mgTstRaiseTrace(MgTrc* trc, const Data* bytes, MsgLen len) {
-  return trc != nullptr ? mgkit::mgRaiseTrace(*trc, bytes, len) : RFAILED;
-}
-#endif  // MGKIT_TEST_HOOKS
-
-}  // extern "C"

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "mngmt/mg_report.h"
+
+#include "mg_core.h"
 #include "mngmt/answer.h"
-#include "mngmt/mg_state.h"
-#include "wire/wire_engine.h"
 
 namespace mgkit {
 
@@ -18,7 +19,7 @@ MgPeerInfo peerInfo(const MgGcpEntCfg& cfg) {
   return info;
 }
 
-MgSSAPSta ssapSta(const MgLayer& l, SpId sapId, const MgSsap& sap) {
+MgSSAPSta ssapSta(const MgState& l, SpId sapId, const MgSsap& sap) {
   MgSSAPSta sta{};
   sta.sapId = sapId;
   sta.state = sap.state;
@@ -32,12 +33,12 @@ MgSSAPSta ssapSta(const MgLayer& l, SpId sapId, const MgSsap& sap) {
   return sta;
 }
 
-MgPeerSta peerSta(const MgGcpEntCfg& cfg) {
+MgPeerSta peerSta(wire::Wire& wire, const MgGcpEntCfg& cfg) {
   MgPeerSta sta{};
   sta.peerId = {PRSNT_NODEF, cfg.peerId};
   sta.name = cfg.name;
   sta.peerAddrTbl = cfg.peerAddrTbl;
-  wire::Wire::instance().peerStatus(cfg.peerId, &sta);
+  wire.peerStatus(cfg.peerId, &sta);
   sta.protocol = cfg.protocol;
   sta.transportType = cfg.transportType;
   sta.encodingScheme = cfg.encodingScheme;
@@ -53,7 +54,8 @@ auto* find(Map& map, Key key) {
 
 }  // namespace
 
-CmStatus mgFillStatus(MgLayer& l, MgMngmt& cfm) {
+CmStatus mgFillStatus(MgLayer& layer, MgMngmt& cfm, Action) {
+  MgState& l = layer.state();
   if (!l.genDone) return cfmNok(LCM_REASON_GENCFG_NOT_DONE);
   const S16 inst = cfm.hdr.elmId.elmntInst1;
   MgSsta& ssta = cfm.t.ssta;
@@ -80,13 +82,13 @@ CmStatus mgFillStatus(MgLayer& l, MgMngmt& cfm) {
       return cfmNok(LCM_REASON_INVALID_SAP);
     case STGCPENT:
       if (auto* peer = find(l.peers, static_cast<U32>(inst))) {
-        ssta.s.mgPeerSta = peerSta(peer->cfg);
+        ssta.s.mgPeerSta = peerSta(layer.wire(), peer->cfg);
         return cfmOk();
       }
       return cfmNok(LCM_REASON_INVALID_PAR_VAL);
     case STSERVER:
       if (auto* srv = find(l.servers, static_cast<U16>(inst))) {
-        auto sta = wire::Wire::instance().serverStatus(srv->cfg.srvId);
+        auto sta = layer.wire().serverStatus(srv->cfg.srvId);
         ssta.s.mgTptSrvSta = sta ? *sta : MgTptSrvSta{LMG_SRV_CLOSED, srv->cfg.tptAddr};
         return cfmOk();
       }
@@ -96,7 +98,8 @@ CmStatus mgFillStatus(MgLayer& l, MgMngmt& cfm) {
   }
 }
 
-CmStatus mgFillStatistics(MgLayer& l, Action action, MgMngmt& cfm) {
+CmStatus mgFillStatistics(MgLayer& layer, MgMngmt& cfm, Action action) {
+  MgState& l = layer.state();
   if (!l.genDone) return cfmNok(LCM_REASON_GENCFG_NOT_DONE);
   if (action != ZEROSTS && action != NOZEROSTS) return cfmNok(LCM_REASON_INVALID_ACTION);
   const S16 inst = cfm.hdr.elmId.elmntInst1;
@@ -105,7 +108,7 @@ CmStatus mgFillStatistics(MgLayer& l, Action action, MgMngmt& cfm) {
   sts.dt = nowDateTime();
   switch (cfm.hdr.elmId.elmnt) {
     case STGEN:
-      sts.s.genSts = wire::Wire::instance().totals(action == ZEROSTS);
+      sts.s.genSts = layer.wire().totals(action == ZEROSTS);
       return cfmOk();
     case STTSAP:
       if (auto* sap = find(l.tsaps, inst)) {
@@ -116,7 +119,7 @@ CmStatus mgFillStatistics(MgLayer& l, Action action, MgMngmt& cfm) {
       return cfmNok(LCM_REASON_INVALID_SAP);
     case STGCPENT:
       if (auto* peer = find(l.peers, static_cast<U32>(inst))) {
-        sts.s.peerSts = wire::Wire::instance().peerCounters(peer->cfg.peerId, action == ZEROSTS);
+        sts.s.peerSts = layer.wire().peerCounters(peer->cfg.peerId, action == ZEROSTS);
         sts.s.peerSts.peerId = peerInfo(peer->cfg);
         sts.s.peerSts.sapId = peer->cfg.sSAPId;
         return cfmOk();

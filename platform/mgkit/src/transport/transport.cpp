@@ -112,7 +112,10 @@ void Transport::ensureThread() {
 
 int Transport::open(const ServerSpec& spec, TransportUser* user, Endpoint* bound) {
   Opened o = spec.tcp ? openTcpListener(spec.local) : openUdp(spec.local);
-  if (o.err != 0) return o.err;
+  if (o.err != 0) {
+    if (monitor_ != nullptr) monitor_->openFailed(spec, o.err);
+    return o.err;
+  }
   std::lock_guard<std::mutex> lock(mu_);
   auto old = servers_.find(spec.key);
   if (old != servers_.end()) {

@@ -64,10 +64,12 @@ class TransportUser {
   virtual void serverFailed(ServerKey srv, int err) = 0;
 };
 
-// Who hears of sockets that fail once open (the layer's alarms).
+// Who hears of sockets that do not open or fail once open (the layer's
+// alarms).
 class TransportMonitor {
  public:
   virtual ~TransportMonitor() = default;
+  virtual void openFailed(const ServerSpec& spec, int err) = 0;
   virtual void serverFailed(const ServerSpec& spec, int err) = 0;
 };
 
@@ -79,25 +81,48 @@ class Ticker {
   virtual int tick() = 0;
 };
 
-class Transport {
+// What the transport's user asks of it: servers, messages out, connections
+// and the ticks of its thread. The sockets below (Transport) carry for the
+// H.248 layer's wire; a test's fake carries for a wire on its own.
+class Carrier {
+ public:
+  virtual ~Carrier() = default;
+  // Opens the server's socket; its user gets what arrives on it. A key in
+  // use is closed first. Returns the socket's errno, or 0 with *bound set.
+  virtual int open(const ServerSpec& spec, TransportUser* user, Endpoint* bound) = 0;
+  // Closes a server and the connections it accepted or started.
+  virtual void close(ServerKey srv) = 0;
+  // A datagram from a UDP server's socket.
+  virtual bool sendTo(ServerKey srv, const Endpoint& to, const U8* data, std::size_t len) = 0;
+  // A connection from a server's address to `to`; kNoConn when it cannot
+  // start. Messages sent before it is up wait for it.
+  virtual ConnId connect(ServerKey srv, const Endpoint& to) = 0;
+  // One message (a TPKT frame) on a connection.
+  virtual bool sendOn(ConnId conn, const U8* data, std::size_t len) = 0;
+  // Ends a connection without telling its user.
+  virtual void drop(ConnId conn) = 0;
+  virtual bool connected(ConnId conn) = 0;
+  // The ticker runs on the transport's thread from now on (null: no more).
+  virtual void setTicker(Ticker* ticker) = 0;
+  // The ticker wants to run sooner than it last said.
+  virtual void wake() = 0;
+};
+
+class Transport : public Carrier {
  public:
   explicit Transport(TransportMonitor* monitor = nullptr);
-  ~Transport();
+  ~Transport() override;
   Transport(const Transport&) = delete;
   Transport& operator=(const Transport&) = delete;
 
-  // Opens the server's socket; its user gets what arrives on it. A key in
-  // use is closed first. Returns the socket's errno, or 0 with *bound set.
-  int open(const ServerSpec& spec, TransportUser* user, Endpoint* bound);
-  // Closes a server and the connections it accepted or started.
-  void close(ServerKey srv);
+  int open(const ServerSpec& spec, TransportUser* user, Endpoint* bound) override;
+  void close(ServerKey srv) override;
   void closeAll();
   // Ends the thread and closes everything; the transport can start again.
   void stop();
 
-  void setTicker(Ticker* ticker);
-  // The ticker wants to run sooner than it last said.
-  void wake();
+  void setTicker(Ticker* ticker) override;
+  void wake() override;
 
   // Serves the sockets on the calling thread, in place of the transport's
   // own, until the eventfd `posted` is readable.
@@ -120,16 +145,11 @@ class Transport {
     Transport* lent_ = nullptr;
   };
 
-  // A datagram from a UDP server's socket.
-  bool sendTo(ServerKey srv, const Endpoint& to, const U8* data, std::size_t len);
-  // A connection from a server's address to `to`; kNoConn when it cannot
-  // start. Messages sent before it is up wait for it.
-  ConnId connect(ServerKey srv, const Endpoint& to);
-  // One TPKT frame on a connection.
-  bool sendOn(ConnId conn, const U8* data, std::size_t len);
-  // Ends a connection without telling its user.
-  void drop(ConnId conn);
-  bool connected(ConnId conn);
+  bool sendTo(ServerKey srv, const Endpoint& to, const U8* data, std::size_t len) override;
+  ConnId connect(ServerKey srv, const Endpoint& to) override;
+  bool sendOn(ConnId conn, const U8* data, std::size_t len) override;
+  void drop(ConnId conn) override;
+  bool connected(ConnId conn) override;
 
   // Counters of a convergence-layer SAP, zeroed when asked.
   HiSts counters(SpId sap, bool zero);

@@ -3,26 +3,20 @@
 // speak either, by what its message starts with.
 #include "wire/wire_codec.h"
 
-#include <atomic>
-
 namespace mgkit::wire {
 
 namespace {
 
-constexpr WireCodec kText{codec::decodeText, codec::encodeText};
-constexpr WireCodec kBinary{codec::decodeBinary, codec::encodeBinary};
+constexpr WireCodecs kKit{{codec::decodeText, codec::encodeText}, {codec::decodeBinary, codec::encodeBinary}};
 
 // A binary message is a MegacoMessage, an ASN.1 SEQUENCE; a text one
 // starts with white space, a comment, "MEGACO/", "!/" or its
 // authentication header, never with this octet ('0').
 constexpr U8 kBerSequenceTag = 0x30;
 
-#ifdef MGKIT_TEST_HOOKS
-std::atomic<const WireCodec*> replacedText{nullptr};
-std::atomic<const WireCodec*> replacedBinary{nullptr};
-#endif
-
 }  // namespace
+
+const WireCodecs& kitCodecs() { return kKit; }
 
 bool encodingKnown(U8 encodingScheme) {
   return encodingScheme == LMG_ENC_TEXT || encodingScheme == LMG_ENC_BINARY || encodingScheme == LMG_ENC_NONE;
@@ -32,19 +26,5 @@ U8 encodingOf(U8 encodingScheme, const U8* data, std::size_t len) {
   if (encodingScheme != LMG_ENC_NONE) return encodingScheme;
   return len > 0 && data[0] == kBerSequenceTag ? LMG_ENC_BINARY : LMG_ENC_TEXT;
 }
-
-const WireCodec* codecFor(U8 encoding) {
-  const bool binary = encoding == LMG_ENC_BINARY;
-#ifdef MGKIT_TEST_HOOKS
-  if (const WireCodec* replaced = (binary ? replacedBinary : replacedText).load()) return replaced;
-#endif
-  return binary ? &kBinary : &kText;
-}
-
-#ifdef MGKIT_TEST_HOOKS
-void replaceCodec(U8 encodingScheme, const WireCodec* codec) {
-  (encodingScheme == LMG_ENC_BINARY ? replacedBinary : replacedText) = codec;
-}
-#endif
 
 }  // namespace mgkit::wire

@@ -1,5 +1,5 @@
-// The codec of each peer encoding: the one place where the wire picks a
-// codec, by the peer's encodingScheme.
+// The codecs of the wire: one per encoding, picked by the peer's
+// encodingScheme.
 #pragma once
 
 #include <string>
@@ -14,18 +14,21 @@ struct WireCodec {
   bool (*encode)(const MgMgcoMsg& msg, std::string* out, codec::CodecError* err);
 };
 
-// The codec of an encoding: binary for LMG_ENC_BINARY, text for any other.
-const WireCodec* codecFor(U8 encoding);
+struct WireCodecs {
+  WireCodec text;
+  WireCodec binary;
+  // The codec of an encoding: binary for LMG_ENC_BINARY, text for any other.
+  const WireCodec& of(U8 encoding) const { return encoding == LMG_ENC_BINARY ? binary : text; }
+};
+
+// The kit's own: its text and binary codecs.
+const WireCodecs& kitCodecs();
+
 // Whether a peer may be configured with this encoding at all.
 bool encodingKnown(U8 encodingScheme);
 // The encoding a message of a peer configured with encodingScheme is read
 // in: the configured one, or for LMG_ENC_NONE (text or binary) the one
 // its first byte shows.
 U8 encodingOf(U8 encodingScheme, const U8* data, std::size_t len);
-
-#ifdef MGKIT_TEST_HOOKS
-// Puts codec in the place of the kit's for an encoding; null restores it.
-void replaceCodec(U8 encodingScheme, const WireCodec* codec);
-#endif
 
 }  // namespace mgkit::wire

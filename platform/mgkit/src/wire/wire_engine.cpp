@@ -1,22 +1,11 @@
 // The wire's configuration, status, servers and the ways out to peers.
 #include "wire/wire_engine.h"
 
-#include "immortal.h"
-#include "mg_up.h"
+#include <vector>
+
 #include "mgkit/wire_status.h"
-#include "mngmt/deferred_reports.h"
-#include "mngmt/hi_sap.h"
-#include "mngmt/mg_state.h"
-#include "mngmt/mg_trace.h"
-#include "wire/wire_codec.h"
-#include "wire/wire_thread.h"
 
 namespace mgkit::wire {
-
-Wire& Wire::instance() {
-  // The transport's thread may still deliver while the process exits.
-  return immortal<Wire>();
-}
 
 namespace {
 
@@ -29,7 +18,13 @@ txn::Limits limitsOf(U32 maxTxn, U16 initRtt) {
 
 }  // namespace
 
-Wire::Wire() : txns_(clock_, *this, limitsOf(0, 0)) {}
+Wire::Wire(tpt::Carrier& transport, const txn::Clock& clock, const WireCodecs& codecs, WireUp& up)
+    : transport_(transport), clock_(clock), codecs_(codecs), up_(up), txns_(clock_, *this, limitsOf(0, 0)) {}
+
+Wire::~Wire() {
+  transport_.setTicker(nullptr);
+  reset();
+}
 
 void Wire::configure(const MgGenCfg& gen) {
   {
@@ -37,8 +32,12 @@ void Wire::configure(const MgGenCfg& gen) {
     txns_.setLimits(limitsOf(gen.maxTxn, gen.initRtt));
     rspAck_ = gen.rspAck != 0;
   }
-  hiTransport().setTicker(this);
-  serveOnLayerThread();
+  transport_.setTicker(this);
+}
+
+void Wire::trace(bool on) {
+  std::lock_guard<std::mutex> lock(mu_);
+  tracing_ = on;
 }
 
 void Wire::setPeer(const MgGcpEntCfg& cfg) {
@@ -50,23 +49,25 @@ void Wire::setPeer(const MgGcpEntCfg& cfg) {
 void Wire::removePeer(U32 peerId) {
   std::lock_guard<std::mutex> lock(mu_);
   if (WirePeer* peer = peers_.find(peerId); peer != nullptr && peer->conn != tpt::kNoConn)
-    hiTransport().drop(peer->conn);
+    transport_.drop(peer->conn);
   peers_.remove(peerId);
   txns_.removePeer(peerId);
 }
 
 int Wire::openServer(const MgTptSrvCfg& cfg, SpId hiSap) {
   auto local = tpt::endpointOf(cfg.tptAddr);
+  DeferScope deferred;  // the alarms wait until mu_ is released
   std::lock_guard<std::mutex> lock(mu_);
   Server& srv = servers_[cfg.srvId];
   srv.cfg = cfg;
-  const int err = local ? hiOpenServer(tpt::ServerSpec{cfg.srvId, cfg.transportType == LMG_TPT_TCP, *local, hiSap},
-                                       this, &srv.bound)
-                        : EAFNOSUPPORT;
+  const int err =
+      local ? transport_.open(tpt::ServerSpec{cfg.srvId, cfg.transportType == LMG_TPT_TCP, *local, hiSap}, this,
+                              &srv.bound)
+            : EAFNOSUPPORT;
   srv.open = err == 0;
   if (err != 0) {
     MgTptSrvSta sta{LMG_SRV_CLOSED, cfg.tptAddr};
-    report([sta] { mgRaiseServerAlarm(sta); });
+    later([this, sta] { up_.serverAlarm(sta); });
   }
   return err;
 }
@@ -75,7 +76,7 @@ void Wire::closeServer(U16 srvId) {
   std::lock_guard<std::mutex> lock(mu_);
   auto it = servers_.find(srvId);
   if (it == servers_.end()) return;
-  hiTransport().close(srvId);
+  transport_.close(srvId);
   serverGone(it->second);
 }
 
@@ -88,9 +89,9 @@ void Wire::serverGone(Server& srv) {
 
 void Wire::reset() {
   std::lock_guard<std::mutex> lock(mu_);
-  for (auto& [id, srv] : servers_) hiTransport().close(id);
+  for (auto& [id, srv] : servers_) transport_.close(id);
   for (auto& [id, peer] : peers_.all()) {
-    if (peer.conn != tpt::kNoConn) hiTransport().drop(peer.conn);
+    if (peer.conn != tpt::kNoConn) transport_.drop(peer.conn);
   }
   servers_.clear();
   peers_.clear();
@@ -98,7 +99,7 @@ void Wire::reset() {
   totals_ = MgGenSts{};
   dropped_ = Dropped{};
   rspAck_ = false;
-  ups_.clear();
+  tracing_ = false;
 }
 
 std::optional<MgTptSrvSta> Wire::serverStatus(U16 srvId) {
@@ -141,21 +142,14 @@ Dropped Wire::dropped() {
   return dropped_;
 }
 
-void Wire::useClock(const txn::Clock* clock) {
-  std::lock_guard<std::mutex> lock(mu_);
-  clock_.target = clock;
-}
-
 int Wire::tick() {
-  std::vector<Up> ups;
+  DeferScope deferred;  // what goes up waits until mu_ is released
   txn::Millis next = 0;
   {
     std::lock_guard<std::mutex> lock(mu_);
     next = txns_.tick();
     tickDue_ = clock_.now() + next;
-    ups.swap(ups_);
   }
-  flush(ups);
   return static_cast<int>(next);
 }
 
@@ -164,12 +158,6 @@ bool Wire::timerSooner() {
   if (due >= tickDue_) return false;
   tickDue_ = due;
   return true;
-}
-
-void Wire::flush(std::vector<Up>& ups) {
-  // Within a request of the manager or the user, after its locks are gone.
-  for (Up& up : ups) report(std::move(up));
-  ups.clear();
 }
 
 // ---- ways out ----
@@ -208,37 +196,36 @@ bool Wire::sendBytes(WirePeer& peer, const txn::Via* via, const std::string& byt
     // Back the way it came: answers go to the sender's address and port.
     const auto& route = static_cast<const Route&>(*via);
     through = route.server;
-    sent = route.conn != tpt::kNoConn ? hiTransport().sendOn(route.conn, data, bytes.size())
-                                      : hiTransport().sendTo(route.server, route.from, data, bytes.size());
+    sent = route.conn != tpt::kNoConn ? transport_.sendOn(route.conn, data, bytes.size())
+                                      : transport_.sendTo(route.server, route.from, data, bytes.size());
   } else if (peer.tcp()) {
     if (peer.conn == tpt::kNoConn) {
       tpt::Endpoint to;
       if (const Server* srv = serverFor(peer, &to)) {
-        peer.conn = hiTransport().connect(srv->cfg.srvId, to);
+        peer.conn = transport_.connect(srv->cfg.srvId, to);
         peer.connServer = srv->cfg.srvId;
       }
     }
     through = peer.connServer;
-    sent = peer.conn != tpt::kNoConn && hiTransport().sendOn(peer.conn, data, bytes.size());
+    sent = peer.conn != tpt::kNoConn && transport_.sendOn(peer.conn, data, bytes.size());
     if (!sent) peer.conn = tpt::kNoConn;  // next time a new connection
   } else {
     tpt::Endpoint to;
     const Server* srv = serverFor(peer, &to);
     if (srv != nullptr) through = srv->cfg.srvId;
-    sent = srv != nullptr && hiTransport().sendTo(srv->cfg.srvId, to, data, bytes.size());
+    sent = srv != nullptr && transport_.sendTo(srv->cfg.srvId, to, data, bytes.size());
   }
   if (sent) {
     ++peer.sts.numMsgTx;
     ++totals_.numMsgTx;
-    auto trace = mgTraceOf(LMG_TRC_EVT_MGCP_TX, static_cast<U16>(through), peer.cfg, data, bytes.size());
-    if (trace) later(std::move(trace));
+    if (tracing_) traceLater(LMG_TRC_EVT_MGCP_TX, through, peer, data, bytes.size());
   }
   return sent;
 }
 
 bool Wire::encode(const WirePeer& peer, const MgMgcoMsg& msg, std::string* out) {
   codec::CodecError err;
-  return codecFor(peer.encoding())->encode(msg, out, &err) && !out->empty() && out->size() <= tpt::kMaxMessageBytes;
+  return codecFor(peer.encoding()).encode(msg, out, &err) && !out->empty() && out->size() <= tpt::kMaxMessageBytes;
 }
 
 bool Wire::sendRecords(WirePeer& peer, const txn::Via* via, const MgMgcoMsg& msg) {
@@ -268,36 +255,28 @@ void Wire::timedOut(txn::PeerKey key, U32 transId) {
 }
 
 void Wire::txnStatusLater(SpId sap, U32 peerId, U32 transId, U16 code) {
-  later([sap, peerId, transId, code] {
-    Ptr evnt = nullptr;
-    if (cmAllocEvnt(sizeof(MgMgcoInd), MGT_MAXBLKSIZE, nullptr, &evnt) != ROK) return;
-    auto* ind = static_cast<MgMgcoInd*>(evnt);
-    ind->transId = {PRSNT_NODEF, transId};
-    if (peerId != 0) ind->peerId = {PRSNT_NODEF, peerId};
-    ind->err.pres.pres = PRSNT_NODEF;
-    ind->err.code = {PRSNT_NODEF, code};
-    if (upTxnStaFromWire(sap, ind) != ROK) mgUtlDelMgMgcoInd(ind);
+  later([this, sap, peerId, transId, code] { up_.transactionStatus(sap, peerId, transId, code); });
+}
+
+void Wire::traceLater(U16 evnt, tpt::ServerKey through, const WirePeer& peer, const U8* data,
+                      std::size_t len) {
+  MgTrc trc{};
+  auto srv = servers_.find(static_cast<U16>(through));
+  trc.sapId = srv != servers_.end() ? srv->second.cfg.tSAPId : 0;
+  trc.peerId.id = {PRSNT_NODEF, peer.cfg.peerId};
+  trc.peerId.mid = peer.cfg.mid;
+  trc.evnt = evnt;
+  later([this, trc, bytes = std::vector<U8>(data, data + len)] {
+    up_.pduTrace(trc, bytes.data(), bytes.size());
   });
 }
-
-namespace {
-
-void peerStatusUp(SpId sap, U32 peerId, U16 status, U16 cause) {
-  MgMgtSta sta{};
-  sta.status = status;
-  sta.cause = cause;
-  sta.peerId = {PRSNT_NODEF, peerId};
-  upStaFromWire(sap, &sta);
-}
-
-}  // namespace
 
 void Wire::heard(WirePeer& peer) {
   if (peer.up) return;
   peer.up = true;
   const SpId sap = peer.cfg.sSAPId;
   const U32 id = peer.cfg.peerId;
-  later([sap, id] { peerStatusUp(sap, id, MGT_STA_PEER_UP, MGT_CAUSE_PEER_HEARD); });
+  later([this, sap, id] { up_.peerStatus(sap, id, MGT_STA_PEER_UP, MGT_CAUSE_PEER_HEARD); });
 }
 
 void Wire::lost(WirePeer& peer, U16 cause) {
@@ -305,7 +284,7 @@ void Wire::lost(WirePeer& peer, U16 cause) {
   peer.up = false;
   const SpId sap = peer.cfg.sSAPId;
   const U32 id = peer.cfg.peerId;
-  later([sap, id, cause] { peerStatusUp(sap, id, MGT_STA_PEER_DOWN, cause); });
+  later([this, sap, id, cause] { up_.peerStatus(sap, id, MGT_STA_PEER_DOWN, cause); });
 }
 
 }  // namespace mgkit::wire

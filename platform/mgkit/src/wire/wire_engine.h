@@ -1,26 +1,29 @@
-// The H.248 layer's wire: its servers on the convergence layer's
-// transport, its peers, the transaction layer between them and the user,
-// and the codecs between records and bytes. Management configures it
-// (always under the layer's management lock, which is taken before its
-// own); the user's transactions go out through send(); what the transport
-// receives comes up to the user bound to the peer's SAP. Nothing is
-// handed up while its lock is held.
+// The H.248 layer's wire: its servers on a transport, its peers, the
+// transaction layer between them and the layer above, and the codecs
+// between records and bytes. It is handed its transport, clock, codecs and
+// the layer above (WireUp), and owns the runtime state of its peers and
+// servers. The layer's management configures it (with what it checked
+// already); the user's transactions go out through send(); what peers
+// send, and what becomes of the user's transactions, goes up through
+// WireUp, never while the wire's lock is held. The transport's thread, the
+// layer's and the user's may call it at once.
 #pragma once
 
-#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "mgkit/deferral.h"
 #include "mgkit/lmg_types.h"
 #include "mgkit/mgco.h"
 #include "transport/transport.h"
 #include "txn/txn_layer.h"
+#include "wire/wire_codec.h"
 #include "wire/wire_messages.h"
 #include "wire/wire_peers.h"
 #include "wire/wire_route.h"
+#include "wire/wire_up.h"
 
 namespace mgkit::wire {
 
@@ -37,21 +40,29 @@ struct Dropped {
   U32 refusedConns = 0;   // TCP connections of no configured peer
 };
 
-class Wire : tpt::TransportUser, tpt::Ticker, txn::TxnSink {
+class Wire : tpt::TransportUser, public tpt::Ticker, txn::TxnSink {
  public:
-  // The layer's one wire.
-  static Wire& instance();
-  Wire();
+  // What it is handed outlives it. The transport may call it until its
+  // servers are closed and its ticker taken back, which the destructor
+  // does; a transport with a thread of its own is stopped first.
+  Wire(tpt::Carrier& transport, const txn::Clock& clock, const WireCodecs& codecs, WireUp& up);
+  ~Wire() override;
+  Wire(const Wire&) = delete;
+  Wire& operator=(const Wire&) = delete;
 
   // ---- management ----
+  // The general configuration; from now on the transport's thread ticks.
   void configure(const MgGenCfg& gen);
+  // Traces on or off: while on, every message sent to or received from a
+  // peer goes up with its bytes (WireUp::pduTrace); off, it costs one check.
+  void trace(bool on);
   void setPeer(const MgGcpEntCfg& cfg);
   void removePeer(U32 peerId);
-  // Opens a server on convergence SAP hiSap; the socket's errno, or 0.
-  // A server that does not open is reported by alarm.
+  // Opens a server whose counters are convergence SAP hiSap's; the
+  // socket's errno, or 0. A server that does not open is reported by alarm.
   int openServer(const MgTptSrvCfg& cfg, SpId hiSap);
   void closeServer(U16 srvId);
-  // Closes every server and forgets every peer and transaction.
+  // Closes every server, forgets every peer and transaction; traces off.
   void reset();
 
   std::optional<MgTptSrvSta> serverStatus(U16 srvId);
@@ -68,10 +79,9 @@ class Wire : tpt::TransportUser, tpt::Ticker, txn::TxnSink {
   // refused transaction is also reported to the user as a status.
   S16 send(SpId sap, MgMgcoMsg* msg);
 
-  // ---- tests ----
-  // The clock of the transaction layer (null: the real one).
-  void useClock(const txn::Clock* clock);
-  void tickNow() { tick(); }
+  // Runs the transaction layer's timers that are due (the transport's
+  // thread, as its ticker); milliseconds until the next.
+  int tick() override;
 
  private:
   struct Server {
@@ -79,7 +89,6 @@ class Wire : tpt::TransportUser, tpt::Ticker, txn::TxnSink {
     bool open = false;
     tpt::Endpoint bound;
   };
-  using Up = std::function<void()>;
 
   // Transport events (its thread).
   void received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& from, const U8* data,
@@ -88,7 +97,6 @@ class Wire : tpt::TransportUser, tpt::Ticker, txn::TxnSink {
   void closed(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& peer, tpt::CloseCause cause,
               int err) override;
   void serverFailed(tpt::ServerKey srv, int err) override;
-  int tick() override;
 
   // The transaction layer's sends and reports (mu_ held).
   bool resend(txn::PeerKey peer, const txn::Via* via, const txn::WireCopy& copy) override;
@@ -110,39 +118,42 @@ class Wire : tpt::TransportUser, tpt::Ticker, txn::TxnSink {
   void answerUndecodable(WirePeer& peer, const Route& route, const codec::CodecError& err);
   void heard(WirePeer& peer);
   void lost(WirePeer& peer, U16 cause);
-  void later(Up up) { ups_.push_back(std::move(up)); }
+  // Runs up once mu_ is released and the caller's scope ends: every entry
+  // opens a DeferScope before it takes mu_.
+  template <typename Up>
+  void later(Up&& up) {
+    defer(std::forward<Up>(up));
+  }
   // A transaction status to the user of sap (peerId 0: no peer).
   void txnStatusLater(SpId sap, U32 peerId, U32 transId, U16 code);
   void logLater(std::string line);
+  // The trace of a message through server `through` (LMG_TRC_EVT_MGCP_TX or
+  // _RX), with a copy of its bytes.
+  void traceLater(U16 evnt, tpt::ServerKey through, const WirePeer& peer, const U8* data, std::size_t len);
+  const WireCodec& codecFor(U8 encoding) const { return codecs_.of(encoding); }
   // A line on what came from no peer, at most every kDropLogIntervalMs.
   void strangerLater(const char* what, const tpt::Endpoint& from);
 
   // A timer is now due before the transport's thread means to tick: it
   // must be woken (a thread other than it received or sent).
   bool timerSooner();
-  // Hands up what waits, outside the lock.
-  void flush(std::vector<Up>& ups);
 
-  // The clock the transaction layer reads: the real one unless a test
-  // puts its own in.
-  class SwitchClock : public txn::Clock {
-   public:
-    txn::Millis now() const override { return target != nullptr ? target->now() : steady.now(); }
-    const txn::Clock* target = nullptr;
-    txn::SteadyClock steady;
-  };
+  // Constant after construction.
+  tpt::Carrier& transport_;
+  const txn::Clock& clock_;
+  const WireCodecs& codecs_;
+  WireUp& up_;
 
   std::mutex mu_;
-  SwitchClock clock_;                       // guarded by mu_
-  txn::TxnLayer txns_;                      // guarded by mu_
-  PeerTable peers_;                         // guarded by mu_
-  std::map<U16, Server> servers_;           // guarded by mu_
-  bool rspAck_ = false;                     // guarded by mu_: ask every reply's ack
-  MgGenSts totals_{};                       // guarded by mu_
-  Dropped dropped_{};                       // guarded by mu_
+  txn::TxnLayer txns_;                             // guarded by mu_
+  PeerTable peers_;                                // guarded by mu_
+  std::map<U16, Server> servers_;                  // guarded by mu_
+  bool rspAck_ = false;                            // guarded by mu_: ask every reply's ack
+  bool tracing_ = false;                           // guarded by mu_: messages traced up
+  MgGenSts totals_{};                              // guarded by mu_
+  Dropped dropped_{};                              // guarded by mu_
   txn::Millis lastDropLog_ = -kDropLogIntervalMs;  // guarded by mu_
-  txn::Millis tickDue_ = 0;                 // guarded by mu_: when the transport's thread ticks next
-  std::vector<Up> ups_;                     // guarded by mu_: to hand up once it is released
+  txn::Millis tickDue_ = 0;                        // guarded by mu_: when the transport's thread ticks next
 };
 
 }  // namespace mgkit::wire

@@ -4,17 +4,10 @@
 // an address of no peer is dropped and counted.
 #include <system_error>
 
-#include "mg_up.h"
 #include "mgkit/mgco_utl.h"
 #include "mgkit/mgco_values.h"
-#include "mgkit/ss_util.h"
 #include "mgkit/wire_status.h"
-#include "mngmt/deferred_reports.h"
-#include "mngmt/hi_sap.h"
-#include "mngmt/mg_state.h"
-#include "mngmt/mg_trace.h"
 #include "txn/txn_own.h"
-#include "wire/wire_codec.h"
 #include "wire/wire_engine.h"
 
 namespace mgkit::wire {
@@ -37,9 +30,8 @@ std::shared_ptr<const Route> routeOf(WirePeer& peer, tpt::ServerKey srv, tpt::Co
 
 }  // namespace
 
-// The console ends each line itself.
 void Wire::logLater(std::string line) {
-  later([line = std::move(line)]() mutable { SPrint(line.data()); });
+  later([this, line = std::move(line)] { up_.logLine(line); });
 }
 
 void Wire::strangerLater(const char* what, const tpt::Endpoint& from) {
@@ -53,7 +45,7 @@ void Wire::strangerLater(const char* what, const tpt::Endpoint& from) {
 
 void Wire::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& from, const U8* data,
                     std::size_t len) {
-  std::vector<Up> ups;
+  DeferScope deferred;  // what goes up waits until mu_ is released
   const WireCodec* codec = nullptr;
   U8 encoding = LMG_ENC_TEXT;
   U32 peerId = 0;
@@ -66,18 +58,16 @@ void Wire::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& f
     if (peer == nullptr) {
       ++dropped_.unknownSender;
       strangerLater("dropped a message", from);
-      ups.swap(ups_);
     } else {
       known = true;
-      auto trace = mgTraceOf(LMG_TRC_EVT_MGCP_RX, static_cast<U16>(srv), peer->cfg, data, len);
-      if (trace) later(std::move(trace));
+      if (tracing_) traceLater(LMG_TRC_EVT_MGCP_RX, srv, *peer, data, len);
       peerId = peer->cfg.peerId;
       encoding = encodingOf(peer->cfg.encodingScheme, data, len);
-      codec = codecFor(encoding);
+      codec = &codecFor(encoding);
       events = peer->events;
     }
   }
-  if (!known) return flush(ups);
+  if (!known) return;
 
   // Decoding needs no lock: only the peer's encoding and its share.
   codec::CodecError err;
@@ -109,19 +99,15 @@ void Wire::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& f
         peer->sts.numFailRspRx += arrivals.strayReplies;
         if (forTheUser(*msg)) {
           const SpId sap = peer->cfg.sSAPId;
-          later([sap, msg] {
-            if (upTxnFromWire(sap, msg) != ROK) mgUtlDelMgMgcoMsg(msg);
-          });
+          later([this, sap, msg] { up_.transactionUp(sap, msg); });
           msg = nullptr;
         }
       }
     }
     wakeTicker = timerSooner();
-    ups.swap(ups_);
   }
-  if (wakeTicker) hiTransport().wake();
+  if (wakeTicker) transport_.wake();
   mgUtlDelMgMgcoMsg(msg);
-  flush(ups);
 }
 
 void Wire::answerUndecodable(WirePeer& peer, const Route& route, const codec::CodecError& err) {
@@ -138,7 +124,7 @@ void Wire::answerUndecodable(WirePeer& peer, const Route& route, const codec::Co
 }
 
 bool Wire::accepted(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& from) {
-  std::vector<Up> ups;
+  DeferScope deferred;  // what goes up waits until mu_ is released
   bool taken = false;
   {
     std::lock_guard<std::mutex> lock(mu_);
@@ -148,21 +134,19 @@ bool Wire::accepted(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& f
       strangerLater("refused a TCP connection", from);
     } else {
       // Another connection of the peer leaves the one our requests use.
-      if (peer->conn == tpt::kNoConn || !hiTransport().connected(peer->conn)) {
+      if (peer->conn == tpt::kNoConn || !transport_.connected(peer->conn)) {
         peer->conn = conn;
         peer->connServer = srv;
       }
       heard(*peer);
       taken = true;
     }
-    ups.swap(ups_);
   }
-  flush(ups);
   return taken;
 }
 
 void Wire::closed(tpt::ServerKey, tpt::ConnId conn, const tpt::Endpoint& from, tpt::CloseCause cause, int err) {
-  std::vector<Up> ups;
+  DeferScope deferred;  // what goes up waits until mu_ is released
   {
     std::lock_guard<std::mutex> lock(mu_);
     if (WirePeer* peer = peers_.byConn(conn)) {
@@ -172,24 +156,20 @@ void Wire::closed(tpt::ServerKey, tpt::ConnId conn, const tpt::Endpoint& from, t
     std::string why = tpt::closeCauseText(cause);
     if (err != 0) why += " (" + std::system_category().message(err) + ")";
     logLater("MG: TCP connection with " + tpt::addressText(from) + " ended: " + why);
-    ups.swap(ups_);
   }
-  flush(ups);
 }
 
 void Wire::serverFailed(tpt::ServerKey key, int) {
-  std::vector<Up> ups;
+  DeferScope deferred;  // what goes up waits until mu_ is released
   {
     std::lock_guard<std::mutex> lock(mu_);
     auto it = servers_.find(static_cast<U16>(key));
     if (it != servers_.end()) {
       serverGone(it->second);
       MgTptSrvSta sta{LMG_SRV_CLOSED, it->second.cfg.tptAddr};
-      later([sta] { mgRaiseServerAlarm(sta); });
+      later([this, sta] { up_.serverAlarm(sta); });
     }
-    ups.swap(ups_);
   }
-  flush(ups);
 }
 
 }  // namespace mgkit::wire

@@ -6,7 +6,6 @@
 #include "mgkit/mgco_values.h"
 #include "mgkit/mgco_utl.h"
 #include "mgkit/wire_status.h"
-#include "mngmt/hi_sap.h"
 #include "wire/wire_engine.h"
 
 namespace mgkit::wire {
@@ -35,7 +34,7 @@ U32 transIdOf(const MgMgcoTxn& t) {
 
 S16 Wire::send(SpId sap, MgMgcoMsg* msg) {
   if (msg == nullptr || !msg->body.type.pres) return RFAILED;
-  std::vector<Up> ups;
+  DeferScope deferred;  // what goes up waits until mu_ is released
   U32 sent = 0;
   bool wakeTicker = false;
   {
@@ -51,10 +50,8 @@ S16 Wire::send(SpId sap, MgMgcoMsg* msg) {
       }
     }
     wakeTicker = timerSooner();
-    ups.swap(ups_);
   }
-  if (wakeTicker) hiTransport().wake();
-  flush(ups);
+  if (wakeTicker) transport_.wake();
   if (sent == 0) return RFAILED;  // the caller keeps it
   mgUtlDelMgMgcoMsg(msg);
   return ROK;

@@ -1,4 +1,4 @@
-// The H.248 layer's thread serves the wire's sockets while nothing is
+// The H.248 layer's thread serves its transport's sockets while nothing is
 // queued for it: what a peer sends then reaches a user coupled by direct
 // call on that thread, with no hand-over from the transport's thread.
 // While the user has the thread, the transport's own thread serves the
@@ -7,13 +7,23 @@
 
 #include <optional>
 
+#include "sys_task.h"
 #include "transport/transport.h"
 
-namespace mgkit::wire {
+namespace mgkit {
 
-// From now on the layer's task serves the sockets when idle (once it is
-// attached to a system task; until then the transport's thread does).
-void serveOnLayerThread();
+class LayerThread : public IdleServer {
+ public:
+  explicit LayerThread(tpt::Transport& sockets) : sockets_(sockets) {}
+  // From now on the layer's task serves the sockets when idle (once it is
+  // attached to a system task; until then the transport's thread does).
+  void serveWhenIdle();
+  void serveUntil(int posted) override { sockets_.serveUntil(posted); }
+  tpt::Transport& sockets() { return sockets_; }
+
+ private:
+  tpt::Transport& sockets_;
+};
 
 // A hand-up to the user at once, on the layer's thread. Usable when the
 // caller is that thread, serving the sockets and free to lend them (not
@@ -23,7 +33,7 @@ void serveOnLayerThread();
 // transport's thread for the scope if it lasts.
 class HandUpHere {
  public:
-  HandUpHere();
+  explicit HandUpHere(LayerThread& thread);
   ~HandUpHere();
   HandUpHere(const HandUpHere&) = delete;
   HandUpHere& operator=(const HandUpHere&) = delete;
@@ -34,4 +44,4 @@ class HandUpHere {
   std::optional<tpt::Transport::Lend> lend_;
 };
 
-}  // namespace mgkit::wire
+}  // namespace mgkit

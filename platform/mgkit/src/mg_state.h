@@ -1,10 +1,10 @@
 // State of the stand-in H.248 layer as its management sees it: the
 // general configuration, upper and transport SAPs, peers and servers.
+// What is open and who is heard, the wire knows.
 #pragma once
 
 #include <map>
 #include <mutex>
-#include <optional>
 
 #include "mgkit/lmg.h"
 
@@ -25,12 +25,11 @@ struct MgPeer {
   MgGcpEntCfg cfg{};
 };
 
-// Whether it is open, and where, the wire knows.
 struct MgServer {
   MgTptSrvCfg cfg{};
 };
 
-struct MgLayer {
+struct MgState {
   std::mutex mu;
   bool genDone = false;             // guarded by mu
   MgGenCfg gen{};                   // guarded by mu
@@ -42,23 +41,16 @@ struct MgLayer {
   bool trc = false;                 // guarded by mu: traces enabled
   bool dbg = false;                 // guarded by mu: debug prints (none here)
   const Pst& lmPst() const { return gen.sm; }
+
+  // The state an upper SAP's binding leaves it in, as its manager sees it
+  // (when it configured it); false for a SAP it did not. Takes mu.
+  bool setSsapState(SpId spId, U8 state) {
+    std::lock_guard<std::mutex> lock(mu);
+    auto it = ssaps.find(spId);
+    if (it == ssaps.end()) return false;
+    it->second.state = state;
+    return true;
+  }
 };
-
-MgLayer& mgLayer();
-// The layer forgets all its configuration (a new start).
-void mgResetLayer();
-
-// For the user interface: an upper SAP's configuration while it has one,
-// and its state.
-std::optional<MgSSAPCfg> mgSsapCfg(SpId spId);
-bool mgSetSsapState(SpId spId, U8 state);
-
-// Records of the layer's state; mu must be held.
-CmStatus mgFillStatus(MgLayer& l, MgMngmt& cfm);
-CmStatus mgFillStatistics(MgLayer& l, Action action, MgMngmt& cfm);
-
-// The layer's alarm of a server that did not open or failed; mu must not
-// be held.
-void mgRaiseServerAlarm(const MgTptSrvSta& sta);
 
 }  // namespace mgkit

@@ -1,0 +1,34 @@
+// The H.248 layer's handlers of its users' primitives (mgt.h, mgt_mgco.h):
+// what the layer's C entry points hand them. Each checks its arguments and
+// whether spId is bound.
+#pragma once
+
+#include "mg_core.h"
+#include "mgkit/mgt_mgco.h"
+
+namespace mgkit {
+
+// Binds the user of req to spId and confirms it; RFAILED for a bad spId.
+S16 userBind(MgLayer& layer, Pst* req, SuId suId, SpId spId);
+S16 userUnbind(MgLayer& layer, Pst* req, SpId spId);
+
+// The user's transactions go to the wire.
+S16 userTxn(MgLayer& layer, Pst* req, SpId spId, MgMgcoMsg* msg);
+// Taken and freed: the stand-in sends no error of the user's.
+S16 userErr(MgLayer& layer, Pst* req, SpId spId, MgMgcoInd* err);
+// Taken, nothing done: the stand-in's users send H.248 as transactions.
+S16 userCmd(MgLayer& layer, Pst* req, SpId spId, MgMgcoCommand* cmd);
+S16 userUpdCtxt(MgLayer& layer, Pst* req, SpId spId, MgMgcoUpdateCntxt* upd);
+S16 userAxn(MgLayer& layer, Pst* req, SpId spId, MgMgcoCtxt* ctxt);
+// Confirmed OK; nothing more is done yet.
+S16 userCntrl(MgLayer& layer, Pst* req, SpId spId, MgMgtCntrl* cntrl);
+S16 userAudit(MgLayer& layer, Pst* req, SpId spId, MgMgtAudit* audit);
+
+// The confirms, to the user of spId while it is bound.
+void confirmBind(const UserLink& link, U8 status);
+void confirmCntrl(MgLayer& layer, SpId spId, MgMgtCntrl rec, U16 status, Reason reason);
+void confirmAudit(MgLayer& layer, SpId spId, MgMgtAudit rec, U16 status, Reason reason);
+// What the layer's manager sees of an upper SAP's binding.
+void showBound(MgLayer& layer, SpId spId, bool bound);
+
+}  // namespace mgkit

@@ -1,0 +1,15 @@
+// Status and statistics records of the H.248 layer.
+#pragma once
+
+#include "mgkit/lmg.h"
+
+namespace mgkit {
+
+class MgLayer;
+
+// Fill the confirm's record from the layer's state and its wire's figures;
+// the state's mu must be held.
+CmStatus mgFillStatus(MgLayer& layer, MgMngmt& cfm, Action);
+CmStatus mgFillStatistics(MgLayer& layer, MgMngmt& cfm, Action action);
+
+}  // namespace mgkit
