@@ -25,7 +25,7 @@ const Golden kGoldens[] = {
     {"error", golden::buildErrorMessage},
 };
 
-std::filesystem::path goldenDir() { return std::filesystem::path(__FILE__).parent_path() / "golden"; }
+std::filesystem::path goldenDir() { return ZLQ_GOLDEN_DIR; }
 
 class GoldenDump : public TempCwd, public testing::WithParamInterface<Golden> {};
 
