@@ -5,7 +5,6 @@
 
 #include <optional>
 
-#include "mgkit/wire_status.h"
 #include "mgkit/deferral.h"
 #include "mgkit/ss_util.h"
 

@@ -24,6 +24,8 @@ U16 Wire::endAssociation(SpId sap, std::optional<U32> peerId) {
   std::lock_guard<std::mutex> lock(mu_);
   WirePeer* peer = peerOfUser(sap, peerId);
   if (peer == nullptr) return LCM_REASON_PEERCFG_NOT_DONE;
+  // Only ours end: the peer's requests keep their replies, so that a
+  // repeat is answered and never run twice (H.248.1 D.1.1).
   txns_.endRequests(peer->cfg.peerId);
   if (peer->conn != tpt::kNoConn) transport_.drop(peer->conn);
   peer->conn = tpt::kNoConn;
