@@ -81,20 +81,21 @@ void onCntrl(Pst*, SuId suId, MgMgtCntrl* c, Reason r) {
   record({'C', suId, c->transId.val, r, {}, {}});
   if (auditFromCntrlCfm.exchange(false)) {
     MgMgtAudit audit{};
-    audit.count = 77;
+    audit.peerId = mgtest::u32(77);
     nestedSend = zlq_mgco_send_audit_req(suId, &audit);
   }
   if (auditByHelper.exchange(false)) {
     std::future<S16> sent = helperSent.get_future();
     helper = std::thread([suId] {
       MgMgtAudit audit{};
-      audit.count = 78;
+      audit.peerId = mgtest::u32(78);
       helperSent.set_value(zlq_mgco_send_audit_req(suId, &audit));
     });
     if (sent.wait_for(std::chrono::seconds(5)) == std::future_status::ready) helperResult = sent.get();
   }
 }
-void onAudit(Pst*, SuId suId, MgMgtAudit* a, Reason r) { record({'A', suId, a->count, r, {}, {}}); }
+// An audit carries no id: the peer it names (none the layer knows) tags it.
+void onAudit(Pst*, SuId suId, MgMgtAudit* a, Reason r) { record({'A', suId, a->peerId.val, r, {}, {}}); }
 
 // What the H.248 layer took from the user layer.
 std::mutex layerMu;
@@ -221,7 +222,7 @@ TEST_P(BothCouplings, OtherIndicationsReachTheirCallbacks) {
   MgMgtCntrl cntrl{};
   cntrl.transId = mgtest::u32(605);
   MgMgtAudit audit{};
-  audit.count = 606;
+  audit.peerId = mgtest::u32(606);
   ASSERT_EQ(zlq_mgco_send_cntrl_req(4, &cntrl), ROK);
   ASSERT_EQ(zlq_mgco_send_audit_req(4, &audit), ROK);
   auto calls = waitApp(5);

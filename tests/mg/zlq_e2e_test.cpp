@@ -1,13 +1,22 @@
 // The library end to end through its public calls: start, configuration
 // and control of the three layers, the H.248 layer's status, a bind, a
-// received transaction and a sent reply, and stop.
+// received transaction and a sent reply, the application's control and
+// audit of its request, and stop.
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 #include "mgkit/testing/mg_stub.h"
 #include "mgkit/mgt.h"
 #include "mgkit/mgco_utl.h"
+#include "mgkit/wire_status.h"
 #include "mngmt_blocks.h"
+#include "testsupport/mgco_builder.h"
 
 namespace {
 
@@ -68,6 +77,23 @@ MgMgcoMsg* transaction(U8 type, U32 id) {
   return msg;
 }
 
+// A request the peer can read: a Subtract of ROOT on the null context.
+MgMgcoMsg* subtractRequest(U32 id) {
+  MgMgcoMsg* msg = transaction(MGT_TXNREQ, id);
+  if (msg == nullptr) return nullptr;
+  Alloc a(&msg->memCp);
+  MgMgcoTxnReq& req = msg->body.u.tl.txns[0]->u.req;
+  MgMgcoActionReq* action = a.fresh(req.al.num, req.al.actns, 1)[0];
+  action->pres = pres();
+  action->cxtId.type = u8(MGT_CXTID_NULL);
+  MgMgcoCommandReq* cmd = a.fresh(action->cl.num, action->cl.cmds, 1)[0];
+  cmd->pres = pres();
+  cmd->cmd.type = u8(MGT_SUB);
+  cmd->cmd.u.sub.pres = pres();
+  a.fresh(cmd->cmd.u.sub.termIdLst.num, cmd->cmd.u.sub.termIdLst.terms, 1)[0]->type = u8(MGT_TERMID_ROOT);
+  return msg;
+}
+
 // Transactions the H.248 layer took from its user.
 std::atomic<U32> sentReplyId{0};
 void observe(const Pst*, Event event, SpId spId, const void* arg) {
@@ -82,9 +108,10 @@ bool eventually(Cond cond) {
 }
 
 
-TEST(EndToEnd, ConfigureBindReceiveAndReply) {
-  zlq_mg_event_interface_t t = table();
-  t.mg.zlq_mgco_txn_ind = onTxn;
+// Starts the library's tasks and configures them: the TUCL, the H.248 layer
+// with one peer (at 127.0.0.1:peerPort) and a server, and the user layer
+// bound to the H.248 layer's SAP.
+void startStack(zlq_mg_event_interface_t& t, U16 peerPort) {
   ASSERT_EQ(zlq_mg_init_gen(&t), 0);
   mgStubReset();
   EXPECT_EQ(zlq_mg_init_sm(), 0);
@@ -108,6 +135,7 @@ TEST(EndToEnd, ConfigureBindReceiveAndReply) {
   cfg = mgTsapCfg(0, 0);
   ASSERT_EQ(zlq_cfg_mg(&mg, &cfg), LCM_PRIM_OK);
   cfg = mgPeerCfg(1, kMgSap, "<mgc>:2944");
+  cfg.t.cfg.mgGcpEnt.port = peerPort;
   ASSERT_EQ(zlq_cfg_mg(&mg, &cfg), LCM_PRIM_OK);
   cfg = mgServerCfg(0, 0, 0);  // a port the system chooses
   ASSERT_EQ(zlq_cfg_mg(&mg, &cfg), LCM_PRIM_OK);
@@ -128,8 +156,25 @@ TEST(EndToEnd, ConfigureBindReceiveAndReply) {
   MuMngmt bind = muBlock(STSSAP, kUserSap);
   bind.t.cntrl.action = ABND_ENA;
   ASSERT_EQ(zlq_cntrl_mu(&mu, &bind), LCM_PRIM_OK);
+}
+
+void stopStack() {
+  EXPECT_EQ(zlq_mg_free_mu(), 0);
+  EXPECT_EQ(zlq_mg_free_mg(), 0);
+  EXPECT_EQ(zlq_mg_free_tucl(), 0);
+  EXPECT_EQ(zlq_mg_free_sm(), 0);
+  EXPECT_EQ(zlq_mg_free_gen(), 0);
+  EXPECT_FALSE(logHas(takeLog(), ZLQ_LOGLEVEL_CRIT, "timed out"));
+}
+
+TEST(EndToEnd, ConfigureBindReceiveAndReply) {
+  zlq_mg_event_interface_t t = table();
+  t.mg.zlq_mgco_txn_ind = onTxn;
+  startStack(t, 2944);
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
 
   // The H.248 layer's status shows the bound SAP, its peer and server.
+  Pst mg = toLayer(ENTMG, 0);
   MgMngmt sta = block<MgMngmt>(STSSAP, kMgSap);
   MgMngmt cfm{};
   ASSERT_EQ(zlq_sta_mg(&mg, &sta, &cfm), LCM_PRIM_OK);
@@ -155,12 +200,105 @@ TEST(EndToEnd, ConfigureBindReceiveAndReply) {
   EXPECT_TRUE(eventually([] { return sentReplyId.load() == kRequestId; }));
   mgStubObserve(nullptr);
 
-  EXPECT_EQ(zlq_mg_free_mu(), 0);
-  EXPECT_EQ(zlq_mg_free_mg(), 0);
-  EXPECT_EQ(zlq_mg_free_tucl(), 0);
-  EXPECT_EQ(zlq_mg_free_sm(), 0);
-  EXPECT_EQ(zlq_mg_free_gen(), 0);
-  EXPECT_FALSE(logHas(takeLog(), ZLQ_LOGLEVEL_CRIT, "timed out"));
+  stopStack();
+}
+
+// The confirms of the application's controls and audits, in order.
+struct Confirm {
+  bool audit;
+  U16 status;
+  Reason reason;
+  U32 count;
+};
+std::mutex confirmsMu;
+std::vector<Confirm> confirms;  // guarded by confirmsMu
+
+void onCntrlCfm(Pst*, SuId, MgMgtCntrl* c, Reason reason) {
+  std::lock_guard<std::mutex> lock(confirmsMu);
+  confirms.push_back({false, c->status, reason, 0});
+}
+void onAuditCfm(Pst*, SuId, MgMgtAudit* a, Reason reason) {
+  std::lock_guard<std::mutex> lock(confirmsMu);
+  confirms.push_back({true, a->status, reason, a->count});
+}
+
+// The next confirm, waited for.
+Confirm nextConfirm(std::size_t* seen) {
+  const std::size_t n = ++*seen;
+  if (!eventually([n] {
+        std::lock_guard<std::mutex> lock(confirmsMu);
+        return confirms.size() >= n;
+      })) {
+    ADD_FAILURE() << "no confirm " << n;
+    return {};
+  }
+  std::lock_guard<std::mutex> lock(confirmsMu);
+  return confirms[n - 1];
+}
+
+// A peer on loopback that takes what it is sent and never answers.
+class SilentPeer {
+ public:
+  SilentPeer() : fd_(::socket(AF_INET, SOCK_DGRAM, 0)) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), len) == 0 &&
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+      port_ = ntohs(a.sin_port);
+  }
+  ~SilentPeer() { ::close(fd_); }
+  U16 port() const { return port_; }
+  bool gets() {
+    pollfd p{fd_, POLLIN, 0};
+    char buf[4096];
+    return ::poll(&p, 1, 2000) == 1 && ::recv(fd_, buf, sizeof buf, 0) > 0;
+  }
+
+ private:
+  int fd_;
+  U16 port_ = 0;
+};
+
+// Through the library's calls: the application counts its request to the
+// peer, ends it, and is told why it cannot end it twice.
+TEST(EndToEnd, ControlAndAuditActOnTheApplicationsRequests) {
+  SilentPeer peer;
+  ASSERT_NE(peer.port(), 0);
+  zlq_mg_event_interface_t t = table();
+  t.mg.zlq_mgco_cntrl_cfm = onCntrlCfm;
+  t.mg.zlq_mgco_audit_cfm = onAuditCfm;
+  startStack(t, peer.port());
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  ASSERT_EQ(zlq_mgco_send_msg(kUserSap, subtractRequest(kRequestId)), ROK);
+  ASSERT_TRUE(peer.gets());
+
+  std::size_t seen = 0;
+  MgMgtAudit audit{};
+  audit.type = MGT_AUDIT_TXN_OUT;
+  MgMgtCntrl end{};
+  end.action = MGT_CNTRL_END_TXN;
+  end.transId = {PRSNT_NODEF, kRequestId};
+  ASSERT_EQ(zlq_mgco_send_audit_req(kUserSap, &audit), ROK);
+  Confirm c = nextConfirm(&seen);
+  EXPECT_TRUE(c.audit);
+  EXPECT_EQ(c.status, LCM_PRIM_OK);
+  EXPECT_EQ(c.count, 1u) << "the request awaits its reply";
+
+  ASSERT_EQ(zlq_mgco_send_cntrl_req(kUserSap, &end), ROK);
+  c = nextConfirm(&seen);
+  EXPECT_FALSE(c.audit);
+  EXPECT_EQ(c.status, LCM_PRIM_OK);
+  ASSERT_EQ(zlq_mgco_send_audit_req(kUserSap, &audit), ROK);
+  EXPECT_EQ(nextConfirm(&seen).count, 0u) << "ended";
+
+  ASSERT_EQ(zlq_mgco_send_cntrl_req(kUserSap, &end), ROK);
+  c = nextConfirm(&seen);
+  EXPECT_EQ(c.status, LCM_PRIM_NOK);
+  EXPECT_EQ(c.reason, LMG_REASON_NO_SUCH_TXN);
+
+  stopStack();
 }
 
 }  // namespace

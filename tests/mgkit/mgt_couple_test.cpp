@@ -269,12 +269,14 @@ TEST_P(Coupling, ControlAndAuditAreAnsweredAsTheLayerIsTold) {
     U16 status;
     Reason reason;
   };
-  const Case cases[] = {{MGSTUB_ACCEPT, LCM_PRIM_OK, 0}, {MGSTUB_REFUSE, LCM_PRIM_NOK, 1}};
+  // Served, the layer answers itself: it has no peer whose association could end.
+  const Case cases[] = {{MGSTUB_ACCEPT, LCM_PRIM_NOK, LCM_REASON_PEERCFG_NOT_DONE}, {MGSTUB_REFUSE, LCM_PRIM_NOK, 1}};
   U32 id = 40;
   for (const Case& k : cases) {
     mgStubAnswerRequests(k.how);
     mgkit_test::clearUpCalls();
     MgMgtCntrl cntrl{};
+    cntrl.action = MGT_CNTRL_END_ASSOC;
     cntrl.transId = mgtest::u32(++id);
     ASSERT_EQ(cntrlReq(kSp, &cntrl), ROK);
     ASSERT_TRUE(mgkit_test::waitUpCalls(1));

@@ -1,6 +1,6 @@
 // Our requests in the transaction layer: ids counted per peer, resends
 // (with back-off over UDP, on a simple timer over TCP), one time-out,
-// Pending and the long interval, replies once, acks.
+// Pending and the long interval, replies once, acks, requests ended.
 #include "txn_fixture.h"
 
 namespace txntest {
@@ -175,6 +175,44 @@ TEST_F(TxnTest, OutstandingRequestsAreBounded) {
   EXPECT_EQ(layer.figures(kPeer).pendingOut, 8u);
   receive({reply(3)});
   EXPECT_NE(sendRequest(kOther), 0u) << "a reply makes room";
+}
+
+// The application ends its requests: one, then all those to a peer. What
+// is ended is neither resent nor timed out, frees its room, and its reply
+// is stray (acked still when it asks); the peer's own requests and the
+// other peers' go on.
+TEST_F(TxnTest, EndedRequestsStopAndTheirRepliesAreStray) {
+  const U32 ended = sendRequest();
+  const U32 kept = sendRequest();
+  const U32 other = sendRequest(kOther, 50);  // a copy of its own name
+  EXPECT_EQ(receive({req(70)}), std::vector<U32>{70});
+  EXPECT_TRUE(layer.endRequest(kPeer, ended));
+  EXPECT_FALSE(layer.endRequest(kPeer, ended)) << "no longer outstanding";
+  EXPECT_FALSE(layer.endRequest(kOther, kept)) << "another peer's id";
+  EXPECT_FALSE(layer.endRequest(99, kept)) << "no such peer";
+  EXPECT_EQ(layer.figures(kPeer).pendingOut, 1u);
+  EXPECT_EQ(layer.outstanding(), 3u) << "two of ours and the peer's one";
+
+  run(kTcpResendMs);
+  for (const Sent& s : sink.take()) EXPECT_NE(s.copy, "req" + std::to_string(ended)) << "not resent";
+  Arrivals counts;
+  EXPECT_TRUE(receive({reply(ended, true)}, "a", kPeer, &counts).empty());
+  EXPECT_EQ(counts.strayReplies, 1u);
+  auto sent = sink.take();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].what, "ack") << "a stray reply that asks is acked all the same";
+
+  layer.endRequests(kPeer);
+  EXPECT_EQ(layer.figures(kPeer).pendingOut, 0u);
+  EXPECT_EQ(layer.figures(kPeer).pendingIn, 1u) << "the peer's request still runs";
+  EXPECT_EQ(answer(70), "a") << "and its answer goes back the way it came";
+  EXPECT_TRUE(receive({reply(kept)}).empty());
+  run(3 * kLongTimerMs);
+  for (const Sent& s : sink.take()) {
+    EXPECT_EQ(s.peer, kOther) << s.what << " " << s.id;
+    if (s.what == "timeout") EXPECT_EQ(s.id, other);
+  }
+  for (int i = 0; i < 8; ++i) EXPECT_NE(sendRequest(), 0u) << "the room is free again";
 }
 
 }  // namespace

@@ -202,7 +202,9 @@ int32_t zlq_mg_free_gen(void);
  * then the caller still owns what it passed. A transaction (msg) or error
  * (ind) handed down with ROK belongs to the stack: allocate it as an event
  * (cmAllocEvnt) and do not touch it afterwards. The other records stay the
- * caller's. */
+ * caller's. A control or audit (MGT_CNTRL_..., MGT_AUDIT_... in
+ * mgkit/mgco_cmd.h) taken is answered by zlq_mgco_cntrl_cfm or
+ * zlq_mgco_audit_cfm: done, or refused with the reason. */
 S16 zlq_mgco_send_msg(SuId suId, struct MgMgcoMsg* msg);
 S16 zlq_mgco_send_cmd(SuId suId, struct MgMgcoCommand* cmd);
 S16 zlq_mgco_send_err(SuId suId, struct MgMgcoInd* ind);

@@ -20,7 +20,10 @@ S16 userErr(MgLayer& layer, Pst* req, SpId spId, MgMgcoInd* err);
 S16 userCmd(MgLayer& layer, Pst* req, SpId spId, MgMgcoCommand* cmd);
 S16 userUpdCtxt(MgLayer& layer, Pst* req, SpId spId, MgMgcoUpdateCntxt* upd);
 S16 userAxn(MgLayer& layer, Pst* req, SpId spId, MgMgcoCtxt* ctxt);
-// Confirmed OK; nothing more is done yet.
+// Carried out on the wire and confirmed: OK, or NOK with the reason
+// (LCM_REASON_INVALID_ACTION, _INVALID_SUBACTION, _INVALID_PAR_VAL,
+// _PEERCFG_NOT_DONE, LMG_REASON_NO_SUCH_TXN). An audit's count is 0 when
+// refused.
 S16 userCntrl(MgLayer& layer, Pst* req, SpId spId, MgMgtCntrl* cntrl);
 S16 userAudit(MgLayer& layer, Pst* req, SpId spId, MgMgtAudit* audit);
 

@@ -1,6 +1,10 @@
-// The H.248 layer's handlers of its users' H.248 requests: transactions go
-// to the wire; control and audit requests are confirmed.
+// The H.248 layer's handlers of its users' H.248 requests: transactions,
+// controls and audits go to the wire; each control and audit is confirmed
+// with what became of it.
 #include "mg_ui.h"
+
+#include <optional>
+
 #include "mgkit/deferral.h"
 #include "mgkit/ss_util.h"
 
@@ -56,15 +60,52 @@ void confirmAudit(MgLayer& layer, SpId spId, MgMgtAudit rec, U16 status, Reason 
   confirmRecord(layer, spId, rec, status, reason, cmPkMgtAuditCfm, MuLiMgtAuditCfm);
 }
 
+namespace {
+
+std::optional<U32> peerNamed(const TknU32& peerId) {
+  return peerId.pres ? std::optional<U32>(peerId.val) : std::nullopt;
+}
+
+// What the wire did of a control; LCM_REASON_NOT_APPL when it was done.
+U16 carryOut(wire::Wire& wire, SpId spId, const MgMgtCntrl& c) {
+  if (c.subAction != 0) return LCM_REASON_INVALID_SUBACTION;
+  switch (c.action) {
+    case MGT_CNTRL_END_TXN:
+      if (!c.transId.pres || c.transId.val == 0) return LCM_REASON_INVALID_PAR_VAL;
+      return wire.endRequest(spId, peerNamed(c.peerId), c.transId.val);
+    case MGT_CNTRL_END_ASSOC:
+      return wire.endAssociation(spId, peerNamed(c.peerId));
+    default:
+      return LCM_REASON_INVALID_ACTION;
+  }
+}
+
+// The count of an audit into *count; LCM_REASON_NOT_APPL when it was made.
+U16 countPending(wire::Wire& wire, SpId spId, const MgMgtAudit& a, U32* count) {
+  if (a.type != MGT_AUDIT_TXN_OUT && a.type != MGT_AUDIT_TXN_IN) return LCM_REASON_INVALID_PAR_VAL;
+  txn::PeerFigures figures;
+  const U16 why = wire.pendingOf(spId, peerNamed(a.peerId), &figures);
+  *count = a.type == MGT_AUDIT_TXN_OUT ? figures.pendingOut : figures.pendingIn;
+  return why;
+}
+
+U16 statusOf(U16 why) { return why == LCM_REASON_NOT_APPL ? LCM_PRIM_OK : LCM_PRIM_NOK; }
+
+}  // namespace
+
 S16 userCntrl(MgLayer& layer, Pst* req, SpId spId, MgMgtCntrl* cntrl) {
   if (!takes(layer, req, spId, cntrl)) return RFAILED;
-  confirmCntrl(layer, spId, *cntrl, LCM_PRIM_OK, LCM_REASON_NOT_APPL);
+  const U16 why = carryOut(layer.wire(), spId, *cntrl);
+  confirmCntrl(layer, spId, *cntrl, statusOf(why), static_cast<Reason>(why));
   return ROK;
 }
 
 S16 userAudit(MgLayer& layer, Pst* req, SpId spId, MgMgtAudit* audit) {
   if (!takes(layer, req, spId, audit)) return RFAILED;
-  confirmAudit(layer, spId, *audit, LCM_PRIM_OK, LCM_REASON_NOT_APPL);
+  MgMgtAudit answer = *audit;
+  answer.count = 0;
+  const U16 why = countPending(layer.wire(), spId, *audit, &answer.count);
+  confirmAudit(layer, spId, answer, statusOf(why), static_cast<Reason>(why));
   return ROK;
 }
 

@@ -69,8 +69,13 @@ typedef struct MgMgcoCtxt {
   TknU8 status;
 } MgMgcoCtxt;
 
-/* Control request of the user side on the H.248 layer (e.g. end a
- * transaction or a peer association) and its confirm. */
+/* MgMgtCntrl.action */
+#define MGT_CNTRL_END_TXN 1   /* our request transId ends: no more resends, no time-out, its reply dropped */
+#define MGT_CNTRL_END_ASSOC 2 /* our requests to the peer end and its TCP connection closes; reported lost */
+
+/* Control request of the user side on the H.248 layer and its confirm:
+ * status LCM_PRIM_OK, or LCM_PRIM_NOK with the confirm's reason. The peer
+ * is peerId, or the SAP's first (lowest id) when absent; subAction is 0. */
 typedef struct MgMgtCntrl {
   U8 action;
   U8 subAction;
@@ -79,8 +84,12 @@ typedef struct MgMgtCntrl {
   U16 status; /* filled in the confirm */
 } MgMgtCntrl;
 
-/* Audit request of the user side (pending transactions, contexts) and its
- * confirm. */
+/* MgMgtAudit.type */
+#define MGT_AUDIT_TXN_OUT 1 /* our requests to the peer awaiting its reply */
+#define MGT_AUDIT_TXN_IN 2  /* the peer's requests awaiting our reply */
+
+/* Audit request of the user side and its confirm; the peer as for a
+ * control. cxtId is not used: the layer keeps no contexts. */
 typedef struct MgMgtAudit {
   U8 type;
   TknU32 peerId;

@@ -28,12 +28,16 @@
 #define LMG_REASON_ENCODING_UNSUPPORTED (LCM_REASON_LYR_SPECIFIC + 31) /* neither text nor binary */
 #define LMG_REASON_VERSION_UNSUPPORTED (LCM_REASON_LYR_SPECIFIC + 32)  /* H.248 versions 1 and 2 only */
 
+/* ---- Reason of a refused control of the user (MgMgtCntrl) ---- */
+#define LMG_REASON_NO_SUCH_TXN (LCM_REASON_LYR_SPECIFIC + 33) /* no request of ours with that id awaits a reply */
+
 /* ---- Peer status to the user: MgMgtSta.status and .cause ---- */
 #define MGT_STA_PEER_UP 1   /* the peer is heard: a first message, or its TCP connection */
 #define MGT_STA_PEER_DOWN 2 /* the peer is lost */
 #define MGT_CAUSE_PEER_HEARD 1     /* a message came from it */
 #define MGT_CAUSE_PEER_TIMEOUT 2   /* a request to it went unanswered */
 #define MGT_CAUSE_PEER_CONN_LOST 3 /* its TCP connection ended */
+#define MGT_CAUSE_PEER_ENDED 4     /* the user ended the association (MGT_CNTRL_END_ASSOC) */
 
 /* ---- Transaction status the layer reports itself: MgMgcoInd.err.code ---- */
 #define MGT_IND_TXN_TIMEOUT 10001 /* resent and never answered: given up */

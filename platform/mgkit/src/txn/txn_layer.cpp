@@ -28,9 +28,8 @@ void TxnLayer::addPeer(PeerKey key, Transport transport) {
 void TxnLayer::removePeer(PeerKey key) {
   Peer* peer = find(key);
   if (peer == nullptr) return;
-  for (auto& [id, out] : peer->outgoing) disarm(key, Kind::Out, id, out.due);
+  endRequests(key);
   while (!peer->incoming.empty()) dropIncoming(key, *peer, peer->incoming.begin());
-  outgoingCount_ -= static_cast<U32>(peer->outgoing.size());
   peers_.erase(key);
 }
 
@@ -88,6 +87,25 @@ void TxnLayer::requestSent(PeerKey key, U32 id, CopyPtr copy) {
   out.pended = false;
   const Millis first = peer->transport == Transport::Tcp ? kTcpResendMs : peer->rtt.firstInterval();
   arm(key, Kind::Out, id, &out.due, out.sentAt + first);
+}
+
+bool TxnLayer::endRequest(PeerKey key, U32 id) {
+  Peer* peer = find(key);
+  if (peer == nullptr) return false;
+  auto it = peer->outgoing.find(id);
+  if (it == peer->outgoing.end()) return false;
+  disarm(key, Kind::Out, id, it->second.due);
+  peer->outgoing.erase(it);
+  --outgoingCount_;
+  return true;
+}
+
+void TxnLayer::endRequests(PeerKey key) {
+  Peer* peer = find(key);
+  if (peer == nullptr) return;
+  for (auto& [id, out] : peer->outgoing) disarm(key, Kind::Out, id, out.due);
+  outgoingCount_ -= static_cast<U32>(peer->outgoing.size());
+  peer->outgoing.clear();
 }
 
 // H.248.1 D.1.3 and D.1.5 over UDP: a back-off doubled at each resend, to

@@ -106,6 +106,11 @@ class TxnLayer {
   Refusal reserveRequest(PeerKey peer, MgMgcoTxnReq& req);
   // The request went out as copy: resent until answered or given up.
   void requestSent(PeerKey peer, U32 transId, CopyPtr copy);
+  // Our request ends unanswered: no more resends, no time-out, and a reply
+  // to it is stray. False when it is not outstanding.
+  bool endRequest(PeerKey peer, U32 transId);
+  // The same for all our requests to the peer.
+  void endRequests(PeerKey peer);
 
   // The application answers the peer's request transId: true when the
   // request is executing for that peer.

@@ -78,6 +78,19 @@ class Wire : tpt::TransportUser, public tpt::Ticker, txn::TxnSink {
   // one transaction could go, and the message is still the caller's. Each
   // refused transaction is also reported to the user as a status.
   S16 send(SpId sap, MgMgcoMsg* msg);
+  // The user's control and audit of a peer of upper SAP sap: peerId, or
+  // the SAP's first peer when none is named. Each gives LCM_REASON_NOT_APPL
+  // when done, else the reason it was not (LCM_REASON_PEERCFG_NOT_DONE: no
+  // such peer on sap).
+  // Our request transId to the peer ends: no more resends, no time-out, its
+  // reply dropped. LMG_REASON_NO_SUCH_TXN when it is not outstanding.
+  U16 endRequest(SpId sap, std::optional<U32> peerId, U32 transId);
+  // Our requests to the peer end, its TCP connection closes and it is
+  // reported lost (MGT_CAUSE_PEER_ENDED) until heard again. Its requests
+  // keep their answers for repeats.
+  U16 endAssociation(SpId sap, std::optional<U32> peerId);
+  // The peer's transactions pending each way.
+  U16 pendingOf(SpId sap, std::optional<U32> peerId, txn::PeerFigures* figures);
 
   // Runs the transaction layer's timers that are due (the transport's
   // thread, as its ticker); milliseconds until the next.
@@ -115,6 +128,8 @@ class Wire : tpt::TransportUser, public tpt::Ticker, txn::TxnSink {
   bool sendRecords(WirePeer& peer, const txn::Via* via, const MgMgcoMsg& msg);
   bool sendTxn(SpId sap, const MgMgcoMsg& header, MgMgcoTxn& t);
   WirePeer* requesterOf(SpId sap, U32 transId);
+  // The peer the user of sap names (or its first); null when sap has no such.
+  WirePeer* peerOfUser(SpId sap, std::optional<U32> peerId);
   void answerUndecodable(WirePeer& peer, const Route& route, const codec::CodecError& err);
   void heard(WirePeer& peer);
   void lost(WirePeer& peer, U16 cause);
