@@ -34,6 +34,7 @@
 #define MGT_CAUSE_PEER_HEARD 1     /* a message came from it */
 #define MGT_CAUSE_PEER_TIMEOUT 2   /* a request to it went unanswered */
 #define MGT_CAUSE_PEER_CONN_LOST 3 /* its TCP connection ended */
+#define MGT_CAUSE_PEER_NO_SERVER 4 /* no open server of its transport is left to reach it */
 
 /* ---- Transaction status the layer reports itself: MgMgcoInd.err.code ---- */
 #define MGT_IND_TXN_TIMEOUT 10001 /* resent and never answered: given up */
