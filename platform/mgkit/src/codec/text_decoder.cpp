@@ -39,7 +39,10 @@ MgMgcoMsg* decodeTextPerTransaction(const U8* data, size_t len, std::vector<Code
   } catch (const text::Failure& f) {
     text::fillError(&broken->emplace_back(), f);
   }
-  if (msg->mid.pres) return msg;  // its sender is known
+  if (msg->mid.pres) {  // its sender is known
+    msg->pres.pres = PRSNT_NODEF;
+    return msg;
+  }
   mgUtlDelMgMgcoMsg(msg);
   return nullptr;
 }

@@ -104,19 +104,24 @@ U8 PeerTable::encodingAt(const tpt::Endpoint& from, bool tcp, const U8* data, st
 }
 
 WirePeer* PeerTable::sender(const tpt::Endpoint& from, tpt::ConnId conn, std::string_view mid) {
+  const bool tcp = conn != tpt::kNoConn;
   WirePeer* only = nullptr;
   int there = 0;
   for (auto& [id, peer] : peers_) {
-    if (!atAddress(peer, from, conn != tpt::kNoConn)) continue;
-    if (namedBy(peer, mid)) return &peer;
+    if (!atAddress(peer, from, tcp)) continue;
     only = &peer;
     ++there;
   }
-  if (there == 1 && only->mid.empty()) return only;
-  if (!mid.empty()) return nullptr;
+  if (there == 1 && only->mid.empty()) return only;  // whatever MID it carries
+  if (!mid.empty()) {
+    for (auto& [id, peer] : peers_) {
+      if (atAddress(peer, from, tcp) && namedBy(peer, mid)) return &peer;
+    }
+    return nullptr;
+  }
   // Its MID did not read: its connection's peer, or the one at the very
   // address and port it came from.
-  if (conn != tpt::kNoConn) return byConn(conn);
+  if (tcp) return byConn(conn);
   for (auto& [id, peer] : peers_) {
     if (peer.tcp() || !peer.mid.empty()) continue;
     for (const tpt::Endpoint& addr : peer.addrs) {
