@@ -5,10 +5,14 @@
 // have a text form unless they hold what text has none for (501: a name
 // by number, SDP as property groups) or it would be longer than a message
 // (510), and it must come back from text encoding to the same bytes.
+// Read transaction by transaction, the input gives the whole reading when
+// nothing is broken, and its first fault otherwise; what read of it writes
+// and reads back to the same records.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "codec/mgco_codec.h"
 #include "mgco_walk.hpp"
@@ -44,11 +48,38 @@ std::string fingerprint(MgMgcoMsg* msg) {
   return s + strings.out;
 }
 
+[[noreturn]] void fail(const char* what, const std::string& detail) {
+  std::fprintf(stderr, "%s: %s\n", what, detail.c_str());
+  std::abort();
+}
+
+void checkPerTransaction(const uint8_t* data, size_t size, MgMgcoMsg* whole, const mgkit::codec::CodecError& wholeErr) {
+  std::vector<mgkit::codec::CodecError> broken;
+  MgMgcoMsg* each = mgkit::codec::decodeBinaryPerTransaction(data, size, &broken);
+  if (broken.empty() != (whole != nullptr)) fail("readings disagree", "");
+  if (!broken.empty() && (broken[0].code != wholeErr.code || broken[0].where != wholeErr.where))
+    fail("the first fault is not the whole reading's", broken[0].text + " / " + wholeErr.text);
+  for (const auto& e : broken) {
+    if (e.code < 400 || e.code > 599 || e.where > size) fail("a fault out of range", e.text);
+  }
+  if (each && each->body.type.pres && each->body.type.val == MGT_TXN && each->body.u.tl.num.val > 0) {
+    mgkit::codec::CodecError err;
+    std::string wire;
+    if (!mgkit::codec::encodeBinary(*each, &wire, &err)) fail("what read does not encode", err.text);
+    MgMgcoMsg* back = mgkit::codec::decodeBinary(reinterpret_cast<const U8*>(wire.data()), wire.size(), &err);
+    if (!back) fail("what read does not read back", err.text);
+    if (fingerprint(back) != fingerprint(each)) fail("what read reads back otherwise", "");
+    mgUtlDelMgMgcoMsg(back);
+  }
+  mgUtlDelMgMgcoMsg(each);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mgkit::codec::CodecError err;
   MgMgcoMsg* first = mgkit::codec::decodeBinary(data, size, &err);
+  checkPerTransaction(data, size, first, err);
   if (!first) {
     if (err.code < 400 || err.code > 599 || err.where > size) std::abort();
     return 0;

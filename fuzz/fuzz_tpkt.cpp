@@ -1,6 +1,6 @@
 // Feeds a TCP stream to the TPKT reader in pieces of sizes the input
-// chooses, and checks its frames and its fault against a reading of the
-// whole stream at once.
+// chooses, and checks its frames (those too long read past and told) and
+// its fault against a reading of the whole stream at once.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -12,10 +12,13 @@ namespace {
 
 using mgkit::tpt::TpktFault;
 
+// A frame too long to keep is "<N>", its length.
 struct Reading {
   std::vector<std::string> frames;
   TpktFault fault = TpktFault::None;
 };
+
+std::string tooLong(std::size_t len) { return "<" + std::to_string(len) + ">"; }
 
 // The reference: walks the whole stream, header by header.
 Reading readWhole(const std::vector<uint8_t>& s) {
@@ -27,12 +30,15 @@ Reading readWhole(const std::vector<uint8_t>& s) {
       break;
     }
     const std::size_t total = static_cast<std::size_t>(s[at + 2]) << 8 | s[at + 3];
-    if (total <= 4 || total - 4 > mgkit::tpt::kMaxMessageBytes) {
+    if (total <= 4) {
       r.fault = TpktFault::BadLength;
       break;
     }
     if (s.size() - at < total) break;  // the rest is still on its way
-    r.frames.emplace_back(reinterpret_cast<const char*>(s.data() + at + 4), total - 4);
+    if (total - 4 > mgkit::tpt::kMaxMessageBytes)
+      r.frames.push_back(tooLong(total - 4));
+    else
+      r.frames.emplace_back(reinterpret_cast<const char*>(s.data() + at + 4), total - 4);
     at += total;
   }
   return r;
@@ -52,9 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::size_t n = std::min(next, stream.size() - at);
     // An exact-size copy of each piece: a read past it is caught.
     const std::vector<uint8_t> chunk(stream.begin() + static_cast<long>(at), stream.begin() + static_cast<long>(at + n));
-    got.fault = reader.feed(chunk.data(), chunk.size(), [&](const uint8_t* d, std::size_t len) {
-      got.frames.emplace_back(reinterpret_cast<const char*>(d), len);
-    });
+    got.fault = reader.feed(
+        chunk.data(), chunk.size(),
+        [&](const uint8_t* d, std::size_t len) { got.frames.emplace_back(reinterpret_cast<const char*>(d), len); },
+        [&](std::size_t len) { got.frames.push_back(tooLong(len)); });
     at += n;
     next += growth;
   }

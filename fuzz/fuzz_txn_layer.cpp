@@ -5,9 +5,11 @@
 // application once, and every repeat within LONG-TIMER of its answer gets
 // that answer (its reply, its 510 refusal, a Pending while it runs,
 // nothing once acked); id 0 never runs; a request is refused only when the
-// bounds are reached; our request is answered or given up once, never
-// both, resent on the schedule of its transport (or the long one after a
-// Pending), never past T-MAX, and never given up early.
+// bounds are reached, or when it did not read, and then with its own error;
+// our request is answered or given up once, never both, resent on the
+// schedule of its transport (or the long one after a Pending), never past
+// T-MAX, never given up early, and at once, each of them, when the way to
+// the peer is made again.
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -98,7 +100,11 @@ struct TheirRequest {
   enum State { Executing, Answered, Refused, Acked } state;
   Millis since;  // when its answer was issued
   bool sent;     // Answered: its reply went out once
+  U16 code = kErrInsufficientResources;  // Refused: its error
 };
+
+// The code a request that did not read is answered with.
+constexpr U16 kBroken = 400;
 
 // Our requests the peer has not answered.
 struct OurRequest {
@@ -147,7 +153,7 @@ void checkRepeat(Sink& sink, TheirRequest& r, U32 id, Millis now) {
       if (!r.sent && !sink.down) r = {TheirRequest::Answered, now, true};  // issued only now
       break;
     case TheirRequest::Refused:
-      if (sink.errors.size() != 1 || sink.errors[0] != std::make_pair(id, kErrInsufficientResources)) fault();
+      if (sink.errors.size() != 1 || sink.errors[0] != std::make_pair(id, r.code)) fault();
       if (!sink.repliesResent.empty() || !sink.pendings.empty()) fault();
       break;
     case TheirRequest::Acked:
@@ -156,14 +162,21 @@ void checkRepeat(Sink& sink, TheirRequest& r, U32 id, Millis now) {
   }
 }
 
+// The peer's request id, read whole or (broken) only as far as its id.
 void theirRequest(TxnLayer& layer, Sink& sink, Model& model, const std::shared_ptr<Via>& via, U32 id,
-                  Millis now) {
+                  Millis now, bool broken) {
   // What the layer must do with a new one, from the bounds.
   const bool full = model.count(now, false) >= kMaxIds;
-  const bool refused = model.outstanding() >= kMaxOut || model.count(now, true) >= kKept;
-  OneTxn in(MGT_TXNREQ, id, 0);
-  layer.received(kPeer, via, in.msg);
-  const bool delivered = in.msg.body.u.tl.num.val == 1;
+  const bool refused = broken || model.outstanding() >= kMaxOut || model.count(now, true) >= kKept;
+  const U16 code = broken ? kBroken : kErrInsufficientResources;
+  bool delivered = false;
+  if (broken) {
+    layer.brokenRequest(kPeer, via, id, kBroken);
+  } else {
+    OneTxn in(MGT_TXNREQ, id, 0);
+    layer.received(kPeer, via, in.msg);
+    delivered = in.msg.body.u.tl.num.val == 1;
+  }
   if (id == 0) {
     // Never executed; the error goes back under id 0.
     if (delivered || sink.errors.size() != 1 ||
@@ -180,10 +193,8 @@ void theirRequest(TxnLayer& layer, Sink& sink, Model& model, const std::shared_p
     if (delivered || !sink.quiet()) fault();  // no room even to refuse it
     model.theirs.erase(id);
   } else if (refused) {
-    if (delivered || sink.errors.size() != 1 ||
-        sink.errors[0] != std::make_pair(id, kErrInsufficientResources))
-      fault();
-    model.theirs[id] = {TheirRequest::Refused, now, true};
+    if (delivered || sink.errors.size() != 1 || sink.errors[0] != std::make_pair(id, code)) fault();
+    model.theirs[id] = {TheirRequest::Refused, now, true, code};
   } else {
     if (!delivered || !sink.quiet()) fault();
     model.theirs[id] = {TheirRequest::Executing, now, false};
@@ -237,14 +248,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto via = std::make_shared<Via>();
 
   for (std::size_t i = 1; i + 2 < size; i += 3) {
-    const U8 op = data[i] % 9;
+    const U8 op = data[i] % 11;
     const U32 id = data[i + 1] % 13;
     const U8 arg = data[i + 2];
     const Millis now = clock.now_;
     sink.clear();
     switch (op) {
       case 0:
-        theirRequest(layer, sink, model, via, id, now);
+      case 9:
+        theirRequest(layer, sink, model, via, id, now, op == 9);
         break;
       case 1: {  // a reply to ours: up once, and only to what is outstanding
         OneTxn in(MGT_TXNREPLY, id, 0);
@@ -302,6 +314,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 8:
         sink.down = !sink.down;
         break;
+      case 10: {  // each of ours once, at once; their timers as they were
+        layer.sendAgain(kPeer);
+        std::set<U32> resent(sink.oursResent.begin(), sink.oursResent.end());
+        if (resent.size() != sink.oursResent.size() || resent.size() != model.ours.size()) fault();
+        for (const auto& [mine, r] : model.ours) {
+          if (resent.count(mine) == 0) fault();
+        }
+        sink.oursResent.clear();
+        break;
+      }
     }
     if (op != 6 && !(sink.oursResent.empty() && sink.timeouts.empty())) fault();  // only time resends ours
     if (layer.outstanding() != model.outstanding()) fault();

@@ -1,23 +1,34 @@
-// Junk against the gateway while the controller controls it, in each
-// encoding: datagrams that do not decode get the error in that encoding, a
-// stranger gets nothing, a stream without TPKT ends its own connection;
-// the controller is served throughout.
+// Junk against the gateway while the controller controls it, from its host,
+// in each encoding: a datagram without a message header gets nothing, a
+// message whose body does not read gets the message's error and a request
+// whose id reads a reply with its error, in that encoding; a good request
+// beside a broken one runs once and is answered; a stranger gets nothing,
+// a stream without TPKT ends its own connection; the controller is served
+// throughout.
 #include "controller_fixture.h"
 
 namespace e2e {
 namespace {
 
-TEST_P(EachEncoding, JunkDatagramsAreAnsweredOrDroppedAndTheGatewayServesOn) {
+TEST_P(EachEncoding, JunkDatagramsAreAnsweredAsH248HasItAndTheGatewayServesOn) {
   if (!startController("junk", "udp")) return;
   startGateway("udp");
-  EXPECT_TRUE(controllerSays("controller: junk of 5 bytes answered: error 400"));
-  EXPECT_TRUE(controllerSays("controller: junk of 4 bytes answered: error 400"));
+  EXPECT_TRUE(controllerSays("controller: junk of 5 bytes answered: nothing")) << "no header: its sender may be forged";
+  EXPECT_TRUE(controllerSays("controller: junk of 4 bytes answered: nothing"));
+  EXPECT_TRUE(controllerSays(std::string("controller: junk after a header answered: error ") +
+                             (encoding == "binary" ? "501" : "400")))
+      << "the message's error";
   EXPECT_TRUE(controllerSays("controller: a broken transaction 77 answered: error 400 in reply to 77"))
       << "its transaction id could be read";
-  EXPECT_TRUE(controllerSays("controller: junk of 60000 bytes answered: error 400"));
+  EXPECT_TRUE(controllerSays("controller: a damaged reply 5 answered: nothing")) << "nothing answers a reply";
+  EXPECT_TRUE(controllerSays("controller: junk of 60000 bytes answered: nothing"));
+  EXPECT_TRUE(controllerSays(
+      "controller: a broken transaction 79 beside a good one 78 answered: error 400 in reply to 79, reply to 78"));
   EXPECT_TRUE(controllerSays("controller: stranger answered: nothing"));
   EXPECT_TRUE(controllerSays("controller: AuditValue answered after the junk: ROOT"));
   EXPECT_EQ(stopGateway(), 0);
+  EXPECT_EQ(gatewaySaid("request 78: AuditValue"), 1) << "the good one ran, once";
+  EXPECT_EQ(gatewaySaid("request 79"), 0);
 }
 
 TEST_P(EachEncoding, AGarbageStreamEndsItsConnectionOnly) {

@@ -386,11 +386,13 @@ local(#'AmmsReply'{terminationAudit = Audit}) ->
 gateway_port(#megaco_conn_handle{remote_mid = {ip4Address, #'IP4Address'{portNumber = P}}}) -> P.
 
 add_message(TransId) ->
+    Txn = {transactionRequest, #'TransactionRequest'{transactionId = TransId, actions = [add_action()]}},
+    encode(#'MegacoMessage'{mess = #'Message'{version = 1, mId = ?MID, messageBody = {transactions, [Txn]}}}).
+
+add_action() ->
     Choose = #megaco_term_id{contains_wildcards = true, id = [[?megaco_choose]]},
     Req = #'CommandRequest'{command = {addReq, amm(Choose, sendRecv)}},
-    Action = #'ActionRequest'{contextId = ?megaco_choose_context_id, commandRequests = [Req]},
-    Txn = {transactionRequest, #'TransactionRequest'{transactionId = TransId, actions = [Action]}},
-    encode(#'MegacoMessage'{mess = #'Message'{version = 1, mId = ?MID, messageBody = {transactions, [Txn]}}}).
+    #'ActionRequest'{contextId = ?megaco_choose_context_id, commandRequests = [Req]}.
 
 %% The same request twice: the same reply twice, executed once.
 repeat(Port) ->
@@ -410,29 +412,83 @@ reply_id(Bin) ->
         Other -> Other
     end.
 
-%% Junk from the gateway's peer is answered with an error, from elsewhere
-%% dropped; either way the gateway serves on.
+%% Junk from the gateway's peer's host is answered as H.248.1 has it: a
+%% datagram without a message header gets nothing (its sender may be
+%% forged), a message whose body does not read the message's error, a
+%% request whose id reads a reply with its error; the transactions beside a
+%% broken one run; junk from elsewhere is dropped; either way the gateway
+%% serves on.
 junk(Port) ->
     {ok, S} = gen_udp:open(0, [binary, {ip, {127, 0, 0, 1}}, {active, false}]),
     Junk = [{"junk of 5 bytes", <<"hello">>}, {"junk of 4 bytes", <<0, 1, 2, 255>>},
-            {"a broken transaction 77", broken(codec())}, {"junk of 60000 bytes", binary:copy(<<"x">>, 60000)}],
+            {"junk after a header", after_header(codec())},
+            {"a broken transaction 77", broken(codec())}, {"a damaged reply 5", damaged_reply(codec())},
+            {"junk of 60000 bytes", binary:copy(<<"x">>, 60000)}],
     lists:foreach(fun({What, J}) ->
                           ok = gen_udp:send(S, {127, 0, 0, 1}, Port, J),
                           say("controller: ~s answered: ~s", [What, answer(S)])
                   end, Junk),
+    ok = gen_udp:send(S, {127, 0, 0, 1}, Port, beside(codec())),
+    Answers = lists:sort([lists:flatten(answer(S)), lists:flatten(answer(S))]),
+    say("controller: a broken transaction 79 beside a good one 78 answered: ~s", [lists:join(", ", Answers)]),
     {ok, Stranger} = gen_udp:open(0, [binary, {ip, {127, 0, 0, 2}}, {active, false}]),
     ok = gen_udp:send(Stranger, {127, 0, 0, 1}, Port, add_message(77)),
     say("controller: stranger answered: ~s", [answer(Stranger)]).
+
+%% A header, then no transaction: in binary, a transaction of a later
+%% version (a request's tag [0] made [4]).
+after_header(megaco_pretty_text_encoder) ->
+    <<"MEGACO/1 [127.0.0.1]:1\nhello">>;
+after_header(megaco_ber_encoder) ->
+    retagged(add_message(80), <<16#80, 1, 80>>, 16#A4).
 
 %% A transaction whose id reads and whose actions do not: in binary, the
 %% request's actions [1] under a tag of no field.
 broken(megaco_pretty_text_encoder) ->
     <<"MEGACO/1 [127.0.0.1]:1\nTransaction = 77 { nonsense">>;
 broken(megaco_ber_encoder) ->
-    Bin = add_message(77),
-    {At, _} = binary:match(Bin, <<16#80, 1, 77, 16#A1>>),
-    <<Head:(At + 3)/binary, 16#A1, Tail/binary>> = Bin,
-    <<Head/binary, 16#A5, Tail/binary>>.
+    replaced(add_message(77), <<16#80, 1, 77, 16#A1>>, <<16#80, 1, 77, 16#A5>>).
+
+%% A reply whose result does not read: in binary, under a tag of no field.
+damaged_reply(megaco_pretty_text_encoder) ->
+    <<"MEGACO/1 [127.0.0.1]:1\nReply = 5 { nonsense">>;
+damaged_reply(megaco_ber_encoder) ->
+    Subtract = {subtractReply, #'AmmsReply'{terminationID = [?megaco_root_termination_id]}},
+    Reply = #'TransactionReply'{transactionId = 5,
+                                transactionResult = {actionReplies, [#'ActionReply'{contextId = ?megaco_null_context_id,
+                                                                                    commandReply = [Subtract]}]}},
+    Bin = encode(#'MegacoMessage'{mess = #'Message'{version = 1, mId = ?MID,
+                                                    messageBody = {transactions, [{transactionReply, Reply}]}}}),
+    replaced(Bin, <<16#80, 1, 5, 16#A2>>, <<16#80, 1, 5, 16#A5>>).
+
+%% Request 79, broken as broken/1 breaks 77, before request 78, an AuditValue.
+beside(megaco_pretty_text_encoder) ->
+    <<"MEGACO/1 [127.0.0.1]:1\nTransaction = 79 { Context = - { nonsense { \"}\" } } }\n"
+      "Transaction = 78 { Context = - { AuditValue = ROOT { Audit { Packages } } } }">>;
+beside(megaco_ber_encoder) ->
+    Audit = #'AuditRequest'{terminationID = ?megaco_root_termination_id,
+                            auditDescriptor = #'AuditDescriptor'{auditToken = [packagesToken]}},
+    Txns = [{transactionRequest, #'TransactionRequest'{transactionId = 79, actions = [add_action()]}},
+            {transactionRequest, #'TransactionRequest'{
+                 transactionId = 78,
+                 actions = [#'ActionRequest'{contextId = ?megaco_null_context_id,
+                                             commandRequests = [#'CommandRequest'{command = {auditValueRequest, Audit}}]}]}}],
+    Bin = encode(#'MegacoMessage'{mess = #'Message'{version = 1, mId = ?MID, messageBody = {transactions, Txns}}}),
+    replaced(Bin, <<16#80, 1, 79, 16#A1>>, <<16#80, 1, 79, 16#A5>>).
+
+%% Bin with the octets Old (its first match) made New.
+replaced(Bin, Old, New) ->
+    {At, Len} = binary:match(Bin, Old),
+    <<Head:At/binary, _:Len/binary, Tail/binary>> = Bin,
+    <<Head/binary, New/binary, Tail/binary>>.
+
+%% Bin with the tag of the element whose content starts with Mark (after a
+%% one-octet length) made Tag.
+retagged(Bin, Mark, Tag) ->
+    {At, _} = binary:match(Bin, Mark),
+    Before = At - 2,
+    <<Head:Before/binary, _, Tail/binary>> = Bin,
+    <<Head/binary, Tag, Tail/binary>>.
 
 answer(S) ->
     case gen_udp:recv(S, 0, 500) of
@@ -441,8 +497,12 @@ answer(S) ->
                 {ok, #'MegacoMessage'{mess = #'Message'{messageBody = {messageError, E}}}} ->
                     io_lib:format("error ~p", [E#'ErrorDescriptor'.errorCode]);
                 {ok, #'MegacoMessage'{mess = #'Message'{messageBody = {transactions, [{transactionReply, R}]}}}} ->
-                    #'TransactionReply'{transactionId = Id, transactionResult = {transactionError, E}} = R,
-                    io_lib:format("error ~p in reply to ~p", [E#'ErrorDescriptor'.errorCode, Id]);
+                    case R of
+                        #'TransactionReply'{transactionId = Id, transactionResult = {transactionError, E}} ->
+                            io_lib:format("error ~p in reply to ~p", [E#'ErrorDescriptor'.errorCode, Id]);
+                        #'TransactionReply'{transactionId = Id} ->
+                            io_lib:format("reply to ~p", [Id])
+                    end;
                 Other -> io_lib:format("~p", [Other])
             end;
         {error, timeout} -> "nothing"

@@ -5,7 +5,10 @@
 //   PN <id>            a Pending
 //   K <first>[-<last>] a TransactionResponseAck
 //   E <code>           an error for the whole message (alone after the header)
-// Anything else fails with 400, naming the last request id read.
+// Read a transaction at a time: a line of a known kind with more after it
+// ("T 13 ?") is that transaction broken (400, with its id when a number
+// follows the kind); a line of no known kind is a fault of the message,
+// and what follows it is not read; no header line, no message.
 #pragma once
 
 #include <cstring>
@@ -19,46 +22,85 @@
 
 namespace faketext {
 
+using mgkit::codec::CodecError;
+using mgkit::codec::FaultIn;
+
 inline bool number(const std::string& s, U32* out) {
   if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos) return false;
   *out = static_cast<U32>(std::stoul(s));
   return true;
 }
 
-inline MgMgcoMsg* decode(const U8* data, std::size_t len, mgkit::codec::CodecError* err) {
+inline CodecError fault(FaultIn in, bool hasId = false, U32 id = 0) {
+  CodecError e;
+  e.code = 400;
+  e.text = "Syntax error in message";
+  e.in = in;
+  e.hasTransId = hasId;
+  e.transId = id;
+  return e;
+}
+
+// Whether the words of a line are a whole transaction; *in its kind.
+inline bool readLine(const std::vector<std::string>& w, FaultIn* in) {
+  U32 n = 0;
+  if (w[0] == "T" || w[0] == "PN") {
+    *in = w[0] == "T" ? FaultIn::Request : FaultIn::Pending;
+    return w.size() == 2 && number(w[1], &n);
+  }
+  if (w[0] == "P") {
+    *in = FaultIn::Reply;
+    std::size_t k = 2;
+    if (k < w.size() && w[k] == "IA") ++k;
+    if (k + 1 < w.size() && w[k] == "E" && number(w[k + 1], &n)) k += 2;
+    return w.size() >= 2 && number(w[1], &n) && k == w.size();
+  }
+  if (w[0] == "K") {
+    *in = FaultIn::ResponseAck;
+    const auto dash = w.size() == 2 ? w[1].find('-') : std::string::npos;
+    return w.size() == 2 && number(w[1].substr(0, dash), &n) &&
+           (dash == std::string::npos || number(w[1].substr(dash + 1), &n));
+  }
+  if (w[0] == "E") {
+    *in = FaultIn::ErrorBody;
+    return w.size() == 2 && number(w[1], &n);
+  }
+  *in = FaultIn::Message;
+  return false;
+}
+
+inline MgMgcoMsg* decode(const U8* data, std::size_t len, std::vector<CodecError>* broken) {
+  broken->clear();
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), len));
   std::string line;
-  auto fail = [&](bool hasId, U32 id) -> MgMgcoMsg* {
-    err->code = 400;
-    err->text = "Syntax error in message";
-    err->hasTransId = hasId;
-    err->transId = id;
-    return nullptr;
-  };
   std::string version, mid;
-  if (!std::getline(in, line)) return fail(false, 0);
+  if (!std::getline(in, line)) {
+    broken->push_back(fault(FaultIn::Message));
+    return nullptr;
+  }
   std::istringstream head(line);
-  if (!(head >> version >> mid) || version.rfind("MEGACO/", 0) != 0) return fail(false, 0);
+  if (!(head >> version >> mid) || version.rfind("MEGACO/", 0) != 0 || version.size() != 8) {
+    broken->push_back(fault(FaultIn::Message));
+    return nullptr;
+  }
   std::vector<std::vector<std::string>> lines;
-  bool hasId = false;
-  U32 lastId = 0;
   while (std::getline(in, line)) {
     std::istringstream words(line);
     std::vector<std::string> w;
     for (std::string x; words >> x;) w.push_back(x);
     if (w.empty()) continue;
-    U32 id = 0;
-    const bool known = (w[0] == "T" || w[0] == "P" || w[0] == "PN" || w[0] == "E") && w.size() >= 2 && number(w[1], &id);
-    const bool ack = w[0] == "K" && w.size() == 2;
-    if (!known && !ack) return fail(hasId, lastId);
-    if (w[0] == "T") {
-      hasId = true;
-      lastId = id;
+    FaultIn kind = FaultIn::Message;
+    if (readLine(w, &kind)) {
+      lines.push_back(w);
+      continue;
     }
-    lines.push_back(w);
+    U32 id = 0;
+    const bool hasId = kind != FaultIn::Message && w.size() >= 2 && number(w[1], &id);
+    broken->push_back(fault(kind, hasId, id));
+    if (kind == FaultIn::Message) break;
   }
   Ptr p = nullptr;
-  if (cmAllocEvnt(sizeof(MgMgcoMsg), 2048, nullptr, &p) != ROK) return fail(false, 0);
+  if (cmAllocEvnt(sizeof(MgMgcoMsg), 2048, nullptr, &p) != ROK) return nullptr;
   auto* msg = static_cast<MgMgcoMsg*>(p);
   mgtest::Alloc a(&msg->memCp);
   msg->pres = mgtest::pres();
@@ -72,6 +114,7 @@ inline MgMgcoMsg* decode(const U8* data, std::size_t len, mgkit::codec::CodecErr
     msg->body.u.err.code = mgtest::u16(static_cast<U16>(code));
     return msg;
   }
+  if (lines.empty()) return msg;
   msg->body.type = mgtest::u8(MGT_TXN);
   MgMgcoTxn** txns = a.fresh(msg->body.u.tl.num, msg->body.u.tl.txns, static_cast<U16>(lines.size()));
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -115,6 +158,16 @@ inline MgMgcoMsg* decode(const U8* data, std::size_t len, mgkit::codec::CodecErr
     }
   }
   return msg;
+}
+
+// A whole message, or null (the records the user sends in tests).
+inline MgMgcoMsg* decodeWhole(const U8* data, std::size_t len, CodecError* err) {
+  std::vector<CodecError> broken;
+  MgMgcoMsg* msg = decode(data, len, &broken);
+  if (broken.empty()) return msg;
+  mgUtlDelMgMgcoMsg(msg);
+  *err = broken.front();
+  return nullptr;
 }
 
 inline bool encode(const MgMgcoMsg& msg, std::string* out, mgkit::codec::CodecError*) {

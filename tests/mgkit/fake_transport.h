@@ -102,6 +102,15 @@ class FakeTransport : public tpt::Carrier {
     const Conn c = conns_.at(id);
     servers_.at(c.server).user->received(c.server, id, c.peer, data(bytes), bytes.size());
   }
+  // A message over the bound, not kept, as the transport tells of it: a
+  // datagram from `from` to server key, or a frame on connection id.
+  void tooLongDatagram(tpt::ServerKey key, const tpt::Endpoint& from, std::size_t len) {
+    servers_.at(key).user->tooLong(key, tpt::kNoConn, from, len);
+  }
+  void tooLongFrame(tpt::ConnId id, std::size_t len) {
+    const Conn c = conns_.at(id);
+    servers_.at(c.server).user->tooLong(c.server, id, c.peer, len);
+  }
   // The connection ends as the transport saw it end.
   void endFromPeer(tpt::ConnId id, tpt::CloseCause cause) {
     const Conn c = conns_.at(id);

@@ -1,5 +1,6 @@
-// TPKT framing: frames come out whole however the stream is cut, and a
-// damaged header ends reading for good.
+// TPKT framing: frames come out whole however the stream is cut, a frame
+// longer than a message may be is read past and told, and a damaged header
+// ends reading for good.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,15 +20,19 @@ std::string frame(const std::string& payload) {
   return out;
 }
 
-// Feeds stream in pieces of chunk bytes; the frames and the fault.
+// Feeds stream in pieces of chunk bytes; the frames (one too long as
+// "<N bytes>") and the fault.
 std::pair<std::vector<std::string>, TpktFault> read(const std::string& stream, std::size_t chunk) {
   TpktReader reader;
   std::vector<std::string> frames;
   TpktFault fault = TpktFault::None;
   for (std::size_t at = 0; at < stream.size(); at += chunk) {
     const std::size_t n = std::min(chunk, stream.size() - at);
-    fault = reader.feed(reinterpret_cast<const std::uint8_t*>(stream.data() + at), n,
-                        [&](const std::uint8_t* d, std::size_t len) { frames.emplace_back(reinterpret_cast<const char*>(d), len); });
+    fault = reader.feed(
+        reinterpret_cast<const std::uint8_t*>(stream.data() + at), n,
+        [&](const std::uint8_t* d, std::size_t len) { frames.emplace_back(reinterpret_cast<const char*>(d), len); },
+        [&](std::size_t len) { frames.push_back("<" + std::to_string(len) + " bytes>"); });
+    EXPECT_LE(reader.buffered(), kMaxMessageBytes + 4) << "at most one message kept";
   }
   return {frames, fault};
 }
@@ -45,6 +50,20 @@ TEST(Tpkt, FramesComeOutWholeHoweverTheStreamIsCut) {
   }
 }
 
+// TPKT carries up to 65531 bytes: a frame over a message's bound is a
+// frame all the same, not a fault of the stream.
+TEST(Tpkt, AFrameLongerThanAMessageIsReadPastAndTheStreamGoesOn) {
+  std::string tooLong = std::string("\x03\x00\xff\xff", 4) + std::string(65531, 'z');
+  std::string oneOver = std::string("\x03\x00\xff\xe8", 4) + std::string(kMaxMessageBytes + 1, 'y');
+  const std::string stream = frame("before") + tooLong + oneOver + frame("after");
+  for (std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{16384}, stream.size()}) {
+    auto [frames, fault] = read(stream, chunk);
+    EXPECT_EQ(fault, TpktFault::None) << "chunk " << chunk;
+    EXPECT_EQ(frames, (std::vector<std::string>{"before", "<65531 bytes>", "<65508 bytes>", "after"}))
+        << "chunk " << chunk;
+  }
+}
+
 TEST(Tpkt, ADamagedHeaderEndsReadingForGood) {
   struct Case {
     const char* what;
@@ -56,7 +75,6 @@ TEST(Tpkt, ADamagedHeaderEndsReadingForGood) {
       {"text", "GET / HTTP/1.0\r\n", TpktFault::BadVersion},
       {"empty frame", std::string("\x03\x00\x00\x04", 4), TpktFault::BadLength},
       {"shorter than its header", std::string("\x03\x00\x00\x02", 4), TpktFault::BadLength},
-      {"longer than a message may be", std::string("\x03\x00\xff\xff", 4), TpktFault::BadLength},
   };
   for (const Case& c : cases) {
     auto [frames, fault] = read(frame("before") + c.header + frame("after"), 1);

@@ -1,6 +1,7 @@
 // The transport on its own: messages between a server and the test's
-// sockets over UDP and TCP, from the server's address, and the bounds of
-// what a peer can make it hold.
+// sockets over UDP and TCP, from the server's address, the bounds of what
+// a peer can make it hold, messages over a message's bound told and not
+// kept, a burst held by the system and what it drops counted.
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -18,11 +19,26 @@ using socktest::Socket;
 class Recorder : public TransportUser {
  public:
   void received(ServerKey, ConnId conn, const Endpoint& from, const U8* data, std::size_t len) override {
-    std::lock_guard<std::mutex> lock(mu);
+    std::unique_lock<std::mutex> lock(mu);
     messages.emplace_back(reinterpret_cast<const char*>(data), len);
     lastFrom = from;
     lastConn = conn;
     cv.notify_all();
+    cv.wait(lock, [&] { return !holding; });  // a user slow to take it
+  }
+  void tooLong(ServerKey, ConnId, const Endpoint&, std::size_t len) override {
+    std::lock_guard<std::mutex> lock(mu);
+    messages.push_back("<" + std::to_string(len) + " bytes>");
+    cv.notify_all();
+  }
+  void hold(bool on) {
+    std::lock_guard<std::mutex> lock(mu);
+    holding = on;
+    cv.notify_all();
+  }
+  std::size_t count() {
+    std::lock_guard<std::mutex> lock(mu);
+    return messages.size();
   }
   bool accepted(ServerKey, ConnId conn, const Endpoint&) override {
     std::lock_guard<std::mutex> lock(mu);
@@ -47,6 +63,7 @@ class Recorder : public TransportUser {
   std::vector<CloseCause> causes;
   Endpoint lastFrom;
   ConnId lastConn = kNoConn;
+  bool holding = false;
 };
 
 Endpoint loopback(U16 port = 0) {
@@ -155,6 +172,64 @@ TEST(Transport, ConnectionsOfOneServerAreBounded) {
   EXPECT_FALSE(clients.front()->closedByPeer(socktest::kQuietMs));
   EXPECT_EQ(t.counters(0, false).numCons, kMaxConnectionsPerServer);
   t.stop();
+}
+
+TEST(Transport, AMessageOverTheBoundIsToldNotKeptAndItsConnectionStays) {
+  // Over IPv6 a datagram holds up to 65527 bytes; a TPKT frame up to 65531.
+  Recorder user;
+  Transport t;
+  Endpoint udp, tcp;
+  ASSERT_EQ(t.open(ServerSpec{1, false, loopback6(), 0}, &user, &udp), 0);
+  ASSERT_EQ(t.open(ServerSpec{2, true, loopback(), 0}, &user, &tcp), 0);
+  Socket datagrams(AF_INET6, SOCK_DGRAM, "::1");
+  ASSERT_TRUE(datagrams.sendTo(std::string(kMaxMessageBytes + 20, 'x'), "::1", udp.port()));
+  ASSERT_TRUE(user.waitMessages(1));
+  Socket stream(AF_INET, SOCK_STREAM, "127.0.0.1");
+  ASSERT_TRUE(stream.connectTo("127.0.0.1", tcp.port()));
+  ASSERT_TRUE(stream.write(std::string("\x03\x00\xff\xff", 4) + std::string(65531, 'y') + socktest::tpkt("next")));
+  ASSERT_TRUE(user.waitMessages(3));
+  EXPECT_EQ(user.messages, (std::vector<std::string>{"<65527 bytes>", "<65531 bytes>", "next"}));
+  EXPECT_TRUE(user.causes.empty()) << "the connection stays";
+  t.stop();
+}
+
+// A burst that arrives while the user is busy waits in the system's buffer;
+// what the system drops all the same is counted.
+TEST(Transport, ABurstWaitsForTheUserAndWhatTheSystemDropsIsCounted) {
+  struct Case {
+    const char* what;
+    std::size_t datagrams;
+    std::size_t bytes;
+    bool dropsSome;
+  } cases[] = {{"5000 requests", 5000, 150, false}, {"far more than it holds", 20000, 8000, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Recorder user;
+    Transport t;
+    Endpoint bound;
+    ASSERT_EQ(t.open(ServerSpec{1, false, loopback(), 3}, &user, &bound), 0);
+    Socket peer(AF_INET, SOCK_DGRAM, "127.0.0.1");
+    user.hold(true);
+    ASSERT_TRUE(peer.sendTo("first", "127.0.0.1", bound.port()));
+    ASSERT_TRUE(user.waitMessages(1));  // the transport's thread waits in it
+    const std::string datagram(c.bytes, 'b');
+    for (std::size_t i = 0; i < c.datagrams; ++i) ASSERT_TRUE(peer.sendTo(datagram, "127.0.0.1", bound.port()));
+    user.hold(false);
+    // The system tells its count with the next datagram it keeps.
+    std::size_t got = 0;
+    for (int quiet = 0; quiet < 20; ++quiet) {
+      usleep(20000);
+      if (user.count() != got) quiet = 0;
+      got = user.count();
+    }
+    ASSERT_TRUE(peer.sendTo("last", "127.0.0.1", bound.port()));
+    ASSERT_TRUE(user.waitMessages(got + 1));
+    const HiSts counters = t.counters(3, false);
+    EXPECT_EQ(counters.numRxMsg, got + 1);
+    EXPECT_EQ(counters.numRxMsg + counters.numRxDropped, c.datagrams + 2) << "each datagram read or counted";
+    EXPECT_EQ(counters.numRxDropped > 0, c.dropsSome);
+    t.stop();
+  }
 }
 
 }  // namespace

@@ -177,6 +177,7 @@ class OnceTest : public TxnFixture<::testing::TestWithParam<OnceCase>> {
     EXPECT_TRUE(immAck) << "the final reply after Pendings asks for its ack";
   }
   void reservedId() {}
+  void readBrokenFirst() { layer.brokenRequest(kPeer, via("a"), kId, 400); }
 
   static constexpr U32 kId = 5;
 
@@ -213,6 +214,7 @@ const OnceCase kOnceCases[] = {
     {"ReplySendFailed", OnceTest::kId, &OnceTest::replyNotSent, "resend", 0},
     {"ApplicationSlowerThanTheLongTimer", OnceTest::kId, &OnceTest::slowerThanLongTimer, "resend", 0},
     {"IdZero", 0, &OnceTest::reservedId, "error", kErrTransactionSyntax},
+    {"ReadBrokenFirst", OnceTest::kId, &OnceTest::readBrokenFirst, "error", 400},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, OnceTest, ::testing::ValuesIn(kOnceCases),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -106,6 +106,24 @@ TEST_F(TxnTest, APeerThatKeepsSendingPendingIsNeverGivenUp) {
   }
 }
 
+// Its way to the peer made again (a TCP connection lost), each of our
+// requests goes again at once, its schedule as it was.
+TEST_F(TxnTest, OurRequestsGoAgainWhenTheWayToThePeerIsMadeAgain) {
+  const U32 first = sendRequest(kTcpPeer);
+  const U32 second = sendRequest(kTcpPeer);
+  run(1000);
+  layer.sendAgain(kTcpPeer);
+  layer.sendAgain(kPeer);  // it has none
+  auto sent = sink.take();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].copy, "req" + std::to_string(first));
+  EXPECT_EQ(sent[1].copy, "req" + std::to_string(second));
+  run(kTcpResendMs - 1001);
+  EXPECT_TRUE(sink.take().empty());
+  run(1);
+  EXPECT_EQ(sink.take().size(), 2u) << "their timers as they were";
+}
+
 TEST_F(TxnTest, AfterAPendingAndSilenceTheRequestIsResentAtTheLongInterval) {
   for (PeerKey peer : {kPeer, kTcpPeer}) {
     SCOPED_TRACE(peer);

@@ -99,9 +99,19 @@ TEST_P(BinaryWireTest, TheLayersOwnMessagesGoInBinary) {
   EXPECT_EQ(said(peerGets()), "K{1}");
 }
 
-// Each row: what the peer sends and the error it gets back (the message's
-// or, when the transaction id could be read, the transaction's).
-TEST_P(BinaryWireTest, BadBinaryGetsTheErrorInBinaryAndTheStackServesOn) {
+// The octets `from` of bytes (found once) made `to`.
+std::string replaced(std::string bytes, const std::string& from, const std::string& to) {
+  const std::size_t at = bytes.find(from);
+  EXPECT_NE(at, std::string::npos);
+  EXPECT_EQ(bytes.find(from, at + 1), std::string::npos);
+  return at == std::string::npos ? bytes : bytes.replace(at, from.size(), to);
+}
+
+// Each row: what the peer sends and what it gets back, in binary: the
+// message's error, a reply to a request whose id was read, or nothing (to
+// a reply or a Pending, and over UDP to a datagram whose header does not
+// read); a good transaction beside a broken one runs.
+TEST_P(BinaryWireTest, BadBinaryIsAnsweredAsItsKindIsAndTheRestRuns) {
   startBinary();
   const std::string valid = binary(kPeerMid + "Transaction = 77 { Context = - { Subtract = ROOT } }");
   auto damaged = [&](std::size_t at, U8 value) {
@@ -112,29 +122,47 @@ TEST_P(BinaryWireTest, BadBinaryGetsTheErrorInBinaryAndTheStackServesOn) {
   // The first element of the message is its version ([0], 1).
   const std::size_t versionAt = valid.find("\x80\x01\x01") + 2;
   // The transaction id ([0], 77): the request's own tag ([0]) is two octets
-  // before it, its actions' tag ([1]) right after it.
+  // before it, its actions' tag ([1]) right after it; [5] is no field.
   const std::size_t idAt = valid.find("\x80\x01\x4d");
+  const std::string subtract = " { Context = - { Subtract = ROOT } }";
+  const std::string syntaxError = "ER=400{\"Syntax error in message\"}";
   struct Case {
     const char* what;
     std::string sent;
     std::string answer;
+    std::string tcpAnswer;  // "": the same
+    U32 runs = 0;           // the request that reaches the user
   };
   const Case cases[] = {
-      {"not BER", "\x01\x02\xff", "ER=400{\"Syntax error in message\"}"},
-      {"cut short", valid.substr(0, valid.size() - 3), "ER=400{\"Syntax error in message\"}"},
-      {"text to a binary peer", kPeerMid + "Transaction = 7 { }", "ER=400{\"Syntax error in message\"}"},
+      {"not BER", "\x01\x02\xff", "<nothing>", syntaxError},
+      {"cut short", valid.substr(0, valid.size() - 3), "<nothing>", syntaxError},
+      {"text to a binary peer", kPeerMid + "Transaction = 7 { }", "<nothing>", syntaxError},
       {"actions of a wrong tag", damaged(idAt + 3, 0xA5), "P=77{ER=400{\"Syntax error in message\"}}"},
       {"version 3", damaged(versionAt, 3), "ER=406{\"Version Not Supported\"}"},
       {"a transaction of version 3", damaged(idAt - 2, 0xA4), "ER=501{\"Not Implemented\"}"},
+      {"a damaged Reply",
+       replaced(binary(kPeerMid + "Reply = 5" + subtract), "\x80\x01\x05\xa2", "\x80\x01\x05\xa5"), "<nothing>"},
+      {"a damaged Pending", replaced(binary(kPeerMid + "Pending = 5 { }"), "\x80\x01\x05", "\x82\x01\x05"),
+       "<nothing>"},
+      {"a broken transaction beside a good one",
+       replaced(binary(kPeerMid + "Transaction = 12" + subtract + " Transaction = 13" + subtract),
+                "\x80\x01\x0d\xa1", "\x80\x01\x0d\xa5"),
+       "P=13{ER=400{\"Syntax error in message\"}}", "", 12},
   };
+  std::size_t calls = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     peerSends(c.sent);
-    EXPECT_EQ(said(peerGets()), c.answer);
+    EXPECT_EQ(said(peerGets()), GetParam() && !c.tcpAnswer.empty() ? c.tcpAnswer : c.answer);
+    EXPECT_FALSE(peerGets()) << "one answer";
+    for (const UpCall& call : upCalls(0, calls)) {
+      if (call.event == EVTMGTMGCOTXNIND) EXPECT_EQ(call.transId, c.runs);
+    }
+    calls = up.count();
   }
   EXPECT_EQ(wire->dropped().undecodable, std::size(cases));
-  peerSends(valid);
-  EXPECT_EQ(upCalls(2)[1].transId, 77u) << "served on";
+  peerSendsBinary("Transaction = 78" + subtract);
+  EXPECT_EQ(upCalls(calls + 1, calls).back().transId, 78u) << "served on";
 }
 
 TEST_P(BinaryWireTest, AServerServesATextAndABinaryPeerEachInItsOwnEncoding) {
@@ -144,7 +172,9 @@ TEST_P(BinaryWireTest, AServerServesATextAndABinaryPeerEachInItsOwnEncoding) {
   auto textSends = [&](const std::string& text) { sends(textPeer, text); };
   auto textGets = [&] { return gets(textPeer); };
 
-  textSends(kPeerMid + "T 6\n");
+  // Peers that share an address are told apart by the MID they write.
+  const std::string textMid = "MEGACO/1 [127.0.0.1]:2946\n";
+  textSends(textMid + "T 6\n");
   peerSendsBinary("Transaction = 5 { Context = - { Subtract = ROOT } }");
   upCalls(4);
   ASSERT_EQ(userSendsH248("Reply = 6 { Context = - { Subtract = ROOT } }"), ROK);
@@ -152,10 +182,11 @@ TEST_P(BinaryWireTest, AServerServesATextAndABinaryPeerEachInItsOwnEncoding) {
   EXPECT_EQ(body(textGets()), "P 6\n") << "the text peer in text";
   EXPECT_EQ(said(peerGets()), "P=5{C=-{S=ROOT}}") << "the binary peer in binary";
 
-  textSends("\x01\x02\xff");
-  peerSends("\x01\x02\xff");
+  textSends(textMid + "hello");
+  peerSends(replaced(binary(kPeerMid + "Transaction = 9 { Context = - { Subtract = ROOT } }"), "\x80\x01\x09\xa1",
+                     "\x80\x01\x09\xa5"));
   EXPECT_EQ(body(textGets()), "E 400\n");
-  EXPECT_EQ(said(peerGets()), "ER=400{\"Syntax error in message\"}");
+  EXPECT_EQ(said(peerGets()), "P=9{ER=400{\"Syntax error in message\"}}");
 }
 
 TEST_P(BinaryWireTest, APeerOfEitherEncodingIsAnsweredInTheOneItLastWroteIn) {
@@ -171,9 +202,12 @@ TEST_P(BinaryWireTest, APeerOfEitherEncodingIsAnsweredInTheOneItLastWroteIn) {
   EXPECT_EQ(upCalls(3)[2].transId, 6u);
   ASSERT_EQ(userSendsH248("Reply = 6 { Context = - { Subtract = ROOT } }"), ROK);
   EXPECT_EQ(body(peerGets()), "P 6\n");
-  peerSends("\x30\x03\x01\x02\x03");
-  EXPECT_EQ(said(peerGets()), "ER=400{\"Syntax error in message\"}")
-      << "what starts as BER is answered in BER";
+  // One byte '0' (as BER starts) from its address: no message, so its
+  // encoding stays; over TCP, where an answer goes, the answer is in BER.
+  peerSends("0");
+  EXPECT_EQ(said(peerGets()), GetParam() ? "ER=400{\"Syntax error in message\"}" : "<nothing>");
+  ASSERT_EQ(userSendsH248("Transaction = 0 { Context = - { Subtract = ROOT } }"), ROK);
+  EXPECT_EQ(body(peerGets()), "T 2\n") << "ours still in text, as it last wrote";
 }
 
 // A peer's decoded messages hold at most its share of the region, however
@@ -198,15 +232,17 @@ TEST_P(BinaryWireTest, APeersHeldMessagesStopAtItsShareAndAnotherPeerIsServed) {
     big[idAt + 5] = static_cast<char>(i);
     peerSends(big);
   }
-  big[idAt + 5] = static_cast<char>(200);
-  sends(other, big);
+  std::string othersBig = binary("MEGACO/1 [127.0.0.1]:2946\nT=16777416{C=1{" + subtracts + "},C=2{" + subtracts + "}}");
+  sends(other, othersBig);
   EXPECT_FALSE(gets(other)) << "the other peer's request is held for the user, not refused";
-  int refused = 0;
+  int answers = 0;
   while (auto answer = peerGets()) {
     EXPECT_EQ(said(answer), "ER=510{\"Insufficient Resources\"}");
-    ++refused;
+    ++answers;
   }
+  const int refused = static_cast<int>(wire->dropped().undecodable);
   EXPECT_GT(refused, kSent / 2) << "the peer stops at its share, well before the region";
+  EXPECT_EQ(answers, std::min(refused, mgkit::wire::kErrorAnswersPerSecond)) << "as many as error answers may be";
   up.holdMessages(false);
   auto calls = upCalls(2 + (kSent - refused) + 1);  // both peers heard, the requests taken, the other's
   EXPECT_EQ(calls.back().transId, 16777216u + 200);

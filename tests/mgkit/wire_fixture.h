@@ -57,10 +57,20 @@ class WireTest : public ::testing::Test {
   std::optional<std::string> peerGets() { return gets(peer); }
   void sends(Peer& p, const std::string& bytes) {
     if (!setup.tcp) return transport.datagram(0, p.at, bytes);
+    connects(p);
+    if (p.conn != tpt::kNoConn) transport.frame(p.conn, bytes);
+  }
+  // A message of len bytes, over the bound (the transport tells, it keeps none).
+  void sendsTooLong(Peer& p, std::size_t len) {
+    if (!setup.tcp) return transport.tooLongDatagram(0, p.at, len);
+    connects(p);
+    if (p.conn != tpt::kNoConn) transport.tooLongFrame(p.conn, len);
+  }
+  // Over TCP, the peer's connection: the one it has, or a new one to the server.
+  void connects(Peer& p) {
     if (p.conn == tpt::kNoConn) p.conn = transport.connTo(p.at).value_or(tpt::kNoConn);
     if (p.conn == tpt::kNoConn) p.conn = transport.connectFrom(0, p.at);
     ASSERT_NE(p.conn, tpt::kNoConn) << "the connection was refused";
-    transport.frame(p.conn, bytes);
   }
   // The next message the wire sent the peer, and from which server.
   std::optional<std::string> gets(Peer& p, tpt::ServerKey* server = nullptr) {

@@ -1,8 +1,9 @@
 // The wire as its management sees it: servers open with their transport
 // SAP and close when disabled; a socket that cannot open is refused and
-// reported with its cause, and so is a bind that cannot open its servers; a
-// peer that cannot be reached is refused at configuration; traces show each
-// message while switched on; status and counters show what the wire does.
+// reported with its cause, and so is a bind that cannot open its servers;
+// the convergence layer shut down under it is seen; a peer that cannot be
+// reached is refused at configuration; traces show each message while
+// switched on; status and counters show what the wire does.
 #include <unistd.h>
 
 #include <memory>
@@ -117,6 +118,35 @@ TEST_F(LayerTest, ABindWhoseServerCannotOpenIsRefusedAndLeavesTheSapUnbound) {
   EXPECT_EQ(serverStatus(1).state, LMG_SRV_OPEN);
 }
 
+// The convergence layer shut down under a running H.248 layer: each of its
+// servers is seen closed and raises the H.248 layer's alarm, and the peer
+// it no longer reaches is reported lost.
+TEST_F(LayerTest, AConvergenceLayerShutDownUnderTheLayerIsSeen) {
+  for (bool tcp : {false, true}) {
+    SCOPED_TRACE(tcp ? "TCP" : "UDP");
+    TearDown();
+    SetUp();
+    start({tcp});
+    ASSERT_EQ(userSends("Transaction = 0 { Context = - { Subtract = ROOT } }"), ROK);
+    ASSERT_TRUE(peerGets());
+    peerSends("Reply = 1 { Context = - { Subtract = ROOT } }");
+    EXPECT_EQ(upCalls(2)[0].status, MGT_STA_PEER_UP);
+    mgkit_test::clearManagerCalls();
+    ASSERT_TRUE(ok(hi(STGEN, 0, TCNTRL, [](HiMngmt& m) { m.t.cntrl.action = ASHUTDOWN; })));
+    EXPECT_EQ(serverStatus(0).state, LMG_SRV_CLOSED);
+    const auto raised = alarms();
+    ASSERT_EQ(raised.size(), 1u);
+    EXPECT_EQ(raised[0].what, "MgStaInd");
+    EXPECT_EQ(raised[0].mg.t.usta.alarm.event, LMG_EVENT_TPTSRV);
+    EXPECT_EQ(raised[0].mg.t.usta.alarmInfo.u.srvSta.state, LMG_SRV_CLOSED);
+    const auto calls = upCalls(3, 2);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].event, EVTMGTSTAIND);
+    EXPECT_EQ(calls[0].status, MGT_STA_PEER_DOWN);
+    EXPECT_EQ(calls[0].reason, MGT_CAUSE_PEER_NO_SERVER);
+  }
+}
+
 TEST_F(LayerTest, APeerThatCannotBeReachedIsRefusedWithAReason) {
   start();
   struct Case {
@@ -166,17 +196,18 @@ TEST_F(LayerTest, TracesShowEachPduEachWayWithItsBytesWhileSwitchedOn) {
     }));
   };
   const std::string subtract = "{ Context = - { Subtract = ROOT } }";
-  // Our request and its reply, and junk and the answer to it.
+  // Our request and its reply, and junk after a header and the answer to it.
   auto exchange = [&](U32 id) {
     EXPECT_EQ(userSends("Transaction = 0 " + subtract), ROK);
     auto request = peerGets();
     EXPECT_TRUE(request);
     const std::string reply = std::string(kPeerHeader) + "Reply = " + std::to_string(id) + " " + subtract;
     peerSendsBytes(reply);
-    peerSendsBytes("junk");
+    const std::string junk = std::string(kPeerHeader) + "junk";
+    peerSendsBytes(junk);
     auto error = peerGets();
     EXPECT_TRUE(error);
-    return std::vector<std::string>{request.value_or(""), reply, "junk", error.value_or("")};
+    return std::vector<std::string>{request.value_or(""), reply, junk, error.value_or("")};
   };
 
   exchange(1);
@@ -245,6 +276,19 @@ TEST_F(LayerTest, StatusAndCountersShowWhatTheWireDoes) {
   EXPECT_EQ(hiSts.numTxMsg, 1u);
   EXPECT_EQ(hiSts.numRxMsg, 2u);
   EXPECT_GT(hiSts.numRxBytes, hiSts.numTxBytes);
+}
+
+// With one transaction outstanding at most, a peer's replies kept are 16
+// and the ids of its refused requests 64: one more gets no answer at all,
+// which its statistics show.
+TEST_F(LayerTest, ARequestWithoutRoomEvenForItsRefusalIsCounted) {
+  start({false, false, 1});
+  const U32 ids = static_cast<U32>(1 * mgkit::txn::kCachedRepliesPerOutstanding * mgkit::txn::kKeptIdsPerCachedReply);
+  for (U32 id = 1; id <= ids + 2; ++id) peerSends("Transaction = " + std::to_string(id) + " { Context = - { Subtract = ROOT } }");
+  for (U32 id = 2; id <= ids; ++id) EXPECT_EQ(said(peerGets()), "P=" + std::to_string(id) + "{ER=510{\"Insufficient Resources\"}}");
+  EXPECT_FALSE(peerGets(socktest::kQuietMs)) << "nothing for the last two";
+  ASSERT_TRUE(ok(mg(STGCPENT, kPeerId, TSTS, nullptr)));
+  EXPECT_EQ(mgkit_test::lastConfirm().mg.t.sts.s.peerSts.numReqUnanswered, 2u);
 }
 
 }  // namespace

@@ -198,7 +198,7 @@ inline U16 portOf(const CmTptAddr& a) {
 // The stand-in text's records, for the user to send.
 inline MgMgcoMsg* userMessage(const std::string& text) {
   mgkit::codec::CodecError err;
-  MgMgcoMsg* msg = faketext::decode(reinterpret_cast<const U8*>(text.data()), text.size(), &err);
+  MgMgcoMsg* msg = faketext::decodeWhole(reinterpret_cast<const U8*>(text.data()), text.size(), &err);
   EXPECT_NE(msg, nullptr) << text;
   return msg;
 }

@@ -1,11 +1,13 @@
 // The wire over TCP, on the convergence layer's sockets: a connection to
 // the peer for our first request, its requests and replies as TPKT frames
-// on it, a reply kept when its connection is gone, connections of no peer
-// refused, a garbage stream that ends its own connection only, and a
-// refused connection logged.
+// on it, a reply kept when its connection is gone, a lost connection made
+// again for our requests, peers on one host told apart by their MIDs,
+// connections of no peer refused, a garbage stream that ends its own
+// connection only, and a refused connection logged.
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "socket_peer.h"
@@ -144,10 +146,79 @@ TEST_F(WireOnSocketsTest, AReplyWhoseConnectionIsGoneGoesToTheRepeat) {
   EXPECT_EQ(calls[4].transId, 6u) << "T 5 did not come up again";
 }
 
+// The connection our request went on ends before its reply: a new one is
+// made at once and the request goes again on it (the clock stands still,
+// so no timer does it).
+TEST_F(WireOnSocketsTest, ALostConnectionIsMadeAgainForOurRequest) {
+  ASSERT_EQ(userSends(std::string(kUserHeader) + "T 0\n"), ROK);
+  EXPECT_EQ(body(peerGets()), "T 1\n");
+  peerSends(from("PN 1\n"));
+  EXPECT_EQ(up.calls(1)[0].status, MGT_STA_PEER_UP) << "heard on it";
+  conn.reset();
+  EXPECT_EQ(body(peerGets()), "T 1\n") << "again, on a new connection";
+  peerSends(from("P 1\n"));
+  auto calls = up.calls(4);
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls[1].status, MGT_STA_PEER_DOWN);
+  EXPECT_EQ(calls[2].status, MGT_STA_PEER_UP);
+  EXPECT_EQ(calls[3].status, MGT_TXNREPLY);
+  EXPECT_EQ(calls[3].transId, 1u);
+}
+
+// Two controllers on one host, each on a connection of its own from a port
+// of the system's choice, use the same transaction id: each is a request
+// of its own, told apart by the MID it carries, and answered on its own
+// connection; a repeat of either gets its own reply.
+TEST_F(WireOnSocketsTest, PeersOnOneHostAreToldApartByTheirMids) {
+  Socket secondListens(AF_INET, SOCK_STREAM, "127.0.0.1");
+  wire->setPeer(peerCfg(kTcp, 2, secondListens.port(), LMG_ENC_TEXT));
+  auto header = [](U16 port) { return "MEGACO/1 [127.0.0.1]:" + std::to_string(port) + "\n"; };
+  Socket first(AF_INET, SOCK_STREAM, "127.0.0.1");
+  Socket second(AF_INET, SOCK_STREAM, "127.0.0.1");
+  ASSERT_TRUE(first.connectTo("127.0.0.1", serverPort));
+  ASSERT_TRUE(second.connectTo("127.0.0.1", serverPort));
+  ASSERT_TRUE(first.write(socktest::tpkt(header(peer->port()) + "T 7\n")));
+  ASSERT_TRUE(up.calls(2).size() == 2);  // the first heard, its request
+  ASSERT_TRUE(second.write(socktest::tpkt(header(secondListens.port()) + "T 7\n")));
+  auto calls = up.calls(4);
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls[1].transId, 7u);
+  EXPECT_EQ(calls[3].transId, 7u) << "the second's request runs too";
+  EXPECT_EQ(calls[3].mid, "[127.0.0.1]:" + std::to_string(secondListens.port()));
+
+  ASSERT_EQ(userSends(std::string(kUserHeader) + "P 7 E 501\n"), ROK);
+  ASSERT_EQ(userSends(std::string(kUserHeader) + "P 7\n"), ROK);
+  EXPECT_EQ(body(first.readFrame()), "P 7 E 501\n");
+  EXPECT_EQ(body(second.readFrame()), "P 7\n");
+  ASSERT_TRUE(second.write(socktest::tpkt(header(secondListens.port()) + "T 7\n")));
+  EXPECT_EQ(body(second.readFrame()), "P 7\n") << "its own reply, not the first's";
+  EXPECT_EQ(up.count(), 4u);
+}
+
+// A peer whose MID is configured is known by it: a message from its host
+// with another MID is no peer's, dropped and counted as a stranger's.
+TEST_F(WireOnSocketsTest, AMessageWhoseMidIsNoPeersIsDropped) {
+  MgGcpEntCfg cfg = peerCfg(kTcp, kPeerId, peer->port(), LMG_ENC_TEXT);
+  const std::string mid = "<mgc.example.net>:2944";
+  cfg.mid.pres = PRSNT_NODEF;
+  cfg.mid.len = static_cast<U16>(mid.size());
+  std::memcpy(cfg.mid.val, mid.data(), mid.size());
+  wire->setPeer(cfg);
+  Socket c(AF_INET, SOCK_STREAM, "127.0.0.1");
+  ASSERT_TRUE(c.connectTo("127.0.0.1", serverPort));
+  ASSERT_TRUE(c.write(socktest::tpkt(from("T 9\n"))));
+  EXPECT_FALSE(c.readFrame(socktest::kQuietMs)) << "no answer";
+  ASSERT_TRUE(c.write(socktest::tpkt("MEGACO/1 <MGC.example.net>:2944\nT 10\n")));
+  auto calls = up.calls(2);
+  ASSERT_EQ(calls.size(), 2u) << "heard by its MID, whatever its case";
+  EXPECT_EQ(calls[1].transId, 10u);
+  EXPECT_EQ(wire->dropped().unknownSender, 1u);
+}
+
 TEST_F(WireOnSocketsTest, AFrameThatDoesNotDecodeIsAnsweredOnItsConnection) {
   Socket c(AF_INET, SOCK_STREAM, "127.0.0.1");
   ASSERT_TRUE(c.connectTo("127.0.0.1", serverPort));
-  ASSERT_TRUE(c.write(socktest::tpkt(from("T 9\n?\n"))));
+  ASSERT_TRUE(c.write(socktest::tpkt(from("T 9 ?\n"))));
   EXPECT_EQ(body(c.readFrame()), "P 9 E 400\n");
   ASSERT_TRUE(c.write(socktest::tpkt(from("T 10\n"))));
   EXPECT_EQ(up.calls(2)[1].transId, 10u) << "the connection stays";

@@ -1,6 +1,6 @@
 // The wire over datagrams: requests of the peer up once and their replies
 // back from the server, our requests resent, acked and timed out, Pending
-// for a slow user, and what no peer or no decoder may send.
+// for a slow user, and what no peer may send.
 #include "wire_fixture.h"
 
 namespace wiretest {
@@ -125,28 +125,6 @@ TEST_F(WireTest, SendersThatAreNoPeerGetNothing) {
   EXPECT_EQ(up.lines()[0],
             "MG: dropped a message from [127.0.0.2]:2944: no configured peer (1 messages and 0 "
             "connections of no peer so far)");
-}
-
-TEST_F(WireTest, AMessageThatDoesNotDecodeGetsTheErrorAndTheStackServesOn) {
-  start();
-  struct Case {
-    std::string sent;
-    std::string answer;
-  };
-  const Case cases[] = {
-      {from("T 7\nwhat is this\n"), "P 7 E 400\n"},  // the id is known: a reply to it
-      {from("junk\n"), "E 400\n"},                   // no id: an error for the message
-      {"\x01\x02\xff", "E 400\n"},
-      {std::string(2000, 'x'), "E 400\n"},
-  };
-  for (const Case& c : cases) {
-    peerSends(c.sent);
-    EXPECT_EQ(body(peerGets()), c.answer) << c.sent.substr(0, 40);
-  }
-  EXPECT_EQ(wire->dropped().undecodable, 4u);
-  peerSends(from("T 8\n"));
-  auto calls = upCalls(2);
-  EXPECT_EQ(calls[1].transId, 8u);
 }
 
 TEST_F(WireTest, OutstandingTransactionsAreBoundedWithAClearRefusal) {

@@ -155,6 +155,7 @@ S16 MuLiMgtMgcoTxnStaInd(Pst*, SuId suId, MgMgcoInd* ind) {
 S16 MuLiMgtStaInd(Pst*, SuId suId, MgMgtSta* sta) {
   UpCall c = upCall(EVTMGTSTAIND, suId, sta->transId.val);
   c.status = sta->status;
+  c.reason = static_cast<Reason>(sta->cause);
   record(c);
   return ROK;
 }

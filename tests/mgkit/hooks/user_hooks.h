@@ -16,7 +16,7 @@ struct UpCall {
   Event event = 0;
   SuId suId = 0;
   U16 status = 0;  // bind status, a record's status, a transaction's type, a transaction status's error code
-  Reason reason = 0;
+  Reason reason = 0;  // a confirm's reason, a status's cause
   U32 transId = 0;  // of the structure, when it carries one
   std::string mid;  // of a transaction message
   std::thread::id thread;

@@ -87,6 +87,7 @@ typedef struct HiSts {
   U32 numRxMsg;
   U32 numTxBytes;
   U32 numRxBytes;
+  U32 numRxDropped; /* datagrams the system dropped before they were read: a receive buffer full */
 } HiSts;
 
 typedef struct HiUsta {

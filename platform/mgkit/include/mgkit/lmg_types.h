@@ -261,6 +261,7 @@ typedef struct MgPeerSts {
   U32 numMsgRx;
   U32 numRspRx;
   U32 numFailRspRx;
+  U32 numReqUnanswered; /* its requests dropped without an answer: no room even to refuse them */
 } MgPeerSts;
 
 typedef struct MgGenSts {

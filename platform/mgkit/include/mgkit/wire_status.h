@@ -38,6 +38,7 @@
 #define MGT_CAUSE_PEER_TIMEOUT 2   /* a request to it went unanswered */
 #define MGT_CAUSE_PEER_CONN_LOST 3 /* its TCP connection ended */
 #define MGT_CAUSE_PEER_ENDED 4     /* the user ended the association (MGT_CNTRL_END_ASSOC) */
+#define MGT_CAUSE_PEER_NO_SERVER 5 /* no open server of its transport is left to reach it */
 
 /* ---- Transaction status the layer reports itself: MgMgcoInd.err.code ---- */
 #define MGT_IND_TXN_TIMEOUT 10001 /* resent and never answered: given up */

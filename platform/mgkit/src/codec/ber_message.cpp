@@ -142,6 +142,49 @@ bool readTransaction(Reader& r, const Tlv& t, MgMgcoTxn* out) {
   return ok;
 }
 
+// What a transaction element that did not read was.
+FaultIn kindOf(const Tlv& t) {
+  if (t.cls != kContext) return FaultIn::Message;
+  switch (t.tag) {
+    case kTxnRequest:
+      return FaultIn::Request;
+    case kTxnPending:
+      return FaultIn::Pending;
+    case kTxnReply:
+      return FaultIn::Reply;
+    case kTxnResponseAck:
+      return FaultIn::ResponseAck;
+    default:
+      return FaultIn::Message;  // no transaction the records carry
+  }
+}
+
+// The transactions of a message, each on its own (H.248.1 section 8.3):
+// one that does not read is left out, its fault kept in broken, and its
+// element's length tells where the next starts.
+bool readTransactions(Reader& r, const Tlv& list, MgMgcoTxnLst* out, std::vector<CodecError>* broken) {
+  size_t n = 0;
+  if (!r.count(list, &n)) return false;
+  if (n == 0) return r.failAt(list, "message without transactions");
+  out->txns = r.arena().elements<MgMgcoTxn>(n);
+  if (!out->txns) return r.noMemory(list.at);
+  Items items(r, list);
+  Tlv t;
+  U16 kept = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (!items.next(&t)) return false;
+    MgMgcoTxn* txn = out->txns[kept];
+    if (readTransaction(r, t, txn)) {
+      ++kept;
+      continue;
+    }
+    broken->push_back(r.takeFault(kindOf(t)));
+    *txn = MgMgcoTxn{};  // its records stay in the memory list
+  }
+  present(out->num, kept);
+  return true;
+}
+
 bool writeTransaction(Encoder& e, const MgMgcoTxn& t) {
   if (!t.type.pres) return e.refuse("transaction missing");
   switch (t.type.val) {
@@ -182,43 +225,46 @@ bool writeTransaction(Encoder& e, const MgMgcoTxn& t) {
 }
 
 // Message { version [0], mId [1], messageBody [2] CHOICE { messageError
-// [0], transactions [1] } }
-bool readMessage(Reader& r, const Tlv& t, MgMgcoMsg* msg) {
+// [0], transactions [1] } }. A version the records do not carry fails
+// once the mId is read, so that its sender is known.
+bool readMessage(Reader& r, const Tlv& t, MgMgcoMsg* msg, std::vector<CodecError>* broken) {
   Fields f(r, t);
   Tlv ver, midw, mid, bodyw, body;
   U32 v = 0;
   if (!f.req(0, &ver) || !readUint(r, ver, kMaxVersionField, &v)) return false;
+  if (!f.req(1, &midw) || !r.inner(midw, &mid) || !readMidText(r, mid, &msg->mid)) return false;
   if (v < kMinVersion || v > kMaxVersion) return r.fail(kVersionError, ver.at, "versions 1 and 2 only");
   present(msg->ver, static_cast<U8>(v));
-  if (!f.req(1, &midw) || !r.inner(midw, &mid) || !readMidText(r, mid, &msg->mid)) return false;
   if (!f.req(2, &bodyw) || !f.done() || !r.inner(bodyw, &body)) return false;
   if (body.cls != kContext || body.tag > 1) return r.notCarried(body, "message body the records do not carry");
   if (body.tag == 0) {
     present(msg->body.type, static_cast<U8>(MGT_ERRDESC));
-    return readErrorDescriptor(r, body, &msg->body.u.err);
+    if (!readErrorDescriptor(r, body, &msg->body.u.err)) {
+      broken->push_back(r.takeFault(FaultIn::ErrorBody));
+      msg->body = MgMgcoMsgBody{};  // nothing of it is told
+    }
+    return true;
   }
   present(msg->body.type, static_cast<U8>(MGT_TXN));
-  if (!readList(r, body, &msg->body.u.tl.num, &msg->body.u.tl.txns, IfEmpty::Zero, readTransaction)) return false;
-  return msg->body.u.tl.num.val > 0 || r.failAt(body, "message without transactions");
+  return readTransactions(r, body, &msg->body.u.tl, broken);
 }
 
 }  // namespace
 
-MgMgcoMsg* decodeBinary(const U8* data, size_t len, CodecError* err) {
-  CodecError scratch;
-  if (!err) err = &scratch;
-  *err = CodecError{};
+MgMgcoMsg* decodeBinaryPerTransaction(const U8* data, size_t len, std::vector<CodecError>* broken) {
+  broken->clear();
   if (!data && len) len = 0;
+  CodecError fault;  // the reader's, outside any transaction
   if (len > kMaxMessageBytes) {
-    text::fillError(err, text::Failure{kOverBound, "message over 65535 bytes", kMaxMessageBytes});
+    text::fillError(&broken->emplace_back(), text::Failure{kOverBound, "message over 65535 bytes", kMaxMessageBytes});
     return nullptr;
   }
   MgMgcoMsg* msg = newMessageEvent(len, kFirstChunkPerWireByte);
   if (!msg) {
-    text::fillError(err, text::Failure{kOverBound, "no memory for the message", 0});
+    text::fillError(&broken->emplace_back(), text::Failure{kOverBound, "no memory for the message", 0});
     return nullptr;
   }
-  Reader r(data, msg, err, recordBound(len));
+  Reader r(data, msg, &fault, recordBound(len));
   // MegacoMessage { authHeader [0], mess [1] }
   size_t pos = 0;
   Tlv top, x;
@@ -226,15 +272,23 @@ MgMgcoMsg* decodeBinary(const U8* data, size_t len, CodecError* err) {
   if (ok && pos != len) ok = r.fail(kSyntaxError, pos, "bytes after the message");
   if (ok) {
     Fields f(r, top);
-    ok = (!f.opt(0, &x) || readAuthHeader(r, x, &msg->ah)) && f.req(1, &x) && readMessage(r, x, msg) && f.done();
+    ok = (!f.opt(0, &x) || readAuthHeader(r, x, &msg->ah)) && f.req(1, &x) && readMessage(r, x, msg, broken) &&
+         f.done();
   }
   if (!ok || !r.ok()) {
-    mgUtlDelMgMgcoMsg(msg);
-    return nullptr;
+    broken->push_back(r.takeFault(FaultIn::Message));
+    if (!msg->mid.pres) {
+      mgUtlDelMgMgcoMsg(msg);
+      return nullptr;
+    }
   }
   present(msg->pres);
-  err->hasTransId = false;
   return msg;
+}
+
+MgMgcoMsg* decodeBinary(const U8* data, size_t len, CodecError* err) {
+  std::vector<CodecError> broken;
+  return text::wholeMessage(decodeBinaryPerTransaction(data, len, &broken), broken, err);
 }
 
 bool encodeBinary(const MgMgcoMsg& msg, std::string* out, CodecError* err) {

@@ -14,6 +14,14 @@ bool Reader::fail(U16 code, size_t where, const char* text) {
   return false;
 }
 
+CodecError Reader::takeFault(FaultIn in) {
+  CodecError fault = std::move(*err_);
+  fault.in = in;
+  *err_ = CodecError{};
+  failed_ = false;
+  return fault;
+}
+
 bool Reader::anyElement(size_t& pos, size_t end, Tlv* out) {
   if (failed_) return false;
   const size_t at = pos;

@@ -98,6 +98,8 @@ class Reader {
     err_->transId = id;
   }
   void outOfTransaction() { err_->hasTransId = false; }
+  // The fault kept, said to lie in `in`; reading may go on after it.
+  CodecError takeFault(FaultIn in);
 
   // Constructed elements open now; Nest keeps the count.
   int depth = 0;

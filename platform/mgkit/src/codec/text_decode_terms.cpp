@@ -383,21 +383,8 @@ void remember(std::string_view in, std::string_view text) {
   tMid.textLen = text.size();
 }
 
-}  // namespace
-
-void Decoder::midText(TknStrOSXL& t) {
-  if (tMid.inLen && s_.startsWithBefore(tMid.in, tMid.inLen) && is(static_cast<U8>(s_.peekAt(tMid.inLen)), kLwsp)) {
-    s_.advance(tMid.inLen);
-    return str(t, std::string_view(tMid.text, tMid.textLen));
-  }
-  size_t start = s_.offset();
-  MidParts m = readMid(s_);
-  const std::string_view in(reinterpret_cast<const char*>(s_.at(start)), s_.offset() - start);
-  if (m.asWritten) {
-    remember(in, in);
-    return str(t, in);
-  }
-  char text[kMaxMidText];
+// The canonical text of a mId read as m (RECORDS.md), into text; its length.
+size_t canonicalText(const MidParts& m, char (&text)[kMaxMidText]) {
   size_t n = 0;
   auto put = [&](std::string_view s) {
     std::memcpy(text + n, s.data(), s.size());
@@ -445,6 +432,43 @@ void Decoder::midText(TknStrOSXL& t) {
     put(":");
     decimal(m.port);
   }
+  return n;
+}
+
+}  // namespace
+
+bool canonicalMid(std::string_view text, std::string* out) {
+  Scanner s(reinterpret_cast<const U8*>(text.data()), text.size());
+  MidParts m;
+  try {
+    m = readMid(s);
+  } catch (const Failure&) {
+    return false;
+  }
+  if (!s.atEnd()) return false;
+  if (m.asWritten) {
+    out->assign(text);
+    return true;
+  }
+  char canonical[kMaxMidText];
+  out->assign(canonical, canonicalText(m, canonical));
+  return true;
+}
+
+void Decoder::midText(TknStrOSXL& t) {
+  if (tMid.inLen && s_.startsWithBefore(tMid.in, tMid.inLen) && is(static_cast<U8>(s_.peekAt(tMid.inLen)), kLwsp)) {
+    s_.advance(tMid.inLen);
+    return str(t, std::string_view(tMid.text, tMid.textLen));
+  }
+  size_t start = s_.offset();
+  MidParts m = readMid(s_);
+  const std::string_view in(reinterpret_cast<const char*>(s_.at(start)), s_.offset() - start);
+  if (m.asWritten) {
+    remember(in, in);
+    return str(t, in);
+  }
+  char text[kMaxMidText];
+  const size_t n = canonicalText(m, text);
   remember(in, std::string_view(text, n));
   str(t, std::string_view(text, n));
 }

@@ -20,35 +20,38 @@ constexpr size_t kFirstChunkPerTextByte = 12;
 
 }  // namespace
 
-MgMgcoMsg* decodeText(const U8* data, size_t len, CodecError* err) {
-  if (err) *err = CodecError{};
-  if (len > text::kMaxTextMessageBytes) {
-    text::fillError(err, {text::kInsufficientResources, "message over 65536 bytes", 0});
+MgMgcoMsg* decodeTextPerTransaction(const U8* data, size_t len, std::vector<CodecError>* broken) {
+  broken->clear();
+  auto refused = [broken](const text::Failure& f) -> MgMgcoMsg* {
+    text::fillError(&broken->emplace_back(), f);
     return nullptr;
-  }
-  if (!data && len) {
-    text::fillError(err, {text::kSyntaxError, "no message", 0});
-    return nullptr;
-  }
+  };
+  if (len > text::kMaxTextMessageBytes) return refused({text::kInsufficientResources, "message over 65536 bytes", 0});
+  if (!data && len) return refused({text::kSyntaxError, "no message", 0});
   MgMgcoMsg* msg = newMessageEvent(len, kFirstChunkPerTextByte);
-  if (!msg) {
-    text::fillError(err, {text::kInsufficientResources, "no memory for the message", 0});
-    return nullptr;
-  }
+  if (!msg) return refused({text::kInsufficientResources, "no memory for the message", 0});
   EventArena arena(&msg->memCp, recordBound(len));
   text::Decoder d(data, len, msg, arena);
   try {
-    d.message();
+    d.header();
+    d.body(*broken);
     return msg;
   } catch (const text::Failure& f) {
-    text::fillError(err, f);
-    if (err && d.hasTransId()) {
-      err->hasTransId = true;
-      err->transId = d.transId();
-    }
+    text::fillError(&broken->emplace_back(), f);
+  }
+  if (msg->mid.pres) {  // its sender is known
+    msg->pres.pres = PRSNT_NODEF;
+    return msg;
   }
   mgUtlDelMgMgcoMsg(msg);
   return nullptr;
+}
+
+bool canonicalMid(std::string_view mid, std::string* out) { return text::canonicalMid(mid, out); }
+
+MgMgcoMsg* decodeText(const U8* data, size_t len, CodecError* err) {
+  std::vector<CodecError> broken;
+  return text::wholeMessage(decodeTextPerTransaction(data, len, &broken), broken, err);
 }
 
 namespace text {
@@ -71,6 +74,16 @@ const char* phrase(U16 code) {
 }
 
 }  // namespace
+
+MgMgcoMsg* wholeMessage(MgMgcoMsg* msg, const std::vector<CodecError>& broken, CodecError* err) {
+  if (broken.empty()) {
+    if (err) *err = CodecError{};
+    return msg;
+  }
+  mgUtlDelMgMgcoMsg(msg);
+  if (err) *err = broken.front();
+  return nullptr;
+}
 
 void fillError(CodecError* err, const Failure& f) {
   if (!err) return;
@@ -138,7 +151,7 @@ void Decoder::once(U8& seen, const char* what) {
 
 // megacoMessage = LWSP [authenticationHeader SEP] message
 // message = MegacopToken SLASH Version SEP mId SEP messageBody
-void Decoder::message() {
+void Decoder::header() {
   s_.skipLwsp();
   std::string_view run = word();
   if (keyword(run) == Tok::Auth) {
@@ -149,36 +162,73 @@ void Decoder::message() {
   size_t slash = findChar(run, '/');
   if (slash == std::string_view::npos || keyword(run.substr(0, slash)) != Tok::Megacop)
     s_.failAt(s_.offset() - run.size(), kSyntaxError, "expected MEGACO");
+  const size_t versionAt = s_.offset() - run.size() + slash + 1;
   U8 v = version(run.substr(slash + 1));
-  if (v != 1 && v != 2)
-    s_.failAt(s_.offset() - run.size() + slash + 1, kVersionNotSupported, "versions 1 and 2 are read");
+  if (!s_.skipLwsp()) s_.failSyntax("expected white space after the version");
+  midText(msg_->mid);
+  if (v != 1 && v != 2) s_.failAt(versionAt, kVersionNotSupported, "versions 1 and 2 are read");
   version_ = v;
   msg_->pres.pres = PRSNT_NODEF;
   msg_->ver = {PRSNT_NODEF, v};
-  if (!s_.skipLwsp()) s_.failSyntax("expected white space after the version");
-  midText(msg_->mid);
   if (!s_.skipLwsp()) s_.failSyntax("expected white space after the mId");
+}
 
+namespace {
+
+bool isTransaction(Tok t) { return t == Tok::Trans || t == Tok::Reply || t == Tok::Pending || t == Tok::ResponseAck; }
+
+}  // namespace
+
+// messageBody = ( errorDescriptor / transactionList ); the transactions of a
+// message are judged one by one (H.248.1 section 8.3).
+void Decoder::body(std::vector<CodecError>& broken) {
   size_t start = s_.offset();
   Tok t = kw(word());
   MgMgcoMsgBody& body = msg_->body;
   if (t == Tok::Error) {
-    body.type = {PRSNT_NODEF, MGT_ERRDESC};
-    errorDescriptor(body.u.err);
-  } else {
-    body.type = {PRSNT_NODEF, MGT_TXN};
-    ListFill<MgMgcoTxn> txns(*this, body.u.tl.num, body.u.tl.txns);
-    for (;;) {
-      if (t != Tok::Trans && t != Tok::Reply && t != Tok::Pending && t != Tok::ResponseAck)
-        s_.failAt(start, kSyntaxError, "expected a transaction");
-      transaction(t, *txns.add());
-      if (s_.atEnd()) break;
-      start = s_.offset();
-      t = kw(word());
+    try {
+      body.type = {PRSNT_NODEF, MGT_ERRDESC};
+      errorDescriptor(body.u.err);
+      s_.skipLwsp();
+      if (!s_.atEnd()) s_.failSyntax("text after the end of the message");
+    } catch (const Failure& f) {
+      fillError(&broken.emplace_back(), f);
+      broken.back().in = FaultIn::ErrorBody;
+      body = MgMgcoMsgBody{};  // nothing of it is told
     }
+    return;
   }
-  s_.skipLwsp();
-  if (!s_.atEnd()) s_.failSyntax("text after the end of the message");
+  body.type = {PRSNT_NODEF, MGT_TXN};
+  ListFill<MgMgcoTxn> txns(*this, body.u.tl.num, body.u.tl.txns);
+  for (;;) {
+    if (!isTransaction(t)) s_.failAt(start, kSyntaxError, "expected a transaction");
+    MgMgcoTxn& txn = *txns.add();
+    const int depth = depth_;
+    try {
+      transaction(t, txn);
+    } catch (const Failure& f) {
+      broken.push_back(transactionFault(f, t));
+      txns.dropLast();
+      depth_ = depth;
+      inTransaction_ = false;
+      if (!skipTransaction(start)) return;  // the rest cannot be told apart
+    }
+    if (s_.atEnd()) break;
+    start = s_.offset();
+    t = kw(word());
+  }
+}
+
+CodecError Decoder::transactionFault(const Failure& f, Tok t) const {
+  CodecError fault;
+  fillError(&fault, f);
+  fault.in = t == Tok::Trans     ? FaultIn::Request
+             : t == Tok::Reply   ? FaultIn::Reply
+             : t == Tok::Pending ? FaultIn::Pending
+                                 : FaultIn::ResponseAck;
+  fault.hasTransId = inTransaction_;
+  fault.transId = transId_;
+  return fault;
 }
 
 // authenticationHeader = AuthToken EQUAL SecurityParmIndex COLON SequenceNum COLON AuthData

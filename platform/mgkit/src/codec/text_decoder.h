@@ -11,7 +11,9 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "codec/event_arena.h"
 #include "codec/text_scanner.h"
@@ -30,14 +32,23 @@ inline constexpr int kMaxNesting = 16;
 
 // Whether text is one whole mId (the header's MID, as the encoder gets it).
 bool isMidText(std::string_view text);
+// Its canonical text, as codec::canonicalMid.
+bool canonicalMid(std::string_view text, std::string* out);
 
 class Decoder {
  public:
   // Reads into msg, whose memory list the arena carves (within its bound).
   Decoder(const U8* data, size_t len, MgMgcoMsg* msg, EventArena& arena) : s_(data, len), msg_(msg), arena_(arena) {}
 
-  // Reads the whole message into the records; throws Failure.
-  void message();
+  // Reads the message's header into the records; throws Failure. A
+  // version the records do not carry fails once the mId is read, so that
+  // its sender is known.
+  void header();
+  // Reads the body after the header, each transaction on its own: the
+  // fault of one that does not read goes to broken, and reading goes on
+  // after its closing brace (see skipTransaction). Throws Failure for a
+  // fault outside any transaction.
+  void body(std::vector<CodecError>& broken);
   // Reads the whole input as one digit map (the body of a binary
   // DigitMapValue) into v.dm and v.dmIn; throws Failure.
   void digitMapOnly(MgMgcoDigMapVal& v);
@@ -78,6 +89,8 @@ class Decoder {
       arr_[num_.val++] = e;
       return e;
     }
+    // Takes the last element out of the list; it stays in the memory list.
+    void dropLast() { --num_.val; }
     U16 size() const { return num_.val; }
 
    private:
@@ -151,6 +164,8 @@ class Decoder {
 
   // ---- message, transactions, actions (text_decoder.cpp) ----
   void authHeader(MgMgcoAuthHdr& ah);
+  // The fault of a transaction of kind t that did not read.
+  CodecError transactionFault(const Failure& f, Tok t) const;
   void transaction(Tok t, MgMgcoTxn& txn);
   void transactionRequest(MgMgcoTxnReq& req);
   void transactionReply(MgMgcoTxnReply& rep);
@@ -162,6 +177,13 @@ class Decoder {
   bool contextProperty(Tok t, MgMgcoContextProps& p);
   void contextAudit(MgMgcoContextAudit& a);
   void topology(MgMgcoTopoDescLst& tl);
+
+  // ---- a transaction that did not read (text_decode_skip.cpp) ----
+  // Moves past the transaction that starts at start: to after the brace
+  // that closes its first one, braces counted outside quoted strings,
+  // comments and the octet strings of Local and Remote. False, where it
+  // stopped, when the message ends before.
+  bool skipTransaction(size_t start);
 
   // ---- terminations, names, values (text_decode_terms.cpp) ----
   void terminationId(MgMgcoTermId& id);

@@ -10,8 +10,11 @@
 #include <cstring>
 #include <string_view>
 
+#include <vector>
+
 #include "codec/text_syntax.h"
 #include "mgkit/gen.h"
+#include "mgkit/mgco.h"
 
 namespace mgkit::codec {
 struct CodecError;
@@ -31,6 +34,10 @@ struct Failure {
 // what failed after it, and the offset.
 void fillError(CodecError* err, const Failure& f);
 
+// A whole message from a reading per transaction: msg when nothing is
+// broken, else null (msg freed) with the first fault in err.
+MgMgcoMsg* wholeMessage(MgMgcoMsg* msg, const std::vector<CodecError>& broken, CodecError* err);
+
 // The H.248.1 errors the codec gives.
 inline constexpr U16 kSyntaxError = 400;  // "Syntax error in message"
 inline constexpr U16 kVersionNotSupported = 406;
@@ -47,6 +54,8 @@ class Scanner {
   int peek() const { return cur_ < end_ ? *cur_ : -1; }
   int peekAt(size_t ahead) const { return ahead < static_cast<size_t>(end_ - cur_) ? cur_[ahead] : -1; }
   void advance(size_t n = 1) { cur_ += n; }
+  // Back or on to an offset within the message.
+  void moveTo(size_t offset) { cur_ = begin_ + offset; }
   // Whether the next n bytes are those of p, and more follow.
   bool startsWithBefore(const char* p, size_t n) const {
     return static_cast<size_t>(end_ - cur_) > n && std::memcmp(cur_, p, n) == 0;

@@ -39,7 +39,7 @@ CmStatus control(HiLayer& layer, HiMngmt& cfm, Action) {
   switch (cfm.hdr.elmId.elmnt) {
     case STGEN:
       if (c.action == ASHUTDOWN) {
-        layer.transport().closeAll();
+        layer.transport().shutDown();  // the H.248 layer sees its servers go
         l.saps.clear();
         l.genDone = false;  // the confirm goes back as the request's header asks
         return cfmOk();

@@ -38,6 +38,12 @@ Opened bound(Opened o, const Endpoint& local) {
 Opened openUdp(const Endpoint& local) {
   Opened o = socketFor(local, SOCK_DGRAM);
   if (o.err != 0) return o;
+  // Past the system's cap where the process may (CAP_NET_ADMIN), else up to it.
+  int size = kUdpReceiveBufferBytes;
+  if (::setsockopt(o.fd.get(), SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size) != 0)
+    ::setsockopt(o.fd.get(), SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+  int on = 1;
+  ::setsockopt(o.fd.get(), SOL_SOCKET, SO_RXQ_OVFL, &on, sizeof on);
   return bound(std::move(o), local);
 }
 

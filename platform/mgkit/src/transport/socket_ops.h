@@ -48,7 +48,14 @@ struct Opened {
 
 // Backlog of a listening socket.
 inline constexpr int kListenBacklog = 64;
+// What a UDP server's socket asks the system to hold unread: a burst of
+// some thousands of requests while the stack is busy (without
+// CAP_NET_ADMIN the system caps it at net.core.rmem_max). What it still
+// drops is counted (SO_RXQ_OVFL).
+inline constexpr int kUdpReceiveBufferBytes = 4 << 20;
 
+// A UDP socket bound to local, its receive buffer sized for bursts, that
+// tells of the datagrams the system dropped (SO_RXQ_OVFL).
 Opened openUdp(const Endpoint& local);
 Opened openTcpListener(const Endpoint& local);
 // Starts a connection to `to` from the address of `from` (any port); the

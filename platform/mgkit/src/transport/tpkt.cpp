@@ -29,9 +29,8 @@ const char* tpktFaultText(TpktFault fault) {
 TpktFault TpktReader::checkHeader(std::size_t* frameLen) const {
   if (buf_[0] != kTpktVersion) return TpktFault::BadVersion;
   const std::size_t total = static_cast<std::size_t>(buf_[2]) << 8 | buf_[3];
-  // An empty frame carries no message; a longer one than a message may be
-  // is refused before it is read.
-  if (total <= kTpktHeaderSize || total - kTpktHeaderSize > kMaxMessageBytes) return TpktFault::BadLength;
+  // A frame of no more than its header carries no message.
+  if (total <= kTpktHeaderSize) return TpktFault::BadLength;
   *frameLen = total;
   return TpktFault::None;
 }

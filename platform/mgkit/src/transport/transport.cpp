@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -59,6 +60,7 @@ struct Transport::Server {
   ServerSpec spec;
   TransportUser* user = nullptr;
   Fd fd;
+  U32 dropsSeen = 0;  // the system's count of its dropped datagrams, last told (its reading thread's)
 };
 
 struct Transport::Conn {
@@ -146,6 +148,18 @@ void Transport::close(ServerKey key) {
     if (conn->srv == key) gone.push_back(id);
   }
   for (ConnId id : gone) removeConn(id);
+}
+
+void Transport::shutDown() {
+  std::vector<std::pair<ServerKey, TransportUser*>> closed;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    for (const auto& [key, srv] : servers_) closed.emplace_back(key, srv->user);
+  }
+  for (const auto& [key, user] : closed) {
+    close(key);
+    user->serverFailed(key, ESHUTDOWN);
+  }
 }
 
 void Transport::closeAll() {
@@ -364,12 +378,35 @@ void Transport::dispatch(U64 data, U32 events) {
   if (events & (EPOLLIN | EPOLLHUP | EPOLLERR)) readStream(conn);
 }
 
+namespace {
+
+// The system's count of a socket's datagrams dropped unread, when the
+// datagram read came with it.
+bool dropCount(msghdr& mh, U32* total) {
+  for (cmsghdr* c = CMSG_FIRSTHDR(&mh); c != nullptr; c = CMSG_NXTHDR(&mh, c)) {
+    if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SO_RXQ_OVFL || c->cmsg_len < CMSG_LEN(sizeof(U32))) continue;
+    std::memcpy(total, CMSG_DATA(c), sizeof(U32));
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void Transport::readDatagrams(const std::shared_ptr<Server>& srv) {
   U8* datagram = datagramBuffer();
   for (int i = 0; i < kMaxDatagramsPerWake; ++i) {
     Endpoint from;
-    from.len = sizeof from.addr;
-    ssize_t n = ::recvfrom(srv->fd.get(), datagram, kMaxMessageBytes + 1, MSG_TRUNC, from.sa(), &from.len);
+    iovec iov{datagram, kMaxMessageBytes + 1};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(U32))];
+    msghdr mh{};
+    mh.msg_name = from.sa();
+    mh.msg_namelen = sizeof from.addr;
+    mh.msg_iov = &iov;
+    mh.msg_iovlen = 1;
+    mh.msg_control = control;
+    mh.msg_controllen = sizeof control;
+    ssize_t n = ::recvmsg(srv->fd.get(), &mh, MSG_TRUNC);
     if (n < 0) {
       int err = errno;
       if (err == EAGAIN || err == EWOULDBLOCK) return;
@@ -377,16 +414,29 @@ void Transport::readDatagrams(const std::shared_ptr<Server>& srv) {
       failServer(srv, err);
       return;
     }
+    from.len = mh.msg_namelen;
+    if (U32 total = 0; dropCount(mh, &total)) droppedUnread(*srv, total);
     {
       std::lock_guard<std::mutex> lock(mu_);
       HiSts& c = counters_[srv->spec.sap];
       ++c.numRxMsg;
       c.numRxBytes += static_cast<U32>(n);
     }
-    // A datagram longer than a message may be is dropped whole.
-    if (n == 0 || static_cast<std::size_t>(n) > kMaxMessageBytes) continue;
+    if (n == 0) continue;
+    // A datagram longer than a message may be (over IPv6) is told, not kept.
+    if (static_cast<std::size_t>(n) > kMaxMessageBytes) {
+      srv->user->tooLong(srv->spec.key, kNoConn, from, static_cast<std::size_t>(n));
+      continue;
+    }
     srv->user->received(srv->spec.key, kNoConn, from, datagram, static_cast<std::size_t>(n));
   }
+}
+
+void Transport::droppedUnread(Server& srv, U32 total) {
+  const U32 more = total - srv.dropsSeen;  // the system's count wraps as U32 does
+  srv.dropsSeen = total;
+  std::lock_guard<std::mutex> lock(mu_);
+  counters_[srv.spec.sap].numRxDropped += more;
 }
 
 void Transport::failServer(const std::shared_ptr<Server>& srv, int err) {
@@ -474,14 +524,22 @@ void Transport::readStream(const std::shared_ptr<Conn>& conn) {
       if (conns_.count(conn->id) == 0) return;  // dropped meanwhile
       counters_[conn->sap].numRxBytes += static_cast<U32>(n);
     }
-    TpktFault fault = conn->reader.feed(buf.data(), static_cast<std::size_t>(n), [&](const U8* data, std::size_t len) {
-      {
-        std::lock_guard<std::mutex> lock(mu_);
-        if (conns_.count(conn->id) == 0) return;  // its user dropped it on an earlier frame
-        ++counters_[conn->sap].numRxMsg;
-      }
-      conn->user->received(conn->srv, conn->id, conn->peer, data, len);
-    });
+    // Each frame counted, unless its user dropped the connection on an
+    // earlier one.
+    auto counted = [&] {
+      std::lock_guard<std::mutex> lock(mu_);
+      if (conns_.count(conn->id) == 0) return false;
+      ++counters_[conn->sap].numRxMsg;
+      return true;
+    };
+    TpktFault fault = conn->reader.feed(
+        buf.data(), static_cast<std::size_t>(n),
+        [&](const U8* data, std::size_t len) {
+          if (counted()) conn->user->received(conn->srv, conn->id, conn->peer, data, len);
+        },
+        [&](std::size_t len) {
+          if (counted()) conn->user->tooLong(conn->srv, conn->id, conn->peer, len);
+        });
     if (fault != TpktFault::None) return endConnection(conn, CloseCause::Framing);
   }
 }

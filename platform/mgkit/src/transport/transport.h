@@ -55,6 +55,9 @@ class TransportUser {
   virtual ~TransportUser() = default;
   // A whole message from `from`: a datagram (conn kNoConn) or a frame.
   virtual void received(ServerKey srv, ConnId conn, const Endpoint& from, const U8* data, std::size_t len) = 0;
+  // A message of len bytes, over kMaxMessageBytes, that was not kept: a
+  // datagram (over IPv6) or a TPKT frame read past, its connection kept.
+  virtual void tooLong(ServerKey srv, ConnId conn, const Endpoint& from, std::size_t len) = 0;
   // A connection a listening server accepted; false closes it at once.
   virtual bool accepted(ServerKey srv, ConnId conn, const Endpoint& from) = 0;
   // A connection ended by the peer or by a fault (not by drop()); err is
@@ -118,6 +121,9 @@ class Transport : public Carrier {
   int open(const ServerSpec& spec, TransportUser* user, Endpoint* bound) override;
   void close(ServerKey srv) override;
   void closeAll();
+  // Closes every server as its layer shuts down, and tells each server's
+  // user that it failed (ESHUTDOWN).
+  void shutDown();
   // Ends the thread and closes everything; the transport can start again.
   void stop();
 
@@ -183,6 +189,8 @@ class Transport : public Carrier {
   void armLendTimer(std::chrono::steady_clock::duration in);  // claimMu_ held
   void dispatch(U64 data, U32 events);
   void readDatagrams(const std::shared_ptr<Server>& srv);
+  // The system's count of the server's datagrams dropped unread (SO_RXQ_OVFL) is now total.
+  void droppedUnread(Server& srv, U32 total);
   void acceptConnections(const std::shared_ptr<Server>& srv);
   void readStream(const std::shared_ptr<Conn>& conn);
   void writeStream(const std::shared_ptr<Conn>& conn);

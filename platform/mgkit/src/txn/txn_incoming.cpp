@@ -12,13 +12,7 @@ namespace mgkit::txn {
 
 namespace {
 
-constexpr const char* kNoRoomText = "Insufficient resources";
 constexpr const char* kReservedIdText = "Transaction id 0 is reserved";
-
-void refuse(TxnSink& sink, PeerKey key, const Via* via, U32 id) {
-  ErrorReplyTxn refusal(id, kErrInsufficientResources, kNoRoomText);
-  sink.sendOwn(key, via, refusal.txn);
-}
 
 }  // namespace
 
@@ -58,18 +52,18 @@ Arrivals TxnLayer::received(PeerKey key, const ViaPtr& via, MgMgcoMsg& msg) {
   return counts;
 }
 
-bool TxnLayer::request(PeerKey key, Peer& peer, const ViaPtr& via, U32 id, Arrivals& counts) {
+TxnLayer::Incoming* TxnLayer::admit(PeerKey key, Peer& peer, const ViaPtr& via, U32 id, Arrivals& counts) {
   if (id == 0) {
     // H.248.1 8.1.1: id 0 stands for a missing one; the error goes back
     // under it, and nothing runs.
     ErrorReplyTxn error(0, kErrTransactionSyntax, kReservedIdText);
     sink_.sendOwn(key, via.get(), error.txn);
-    return false;
+    return nullptr;
   }
   auto it = peer.incoming.find(id);
   if (it != peer.incoming.end()) {
     repeated(key, via, id, it->second);
-    return false;
+    return nullptr;
   }
   // D.1.1: what is answered is never forgotten before LONG-TIMER, so the
   // cache is bounded by refusing what is new. A refusal is kept like any
@@ -77,21 +71,40 @@ bool TxnLayer::request(PeerKey key, Peer& peer, const ViaPtr& via, U32 id, Arriv
   // repeat is judged anew.
   if (peer.incoming.size() >= limits_.maxCachedReplies * kKeptIdsPerCachedReply) {
     ++counts.unanswered;
-    return false;
+    return nullptr;
   }
-  Incoming& in = peer.incoming[id];
-  const Millis now = clock_.now();
+  return &peer.incoming[id];
+}
+
+void TxnLayer::refuse(PeerKey key, Incoming& in, const Via* via, U32 id, U16 code) {
+  in.state = InState::Refused;
+  in.refusal = code;
+  arm(key, Kind::In, id, &in.due, clock_.now() + kLongTimerMs);
+  ErrorReplyTxn refusal(id, code, errorText(code));
+  sink_.sendOwn(key, via, refusal.txn);
+}
+
+bool TxnLayer::request(PeerKey key, Peer& peer, const ViaPtr& via, U32 id, Arrivals& counts) {
+  Incoming* in = admit(key, peer, via, id, counts);
+  if (in == nullptr) return false;
   if (outstanding() >= limits_.maxOutstanding || peer.replying >= limits_.maxCachedReplies) {
-    in.state = InState::Refused;
-    arm(key, Kind::In, id, &in.due, now + kLongTimerMs);
-    refuse(sink_, key, via.get(), id);
+    refuse(key, *in, via.get(), id, kErrInsufficientResources);
     return false;
   }
-  in.via = via;
+  in->via = via;
   ++peer.replying;
   ++executingCount_;
-  arm(key, Kind::In, id, &in.due, now + kProvisionalResponseMs);
+  arm(key, Kind::In, id, &in->due, clock_.now() + kProvisionalResponseMs);
   return true;
+}
+
+Arrivals TxnLayer::brokenRequest(PeerKey key, const ViaPtr& via, U32 id, U16 code) {
+  Arrivals counts;
+  Peer* peer = find(key);
+  if (peer == nullptr) return counts;
+  // One transaction, one answer: its repeats get this error too.
+  if (Incoming* in = admit(key, *peer, via, id, counts)) refuse(key, *in, via.get(), id, code);
+  return counts;
 }
 
 // A repeat is answered back the way it came (H.248.1 D.1.1, D.1.4).
@@ -111,9 +124,11 @@ void TxnLayer::repeated(PeerKey key, const ViaPtr& via, U32 id, Incoming& in) {
         arm(key, Kind::In, id, &in.due, clock_.now() + kLongTimerMs);
       }
       break;
-    case InState::Refused:
-      refuse(sink_, key, via.get(), id);
+    case InState::Refused: {
+      ErrorReplyTxn refusal(id, in.refusal, errorText(in.refusal));
+      sink_.sendOwn(key, via.get(), refusal.txn);
       break;
+    }
     case InState::Acked:
       break;  // a stray copy: nothing to say (D.1.2.2)
   }

@@ -137,6 +137,12 @@ void TxnLayer::expireOutgoing(PeerKey key, Peer& peer, U32 id, Outgoing& out) {
   sink_.timedOut(key, id);
 }
 
+void TxnLayer::sendAgain(PeerKey key) {
+  Peer* peer = find(key);
+  if (peer == nullptr) return;
+  for (const auto& [id, out] : peer->outgoing) sink_.resend(key, nullptr, *out.copy);
+}
+
 bool TxnLayer::executing(PeerKey key, U32 id) const {
   const Peer* peer = find(key);
   if (peer == nullptr) return false;

@@ -129,6 +129,15 @@ class TxnLayer {
   // transaction list what is the layer's (repeats, Pendings, acks, replies
   // to nothing) and answers repeats; what is left is for the application.
   Arrivals received(PeerKey peer, const ViaPtr& via, MgMgcoMsg& msg);
+  // A request of the peer whose id was read but not the rest: a new id is
+  // answered with error code and the answer kept for its repeats, as a
+  // refusal is; a known one is a repeat, answered as repeats are.
+  Arrivals brokenRequest(PeerKey peer, const ViaPtr& via, U32 transId, U16 code);
+
+  // The way to the peer was lost and is to be made again (its TCP
+  // connection ended): each of our requests to it is sent again at once,
+  // its timers as they were.
+  void sendAgain(PeerKey peer);
 
   // Runs what is due; milliseconds until the next thing is due.
   Millis tick();
@@ -147,11 +156,13 @@ class TxnLayer {
     int resends = 0;
     bool pended = false;  // the peer sent Pending: resent at the long interval
   };
-  // Refused: answered with 510 by the layer. Acked: the reply is gone, the
-  // id stays to drop stray copies.
+  // Refused: answered with an error by the layer (510, or the fault of a
+  // request that did not read). Acked: the reply is gone, the id stays to
+  // drop stray copies.
   enum class InState : U8 { Executing, Replied, Refused, Acked };
   struct Incoming {
     InState state = InState::Executing;
+    U16 refusal = kErrInsufficientResources;  // Refused: its code
     Millis due = 0;
     ViaPtr via;
     CopyPtr reply;
@@ -183,6 +194,10 @@ class TxnLayer {
 
   // Handlers of received transactions: true keeps it for the application.
   bool request(PeerKey key, Peer& peer, const ViaPtr& via, U32 id, Arrivals& counts);
+  // A new request's entry, or null: id 0, a repeat (both answered) or no
+  // room to keep even its id (counted).
+  Incoming* admit(PeerKey key, Peer& peer, const ViaPtr& via, U32 id, Arrivals& counts);
+  void refuse(PeerKey key, Incoming& in, const Via* via, U32 id, U16 code);
   void repeated(PeerKey key, const ViaPtr& via, U32 id, Incoming& in);
   bool reply(PeerKey key, Peer& peer, const Via* via, const MgMgcoTxnReply& r, Arrivals& counts);
   void pending(PeerKey key, Peer& peer, U32 id, Arrivals& counts);

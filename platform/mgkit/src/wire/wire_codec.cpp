@@ -7,7 +7,8 @@ namespace mgkit::wire {
 
 namespace {
 
-constexpr WireCodecs kKit{{codec::decodeText, codec::encodeText}, {codec::decodeBinary, codec::encodeBinary}};
+constexpr WireCodecs kKit{{codec::decodeTextPerTransaction, codec::encodeText},
+                          {codec::decodeBinaryPerTransaction, codec::encodeBinary}};
 
 // A binary message is a MegacoMessage, an ASN.1 SEQUENCE; a text one
 // starts with white space, a comment, "MEGACO/", "!/" or its
@@ -22,9 +23,12 @@ bool encodingKnown(U8 encodingScheme) {
   return encodingScheme == LMG_ENC_TEXT || encodingScheme == LMG_ENC_BINARY || encodingScheme == LMG_ENC_NONE;
 }
 
-U8 encodingOf(U8 encodingScheme, const U8* data, std::size_t len) {
-  if (encodingScheme != LMG_ENC_NONE) return encodingScheme;
+U8 encodingShown(const U8* data, std::size_t len) {
   return len > 0 && data[0] == kBerSequenceTag ? LMG_ENC_BINARY : LMG_ENC_TEXT;
+}
+
+U8 encodingOf(U8 encodingScheme, const U8* data, std::size_t len) {
+  return encodingScheme != LMG_ENC_NONE ? encodingScheme : encodingShown(data, len);
 }
 
 }  // namespace mgkit::wire

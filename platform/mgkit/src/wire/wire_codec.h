@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "codec/mgco_codec.h"
 #include "mgkit/lmg_types.h"
@@ -10,7 +11,9 @@
 namespace mgkit::wire {
 
 struct WireCodec {
-  MgMgcoMsg* (*decode)(const U8* data, std::size_t len, codec::CodecError* err);
+  // Reads a message transaction by transaction, as
+  // codec::decodeTextPerTransaction does.
+  MgMgcoMsg* (*decode)(const U8* data, std::size_t len, std::vector<codec::CodecError>* broken);
   bool (*encode)(const MgMgcoMsg& msg, std::string* out, codec::CodecError* err);
 };
 
@@ -30,5 +33,7 @@ bool encodingKnown(U8 encodingScheme);
 // in: the configured one, or for LMG_ENC_NONE (text or binary) the one
 // its first byte shows.
 U8 encodingOf(U8 encodingScheme, const U8* data, std::size_t len);
+// The encoding a message's first byte shows: binary or text.
+U8 encodingShown(const U8* data, std::size_t len);
 
 }  // namespace mgkit::wire

@@ -73,6 +73,7 @@ int Wire::openServer(const MgTptSrvCfg& cfg, SpId hiSap) {
 }
 
 void Wire::closeServer(U16 srvId) {
+  DeferScope deferred;  // peers lost go up once mu_ is released
   std::lock_guard<std::mutex> lock(mu_);
   auto it = servers_.find(srvId);
   if (it == servers_.end()) return;
@@ -83,7 +84,12 @@ void Wire::closeServer(U16 srvId) {
 void Wire::serverGone(Server& srv) {
   srv.open = false;
   for (auto& [id, peer] : peers_.all()) {
-    if (peer.connServer == srv.cfg.srvId) peer.conn = tpt::kNoConn;
+    if (peer.connServer == srv.cfg.srvId) {
+      peer.conn = tpt::kNoConn;
+      peer.connUp = false;
+    }
+    tpt::Endpoint to;
+    if (serverFor(peer, &to) == nullptr) lost(peer, MGT_CAUSE_PEER_NO_SERVER);
   }
 }
 
@@ -223,14 +229,14 @@ bool Wire::sendBytes(WirePeer& peer, const txn::Via* via, const std::string& byt
   return sent;
 }
 
-bool Wire::encode(const WirePeer& peer, const MgMgcoMsg& msg, std::string* out) {
+bool Wire::encode(U8 encoding, const MgMgcoMsg& msg, std::string* out) {
   codec::CodecError err;
-  return codecFor(peer.encoding()).encode(msg, out, &err) && !out->empty() && out->size() <= tpt::kMaxMessageBytes;
+  return codecFor(encoding).encode(msg, out, &err) && !out->empty() && out->size() <= tpt::kMaxMessageBytes;
 }
 
 bool Wire::sendRecords(WirePeer& peer, const txn::Via* via, const MgMgcoMsg& msg) {
   std::string bytes;
-  return encode(peer, msg, &bytes) && sendBytes(peer, via, bytes);
+  return encode(peer.encoding(), msg, &bytes) && sendBytes(peer, via, bytes);
 }
 
 // ---- the transaction layer's sends and reports ----

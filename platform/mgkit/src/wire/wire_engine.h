@@ -10,9 +10,11 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "mgkit/deferral.h"
 #include "mgkit/lmg_types.h"
@@ -33,10 +35,10 @@ inline constexpr U32 kDefaultMaxOutstanding = 2000;
 // A sender that is no peer is logged at most this often.
 inline constexpr txn::Millis kDropLogIntervalMs = 1000;
 
-// Messages that never reach a peer's transactions.
+// Messages that never reach a peer's transactions, whole or in part.
 struct Dropped {
-  U32 unknownSender = 0;  // from an address of no configured peer
-  U32 undecodable = 0;    // answered with an error
+  U32 unknownSender = 0;  // from no configured peer: its address, or its MID
+  U32 undecodable = 0;    // not read whole (answered as H.248.1 has it)
   U32 refusedConns = 0;   // TCP connections of no configured peer
 };
 
@@ -61,6 +63,7 @@ class Wire : tpt::TransportUser, public tpt::Ticker, txn::TxnSink {
   // Opens a server whose counters are convergence SAP hiSap's; the
   // socket's errno, or 0. A server that does not open is reported by alarm.
   int openServer(const MgTptSrvCfg& cfg, SpId hiSap);
+  // Closes a server; the peers it alone reached are reported lost.
   void closeServer(U16 srvId);
   // Closes every server, forgets every peer and transaction; traces off.
   void reset();
@@ -106,6 +109,7 @@ class Wire : tpt::TransportUser, public tpt::Ticker, txn::TxnSink {
   // Transport events (its thread).
   void received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& from, const U8* data,
                 std::size_t len) override;
+  void tooLong(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& from, std::size_t len) override;
   bool accepted(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& from) override;
   void closed(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& peer, tpt::CloseCause cause,
               int err) override;
@@ -117,20 +121,31 @@ class Wire : tpt::TransportUser, public tpt::Ticker, txn::TxnSink {
   void timedOut(txn::PeerKey peer, U32 transId) override;
 
   // The rest needs mu_ held.
-  // A server closed: the peers' connections through it are gone.
+  // A server closed: the peers' connections through it are gone, and a
+  // peer no open server reaches any more is lost.
   void serverGone(Server& srv);
   const Server* serverFor(const WirePeer& peer, tpt::Endpoint* to) const;
   // What our messages to the peer carry where the application's header
   // (when given) leaves them out.
   OwnHeader ownHeader(const WirePeer& peer, const MgMgcoMsg* header = nullptr) const;
   bool sendBytes(WirePeer& peer, const txn::Via* via, const std::string& bytes);
-  bool encode(const WirePeer& peer, const MgMgcoMsg& msg, std::string* out);
+  bool encode(U8 encoding, const MgMgcoMsg& msg, std::string* out);
   bool sendRecords(WirePeer& peer, const txn::Via* via, const MgMgcoMsg& msg);
   bool sendTxn(SpId sap, const MgMgcoMsg& header, MgMgcoTxn& t);
   WirePeer* requesterOf(SpId sap, U32 transId);
   // The peer the user of sap names (or its first); null when sap has no such.
   WirePeer* peerOfUser(SpId sap, std::optional<U32> peerId);
-  void answerUndecodable(WirePeer& peer, const Route& route, const codec::CodecError& err);
+  // A message the peer sent, read in encoding (msg null: its header did
+  // not read), with the faults of what did not read: its transactions to
+  // the transaction layer and up (msg taken then, and set null), the
+  // faults answered.
+  void fromPeer(WirePeer& peer, const std::shared_ptr<const Route>& route, U8 encoding, MgMgcoMsg*& msg,
+                const std::vector<codec::CodecError>& broken);
+  void answerBroken(WirePeer& peer, const std::shared_ptr<const Route>& route, U8 encoding, bool headerRead,
+                    const std::vector<codec::CodecError>& broken);
+  // An error for a whole message, in encoding, back the way it came.
+  void answerMessage(WirePeer& peer, const Route& route, U8 encoding, U16 code);
+  void count(WirePeer& peer, const txn::Arrivals& arrivals);
   void heard(WirePeer& peer);
   void lost(WirePeer& peer, U16 cause);
   // Runs up once mu_ is released and the caller's scope ends: every entry

@@ -39,23 +39,6 @@ ErrorMessage::ErrorMessage(OwnHeader own, U16 code, const char* text) : own_(std
   msg_.body.u.err = txn::errorDescriptor(code, text);
 }
 
-const char* errorText(U16 code) {
-  switch (code) {
-    case 401:
-      return "Protocol Error";
-    case 403:
-      return "Syntax error in transaction";
-    case 406:
-      return "Version Not Supported";
-    case 501:
-      return "Not Implemented";
-    case 510:
-      return "Insufficient Resources";
-    default:
-      return "Syntax error in message";
-  }
-}
-
 U8 versionOf(U32 configured) {
   switch (configured) {
     case LMG_VER_PROF_MGCO_H248_1_0:

@@ -46,9 +46,6 @@ class ErrorMessage {
   MgMgcoMsg msg_{};
 };
 
-// The text sent with an error code the codec gave.
-const char* errorText(U16 code);
-
 // Version of a peer's configured protocol version (1 or 2; 0: none of them).
 U8 versionOf(U32 configured);
 

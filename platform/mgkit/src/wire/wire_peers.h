@@ -1,13 +1,16 @@
 // The peers the wire talks to: each configured peer with the addresses it
-// is reached at, its TCP connection, whether it is heard, the header of
-// our messages to it and its counters. A sender is a peer only when its
-// address is in a peer's address table; a domain-name MID is a name, never
+// is reached at, its MID, its TCP connection, whether it is heard, the
+// header of our messages to it and its counters. A sender is a peer only
+// when its address is in a peer's address table, and, where several peers
+// share that address or the peer's MID is configured, when the MID its
+// message carries names the peer; a domain-name MID is a name, never
 // looked up.
 #pragma once
 
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "event_budget.h"
@@ -15,6 +18,7 @@
 #include "mgkit/lmg_types.h"
 #include "transport/endpoint.h"
 #include "transport/transport.h"
+#include "txn/clock.h"
 
 namespace mgkit::wire {
 
@@ -26,12 +30,29 @@ inline constexpr U16 kDefaultBinaryPort = 2945;
 // The most of the region a peer's decoded messages hold at once: past it
 // its next message gets 510, and other peers' messages still decode.
 inline constexpr std::size_t kPeerEventShare = kRegionBudget / 4;
+// Error answers to what of a peer's messages does not read: at most this
+// many a second, so that junk sent in its name cannot make the layer an
+// amplifier.
+inline constexpr int kErrorAnswersPerSecond = 10;
+
+// A count of answers that starts again each second.
+class AnswerLimit {
+ public:
+  // Whether one more may go now (and counts it).
+  bool take(txn::Millis now);
+
+ private:
+  txn::Millis since_ = 0;
+  int sent_ = 0;
+};
 
 struct WirePeer {
   MgGcpEntCfg cfg{};
   std::vector<tpt::Endpoint> addrs;  // its address table, at its port
+  std::string mid;                   // its configured MID, canonical; empty: none configured
   tpt::ConnId conn = tpt::kNoConn;   // its TCP connection, when it has one
   tpt::ServerKey connServer = 0;
+  bool connUp = false;               // something came on conn: made again when it is lost
   bool up = false;                   // heard since configured or last lost
   std::string lastMid;               // the MID of the application's last message to it
   U8 heardIn = LMG_ENC_TEXT;         // the encoding of its last message
@@ -41,6 +62,7 @@ struct WirePeer {
   std::shared_ptr<const Route> lastRoute;
   // What its decoded messages count against, for as long as they live.
   BudgetRef events{kPeerEventShare};
+  AnswerLimit errorAnswers;
 
   bool tcp() const { return cfg.transportType == LMG_TPT_TCP; }
   // The encoding our messages to it go in: its own, or for a peer of
@@ -58,10 +80,22 @@ class PeerTable {
   void clear() { peers_.clear(); }
 
   WirePeer* find(U32 id);
-  // The peer a message from `from` comes from: one whose address table
-  // holds its address; among several, the one at that port. Null when
-  // none is.
-  WirePeer* bySource(const tpt::Endpoint& from);
+  // The peer a message from `from` (over TCP or UDP) is read for before
+  // its MID is known: of those whose address table holds its address, the
+  // one at that port, else the first. Null when none is.
+  WirePeer* bySource(const tpt::Endpoint& from, bool tcp);
+  // The encoding a message from `from` is read in: the one every peer at
+  // its address is configured with, else the one its first byte shows.
+  U8 encodingAt(const tpt::Endpoint& from, bool tcp, const U8* data, std::size_t len);
+  // The peer that sent a message from `from`: among the peers at its
+  // address, the one its MID (canonical; empty when it did not read) names
+  // (a peer's configured MID, or for a peer without one the address MID of
+  // an address it is reached at), else the only one there when it has no
+  // MID configured. A message whose MID did not read is else its TCP
+  // connection's peer's, or the peer's at the very address and port of the
+  // datagram when that peer has no MID configured. Null when no configured
+  // peer sent it.
+  WirePeer* sender(const tpt::Endpoint& from, tpt::ConnId conn, std::string_view mid);
   WirePeer* byConn(tpt::ConnId conn);
   // The first peer of an upper SAP (the lowest id); null when it has none.
   WirePeer* firstOf(SpId sap);

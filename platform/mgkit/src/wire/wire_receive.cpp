@@ -1,7 +1,8 @@
-// What the transport brings to the wire: a message of a peer is decoded,
-// goes through the transaction layer and up to the peer's SAP; one that
-// does not decode is answered with the error H.248.1 names; anything from
-// an address of no peer is dropped and counted.
+// What the transport brings to the wire: a message is told to be a peer's
+// by its address and MID, read transaction by transaction, goes through
+// the transaction layer and up to the peer's SAP, and what of it does not
+// read is answered as H.248.1 has it; anything of no peer is dropped and
+// counted.
 #include <system_error>
 
 #include "mgkit/mgco_utl.h"
@@ -15,10 +16,17 @@ namespace mgkit::wire {
 namespace {
 
 constexpr U16 kSyntaxError = 400;
+constexpr U16 kInsufficientResources = 510;
 
 bool forTheUser(const MgMgcoMsg& msg) {
+  if (!msg.body.type.pres) return false;
   if (msg.body.type.val == MGT_ERRDESC) return true;
   return msg.body.type.val == MGT_TXN && msg.body.u.tl.num.val > 0;
+}
+
+std::string_view midOf(const MgMgcoMsg* msg) {
+  if (msg == nullptr || !msg->mid.pres || msg->mid.val == nullptr) return {};
+  return std::string_view(reinterpret_cast<const char*>(msg->mid.val), msg->mid.len);
 }
 
 std::shared_ptr<const Route> routeOf(WirePeer& peer, tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& from) {
@@ -27,6 +35,8 @@ std::shared_ptr<const Route> routeOf(WirePeer& peer, tpt::ServerKey srv, tpt::Co
     peer.lastRoute = std::make_shared<const Route>(srv, conn, from);
   return peer.lastRoute;
 }
+
+U16 codeOf(const codec::CodecError& fault) { return fault.code != 0 ? fault.code : kSyntaxError; }
 
 }  // namespace
 
@@ -46,63 +56,40 @@ void Wire::strangerLater(const char* what, const tpt::Endpoint& from) {
 void Wire::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& from, const U8* data,
                     std::size_t len) {
   DeferScope deferred;  // what goes up waits until mu_ is released
-  const WireCodec* codec = nullptr;
+  const bool tcp = conn != tpt::kNoConn;
   U8 encoding = LMG_ENC_TEXT;
-  U32 peerId = 0;
-  bool known = false;
   BudgetRef events;
   {
     std::lock_guard<std::mutex> lock(mu_);
-    // A connection was checked when it was accepted; its port is the peer's own.
-    WirePeer* peer = peers_.bySource(from);
-    if (peer == nullptr) {
+    // Until its MID is read, the peer its address most likely is pays for
+    // its records.
+    WirePeer* likely = peers_.bySource(from, tcp);
+    if (likely == nullptr) {
       ++dropped_.unknownSender;
       strangerLater("dropped a message", from);
-    } else {
-      known = true;
-      if (tracing_) traceLater(LMG_TRC_EVT_MGCP_RX, srv, *peer, data, len);
-      peerId = peer->cfg.peerId;
-      encoding = encodingOf(peer->cfg.encodingScheme, data, len);
-      codec = &codecFor(encoding);
-      events = peer->events;
+      return;
     }
+    encoding = peers_.encodingAt(from, tcp, data, len);
+    events = likely->events;
   }
-  if (!known) return;
 
-  // Decoding needs no lock: only the peer's encoding and its share.
-  codec::CodecError err;
+  // Decoding needs no lock: only the encoding and a share.
+  std::vector<codec::CodecError> broken;
   MgMgcoMsg* msg = nullptr;
   {
     ChargeEvents charge(events.get());
-    msg = codec->decode(data, len, &err);
+    msg = codecFor(encoding).decode(data, len, &broken);
   }
   bool wakeTicker = false;
   {
     std::lock_guard<std::mutex> lock(mu_);
-    WirePeer* peer = peers_.find(peerId);
-    if (peer != nullptr) {
-      ++totals_.numMsgRx;
-      peer->heardIn = encoding;  // a peer of either encoding is answered in it
-      auto route = routeOf(*peer, srv, conn, from);
-      if (conn != tpt::kNoConn && peer->conn == tpt::kNoConn) {
-        peer->conn = conn;  // our requests take it too
-        peer->connServer = srv;
-      }
-      if (msg == nullptr) {
-        ++dropped_.undecodable;
-        answerUndecodable(*peer, *route, err);
-      } else {
-        ++peer->sts.numMsgRx;
-        heard(*peer);
-        txn::Arrivals arrivals = txns_.received(peerId, route, *msg);
-        peer->sts.numRspRx += arrivals.replies;
-        peer->sts.numFailRspRx += arrivals.strayReplies;
-        if (forTheUser(*msg)) {
-          const SpId sap = peer->cfg.sSAPId;
-          later([this, sap, msg] { up_.transactionUp(sap, msg); });
-          msg = nullptr;
-        }
-      }
+    if (WirePeer* peer = peers_.sender(from, conn, midOf(msg))) {
+      if (tracing_) traceLater(LMG_TRC_EVT_MGCP_RX, srv, *peer, data, len);
+      fromPeer(*peer, routeOf(*peer, srv, conn, from), encoding, msg, broken);
+    } else {
+      // H.248.1 D.1.2.1: its MID names no peer at its address.
+      ++dropped_.unknownSender;
+      strangerLater("dropped a message", from);
     }
     wakeTicker = timerSooner();
   }
@@ -110,17 +97,89 @@ void Wire::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& f
   mgUtlDelMgMgcoMsg(msg);
 }
 
-void Wire::answerUndecodable(WirePeer& peer, const Route& route, const codec::CodecError& err) {
-  const U16 code = err.code != 0 ? err.code : kSyntaxError;
-  const OwnHeader own = ownHeader(peer);
-  if (err.hasTransId) {
-    txn::ErrorReplyTxn reply(err.transId, code, errorText(code));
-    OneTxnMessage one(nullptr, &reply.txn, own);
-    sendRecords(peer, &route, one.msg());
-  } else {
-    ErrorMessage error(own, code, errorText(code));
-    sendRecords(peer, &route, error.msg());
+void Wire::fromPeer(WirePeer& peer, const std::shared_ptr<const Route>& route, U8 encoding, MgMgcoMsg*& msg,
+                    const std::vector<codec::CodecError>& broken) {
+  ++totals_.numMsgRx;
+  if (route->conn != tpt::kNoConn) {
+    if (peer.conn == tpt::kNoConn) {
+      peer.conn = route->conn;  // our requests take it too
+      peer.connServer = route->server;
+    }
+    if (peer.conn == route->conn) peer.connUp = true;
   }
+  if (msg != nullptr) {
+    peer.heardIn = encoding;  // a peer of either encoding is answered in the one it wrote in
+    heard(peer);
+  }
+  if (broken.empty())
+    ++peer.sts.numMsgRx;
+  else
+    ++dropped_.undecodable;
+  answerBroken(peer, route, encoding, msg != nullptr, broken);
+  if (msg == nullptr) return;
+  count(peer, txns_.received(peer.cfg.peerId, route, *msg));
+  if (forTheUser(*msg)) {
+    const SpId sap = peer.cfg.sSAPId;
+    later([this, sap, m = msg] { up_.transactionUp(sap, m); });
+    msg = nullptr;
+  }
+}
+
+void Wire::count(WirePeer& peer, const txn::Arrivals& arrivals) {
+  peer.sts.numRspRx += arrivals.replies;
+  peer.sts.numFailRspRx += arrivals.strayReplies;
+  peer.sts.numReqUnanswered += arrivals.unanswered;
+}
+
+void Wire::answerBroken(WirePeer& peer, const std::shared_ptr<const Route>& route, U8 encoding, bool headerRead,
+                        const std::vector<codec::CodecError>& broken) {
+  bool messageAnswered = false;
+  for (const codec::CodecError& fault : broken) {
+    switch (fault.in) {
+      case codec::FaultIn::Request:
+        if (fault.hasTransId) {
+          // A TransactionReply only to a request whose id was read, and one
+          // only (H.248.1 8.2.2, D.1.1).
+          if (peer.errorAnswers.take(clock_.now()))
+            count(peer, txns_.brokenRequest(peer.cfg.peerId, route, fault.transId, codeOf(fault)));
+          break;
+        }
+        [[fallthrough]];  // without its id: the message's error
+      case codec::FaultIn::Message:
+        // H.248.1 7.1.19, 8.2.2: the message's error descriptor, once. A
+        // datagram whose header does not read gets none, as its sender may
+        // be anyone's address; one not read for lack of room gets 510.
+        if (messageAnswered || (!headerRead && route->conn == tpt::kNoConn && codeOf(fault) != kInsufficientResources))
+          break;
+        messageAnswered = true;
+        if (peer.errorAnswers.take(clock_.now())) answerMessage(peer, *route, encoding, codeOf(fault));
+        break;
+      default:
+        break;  // nothing answers a reply, a Pending, an ack or an error (H.248.1 8.2.2, 8.2.3)
+    }
+  }
+}
+
+void Wire::answerMessage(WirePeer& peer, const Route& route, U8 encoding, U16 code) {
+  ErrorMessage error(ownHeader(peer), code, txn::errorText(code));
+  std::string bytes;
+  if (encode(encoding, error.msg(), &bytes)) sendBytes(peer, &route, bytes);
+}
+
+void Wire::tooLong(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& from, std::size_t) {
+  DeferScope deferred;  // what goes up waits until mu_ is released
+  std::lock_guard<std::mutex> lock(mu_);
+  WirePeer* peer = peers_.sender(from, conn, {});
+  if (peer == nullptr) {
+    ++dropped_.unknownSender;
+    strangerLater("dropped a message", from);
+    return;
+  }
+  ++totals_.numMsgRx;
+  ++dropped_.undecodable;
+  // Its header was not read: over TCP it is the connection's, and gets 510.
+  if (conn != tpt::kNoConn && peer->errorAnswers.take(clock_.now()))
+    answerMessage(*peer, *routeOf(*peer, srv, conn, from), peer->encoding(), kInsufficientResources);
 }
 
 bool Wire::accepted(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& from) {
@@ -128,18 +187,23 @@ bool Wire::accepted(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& f
   bool taken = false;
   {
     std::lock_guard<std::mutex> lock(mu_);
-    WirePeer* peer = peers_.bySource(from);
-    if (peer == nullptr || !peer->tcp()) {
+    if (peers_.bySource(from, true) == nullptr) {
       ++dropped_.refusedConns;
       strangerLater("refused a TCP connection", from);
     } else {
-      // Another connection of the peer leaves the one our requests use.
-      if (peer->conn == tpt::kNoConn || !transport_.connected(peer->conn)) {
-        peer->conn = conn;
-        peer->connServer = srv;
-      }
-      heard(*peer);
       taken = true;
+      // The only peer at its address takes it now; among several, or for a
+      // peer of a MID of its own, the MID of its first message tells.
+      WirePeer* peer = peers_.sender(from, conn, {});
+      if (peer != nullptr && peer->conn != conn) {
+        // Another connection of the peer leaves the one our requests use.
+        if (peer->conn == tpt::kNoConn || !transport_.connected(peer->conn)) {
+          peer->conn = conn;
+          peer->connServer = srv;
+          peer->connUp = true;
+        }
+        heard(*peer);
+      }
     }
   }
   return taken;
@@ -150,8 +214,13 @@ void Wire::closed(tpt::ServerKey, tpt::ConnId conn, const tpt::Endpoint& from, t
   {
     std::lock_guard<std::mutex> lock(mu_);
     if (WirePeer* peer = peers_.byConn(conn)) {
+      const bool wasUp = peer->connUp;
       peer->conn = tpt::kNoConn;
+      peer->connUp = false;
       lost(*peer, MGT_CAUSE_PEER_CONN_LOST);
+      // H.248.1 D.2: our requests go again on a new connection. One that
+      // never came up is tried again by their timers only.
+      if (wasUp) txns_.sendAgain(peer->cfg.peerId);
     }
     std::string why = tpt::closeCauseText(cause);
     if (err != 0) why += " (" + std::system_category().message(err) + ")";

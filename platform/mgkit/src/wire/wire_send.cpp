@@ -87,7 +87,7 @@ bool Wire::sendTxn(SpId sap, const MgMgcoMsg& header, MgMgcoTxn& t) {
   if (t.type.val == MGT_TXNPEND) via = txns_.pendingByUser(key, id);
   OneTxnMessage one(&header, &t, ownHeader(*peer, &header));
   std::string bytes;
-  const bool encoded = encode(*peer, one.msg(), &bytes);
+  const bool encoded = encode(peer->encoding(), one.msg(), &bytes);
   const bool sent = encoded && sendBytes(*peer, via.get(), bytes);
   // A reply that could not go is kept all the same: a repeat of its request
   // gets it by the way the repeat comes (H.248.1 D.1.1).
