@@ -58,7 +58,7 @@ void SysTask::serveWhileIdle(TaskKey key, IdleServer* server) {
 bool SysTask::idleHere() {
   if (!onOwnThread()) return false;
   std::lock_guard<std::mutex> lock(mu_);
-  return idling_ && queue_.empty();
+  return idling_ && !running_ && queue_.empty();
 }
 
 void SysTask::forget(TaskKey key) {
@@ -102,10 +102,7 @@ void SysTask::run() {
       IdleServer* server = idle_;
       idling_ = true;
       lock.unlock();
-      server->serveUntil(posted_);
-      U64 count = 0;
-      ssize_t n = ::read(posted_, &count, sizeof count);
-      (void)n;
+      server->serve(posted_, [this, server] { return runPosted(server); });
       lock.lock();
       idling_ = false;
       cv_.notify_all();  // forget() may wait for the idle server to be left
@@ -114,15 +111,28 @@ void SysTask::run() {
     cv_.wait(lock, [this] { return stopping_ || !queue_.empty() || idle_ != nullptr; });
     if (stopping_) return;
     if (queue_.empty()) continue;
-    Item item = std::move(queue_.front());
-    queue_.pop_front();
-    running_ = item.key;
-    lock.unlock();
-    item.actv(&item.pst, item.msg.release());  // the activation owns the message now
-    lock.lock();
-    running_.reset();
-    cv_.notify_all();
+    runFront(lock);
   }
+}
+
+bool SysTask::runPosted(IdleServer* server) {
+  U64 count = 0;
+  ssize_t n = ::read(posted_, &count, sizeof count);
+  (void)n;
+  std::unique_lock<std::mutex> lock(mu_);
+  while (!stopping_ && idle_ == server && !queue_.empty()) runFront(lock);
+  return !stopping_ && idle_ == server;
+}
+
+void SysTask::runFront(std::unique_lock<std::mutex>& lock) {
+  Item item = std::move(queue_.front());
+  queue_.pop_front();
+  running_ = item.key;
+  lock.unlock();
+  item.actv(&item.pst, item.msg.release());  // the activation owns the message now
+  lock.lock();
+  running_.reset();
+  cv_.notify_all();
 }
 
 }  // namespace mgkit

@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -15,12 +16,15 @@ namespace mgkit {
 
 // What a system task's thread may do while its queue is empty instead of
 // sleeping: serve descriptors of a layer (its sockets), so that what they
-// bring is handled on the layer's thread with no hand-over to it.
+// bring is handled on the layer's thread with no hand-over to it. What is
+// posted meanwhile runs within the serving.
 class IdleServer {
  public:
   virtual ~IdleServer() = default;
-  // Serves until the eventfd `posted` is readable: something was posted.
-  virtual void serveUntil(int posted) = 0;
+  // Serves until runPosted returns false; calls it whenever the eventfd
+  // `posted` is readable (something was posted). runPosted runs what is
+  // queued and says whether to go on serving.
+  virtual void serve(int posted, const std::function<bool()>& runPosted) = 0;
 };
 
 // A layer task is named by entity and instance.
@@ -45,7 +49,8 @@ class SysTask {
   // The thread serves `server` for task key while the queue is empty; null
   // stops that. forget(key) stops it too.
   void serveWhileIdle(TaskKey key, IdleServer* server);
-  // Called on the thread within its idle server, with nothing queued.
+  // Called on the thread within its idle server, with nothing queued or
+  // running.
   bool idleHere();
 
  private:
@@ -56,7 +61,12 @@ class SysTask {
     BufferPtr msg;
   };
   void run();
-  void kick();  // wakes the thread out of its idle server
+  // Within the idle server: runs what is queued; false once the thread is
+  // to leave it.
+  bool runPosted(IdleServer* server);
+  // Runs the activation at the front of the queue (lock held, let go meanwhile).
+  void runFront(std::unique_lock<std::mutex>& lock);
+  void kick();  // wakes the thread within its idle server
 
   const int posted_;  // eventfd: readable once something was posted while idle
   std::mutex mu_;

@@ -1,9 +1,7 @@
-// Sockets of the convergence layer on one epoll thread.
+// Sockets of the convergence layer in one epoll set.
 #include "transport/transport.h"
 
 #include <sys/epoll.h>
-#include <sys/eventfd.h>
-#include <sys/timerfd.h>
 
 #include <algorithm>
 #include <array>
@@ -15,10 +13,6 @@ namespace mgkit::tpt {
 
 namespace {
 
-// Longest sleep of the thread while a ticker is set: a guard, ticks say
-// when they are due.
-constexpr int kMaxWaitMs = 1000;
-constexpr int kEventsPerWait = 32;
 constexpr U64 kKeyMask = 0xFFFFFFFFull;
 
 // Each serving thread's receive buffer: one more than a message may be, so
@@ -27,11 +21,6 @@ U8* datagramBuffer() {
   thread_local std::vector<U8> buffer(kMaxMessageBytes + 1);
   return buffer.data();
 }
-
-// Whether this thread is in serveUntil and has not lent the sockets back.
-thread_local bool servingHere = false;
-// The serving lock this thread holds in serveReady, for a Lend to let go.
-thread_local std::unique_lock<std::mutex>* servingLock = nullptr;
 
 // Errors of a datagram socket that concern one datagram, not the socket.
 bool passing(int err) {
@@ -77,37 +66,21 @@ struct Transport::Conn {
 
 namespace {
 
-void watchOn(int epoll, int fd, U64 data, U32 events) {
-  epoll_event ev{};
-  ev.events = events;
-  ev.data.u64 = data;
-  if (::epoll_ctl(epoll, EPOLL_CTL_MOD, fd, &ev) != 0) ::epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &ev);
-}
-
 }  // namespace
 
-Transport::Transport(TransportMonitor* monitor) : monitor_(monitor) {
-  sockets_ = ::epoll_create1(EPOLL_CLOEXEC);
-  epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
-  wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  lendTimer_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-  watchOn(epoll_, wakeFd_, static_cast<U64>(Tag::Wake), EPOLLIN);
-  watchOn(epoll_, lendTimer_, static_cast<U64>(Tag::LendDue), EPOLLIN);
-  watchOn(epoll_, sockets_, static_cast<U64>(Tag::Sockets), EPOLLIN);
-}
+Transport::Transport(TransportMonitor* monitor)
+    : monitor_(monitor), sockets_(::epoll_create1(EPOLL_CLOEXEC)), handOver_(sockets_, *this) {}
 
 Transport::~Transport() {
   stop();
-  ::close(wakeFd_);
-  ::close(lendTimer_);
-  ::close(epoll_);
   ::close(sockets_);
 }
 
-void Transport::watch(int fd, U64 data, U32 events) { watchOn(sockets_, fd, data, events); }
-
-void Transport::ensureThread() {
-  if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+void Transport::watch(int fd, U64 data, U32 events) {
+  epoll_event ev{};
+  ev.events = events;
+  ev.data.u64 = data;
+  if (::epoll_ctl(sockets_, EPOLL_CTL_MOD, fd, &ev) != 0) ::epoll_ctl(sockets_, EPOLL_CTL_ADD, fd, &ev);
 }
 
 int Transport::open(const ServerSpec& spec, TransportUser* user, Endpoint* bound) {
@@ -127,10 +100,10 @@ int Transport::open(const ServerSpec& spec, TransportUser* user, Endpoint* bound
   srv->spec.local = o.local;
   srv->user = user;
   srv->fd = std::move(o.fd);
-  watch(srv->fd.get(), static_cast<U64>(Tag::Server) | spec.key, EPOLLIN);
+  watch(srv->fd.get(), kServerData | spec.key, EPOLLIN);
   servers_[spec.key] = srv;
   counters_[spec.sap].sapId = spec.sap;
-  ensureThread();
+  handOver_.start();
   if (bound != nullptr) *bound = o.local;
   return 0;
 }
@@ -158,188 +131,15 @@ void Transport::closeAll() {
 }
 
 void Transport::stop() {
-  std::thread thread;
-  {
-    std::lock_guard<std::mutex> lock(mu_);
-    thread.swap(thread_);
-  }
-  if (thread.joinable()) {
-    stopping_ = true;
-    wake();
-    thread.join();
-    stopping_ = false;
-  }
+  handOver_.stop();
   closeAll();
   std::lock_guard<std::mutex> lock(mu_);
   conns_.clear();
   counters_.clear();
 }
 
-void Transport::setTicker(Ticker* ticker) {
-  ticker_ = ticker;
-  if (ticker != nullptr) {
-    std::lock_guard<std::mutex> lock(mu_);
-    ensureThread();
-  }
-  wake();
-}
-
-void Transport::wake() {
-  U64 one = 1;
-  ssize_t n = ::write(wakeFd_, &one, sizeof one);
-  (void)n;  // a full counter wakes the thread as well
-}
-
-void Transport::run() {
-  std::array<epoll_event, kEventsPerWait> events{};
-  while (!stopping_) {
-    Ticker* ticker = ticker_.load();
-    int timeout = -1;
-    if (ticker != nullptr) {
-      std::lock_guard<std::mutex> serving(serveMu_);
-      timeout = std::clamp(ticker->tick(), 0, kMaxWaitMs);
-    }
-    int n = ::epoll_wait(epoll_, events.data(), kEventsPerWait, timeout);
-    for (int i = 0; i < n && !stopping_; ++i) dispatch(events[i].data.u64, events[i].events);
-  }
-}
-
-void Transport::serveReady() {
-  std::unique_lock<std::mutex> serving(serveMu_);
-  std::array<epoll_event, kEventsPerWait> events{};
-  const int n = ::epoll_wait(sockets_, events.data(), kEventsPerWait, 0);
-  handle(serving, events.data(), n);
-}
-
-void Transport::handle(std::unique_lock<std::mutex>& serving, const epoll_event* events, int n) {
-  std::unique_lock<std::mutex>* outer = std::exchange(servingLock, &serving);
-  // A Posted event is heard even while stopping: it is armed once, and the
-  // thread in serveUntil would wait for it for ever.
-  for (int i = 0; i < n; ++i) {
-    if (events[i].data.u64 == static_cast<U64>(Tag::Posted))
-      heardPosted();
-    else if (!stopping_)
-      dispatch(events[i].data.u64, events[i].events);
-  }
-  servingLock = outer;
-}
-
-void Transport::claim() {
-  std::lock_guard<std::mutex> lock(claimMu_);
-  if (claims_++ == 0) ::epoll_ctl(epoll_, EPOLL_CTL_DEL, sockets_, nullptr);
-  servingHere = true;
-}
-
-void Transport::release() {
-  std::lock_guard<std::mutex> lock(claimMu_);
-  // Added back while a socket is ready, it wakes the transport's thread.
-  if (--claims_ == 0) watchOn(epoll_, sockets_, static_cast<U64>(Tag::Sockets), EPOLLIN);
-  servingHere = false;
-}
-
-// The timer is armed at most once at a time: a Lend that starts while it
-// runs is looked at when it fires, so that short Lends cost no system call.
-void Transport::lendStart() {
-  std::lock_guard<std::mutex> lock(claimMu_);
-  lending_ = true;
-  lendSince_ = std::chrono::steady_clock::now();
-  if (!lendTimerArmed_) armLendTimer(kLendAfter);
-}
-
-void Transport::lendEnd() {
-  std::lock_guard<std::mutex> lock(claimMu_);
-  lending_ = false;
-  if (takenBack_ && claims_ > 0) ::epoll_ctl(epoll_, EPOLL_CTL_DEL, sockets_, nullptr);
-  takenBack_ = false;
-}
-
-void Transport::lendDue() {
-  U64 count = 0;
-  ssize_t n = ::read(lendTimer_, &count, sizeof count);
-  (void)n;
-  std::lock_guard<std::mutex> lock(claimMu_);
-  lendTimerArmed_ = false;
-  if (!lending_ || takenBack_) return;
-  const auto due = lendSince_ + kLendAfter;
-  const auto now = std::chrono::steady_clock::now();
-  if (now < due) return armLendTimer(due - now);
-  if (claims_ > 0) watchOn(epoll_, sockets_, static_cast<U64>(Tag::Sockets), EPOLLIN);
-  takenBack_ = true;
-}
-
-void Transport::armLendTimer(std::chrono::steady_clock::duration in) {
-  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(in).count();
-  itimerspec spec{};
-  spec.it_value.tv_sec = static_cast<time_t>(ns / 1000000000);
-  spec.it_value.tv_nsec = static_cast<long>(ns % 1000000000);
-  if (spec.it_value.tv_sec == 0 && spec.it_value.tv_nsec == 0) spec.it_value.tv_nsec = 1;
-  lendTimerArmed_ = ::timerfd_settime(lendTimer_, 0, &spec, nullptr) == 0;
-}
-
-// The thread in serveUntil leaves once it sees posted_. Heard by the
-// transport's thread, the eventfd is armed again unless that thread serves
-// for a Lend (the other thread looks at posted_ when the Lend ends): it
-// may have been taken just as the Lend ended, before the other thread went
-// back to wait.
-void Transport::heardPosted() {
-  posted_ = true;
-  if (servingHere) return;
-  std::lock_guard<std::mutex> lock(claimMu_);
-  if (!takenBack_ && postedFd_ >= 0) watchOn(sockets_, postedFd_, static_cast<U64>(Tag::Posted), EPOLLIN | EPOLLONESHOT);
-}
-
-void Transport::serveUntil(int posted) {
-  claim();
-  // The eventfd waits among the sockets, heard once (so that the transport's
-  // thread, serving for a Lend, does not spin on it).
-  posted_ = false;
-  {
-    std::lock_guard<std::mutex> lock(claimMu_);
-    postedFd_ = posted;
-  }
-  watchOn(sockets_, posted, static_cast<U64>(Tag::Posted), EPOLLIN | EPOLLONESHOT);
-  std::array<epoll_event, kEventsPerWait> events{};
-  while (!posted_) {
-    const int n = ::epoll_wait(sockets_, events.data(), kEventsPerWait, -1);
-    if (n < 0 && errno != EINTR) break;
-    std::unique_lock<std::mutex> serving(serveMu_);  // not while waiting: ticks go on
-    handle(serving, events.data(), n);
-  }
-  {
-    std::lock_guard<std::mutex> lock(claimMu_);
-    postedFd_ = -1;
-  }
-  ::epoll_ctl(sockets_, EPOLL_CTL_DEL, posted, nullptr);
-  release();
-}
-
-bool Transport::mayLend() { return servingHere; }
-
-Transport::Lend::Lend(Transport& t) {
-  if (!servingHere) return;
-  lent_ = &t;
-  servingHere = false;  // a Lend within it changes nothing
-  servingLock->unlock();  // the transport's thread may serve and tick meanwhile
-  t.lendStart();
-}
-
-Transport::Lend::~Lend() {
-  if (lent_ == nullptr) return;
-  lent_->lendEnd();
-  servingLock->lock();  // after what the transport's thread is at: it goes up first
-  servingHere = true;
-}
-
 void Transport::dispatch(U64 data, U32 events) {
-  if (data == static_cast<U64>(Tag::Wake)) {
-    U64 count = 0;
-    ssize_t n = ::read(wakeFd_, &count, sizeof count);
-    (void)n;
-    return;
-  }
-  if (data == static_cast<U64>(Tag::Sockets)) return serveReady();
-  if (data == static_cast<U64>(Tag::LendDue)) return lendDue();
-  if (data & static_cast<U64>(Tag::Server)) {
+  if (data & kServerData) {
     std::shared_ptr<Server> srv;
     {
       std::lock_guard<std::mutex> lock(mu_);
@@ -453,13 +253,9 @@ void Transport::acceptConnections(const std::shared_ptr<Server>& srv) {
 }
 
 void Transport::readStream(const std::shared_ptr<Conn>& conn) {
-  std::lock_guard<std::mutex> reading(conn->reading);
+  std::unique_lock<std::mutex> reading(conn->reading);
   // Its frames go up with the connection held: nothing may wait long on them.
-  const bool serving = std::exchange(servingHere, false);
-  struct Restore {
-    bool was;
-    ~Restore() { servingHere = was; }
-  } restore{serving};
+  HandOver::Reading noLend(reading, false);
   std::array<U8, kStreamReadChunk> buf;
   for (;;) {
     ssize_t n = ::recv(conn->fd.get(), buf.data(), buf.size(), 0);

@@ -1,0 +1,167 @@
+// Who serves the transport's sockets and runs its ticker: the transport's
+// own thread, or a thread that borrows them while it has nothing else to
+// do (the H.248 layer's task thread), so that what peers send is read,
+// handled and answered on that thread, with no other thread woken.
+//
+//                 serve()                      a Lend starts
+//   +-----+  ----------------->  +----------+  -------------->  +------+
+//   | Own |                      | Borrowed |                   | Lent |
+//   +-----+  <-----------------  +----------+  <--------------  +------+
+//              serve() ends          ^           the Lend ends      |
+//                                    |                              | it lasts
+//                                    |         the Lend ends        | kLendAfter
+//                                    +---------------------  +-----------+
+//                                                            | TakenBack |
+//                                                            +-----------+
+//
+// Own: the transport's thread serves the sockets and ticks.
+// Borrowed: the borrowing thread serves them and ticks; the transport's
+//   thread sleeps until the lend timer fires or it is stopped.
+// Lent: the borrowing thread does something that may take long (hands a
+//   message up to a user, runs what was posted to it); nobody serves. A
+//   timer armed when it starts brings the transport's thread in if it lasts.
+// TakenBack: the Lend lasted kLendAfter; the transport's thread serves and
+//   ticks until it ends.
+// Whoever takes the sockets over ticks before it waits: a timer that comes
+// due sooner wakes the thread that serves, unless that is the caller.
+#pragma once
+
+#include <sys/epoll.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "mgkit/gen.h"
+
+namespace mgkit::tpt {
+
+// A thread serving the sockets that is busy elsewhere this long gives them
+// back to the transport's thread (a slow application, say).
+inline constexpr std::chrono::milliseconds kLendAfter{10};
+
+// Runs on the thread that serves the sockets, between events: returns the
+// milliseconds until it wants to run again.
+class Ticker {
+ public:
+  virtual ~Ticker() = default;
+  virtual int tick() = 0;
+};
+
+class HandOver {
+ public:
+  // What the sockets' events are for: called on the thread that serves
+  // them, one event at a time.
+  class Served {
+   public:
+    virtual ~Served() = default;
+    virtual void dispatch(U64 data, U32 events) = 0;
+  };
+  // The values with this bit set in epoll data are the hand-over's own;
+  // the rest go to Served.
+  static constexpr U64 kOwnData = 1ull << 63;
+
+  // sockets: the epoll set of the servers and connections.
+  HandOver(int sockets, Served& served);
+  ~HandOver();
+  HandOver(const HandOver&) = delete;
+  HandOver& operator=(const HandOver&) = delete;
+
+  // Starts the transport's thread unless it runs; stop() ends it.
+  void start();
+  void stop();
+  void setTicker(Ticker* ticker);
+  // The ticker wants to run sooner than it last said.
+  void wake();
+
+  // Serves the sockets on the calling thread until runPosted returns false;
+  // whenever the eventfd `posted` is readable, runs it in a Lend. One
+  // thread at a time.
+  void serve(int posted, const std::function<bool()>& runPosted);
+
+  // Whether a Lend on this thread would lend: it serves the sockets and is
+  // not handing up a frame that others of its connection follow.
+  bool mayLend() const;
+
+  // What the calling thread holds of a hand-over (thread-local).
+  struct Here {
+    HandOver* over = nullptr;                         // serves its sockets and may lend them
+    std::unique_lock<std::mutex>* serving = nullptr;  // its hold of serveMu_
+    std::unique_lock<std::mutex>* reading = nullptr;  // a connection's, which a Lend lets go
+  };
+
+  class Lend {
+   public:
+    explicit Lend(HandOver& over);
+    ~Lend();
+    Lend(const Lend&) = delete;
+    Lend& operator=(const Lend&) = delete;
+
+   private:
+    HandOver* lent_ = nullptr;
+    Here held_;
+  };
+
+  // Held while the serving thread hands up a frame of a connection with
+  // the connection's reading lock held. The last frame it has read may go
+  // up in a Lend, which lets the connection go meanwhile, so that the
+  // transport's thread can read it; an earlier one may not (the frames read
+  // with it would be overtaken).
+  class Reading {
+   public:
+    Reading(std::unique_lock<std::mutex>& reading, bool last);
+    ~Reading();
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+
+   private:
+    Here before_;
+  };
+
+ private:
+  enum class State { Own, Borrowed, Lent, TakenBack };
+
+  void run();
+  // The ticker's wish, clamped; -1 without one. serveMu_ held.
+  int tick();
+  // Handles events of the sockets' set, serveMu_ held.
+  void handle(const epoll_event* events, int n);
+  void serveReady();  // the transport's thread, when the sockets' set is readable
+  void claim(int posted);
+  void release(int posted);
+  bool servesOwn();  // the transport's thread serves: Own or TakenBack
+  void lendStart();
+  void lendEnd();
+  void lendDue();
+  void armLendTimer(std::chrono::steady_clock::duration in);  // claimMu_ held; zero disarms
+
+  Served& served_;
+  // Constant after construction.
+  const int sockets_;
+  int epoll_ = -1;      // the transport's thread's: sockets_ while it serves them, control_, lendTimer_
+  int control_ = -1;    // eventfd: the transport's thread looks again (it serves, or it stops)
+  int wakeFd_ = -1;     // eventfd in sockets_: whoever serves ticks again
+  int lendTimer_ = -1;  // timerfd
+
+  // One thread at a time handles events and ticks, so that what they hand
+  // up is handed up in the order it happened; a Lend lets go.
+  std::mutex serveMu_;
+
+  std::mutex claimMu_;
+  State state_ = State::Own;                          // guarded by claimMu_
+  std::thread::id borrower_;                         // guarded by claimMu_
+  std::thread thread_;                               // guarded by claimMu_
+  std::thread::id own_;                              // guarded by claimMu_: thread_'s id
+  std::chrono::steady_clock::time_point lendSince_;  // guarded by claimMu_
+  std::chrono::steady_clock::time_point lastLendEnd_;  // guarded by claimMu_
+  bool lendTimerArmed_ = false;                        // guarded by claimMu_
+  bool timerForThisLend_ = false;                      // guarded by claimMu_: armed when the Lend started
+
+  std::atomic<bool> stopping_{false};
+  std::atomic<Ticker*> ticker_{nullptr};
+  std::atomic<bool> posted_{false};  // the borrower's posted eventfd was heard
+};
+
+}  // namespace mgkit::tpt
