@@ -154,8 +154,12 @@ void HandOver::run() {
   }
 }
 
+// Under serveMu_, the state is checked again: a borrower may have taken the
+// sockets since they were found ready. Found TakenBack, the borrower cannot
+// go back to waiting until this is done, so it sees what this hears for it.
 void HandOver::serveReady() {
   std::lock_guard<std::mutex> serving(serveMu_);
+  if (!servesOwn()) return;
   std::array<epoll_event, kEventsPerWait> events{};
   const int n = ::epoll_wait(sockets_, events.data(), kEventsPerWait, 0);
   handle(events.data(), n);

@@ -254,9 +254,8 @@ void Transport::acceptConnections(const std::shared_ptr<Server>& srv) {
 
 void Transport::readStream(const std::shared_ptr<Conn>& conn) {
   std::unique_lock<std::mutex> reading(conn->reading);
-  // Its frames go up with the connection held: nothing may wait long on them.
-  HandOver::Reading noLend(reading, false);
   std::array<U8, kStreamReadChunk> buf;
+  std::vector<std::string> frames;
   for (;;) {
     ssize_t n = ::recv(conn->fd.get(), buf.data(), buf.size(), 0);
     if (n == 0) return endConnection(conn, CloseCause::PeerClosed);
@@ -270,14 +269,22 @@ void Transport::readStream(const std::shared_ptr<Conn>& conn) {
       if (conns_.count(conn->id) == 0) return;  // dropped meanwhile
       counters_[conn->sap].numRxBytes += static_cast<U32>(n);
     }
+    // Cut out first, handed up after: a Lend may let the connection go
+    // while the last one goes up, when the reader is between frames.
+    frames.clear();
     TpktFault fault = conn->reader.feed(buf.data(), static_cast<std::size_t>(n), [&](const U8* data, std::size_t len) {
+      frames.emplace_back(reinterpret_cast<const char*>(data), len);
+    });
+    for (std::size_t i = 0; i < frames.size(); ++i) {
       {
         std::lock_guard<std::mutex> lock(mu_);
         if (conns_.count(conn->id) == 0) return;  // its user dropped it on an earlier frame
         ++counters_[conn->sap].numRxMsg;
       }
-      conn->user->received(conn->srv, conn->id, conn->peer, data, len);
-    });
+      HandOver::Reading held(reading, i + 1 == frames.size());
+      const auto* data = reinterpret_cast<const U8*>(frames[i].data());
+      conn->user->received(conn->srv, conn->id, conn->peer, data, frames[i].size());
+    }
     if (fault != TpktFault::None) return endConnection(conn, CloseCause::Framing);
   }
 }
