@@ -289,13 +289,17 @@ HandOver::Lend::~Lend() {
   here = held_;
 }
 
-HandOver::Reading::Reading(std::unique_lock<std::mutex>& reading, bool last) : before_(here) {
-  if (last)
-    here.reading = &reading;
-  else
-    here.over = nullptr;
+HandOver::Reading::Reading(std::unique_lock<std::mutex>& reading) : before_(here), lock_(&reading) {
+  here.over = nullptr;
 }
 
 HandOver::Reading::~Reading() { here = before_; }
+
+HandOver::Reading::Lendable::Lendable(Reading& reading) {
+  here = reading.before_;
+  here.reading = reading.lock_;
+}
+
+HandOver::Reading::Lendable::~Lendable() { here = Here{}; }
 
 }  // namespace mgkit::tpt

@@ -104,20 +104,30 @@ class HandOver {
     Here held_;
   };
 
-  // Held while the serving thread hands up a frame of a connection with
-  // the connection's reading lock held. The last frame it has read may go
-  // up in a Lend, which lets the connection go meanwhile, so that the
-  // transport's thread can read it; an earlier one may not (the frames read
-  // with it would be overtaken).
+  // Held while a thread reads a connection with its reading lock held:
+  // nothing it does lends (the transport's thread would wait on the
+  // connection), except the hand-up of the last frame it has read, in a
+  // Lendable scope: a Lend then lets the connection go meanwhile, so that
+  // the transport's thread can read it. (An earlier frame may not: those
+  // read with it would be overtaken.)
   class Reading {
    public:
-    Reading(std::unique_lock<std::mutex>& reading, bool last);
+    explicit Reading(std::unique_lock<std::mutex>& reading);
     ~Reading();
     Reading(const Reading&) = delete;
     Reading& operator=(const Reading&) = delete;
 
+    class Lendable {
+     public:
+      explicit Lendable(Reading& reading);
+      ~Lendable();
+      Lendable(const Lendable&) = delete;
+      Lendable& operator=(const Lendable&) = delete;
+    };
+
    private:
     Here before_;
+    std::unique_lock<std::mutex>* lock_;
   };
 
  private:

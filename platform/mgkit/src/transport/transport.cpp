@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -254,6 +255,7 @@ void Transport::acceptConnections(const std::shared_ptr<Server>& srv) {
 
 void Transport::readStream(const std::shared_ptr<Conn>& conn) {
   std::unique_lock<std::mutex> reading(conn->reading);
+  HandOver::Reading held(reading);
   std::array<U8, kStreamReadChunk> buf;
   std::vector<std::string> frames;
   for (;;) {
@@ -281,7 +283,8 @@ void Transport::readStream(const std::shared_ptr<Conn>& conn) {
         if (conns_.count(conn->id) == 0) return;  // its user dropped it on an earlier frame
         ++counters_[conn->sap].numRxMsg;
       }
-      HandOver::Reading held(reading, i + 1 == frames.size());
+      std::optional<HandOver::Reading::Lendable> lendable;
+      if (i + 1 == frames.size()) lendable.emplace(held);
       const auto* data = reinterpret_cast<const U8*>(frames[i].data());
       conn->user->received(conn->srv, conn->id, conn->peer, data, frames[i].size());
     }
