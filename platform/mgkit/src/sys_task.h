@@ -5,12 +5,12 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <thread>
 
 #include "mgkit/ss_task.h"
 #include "msg_buf.h"
+#include "mutex.h"
 
 namespace mgkit {
 
@@ -63,20 +63,20 @@ class SysTask {
   void run();
   // Within the idle server: runs what is queued; false once the thread is
   // to leave it.
-  bool runPosted(IdleServer* server);
-  // Runs the activation at the front of the queue (lock held, let go meanwhile).
-  void runFront(std::unique_lock<std::mutex>& lock);
+  bool runPosted(IdleServer* server) EXCLUDES(mu_);
+  // Runs the activation at the front of the queue, mu_ let go meanwhile.
+  void runFront() REQUIRES(mu_);
   void kick();  // wakes the thread within its idle server
 
   const int posted_;  // eventfd: readable once something was posted while idle
-  std::mutex mu_;
-  std::condition_variable cv_;
-  std::deque<Item> queue_;          // guarded by mu_
-  bool stopping_ = false;           // guarded by mu_
-  std::optional<TaskKey> running_;  // guarded by mu_: activation in hand
-  IdleServer* idle_ = nullptr;      // guarded by mu_
-  TaskKey idleKey_ = 0;             // guarded by mu_: whose idle_ is
-  bool idling_ = false;             // guarded by mu_: the thread is in idle_
+  Mutex mu_;
+  std::condition_variable cv_;  // waits on mu_
+  std::deque<Item> queue_ GUARDED_BY(mu_);
+  bool stopping_ GUARDED_BY(mu_) = false;
+  std::optional<TaskKey> running_ GUARDED_BY(mu_);  // activation in hand
+  IdleServer* idle_ GUARDED_BY(mu_) = nullptr;
+  TaskKey idleKey_ GUARDED_BY(mu_) = 0;  // whose idle_ is
+  bool idling_ GUARDED_BY(mu_) = false;  // the thread is in idle_
   std::thread thread_;              // constant after construction
 };
 

@@ -71,7 +71,7 @@ HandOver::~HandOver() {
 }
 
 void HandOver::start() {
-  std::lock_guard<std::mutex> lock(claimMu_);
+  MutexLock lock(claimMu_);
   if (thread_.joinable()) return;
   thread_ = std::thread([this] { run(); });
   own_ = thread_.get_id();
@@ -80,7 +80,7 @@ void HandOver::start() {
 void HandOver::stop() {
   std::thread thread;
   {
-    std::lock_guard<std::mutex> lock(claimMu_);
+    MutexLock lock(claimMu_);
     thread.swap(thread_);
   }
   if (!thread.joinable()) return;
@@ -88,7 +88,7 @@ void HandOver::stop() {
   signal(control_);
   thread.join();
   stopping_ = false;
-  std::lock_guard<std::mutex> lock(claimMu_);
+  MutexLock lock(claimMu_);
   own_ = std::thread::id();
 }
 
@@ -100,7 +100,7 @@ void HandOver::setTicker(Ticker* ticker) {
 
 void HandOver::wake() {
   {
-    std::lock_guard<std::mutex> lock(claimMu_);
+    MutexLock lock(claimMu_);
     const auto me = std::this_thread::get_id();
     switch (state_) {
       case State::Own:
@@ -123,7 +123,7 @@ int HandOver::tick() {
 }
 
 bool HandOver::servesOwn() {
-  std::lock_guard<std::mutex> lock(claimMu_);
+  MutexLock lock(claimMu_);
   return state_ == State::Own || state_ == State::TakenBack;
 }
 
@@ -132,7 +132,7 @@ void HandOver::run() {
   while (!stopping_) {
     int timeout = -1;
     if (servesOwn()) {
-      std::lock_guard<std::mutex> serving(serveMu_);
+      MutexLock serving(serveMu_);
       timeout = tick();
     }
     const int n = ::epoll_wait(epoll_, events.data(), kEventsPerWait, timeout);
@@ -158,7 +158,7 @@ void HandOver::run() {
 // sockets since they were found ready. Found TakenBack, the borrower cannot
 // go back to waiting until this is done, so it sees what this hears for it.
 void HandOver::serveReady() {
-  std::lock_guard<std::mutex> serving(serveMu_);
+  MutexLock serving(serveMu_);
   if (!servesOwn()) return;
   std::array<epoll_event, kEventsPerWait> events{};
   const int n = ::epoll_wait(sockets_, events.data(), kEventsPerWait, 0);
@@ -179,7 +179,7 @@ void HandOver::handle(const epoll_event* events, int n) {
 
 void HandOver::claim(int posted) {
   {
-    std::lock_guard<std::mutex> lock(claimMu_);
+    MutexLock lock(claimMu_);
     state_ = State::Borrowed;
     borrower_ = std::this_thread::get_id();
     ::epoll_ctl(epoll_, EPOLL_CTL_DEL, sockets_, nullptr);
@@ -191,7 +191,7 @@ void HandOver::claim(int posted) {
 void HandOver::release(int posted) {
   ::epoll_ctl(sockets_, EPOLL_CTL_DEL, posted, nullptr);
   {
-    std::lock_guard<std::mutex> lock(claimMu_);
+    MutexLock lock(claimMu_);
     state_ = State::Own;
     borrower_ = std::thread::id();
     watchOn(epoll_, sockets_, Own::Sockets, EPOLLIN);
@@ -205,8 +205,8 @@ void HandOver::serve(int posted, const std::function<bool()>& runPosted) {
   std::array<epoll_event, kEventsPerWait> events{};
   bool serving = true;
   while (serving) {
-    std::unique_lock<std::mutex> hold(serveMu_);
-    here = Here{this, &hold, nullptr};
+    UniqueLock hold(serveMu_);
+    here = Here{this, &hold.native(), nullptr};
     if (posted_.exchange(false)) {
       {
         Lend lend(*this);
@@ -233,7 +233,7 @@ bool HandOver::mayLend() const { return here.over == this; }
 // cost no system call. Between Lends far apart, the Lend that armed it
 // disarms it, or it would wake the transport's thread for nothing.
 void HandOver::lendStart() {
-  std::lock_guard<std::mutex> lock(claimMu_);
+  MutexLock lock(claimMu_);
   state_ = State::Lent;
   lendSince_ = std::chrono::steady_clock::now();
   timerForThisLend_ = !lendTimerArmed_;
@@ -241,7 +241,7 @@ void HandOver::lendStart() {
 }
 
 void HandOver::lendEnd() {
-  std::lock_guard<std::mutex> lock(claimMu_);
+  MutexLock lock(claimMu_);
   if (state_ == State::TakenBack) ::epoll_ctl(epoll_, EPOLL_CTL_DEL, sockets_, nullptr);
   state_ = State::Borrowed;
   const auto now = std::chrono::steady_clock::now();
@@ -252,7 +252,7 @@ void HandOver::lendEnd() {
 
 void HandOver::lendDue() {
   drain(lendTimer_);
-  std::lock_guard<std::mutex> lock(claimMu_);
+  MutexLock lock(claimMu_);
   lendTimerArmed_ = false;
   if (state_ != State::Lent) return;
   const auto due = lendSince_ + kLendAfter;

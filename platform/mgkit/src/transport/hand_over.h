@@ -35,6 +35,7 @@
 #include <thread>
 
 #include "mgkit/gen.h"
+#include "mutex.h"
 
 namespace mgkit::tpt {
 
@@ -70,11 +71,11 @@ class HandOver {
   HandOver& operator=(const HandOver&) = delete;
 
   // Starts the transport's thread unless it runs; stop() ends it.
-  void start();
-  void stop();
+  void start() EXCLUDES(claimMu_);
+  void stop() EXCLUDES(claimMu_);
   void setTicker(Ticker* ticker);
   // The ticker wants to run sooner than it last said.
-  void wake();
+  void wake() EXCLUDES(claimMu_);
 
   // Serves the sockets on the calling thread until runPosted returns false;
   // whenever the eventfd `posted` is readable, runs it in a Lend. One
@@ -134,18 +135,18 @@ class HandOver {
   enum class State { Own, Borrowed, Lent, TakenBack };
 
   void run();
-  // The ticker's wish, clamped; -1 without one. serveMu_ held.
-  int tick();
-  // Handles events of the sockets' set, serveMu_ held.
-  void handle(const epoll_event* events, int n);
-  void serveReady();  // the transport's thread, when the sockets' set is readable
-  void claim(int posted);
-  void release(int posted);
-  bool servesOwn();  // the transport's thread serves: Own or TakenBack
-  void lendStart();
-  void lendEnd();
-  void lendDue();
-  void armLendTimer(std::chrono::steady_clock::duration in);  // claimMu_ held; zero disarms
+  // The ticker's wish, clamped; -1 without one.
+  int tick() REQUIRES(serveMu_);
+  // Handles events of the sockets' set.
+  void handle(const epoll_event* events, int n) REQUIRES(serveMu_);
+  void serveReady() EXCLUDES(serveMu_);  // the transport's thread, when the sockets' set is readable
+  void claim(int posted) EXCLUDES(claimMu_);
+  void release(int posted) EXCLUDES(claimMu_);
+  bool servesOwn() EXCLUDES(claimMu_);  // the transport's thread serves: Own or TakenBack
+  void lendStart() EXCLUDES(claimMu_);
+  void lendEnd() EXCLUDES(claimMu_);
+  void lendDue() EXCLUDES(claimMu_);
+  void armLendTimer(std::chrono::steady_clock::duration in) REQUIRES(claimMu_);  // zero disarms
 
   Served& served_;
   // Constant after construction.
@@ -157,17 +158,17 @@ class HandOver {
 
   // One thread at a time handles events and ticks, so that what they hand
   // up is handed up in the order it happened; a Lend lets go.
-  std::mutex serveMu_;
+  Mutex serveMu_;
 
-  std::mutex claimMu_;
-  State state_ = State::Own;                          // guarded by claimMu_
-  std::thread::id borrower_;                         // guarded by claimMu_
-  std::thread thread_;                               // guarded by claimMu_
-  std::thread::id own_;                              // guarded by claimMu_: thread_'s id
-  std::chrono::steady_clock::time_point lendSince_;  // guarded by claimMu_
-  std::chrono::steady_clock::time_point lastLendEnd_;  // guarded by claimMu_
-  bool lendTimerArmed_ = false;                        // guarded by claimMu_
-  bool timerForThisLend_ = false;                      // guarded by claimMu_: armed when the Lend started
+  Mutex claimMu_;
+  State state_ GUARDED_BY(claimMu_) = State::Own;
+  std::thread::id borrower_ GUARDED_BY(claimMu_);
+  std::thread thread_ GUARDED_BY(claimMu_);
+  std::thread::id own_ GUARDED_BY(claimMu_);  // thread_'s id
+  std::chrono::steady_clock::time_point lendSince_ GUARDED_BY(claimMu_);
+  std::chrono::steady_clock::time_point lastLendEnd_ GUARDED_BY(claimMu_);
+  bool lendTimerArmed_ GUARDED_BY(claimMu_) = false;
+  bool timerForThisLend_ GUARDED_BY(claimMu_) = false;  // armed when the Lend started
 
   std::atomic<bool> stopping_{false};
   std::atomic<Ticker*> ticker_{nullptr};

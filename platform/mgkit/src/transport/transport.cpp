@@ -58,11 +58,13 @@ struct Transport::Conn {
   TransportUser* user = nullptr;
   Fd fd;
   Endpoint peer;
-  bool connecting = false;  // guarded by mu_
-  bool writing = false;     // guarded by mu_: the thread waits to write
-  std::string out;          // guarded by mu_: framed bytes not yet written
-  std::mutex reading;       // one thread at a time reads and frames it
-  TpktReader reader;        // guarded by reading
+  // Guarded by the transport's mu_ (a lock of another object, which the
+  // analysis cannot name here).
+  bool connecting = false;
+  bool writing = false;  // the thread waits to write
+  std::string out;       // framed bytes not yet written
+  Mutex reading;         // one thread at a time reads and frames it
+  TpktReader reader GUARDED_BY(reading);
 };
 
 namespace {
@@ -90,7 +92,7 @@ int Transport::open(const ServerSpec& spec, TransportUser* user, Endpoint* bound
     if (monitor_ != nullptr) monitor_->openFailed(spec, o.err);
     return o.err;
   }
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   auto old = servers_.find(spec.key);
   if (old != servers_.end()) {
     ::epoll_ctl(sockets_, EPOLL_CTL_DEL, old->second->fd.get(), nullptr);
@@ -110,7 +112,7 @@ int Transport::open(const ServerSpec& spec, TransportUser* user, Endpoint* bound
 }
 
 void Transport::close(ServerKey key) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   auto it = servers_.find(key);
   if (it == servers_.end()) return;
   ::epoll_ctl(sockets_, EPOLL_CTL_DEL, it->second->fd.get(), nullptr);
@@ -125,7 +127,7 @@ void Transport::close(ServerKey key) {
 void Transport::closeAll() {
   std::vector<ServerKey> keys;
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     for (const auto& [key, srv] : servers_) keys.push_back(key);
   }
   for (ServerKey key : keys) close(key);
@@ -134,7 +136,7 @@ void Transport::closeAll() {
 void Transport::stop() {
   handOver_.stop();
   closeAll();
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   conns_.clear();
   counters_.clear();
 }
@@ -143,7 +145,7 @@ void Transport::dispatch(U64 data, U32 events) {
   if (data & kServerData) {
     std::shared_ptr<Server> srv;
     {
-      std::lock_guard<std::mutex> lock(mu_);
+      MutexLock lock(mu_);
       auto it = servers_.find(static_cast<ServerKey>(data & kKeyMask));
       if (it != servers_.end()) srv = it->second;
     }
@@ -156,7 +158,7 @@ void Transport::dispatch(U64 data, U32 events) {
   }
   std::shared_ptr<Conn> conn;
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     auto it = conns_.find(static_cast<ConnId>(data & kKeyMask));
     if (it != conns_.end()) conn = it->second;
   }
@@ -179,7 +181,7 @@ void Transport::readDatagrams(const std::shared_ptr<Server>& srv) {
       return;
     }
     {
-      std::lock_guard<std::mutex> lock(mu_);
+      MutexLock lock(mu_);
       HiSts& c = counters_[srv->spec.sap];
       ++c.numRxMsg;
       c.numRxBytes += static_cast<U32>(n);
@@ -244,7 +246,7 @@ void Transport::acceptConnections(const std::shared_ptr<Server>& srv) {
     }
     ConnId id = kNoConn;
     {
-      std::lock_guard<std::mutex> lock(mu_);
+      MutexLock lock(mu_);
       if (servers_.count(srv->spec.key) == 0) return;
       if (connsOf(srv->spec.key) >= kMaxConnectionsPerServer) continue;  // fd closes here
       id = addConn(srv->spec.key, srv->spec, srv->user, std::move(fd), from, false)->id;
@@ -254,8 +256,8 @@ void Transport::acceptConnections(const std::shared_ptr<Server>& srv) {
 }
 
 void Transport::readStream(const std::shared_ptr<Conn>& conn) {
-  std::unique_lock<std::mutex> reading(conn->reading);
-  HandOver::Reading held(reading);
+  UniqueLock reading(conn->reading);
+  HandOver::Reading held(reading.native());
   std::array<U8, kStreamReadChunk> buf;
   std::vector<std::string> frames;
   for (;;) {
@@ -267,7 +269,7 @@ void Transport::readStream(const std::shared_ptr<Conn>& conn) {
       return endConnection(conn, CloseCause::Failed, errno);
     }
     {
-      std::lock_guard<std::mutex> lock(mu_);
+      MutexLock lock(mu_);
       if (conns_.count(conn->id) == 0) return;  // dropped meanwhile
       counters_[conn->sap].numRxBytes += static_cast<U32>(n);
     }
@@ -279,7 +281,7 @@ void Transport::readStream(const std::shared_ptr<Conn>& conn) {
     });
     for (std::size_t i = 0; i < frames.size(); ++i) {
       {
-        std::lock_guard<std::mutex> lock(mu_);
+        MutexLock lock(mu_);
         if (conns_.count(conn->id) == 0) return;  // its user dropped it on an earlier frame
         ++counters_[conn->sap].numRxMsg;
       }
@@ -314,7 +316,7 @@ bool Transport::flush(Conn& conn, int* err) {
 void Transport::writeStream(const std::shared_ptr<Conn>& conn) {
   int err = 0;
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     if (conns_.count(conn->id) == 0) return;
     if (conn->connecting) {
       err = socketError(conn->fd.get());  // a refused connection shows here
@@ -327,7 +329,7 @@ void Transport::writeStream(const std::shared_ptr<Conn>& conn) {
 
 void Transport::endConnection(const std::shared_ptr<Conn>& conn, CloseCause cause, int err) {
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     if (conns_.count(conn->id) == 0) return;  // dropped: its user knows
     removeConn(conn->id);
   }
@@ -336,7 +338,7 @@ void Transport::endConnection(const std::shared_ptr<Conn>& conn, CloseCause caus
 
 bool Transport::sendTo(ServerKey key, const Endpoint& to, const U8* data, std::size_t len) {
   if (len == 0 || len > kMaxMessageBytes) return false;
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   auto it = servers_.find(key);
   if (it == servers_.end() || it->second->spec.tcp) return false;
   ssize_t n = ::sendto(it->second->fd.get(), data, len, MSG_DONTWAIT | MSG_NOSIGNAL, to.sa(), to.len);
@@ -348,7 +350,7 @@ bool Transport::sendTo(ServerKey key, const Endpoint& to, const U8* data, std::s
 }
 
 ConnId Transport::connect(ServerKey key, const Endpoint& to) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   auto it = servers_.find(key);
   if (it == servers_.end() || !it->second->spec.tcp) return kNoConn;
   if (connsOf(key) >= kMaxConnectionsPerServer) return kNoConn;
@@ -360,7 +362,7 @@ ConnId Transport::connect(ServerKey key, const Endpoint& to) {
 bool Transport::sendOn(ConnId id, const U8* data, std::size_t len) {
   std::string frame;
   if (!appendTpktFrame(data, len, &frame)) return false;
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   auto it = conns_.find(id);
   if (it == conns_.end()) return false;
   Conn& conn = *it->second;
@@ -384,18 +386,18 @@ bool Transport::sendOn(ConnId id, const U8* data, std::size_t len) {
 }
 
 void Transport::drop(ConnId id) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   removeConn(id);
 }
 
 bool Transport::connected(ConnId id) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   auto it = conns_.find(id);
   return it != conns_.end() && !it->second->connecting;
 }
 
 HiSts Transport::counters(SpId sap, bool zero) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   HiSts out = counters_[sap];
   out.sapId = sap;
   if (zero) {

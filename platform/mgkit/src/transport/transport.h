@@ -7,9 +7,9 @@
 
 #include <map>
 #include <memory>
-#include <mutex>
 
 #include "mgkit/lhi_types.h"
+#include "mutex.h"
 #include "transport/endpoint.h"
 #include "transport/hand_over.h"
 #include "transport/socket_ops.h"
@@ -130,21 +130,21 @@ class Transport : public Carrier, HandOver::Served {
   void failServer(const std::shared_ptr<Server>& srv, int err);
   void endConnection(const std::shared_ptr<Conn>& conn, CloseCause cause, int err = 0);
   std::shared_ptr<Conn> addConn(ServerKey srv, const ServerSpec& spec, TransportUser* user, Fd fd,
-                                const Endpoint& peer, bool connecting);  // mu_ held
-  void removeConn(ConnId id);                                            // mu_ held
-  bool flush(Conn& conn, int* err = nullptr);                            // mu_ held; false: *err
+                                const Endpoint& peer, bool connecting) REQUIRES(mu_);
+  void removeConn(ConnId id) REQUIRES(mu_);
+  bool flush(Conn& conn, int* err = nullptr) REQUIRES(mu_);  // false: *err
   void watch(int fd, U64 data, U32 events);
-  std::size_t connsOf(ServerKey srv) const;  // mu_ held
+  std::size_t connsOf(ServerKey srv) const REQUIRES(mu_);
 
   TransportMonitor* const monitor_;
   const int sockets_;  // epoll: the servers and connections
   HandOver handOver_;
 
-  std::mutex mu_;
-  std::map<ServerKey, std::shared_ptr<Server>> servers_;  // guarded by mu_
-  std::map<ConnId, std::shared_ptr<Conn>> conns_;         // guarded by mu_
-  std::map<SpId, HiSts> counters_;                        // guarded by mu_
-  ConnId lastConn_ = 0;                                   // guarded by mu_
+  Mutex mu_;
+  std::map<ServerKey, std::shared_ptr<Server>> servers_ GUARDED_BY(mu_);
+  std::map<ConnId, std::shared_ptr<Conn>> conns_ GUARDED_BY(mu_);
+  std::map<SpId, HiSts> counters_ GUARDED_BY(mu_);
+  ConnId lastConn_ GUARDED_BY(mu_) = 0;
 };
 
 }  // namespace mgkit::tpt

@@ -17,6 +17,7 @@
 #include "mgkit/deferral.h"
 #include "mgkit/lmg_types.h"
 #include "mgkit/mgco.h"
+#include "mutex.h"
 #include "transport/transport.h"
 #include "txn/txn_layer.h"
 #include "wire/wire_codec.h"
@@ -98,26 +99,25 @@ class Wire : tpt::TransportUser, public tpt::Ticker, txn::TxnSink {
               int err) override;
   void serverFailed(tpt::ServerKey srv, int err) override;
 
-  // The transaction layer's sends and reports (mu_ held).
-  bool resend(txn::PeerKey peer, const txn::Via* via, const txn::WireCopy& copy) override;
-  void sendOwn(txn::PeerKey peer, const txn::Via* via, const MgMgcoTxn& txn) override;
-  void timedOut(txn::PeerKey peer, U32 transId) override;
+  // The transaction layer's sends and reports.
+  bool resend(txn::PeerKey peer, const txn::Via* via, const txn::WireCopy& copy) override REQUIRES(mu_);
+  void sendOwn(txn::PeerKey peer, const txn::Via* via, const MgMgcoTxn& txn) override REQUIRES(mu_);
+  void timedOut(txn::PeerKey peer, U32 transId) override REQUIRES(mu_);
 
-  // The rest needs mu_ held.
   // A server closed: the peers' connections through it are gone.
-  void serverGone(Server& srv);
-  const Server* serverFor(const WirePeer& peer, tpt::Endpoint* to) const;
+  void serverGone(Server& srv) REQUIRES(mu_);
+  const Server* serverFor(const WirePeer& peer, tpt::Endpoint* to) const REQUIRES(mu_);
   // What our messages to the peer carry where the application's header
   // (when given) leaves them out.
-  OwnHeader ownHeader(const WirePeer& peer, const MgMgcoMsg* header = nullptr) const;
-  bool sendBytes(WirePeer& peer, const txn::Via* via, const std::string& bytes);
+  OwnHeader ownHeader(const WirePeer& peer, const MgMgcoMsg* header = nullptr) const REQUIRES(mu_);
+  bool sendBytes(WirePeer& peer, const txn::Via* via, const std::string& bytes) REQUIRES(mu_);
   bool encode(const WirePeer& peer, const MgMgcoMsg& msg, std::string* out);
-  bool sendRecords(WirePeer& peer, const txn::Via* via, const MgMgcoMsg& msg);
-  bool sendTxn(SpId sap, const MgMgcoMsg& header, MgMgcoTxn& t);
-  WirePeer* requesterOf(SpId sap, U32 transId);
-  void answerUndecodable(WirePeer& peer, const Route& route, const codec::CodecError& err);
-  void heard(WirePeer& peer);
-  void lost(WirePeer& peer, U16 cause);
+  bool sendRecords(WirePeer& peer, const txn::Via* via, const MgMgcoMsg& msg) REQUIRES(mu_);
+  bool sendTxn(SpId sap, const MgMgcoMsg& header, MgMgcoTxn& t) REQUIRES(mu_);
+  WirePeer* requesterOf(SpId sap, U32 transId) REQUIRES(mu_);
+  void answerUndecodable(WirePeer& peer, const Route& route, const codec::CodecError& err) REQUIRES(mu_);
+  void heard(WirePeer& peer) REQUIRES(mu_);
+  void lost(WirePeer& peer, U16 cause) REQUIRES(mu_);
   // Runs up once mu_ is released and the caller's scope ends: every entry
   // opens a DeferScope before it takes mu_.
   template <typename Up>
@@ -129,14 +129,15 @@ class Wire : tpt::TransportUser, public tpt::Ticker, txn::TxnSink {
   void logLater(std::string line);
   // The trace of a message through server `through` (LMG_TRC_EVT_MGCP_TX or
   // _RX), with a copy of its bytes.
-  void traceLater(U16 evnt, tpt::ServerKey through, const WirePeer& peer, const U8* data, std::size_t len);
+  void traceLater(U16 evnt, tpt::ServerKey through, const WirePeer& peer, const U8* data, std::size_t len)
+      REQUIRES(mu_);
   const WireCodec& codecFor(U8 encoding) const { return codecs_.of(encoding); }
   // A line on what came from no peer, at most every kDropLogIntervalMs.
-  void strangerLater(const char* what, const tpt::Endpoint& from);
+  void strangerLater(const char* what, const tpt::Endpoint& from) REQUIRES(mu_);
 
-  // A timer is now due before the transport's thread means to tick: it
-  // must be woken (a thread other than it received or sent).
-  bool timerSooner();
+  // A timer is now due before the thread that serves the transport means
+  // to tick: it must be woken, unless it is the caller.
+  bool timerSooner() REQUIRES(mu_);
 
   // Constant after construction.
   tpt::Carrier& transport_;
@@ -144,16 +145,16 @@ class Wire : tpt::TransportUser, public tpt::Ticker, txn::TxnSink {
   const WireCodecs& codecs_;
   WireUp& up_;
 
-  std::mutex mu_;
-  txn::TxnLayer txns_;                             // guarded by mu_
-  PeerTable peers_;                                // guarded by mu_
-  std::map<U16, Server> servers_;                  // guarded by mu_
-  bool rspAck_ = false;                            // guarded by mu_: ask every reply's ack
-  bool tracing_ = false;                           // guarded by mu_: messages traced up
-  MgGenSts totals_{};                              // guarded by mu_
-  Dropped dropped_{};                              // guarded by mu_
-  txn::Millis lastDropLog_ = -kDropLogIntervalMs;  // guarded by mu_
-  txn::Millis tickDue_ = 0;                        // guarded by mu_: when the transport's thread ticks next
+  Mutex mu_;
+  txn::TxnLayer txns_ GUARDED_BY(mu_);
+  PeerTable peers_ GUARDED_BY(mu_);
+  std::map<U16, Server> servers_ GUARDED_BY(mu_);
+  bool rspAck_ GUARDED_BY(mu_) = false;   // ask every reply's ack
+  bool tracing_ GUARDED_BY(mu_) = false;  // messages traced up
+  MgGenSts totals_ GUARDED_BY(mu_){};
+  Dropped dropped_ GUARDED_BY(mu_){};
+  txn::Millis lastDropLog_ GUARDED_BY(mu_) = -kDropLogIntervalMs;
+  txn::Millis tickDue_ GUARDED_BY(mu_) = 0;  // when the thread that serves ticks next
 };
 
 }  // namespace mgkit::wire

@@ -52,7 +52,7 @@ void Wire::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& f
   bool known = false;
   BudgetRef events;
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     // A connection was checked when it was accepted; its port is the peer's own.
     WirePeer* peer = peers_.bySource(from);
     if (peer == nullptr) {
@@ -78,7 +78,7 @@ void Wire::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& f
   }
   bool wakeTicker = false;
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     WirePeer* peer = peers_.find(peerId);
     if (peer != nullptr) {
       ++totals_.numMsgRx;
@@ -127,7 +127,7 @@ bool Wire::accepted(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& f
   DeferScope deferred;  // what goes up waits until mu_ is released
   bool taken = false;
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     WirePeer* peer = peers_.bySource(from);
     if (peer == nullptr || !peer->tcp()) {
       ++dropped_.refusedConns;
@@ -148,7 +148,7 @@ bool Wire::accepted(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& f
 void Wire::closed(tpt::ServerKey, tpt::ConnId conn, const tpt::Endpoint& from, tpt::CloseCause cause, int err) {
   DeferScope deferred;  // what goes up waits until mu_ is released
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     if (WirePeer* peer = peers_.byConn(conn)) {
       peer->conn = tpt::kNoConn;
       lost(*peer, MGT_CAUSE_PEER_CONN_LOST);
@@ -162,7 +162,7 @@ void Wire::closed(tpt::ServerKey, tpt::ConnId conn, const tpt::Endpoint& from, t
 void Wire::serverFailed(tpt::ServerKey key, int) {
   DeferScope deferred;  // what goes up waits until mu_ is released
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     auto it = servers_.find(static_cast<U16>(key));
     if (it != servers_.end()) {
       serverGone(it->second);
