@@ -29,8 +29,15 @@ TEST_F(WireThreadTest, WhileTheUserIsBusyTheSocketsAreServedAndWhatCameWaitsForI
   ASSERT_EQ(calls[1].transId, 4u);
   peerSends(request(4));
   EXPECT_EQ(said(peerGets()), "PN=4{}") << "a repeat while the user holds the request";
+  // The layer's own Pendings for 4 may come too, on a slow machine.
+  auto besidesPendingsOf4 = [&](int ms) {
+    for (;;) {
+      auto got = peerGets(ms);
+      if (!got || said(got) != "PN=4{}") return got;
+    }
+  };
   peerSends(request(5));
-  EXPECT_FALSE(peerGets(socktest::kQuietMs));
+  EXPECT_FALSE(besidesPendingsOf4(socktest::kQuietMs));
   EXPECT_EQ(mgkit_test::upCalls().size(), 2u) << "the next request waits for the user";
 
   mgkit_test::holdTxnUpCalls(false);
@@ -40,7 +47,8 @@ TEST_F(WireThreadTest, WhileTheUserIsBusyTheSocketsAreServedAndWhatCameWaitsForI
   EXPECT_EQ(calls[1].thread, calls[2].thread) << "both on the layer's thread";
   EXPECT_NE(calls[1].thread, std::this_thread::get_id());
   ASSERT_EQ(userSends(reply(4)), ROK);
-  EXPECT_EQ(said(peerGets()), "P=4{IA,C=-{S=ROOT}}") << "after its Pending the reply asks for the ack";
+  EXPECT_EQ(said(besidesPendingsOf4(socktest::kArrivesMs)), "P=4{IA,C=-{S=ROOT}}")
+      << "after its Pending the reply asks for the ack";
 }
 
 // Over TCP the frames of a connection are read by one thread at a time:

@@ -215,7 +215,13 @@ void HandOver::serve(int posted, const std::function<bool()>& runPosted) {
       if (serving) watchOn(sockets_, posted, Own::Posted, EPOLLIN | EPOLLONESHOT);
       continue;
     }
-    const int timeout = tick();
+    // What a user did in a Lend within the tick (a new request) may want a
+    // tick sooner than the tick said.
+    int timeout = 0;
+    do {
+      lentInTick_ = false;
+      timeout = tick();
+    } while (lentInTick_);
     hold.unlock();  // not while waiting
     const int n = ::epoll_wait(sockets_, events.data(), kEventsPerWait, timeout);
     if (n < 0 && errno != EINTR) break;
@@ -287,6 +293,7 @@ HandOver::Lend::~Lend() {
   held_.serving->lock();  // after what the transport's thread is at: it goes up first
   if (held_.reading != nullptr) held_.reading->lock();
   here = held_;
+  lent_->lentInTick_ = true;
 }
 
 HandOver::Reading::Reading(std::unique_lock<std::mutex>& reading) : before_(here), lock_(&reading) {

@@ -3,16 +3,16 @@
 // do (the H.248 layer's task thread), so that what peers send is read,
 // handled and answered on that thread, with no other thread woken.
 //
-//                 serve()                      a Lend starts
-//   +-----+  ----------------->  +----------+  -------------->  +------+
-//   | Own |                      | Borrowed |                   | Lent |
-//   +-----+  <-----------------  +----------+  <--------------  +------+
-//              serve() ends          ^           the Lend ends      |
-//                                    |                              | it lasts
-//                                    |         the Lend ends        | kLendAfter
-//                                    +---------------------  +-----------+
-//                                                            | TakenBack |
-//                                                            +-----------+
+//                serve()                   a Lend starts
+//   +-----+ ---------------> +----------+ ---------------> +------+
+//   | Own |                  | Borrowed |                  | Lent |
+//   +-----+ <--------------- +----------+ <--------------- +------+
+//             serve() ends      ^           the Lend ends     |
+//                               |                             | it lasts kLendAfter
+//                               |        the Lend ends        v
+//                               +------------------------ +-----------+
+//                                                         | TakenBack |
+//                                                         +-----------+
 //
 // Own: the transport's thread serves the sockets and ticks.
 // Borrowed: the borrowing thread serves them and ticks; the transport's
@@ -173,6 +173,7 @@ class HandOver {
   std::atomic<bool> stopping_{false};
   std::atomic<Ticker*> ticker_{nullptr};
   std::atomic<bool> posted_{false};  // the borrower's posted eventfd was heard
+  bool lentInTick_ = false;          // the borrower's: a Lend ended since its tick began
 };
 
 }  // namespace mgkit::tpt
