@@ -52,7 +52,8 @@ class Wire : tpt::TransportUser, public tpt::Ticker, txn::TxnSink {
   Wire& operator=(const Wire&) = delete;
 
   // ---- management ----
-  // The general configuration; from now on the transport's thread ticks.
+  // The general configuration; from now on the thread that serves the
+  // transport ticks.
   void configure(const MgGenCfg& gen);
   // Traces on or off: while on, every message sent to or received from a
   // peer goes up with its bytes (WireUp::pduTrace); off, it costs one check.
@@ -80,8 +81,8 @@ class Wire : tpt::TransportUser, public tpt::Ticker, txn::TxnSink {
   // refused transaction is also reported to the user as a status.
   S16 send(SpId sap, MgMgcoMsg* msg);
 
-  // Runs the transaction layer's timers that are due (the transport's
-  // thread, as its ticker); milliseconds until the next.
+  // Runs the transaction layer's timers that are due (on the thread that
+  // serves the transport, as its ticker); milliseconds until the next.
   int tick() override;
 
  private:
