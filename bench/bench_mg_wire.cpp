@@ -369,9 +369,12 @@ BENCHMARK(BM_MgWireTransactions)
     ->Unit(benchmark::kMillisecond);
 
 // The gateway at a low rate, a transaction every 10 ms, as most gateways
-// see it: how often its threads wake for one, when nothing else wakes them
-// already; and, before, how often they wake a second with nothing to do.
-// The argument: whether it speaks TCP; it makes its dump, as users run it.
+// see it: how often its threads wake for one (voluntary switches: each
+// wake-up ends in one), when nothing else wakes them already; and, before,
+// how often they wake a second with nothing to do. Its involuntary
+// switches here are mostly our controller, woken by its reply on its
+// processor, taking over from it. The argument: whether it speaks TCP; it
+// makes its dump, as users run it.
 void BM_MgWireLowRate(benchmark::State& state) {
   constexpr int kPairs = 150;
   constexpr std::chrono::seconds kIdle{3};
