@@ -5,10 +5,11 @@
 // turns with them, a bare UDP round trip of the same sizes to a process of
 // its own (goal: a transaction's round trip within 2 times it). Twice: with
 // the dump of each request, and in a directory the gateway cannot write,
-// where it makes none. Beside each, what the gateway's threads spend on a
-// transaction: processor time, and the context switches that show how
-// often they wake. And what one outstanding transaction of ours costs the
-// stack in memory.
+// where it makes none; over UDP and over TCP. Beside each, what the
+// gateway's threads spend on a transaction: processor time, and the
+// context switches that show how often they wake; the same at a low rate,
+// and how often they wake when idle. And what one outstanding transaction
+// of ours costs the stack in memory.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -35,6 +36,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "controller_link.h"
 #include "median.h"
 #include "codec/mgco_codec.h"
 #include "testsupport/mg_mngmt_blocks.h"
@@ -43,50 +45,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kWaitMs = 5000;
-
-// A UDP socket on loopback with a port of the system's choosing.
-class Udp {
- public:
-  Udp() {
-    fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-  }
-  ~Udp() { close(fd_); }
-  Udp(const Udp&) = delete;
-  Udp& operator=(const Udp&) = delete;
-  uint16_t port() const { return port_; }
-  int fd() const { return fd_; }
-
-  void sendTo(const std::string& data, uint16_t port) const {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(port);
-    sendto(fd_, data.data(), data.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  }
-  // A datagram and its sender's port; nothing after ms.
-  std::optional<std::string> receive(int ms, uint16_t* from = nullptr) const {
-    pollfd p{fd_, POLLIN, 0};
-    if (poll(&p, 1, ms) != 1) return std::nullopt;
-    char buf[65536];
-    sockaddr_in a{};
-    socklen_t len = sizeof a;
-    ssize_t n = recvfrom(fd_, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&a), &len);
-    if (n < 0) return std::nullopt;
-    if (from != nullptr) *from = ntohs(a.sin_port);
-    return std::string(buf, static_cast<size_t>(n));
-  }
-
- private:
-  int fd_;
-  uint16_t port_ = 0;
-};
 
 // ---- reading the gateway's text: a token (long or short form), "=", a value ----
 
@@ -169,12 +127,20 @@ class Gateway {
   // a directory of the build tree, on the file system a user's working
   // directory is on: the dump of each message it receives
   // (eventprint.txt) is written there. Without `dump` the directory is one
-  // it cannot write, and the dump is left out.
+  // it cannot write, and the dump is left out. Over TCP it connects to
+  // our listening socket.
+  explicit Gateway(bool tcp) : tcp_(tcp) {
+    if (tcp)
+      mgc_ = std::make_unique<zlqbench::TcpLink>();
+    else
+      mgc_ = std::make_unique<zlqbench::UdpLink>();
+  }
   bool start(bool dump) {
     std::string dir = std::string(ZLQ_BENCH_WORK_DIR) + "/bench_mg_wire_XXXXXX";
     if (mkdtemp(dir.data()) == nullptr) return false;
     dir_ = dir;
-    std::vector<std::string> args{ZLQ_MG_GATEWAY_PATH, "127.0.0.1", std::to_string(mgc_.port()), "127.0.0.1", "0"};
+    std::vector<std::string> args{ZLQ_MG_GATEWAY_PATH, "127.0.0.1", std::to_string(mgc_->port()), "127.0.0.1", "0",
+                                  tcp_ ? "tcp" : "udp"};
     if (!dump && !readOnlyFor(&args)) return false;
     char here[4096];
     if (getcwd(here, sizeof here) == nullptr || chdir(dir_.c_str()) != 0) return false;  // eventprint.txt goes there
@@ -186,13 +152,11 @@ class Gateway {
       while (child->ReadLine(&line)) {
       }
     });
-    uint16_t from = 0;
-    auto reg = mgc_.receive(kWaitMs, &from);
+    auto reg = mgc_->first(kWaitMs);
     if (!reg) return false;
-    gatewayPort_ = from;
     size_t at = 0;
     const std::string id = valueAfter(*reg, {"Transaction", "T"}, &at);
-    mgc_.sendTo(header() + "Reply = " + id + " { Context = - { ServiceChange = ROOT } }\n", gatewayPort_);
+    mgc_->send(header() + "Reply = " + id + " { Context = - { ServiceChange = ROOT } }\n");
     return !id.empty();
   }
   ~Gateway() {
@@ -212,28 +176,26 @@ class Gateway {
 
   // One Add and one Subtract, each answered, with each round trip in
   // microseconds; false when a reply is missing.
-  bool addSubtract(std::vector<double>* us = nullptr) {
-    auto t0 = Clock::now();
-    mgc_.sendTo(addRequest(++lastId_), gatewayPort_);
-    auto added = reply();
+  bool addSubtract(std::vector<double>* us = nullptr) { return add(us) && subtract(us); }
+
+  // An Add of a new termination to a new context, answered.
+  bool add(std::vector<double>* us = nullptr) {
+    auto added = transaction(addRequest(++lastId_), us);
     if (!added) return false;
-    auto t1 = Clock::now();
     size_t at = 0;
     valueAfter(*added, {"Reply", "P"}, &at);
-    const std::string context = valueAfter(*added, {"Context", "C"}, &at);
-    const std::string term = valueAfter(*added, {"Add", "A"}, &at);
-    const std::string subtract = header() + "Transaction = " + std::to_string(++lastId_) + " {\n Context = " +
-                                 context + " {\n  Subtract = " + term + "\n }\n}\n";
-    const auto t2 = Clock::now();
-    mgc_.sendTo(subtract, gatewayPort_);
-    auto subtracted = reply();
+    context_ = valueAfter(*added, {"Context", "C"}, &at);
+    term_ = valueAfter(*added, {"Add", "A"}, &at);
+    replyBytes_ = added->size();
+    return true;
+  }
+  // The Subtract of what the last Add made, answered.
+  bool subtract(std::vector<double>* us = nullptr) {
+    auto subtracted = transaction(header() + "Transaction = " + std::to_string(++lastId_) + " {\n Context = " +
+                                      context_ + " {\n  Subtract = " + term_ + "\n }\n}\n",
+                                  us);
     if (!subtracted) return false;
-    const auto t3 = Clock::now();
-    if (us != nullptr) {
-      us->push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-      us->push_back(std::chrono::duration<double, std::micro>(t3 - t2).count());
-    }
-    replyBytes_ = (added->size() + subtracted->size()) / 2;
+    replyBytes_ = (replyBytes_ + subtracted->size()) / 2;
     return true;
   }
   size_t replyBytes() const { return replyBytes_; }
@@ -253,24 +215,33 @@ class Gateway {
                                  "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups"});
     return true;
   }
-  std::string header() const { return "MEGACO/1 [127.0.0.1]:" + std::to_string(mgc_.port()) + "\n"; }
+  std::string header() const { return "MEGACO/1 [127.0.0.1]:" + std::to_string(mgc_->port()) + "\n"; }
   // The gateway's reply to our last request (its own requests aside).
   std::optional<std::string> reply() {
     for (;;) {
-      auto msg = mgc_.receive(kWaitMs);
+      auto msg = mgc_->receive(kWaitMs);
       if (!msg) return std::nullopt;
       size_t at = 0;
       if (valueAfter(*msg, {"Reply", "P"}, &at) == std::to_string(lastId_)) return msg;
     }
   }
+  // A request and its reply, and the round trip in microseconds.
+  std::optional<std::string> transaction(const std::string& request, std::vector<double>* us) {
+    const auto t0 = Clock::now();
+    mgc_->send(request);
+    auto answer = reply();
+    if (answer && us != nullptr) us->push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    return answer;
+  }
 
-  Udp mgc_;
+  const bool tcp_;
+  std::unique_ptr<zlqbench::ControllerLink> mgc_;
   std::unique_ptr<zlqbench::ChildProcess> child_ = std::make_unique<zlqbench::ChildProcess>();
   std::thread drain_;
   std::string dir_;
-  uint16_t gatewayPort_ = 0;
   uint32_t lastId_ = 0;
   size_t replyBytes_ = 0;
+  std::string context_, term_;  // what the last Add made
 };
 
 // The bare counterpart: a process of its own that answers each datagram of
@@ -314,7 +285,7 @@ class Echo {
   }
 
  private:
-  Udp socket_, client_;
+  zlqbench::Udp socket_, client_;
   pid_t pid_ = -1;
 };
 
@@ -327,12 +298,13 @@ double mean(const std::vector<double>& v) {
 // Rounds of Add/Subtract pairs, each followed by as many bare round trips,
 // so that both see the same load of a shared machine; a transaction's
 // round trip and the bare one are the medians over all rounds. What the
-// gateway uses is counted over its rounds only. The argument: whether the
-// gateway makes its dump.
+// gateway uses is counted over its rounds only. The arguments: whether the
+// gateway makes its dump, and whether it speaks TCP (the bare round trip
+// stays UDP: the goal is set against it).
 void BM_MgWireTransactions(benchmark::State& state) {
   constexpr int kRounds = 40, kPairsPerRound = 250;
   const bool dump = state.range(0) != 0;
-  Gateway gateway;
+  Gateway gateway(state.range(1) != 0);
   if (!gateway.start(dump)) {
     state.SkipWithError("the gateway did not register");
     return;
@@ -387,12 +359,63 @@ void BM_MgWireTransactions(benchmark::State& state) {
   state.counters["reply_bytes"] = static_cast<double>(gateway.replyBytes());
 }
 BENCHMARK(BM_MgWireTransactions)
-    ->ArgName("dump")
-    ->Arg(1)
-    ->Arg(0)
+    ->ArgNames({"dump", "tcp"})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({0, 1})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// The gateway at a low rate, a transaction every 10 ms, as most gateways
+// see it: how often its threads wake for one (voluntary switches: each
+// wake-up ends in one), when nothing else wakes them already; and, before,
+// how often they wake a second with nothing to do. Its involuntary
+// switches here are mostly our controller, woken by its reply on its
+// processor, taking over from it. The argument: whether it speaks TCP; it
+// makes its dump, as users run it.
+void BM_MgWireLowRate(benchmark::State& state) {
+  constexpr int kPairs = 150;
+  constexpr std::chrono::seconds kIdle{3};
+  constexpr std::chrono::milliseconds kEvery{10};
+  Gateway gateway(state.range(0) != 0);
+  if (!gateway.start(true)) {
+    state.SkipWithError("the gateway did not register");
+    return;
+  }
+  for (int i = 0; i < 20; ++i) gateway.addSubtract();  // warm
+  ThreadUse idle, used;
+  for (auto _ : state) {
+    std::this_thread::sleep_for(std::chrono::seconds(1));  // what the warming left settles
+    const auto quiet = gateway.use();
+    std::this_thread::sleep_for(kIdle);
+    const auto before = gateway.use();
+    auto next = Clock::now();
+    for (int i = 0; i < 2 * kPairs; ++i) {
+      next += kEvery;
+      if (!(i % 2 == 0 ? gateway.add() : gateway.subtract())) {
+        state.SkipWithError("a reply did not come");
+        return;
+      }
+      std::this_thread::sleep_until(next);
+    }
+    const auto after = gateway.use();
+    if (!quiet || !before || !after) {
+      state.SkipWithError("the gateway's threads could not be read");
+      return;
+    }
+    idle = *before - *quiet;
+    used = *after - *before;
+  }
+  const double seconds = std::chrono::duration<double>(kIdle).count();
+  state.counters["idle_wakeups_per_s"] = idle.voluntary / seconds;
+  state.counters["idle_cpu_us_per_s"] = idle.cpuUs / seconds;
+  state.counters["gateway_switches"] = (used.voluntary + used.involuntary) / (2 * kPairs);
+  state.counters["gateway_voluntary_switches"] = used.voluntary / (2 * kPairs);
+  state.counters["gateway_cpu_us"] = used.cpuUs / (2 * kPairs);
+}
+BENCHMARK(BM_MgWireLowRate)->ArgName("tcp")->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // ---- memory of outstanding transactions, in a stack of this process ----
 
@@ -442,7 +465,7 @@ void stopStack() {
 }
 
 // Sends n Add requests of ours to the peer, which hears them all.
-bool sendRequests(const Udp& peer, int n) {
+bool sendRequests(const zlqbench::Udp& peer, int n) {
   const std::string text =
       "MEGACO/1 [127.0.0.1]:2944\nTransaction = 0 {\n Context = $ {\n  Add = $ {\n   Media { Stream = 1 { "
       "LocalControl { Mode = SendReceive } } }\n  }\n }\n}\n";
@@ -459,7 +482,7 @@ bool sendRequests(const Udp& peer, int n) {
 
 void BM_MgWireOutstandingMemory(benchmark::State& state) {
   constexpr int kOutstanding = 5000;
-  Udp peer;  // never answers
+  zlqbench::Udp peer;  // never answers
   if (!startStack(peer.port(), 4 * kOutstanding) || !sendRequests(peer, 100)) {
     state.SkipWithError("the stack did not start");
     stopStack();

@@ -22,10 +22,18 @@
  * time (default MG_INIT_RTT ms), --slow makes it take MS milliseconds to
  * answer each request, --trace logs every message sent and received (and
  * the rest of the library's log). A wrong command line ends it with status
- * 2, a gateway that cannot serve with status 1. */
+ * 2, a gateway that cannot serve with status 1.
+ *
+ * Its main thread sleeps until it has something to do: a signal, a
+ * registration to send again, output to flush. The stack's thread that
+ * answers the controller writes what it printed itself, at most every
+ * FLUSH_MS, so that a busy gateway does not write (and wake its reader)
+ * for each request; the main thread writes what that leaves. */
+#define _GNU_SOURCE /* sem_clockwait */
 #include <arpa/inet.h>
 #include <errno.h>
 #include <limits.h>
+#include <semaphore.h>
 #include <signal.h>
 #include <stdarg.h>
 #include <stdatomic.h>
@@ -41,6 +49,7 @@
 
 enum { TUCL_SAP = 0, MG_TSAP = 0, MG_SSAP = 0, MG_SERVER = 0, MGC_PEER = 1, USER_SAP = 0 };
 enum { NOT_IMPLEMENTED = 501 };
+enum { FLUSH_MS = 5 };
 
 /* What the command line says; set before the stack's threads start. */
 static struct {
@@ -64,9 +73,52 @@ static atomic_int serverFailed; /* an open server's socket failed */
 /* Only the stack's thread that answers the controller uses these. */
 static U32 nextContext = 1, nextTermination = 1;
 
+/* The main thread waits on it; whoever changes what it looks at posts it. */
+static sem_t mainWakes;
+static atomic_llong lastFlush; /* ms, monotonic */
+static atomic_int unflushed;   /* printed since */
+
+static long long now_ms(void) {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
+}
+
+static void wake_main(void) { sem_post(&mainWakes); }
+
+/* Until posted or until `deadline` (ms, monotonic; LLONG_MAX: no limit). */
+static void wait_main(long long deadline) {
+  if (deadline == LLONG_MAX) {
+    while (sem_wait(&mainWakes) != 0 && errno == EINTR) {
+    }
+    return;
+  }
+  const struct timespec at = {(time_t)(deadline / 1000), (long)(deadline % 1000) * 1000000L};
+  while (sem_clockwait(&mainWakes, CLOCK_MONOTONIC, &at) != 0 && errno == EINTR) {
+  }
+}
+
+/* Cleared first: a line printed meanwhile marks it again. */
+static void flush_output(void) {
+  atomic_store(&unflushed, 0);
+  fflush(stdout);
+  atomic_store(&lastFlush, now_ms());
+}
+
+/* After the stack's thread printed: written now when the last write is
+ * FLUSH_MS old, else left to the main thread. */
+static void printed(void) {
+  if (now_ms() - atomic_load(&lastFlush) >= FLUSH_MS) {
+    flush_output();
+  } else if (!atomic_exchange(&unflushed, 1)) {
+    wake_main();
+  }
+}
+
 static void on_signal(int sig) {
   (void)sig;
   atomic_store(&stopping, 1);
+  wake_main(); /* async-signal-safe */
 }
 
 static void app_log(uint8_t level, char* fmt, ...) {
@@ -250,7 +302,7 @@ static void service_change(U8 method, const char* reason) {
     printf("ServiceChange not sent\n");
     cmFreeMem(m);
   }
-  fflush(stdout);
+  flush_output();
 }
 
 /* ---- answers to the controller ---- */
@@ -433,10 +485,14 @@ static void on_txn(Pst* pst, SuId suId, struct MgMgcoMsg* msg) {
       printf("answer to our transaction %lu: accepted\n", (unsigned long)r->transId.val);
       atomic_store(&registered, 1);
     }
-    if (atomic_load(&stopping)) atomic_store(&leftService, 1);
+    if (atomic_load(&stopping)) {
+      atomic_store(&leftService, 1);
+      wake_main();
+    }
   }
   if (msg->body.type.val == MGT_ERRDESC) printf("error from the controller: %u\n", msg->body.u.err.code.val);
-  cmFreeMem(msg); /* ours once handed over; what it printed goes out from the main loop */
+  cmFreeMem(msg); /* ours once handed over */
+  printed();
 }
 
 static void on_txn_sta(Pst* pst, SuId suId, struct MgMgcoInd* ind) {
@@ -445,13 +501,14 @@ static void on_txn_sta(Pst* pst, SuId suId, struct MgMgcoInd* ind) {
   const int timedOut = ind->err.code.val == MGT_IND_TXN_TIMEOUT;
   printf("transaction %lu %s\n", (unsigned long)ind->transId.val,
          timedOut ? "timed out: no answer from the controller" : "could not be sent");
-  fflush(stdout);
+  flush_output();
   if (atomic_load(&stopping)) {
     atomic_store(&leftService, 1);
   } else if (timedOut && !atomic_load(&registered)) {
     /* Before registration the only request of ours is the registration. */
     atomic_store(&regTimedOut, 1);
   }
+  wake_main();
   cmFreeMem(ind);
 }
 
@@ -460,7 +517,8 @@ static void on_sta(Pst* pst, SuId suId, struct MgMgtSta* sta) {
   (void)suId;
   atomic_store(&heard, sta->status == MGT_STA_PEER_UP);
   printf("controller %s\n", sta->status == MGT_STA_PEER_UP ? "heard" : "lost");
-  fflush(stdout);
+  flush_output();
+  wake_main();
 }
 
 static void on_tucl_alarm(Pst* pst, struct HiMngmt* usta) {
@@ -471,7 +529,10 @@ static void on_tucl_alarm(Pst* pst, struct HiMngmt* usta) {
           name_text(NAMES(kTuclEvents), alarm->event, event, sizeof event),
           name_text(NAMES(kTuclCauses), alarm->cause, cause, sizeof cause));
   if (alarm->event == LHI_EVENT_SRV_OPEN_FAIL) atomic_store(&serverCause, alarm->cause);
-  if (alarm->event == LHI_EVENT_SRV_FAIL) atomic_store(&serverFailed, alarm->cause);
+  if (alarm->event == LHI_EVENT_SRV_FAIL) {
+    atomic_store(&serverFailed, alarm->cause);
+    wake_main();
+  }
 }
 
 static void on_mg_alarm(Pst* pst, struct MgMngmt* usta) {
@@ -760,12 +821,6 @@ static void parse(int argc, char** argv) {
 
 /* ---- running ---- */
 
-static long long now_ms(void) {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
-}
-
 /* H.248.1 sections 9.2 and 11.5: a gateway that cannot reach its controller
  * tries again after a random wait, so that gateways that restarted together
  * do not all come back at once; each wait may be twice the last, up to a
@@ -788,18 +843,24 @@ static int serve(void) {
   int cause = 0;
   service_change(MGT_SVCCHGMETH_RESTART, "901");
   while (!atomic_load(&stopping) && now_ms() < end && (cause = atomic_load(&serverFailed)) == 0) {
-    zlq_msleep(10);
+    long long deadline = end;
+    if (retryAt >= 0 && retryAt < deadline) deadline = retryAt;
+    const long long flushAt = atomic_load(&lastFlush) + FLUSH_MS;
+    if (atomic_load(&unflushed) && flushAt < deadline) deadline = flushAt;
+    wait_main(deadline);
+    if (atomic_load(&unflushed) && now_ms() >= atomic_load(&lastFlush) + FLUSH_MS) flush_output();
     if (atomic_exchange(&regTimedOut, 0)) {
       const long long wait = retry_wait(&ceiling);
       printf("registration timed out: registering again in %lld ms\n", wait);
+      flush_output();
       retryAt = now_ms() + wait;
     }
     if (retryAt >= 0 && now_ms() >= retryAt && !atomic_load(&registered)) {
       retryAt = -1;
       service_change(MGT_SVCCHGMETH_RESTART, "901");
     }
-    fflush(stdout);
   }
+  flush_output();
   if (cause != 0) {
     const struct named* found = find_name(NAMES(kTuclCauses), (unsigned)cause);
     fprintf(stderr, "mg_gateway: its server failed (%s): stopping\n",
@@ -809,9 +870,9 @@ static int serve(void) {
   /* Out of service before it goes: waits for a controller that answers. */
   atomic_store(&stopping, 1);
   service_change(MGT_SVCCHGMETH_FORCED, "905");
-  for (int waited = 0; atomic_load(&heard) && !atomic_load(&leftService) && waited < 300; ++waited) {
-    zlq_msleep(10);
-  }
+  for (const long long until = now_ms() + 3000; atomic_load(&heard) && !atomic_load(&leftService) && now_ms() < until;)
+    wait_main(until);
+  flush_output();
   return 1;
 }
 
@@ -821,11 +882,10 @@ int main(int argc, char** argv) {
       {app_log, on_tucl_alarm, on_mg_alarm},
       {on_txn, on_cmd, on_txn_sta, on_sta, on_cntrl_cfm, on_audit_cfm},
   };
+  sem_init(&mainWakes, 0, 0);
   signal(SIGINT, on_signal);
   signal(SIGTERM, on_signal);
-  /* The lines printed for each request and answer go out from the main loop
-   * (every 10 ms), not from the stack's thread that answers the controller. */
-  setvbuf(stdout, NULL, _IOFBF, 1 << 16);
+  setvbuf(stdout, NULL, _IOFBF, 1 << 16); /* written as printed() says */
 
   if (zlq_mg_init_gen(&callbacks) != 0) {
     fprintf(stderr, "mg_gateway: the stack's services did not start\n");

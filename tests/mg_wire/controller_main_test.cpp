@@ -1,6 +1,7 @@
 // The main path, over UDP and over TCP, in text and in binary: the
 // controller sees the gateway register, drives AuditValue, Add, Modify and
-// Subtract, and sees it leave service when it is stopped.
+// Subtract, and sees it leave service when it is stopped; the gateway
+// prints what it did as it goes.
 #include <tuple>
 
 #include "controller_fixture.h"
@@ -24,6 +25,9 @@ TEST_P(MainPath, TheControllerRegistersAndDrivesTheGateway) {
   EXPECT_TRUE(controllerSays("controller: Modify answered: " + term));
   EXPECT_TRUE(controllerSays("controller: Subtract answered: " + term));
   EXPECT_TRUE(controllerSays("controller: done"));
+  // Printed just after the others, the last answer is written while the
+  // gateway runs on, with nothing more to do.
+  EXPECT_TRUE(gateway.until("answer 4: Subtract", kStepMs));
   leavesService();
 
   EXPECT_TRUE(gatewaySaidInOrder({

@@ -1,11 +1,12 @@
 // A system task's thread serves an idle server while nothing is queued for
-// its task: a post brings it out to run the activation, and detaching the
-// task ends the serving before it returns.
+// its task: what is posted runs within the serving, on that thread, and
+// detaching the task ends the serving before it returns.
 #include <gtest/gtest.h>
 #include <poll.h>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "mgkit/ssi.h"
@@ -17,24 +18,31 @@ constexpr Ent kEnt = 0x51;
 constexpr auto kPatience = std::chrono::seconds(10);
 
 std::atomic<int> activations{0};
+std::atomic<int> idleInActivation{0};  // activations that found the task idle
+std::atomic<std::thread::id> activationThread;
 
 S16 countingActv(Pst*, Buffer* mBuf) {
   SPutMsg(mBuf);
+  activationThread = std::this_thread::get_id();
+  if (mgkit::idleOn(kEnt, 0)) ++idleInActivation;
   ++activations;
   return ROK;
 }
 
-// Waits on `posted` as a server of sockets would, and says what it saw.
+// Waits on `posted` as a server of sockets would, runs what was posted,
+// and says what it saw.
 class WaitingServer : public mgkit::IdleServer {
  public:
-  void serveUntil(int posted) override {
+  void serve(int posted, const std::function<bool()>& runPosted) override {
     thread = std::this_thread::get_id();
     idleOn = mgkit::idleOn(kEnt, 0);
     ++entered;
     inside = true;
-    pollfd p{posted, POLLIN, 0};
-    while (::poll(&p, 1, -1) != 1) {
-    }
+    do {
+      pollfd p{posted, POLLIN, 0};
+      while (::poll(&p, 1, -1) != 1) {
+      }
+    } while (runPosted());
     inside = false;
   }
   std::atomic<int> entered{0};
@@ -57,6 +65,7 @@ class IdleServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     activations = 0;
+    idleInActivation = 0;
     ASSERT_EQ(SInit(), ROK);
     ASSERT_EQ(SRegTTsk(kEnt, 0, TTNORM, PRIOR0, nullptr, countingActv), ROK);
     ASSERT_EQ(SCreateSTsk(0, &task), ROK);
@@ -76,7 +85,7 @@ class IdleServerTest : public ::testing::Test {
   WaitingServer server;
 };
 
-TEST_F(IdleServerTest, APostBringsTheThreadOutToRunItAndBackIntoTheServer) {
+TEST_F(IdleServerTest, WhatIsPostedRunsWithinTheServerOnItsThread) {
   ASSERT_EQ(mgkit::serveWhileIdle(kEnt, 0, &server), ROK);
   ASSERT_TRUE(eventually([&] { return server.inside.load(); }));
   EXPECT_TRUE(server.idleOn) << "within the server, on the task's thread, nothing queued";
@@ -84,7 +93,10 @@ TEST_F(IdleServerTest, APostBringsTheThreadOutToRunItAndBackIntoTheServer) {
   EXPECT_NE(server.thread.load(), std::this_thread::get_id());
   for (int i = 0; i < 20; ++i) ASSERT_EQ(post(), ROK);
   ASSERT_TRUE(eventually([] { return activations.load() == 20; }));
-  ASSERT_TRUE(eventually([&] { return server.inside.load() && server.entered >= 2; }));
+  EXPECT_EQ(activationThread.load(), server.thread.load());
+  EXPECT_EQ(idleInActivation, 0) << "not idle while an activation runs";
+  EXPECT_TRUE(server.inside);
+  EXPECT_EQ(server.entered, 1) << "never left";
 }
 
 TEST_F(IdleServerTest, DetachEndsTheServingBeforeItReturns) {

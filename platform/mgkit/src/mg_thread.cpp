@@ -16,10 +16,10 @@ thread_local bool handingUp = false;
 void LayerThread::serveWhenIdle() { serveWhileIdle(ENTMG, kLayerInst, this); }
 
 HandUpHere::HandUpHere(LayerThread& thread)
-    : usable_(!handingUp && tpt::Transport::mayLend() && idleOn(ENTMG, kLayerInst)) {
+    : usable_(!handingUp && thread.sockets().handOver().mayLend() && idleOn(ENTMG, kLayerInst)) {
   if (!usable_) return;
   handingUp = true;
-  lend_.emplace(thread.sockets());
+  lend_.emplace(thread.sockets().handOver());
 }
 
 HandUpHere::~HandUpHere() {

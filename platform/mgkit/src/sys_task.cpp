@@ -34,7 +34,7 @@ void SysTask::kick() {
 void SysTask::post(TaskKey key, ActvTsk actv, const Pst& pst, BufferPtr msg) {
   bool idling = false;
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     queue_.push_back(Item{key, actv, pst, std::move(msg)});
     idling = idling_;
   }
@@ -45,7 +45,7 @@ void SysTask::post(TaskKey key, ActvTsk actv, const Pst& pst, BufferPtr msg) {
 void SysTask::serveWhileIdle(TaskKey key, IdleServer* server) {
   bool idling = false;
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     if (server == nullptr && idleKey_ != key) return;
     idle_ = server;
     idleKey_ = key;
@@ -57,13 +57,13 @@ void SysTask::serveWhileIdle(TaskKey key, IdleServer* server) {
 
 bool SysTask::idleHere() {
   if (!onOwnThread()) return false;
-  std::lock_guard<std::mutex> lock(mu_);
-  return idling_ && queue_.empty();
+  MutexLock lock(mu_);
+  return idling_ && !running_ && queue_.empty();
 }
 
 void SysTask::forget(TaskKey key) {
   std::deque<Item> dropped;  // freed after the lock is released
-  std::unique_lock<std::mutex> lock(mu_);
+  UniqueLock lock(mu_);
   for (auto it = queue_.begin(); it != queue_.end();) {
     if (it->key == key) {
       dropped.push_back(std::move(*it));
@@ -79,50 +79,61 @@ void SysTask::forget(TaskKey key) {
     kick();
     lock.lock();
   }
-  if (!onOwnThread()) cv_.wait(lock, [&] { return running_ != key && !(idling_ && idleKey_ == key); });
+  if (!onOwnThread())
+    cv_.wait(lock.native(), [&]() REQUIRES(mu_) { return running_ != key && !(idling_ && idleKey_ == key); });
 }
 
 void SysTask::stop() {
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     stopping_ = true;
   }
   cv_.notify_all();
   kick();
   thread_.join();
   std::deque<Item> rest;
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   rest.swap(queue_);
 }
 
 void SysTask::run() {
-  std::unique_lock<std::mutex> lock(mu_);
+  UniqueLock lock(mu_);
   for (;;) {
     if (!stopping_ && queue_.empty() && idle_ != nullptr) {
       IdleServer* server = idle_;
       idling_ = true;
       lock.unlock();
-      server->serveUntil(posted_);
-      U64 count = 0;
-      ssize_t n = ::read(posted_, &count, sizeof count);
-      (void)n;
+      server->serve(posted_, [this, server] { return runPosted(server); });
       lock.lock();
       idling_ = false;
       cv_.notify_all();  // forget() may wait for the idle server to be left
       continue;
     }
-    cv_.wait(lock, [this] { return stopping_ || !queue_.empty() || idle_ != nullptr; });
+    cv_.wait(lock.native(), [this]() REQUIRES(mu_) { return stopping_ || !queue_.empty() || idle_ != nullptr; });
     if (stopping_) return;
     if (queue_.empty()) continue;
-    Item item = std::move(queue_.front());
-    queue_.pop_front();
-    running_ = item.key;
-    lock.unlock();
-    item.actv(&item.pst, item.msg.release());  // the activation owns the message now
-    lock.lock();
-    running_.reset();
-    cv_.notify_all();
+    runFront();
   }
+}
+
+bool SysTask::runPosted(IdleServer* server) {
+  U64 count = 0;
+  ssize_t n = ::read(posted_, &count, sizeof count);
+  (void)n;
+  MutexLock lock(mu_);
+  while (!stopping_ && idle_ == server && !queue_.empty()) runFront();
+  return !stopping_ && idle_ == server;
+}
+
+void SysTask::runFront() {
+  Item item = std::move(queue_.front());
+  queue_.pop_front();
+  running_ = item.key;
+  mu_.unlock();
+  item.actv(&item.pst, item.msg.release());  // the activation owns the message now
+  mu_.lock();
+  running_.reset();
+  cv_.notify_all();
 }
 
 }  // namespace mgkit

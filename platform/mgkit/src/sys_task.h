@@ -4,23 +4,27 @@
 
 #include <condition_variable>
 #include <deque>
-#include <mutex>
+#include <functional>
 #include <optional>
 #include <thread>
 
 #include "mgkit/ss_task.h"
 #include "msg_buf.h"
+#include "mutex.h"
 
 namespace mgkit {
 
 // What a system task's thread may do while its queue is empty instead of
 // sleeping: serve descriptors of a layer (its sockets), so that what they
-// bring is handled on the layer's thread with no hand-over to it.
+// bring is handled on the layer's thread with no hand-over to it. What is
+// posted meanwhile runs within the serving.
 class IdleServer {
  public:
   virtual ~IdleServer() = default;
-  // Serves until the eventfd `posted` is readable: something was posted.
-  virtual void serveUntil(int posted) = 0;
+  // Serves until runPosted returns false; calls it whenever the eventfd
+  // `posted` is readable (something was posted). runPosted runs what is
+  // queued and says whether to go on serving.
+  virtual void serve(int posted, const std::function<bool()>& runPosted) = 0;
 };
 
 // A layer task is named by entity and instance.
@@ -45,7 +49,8 @@ class SysTask {
   // The thread serves `server` for task key while the queue is empty; null
   // stops that. forget(key) stops it too.
   void serveWhileIdle(TaskKey key, IdleServer* server);
-  // Called on the thread within its idle server, with nothing queued.
+  // Called on the thread within its idle server, with nothing queued or
+  // running.
   bool idleHere();
 
  private:
@@ -56,17 +61,22 @@ class SysTask {
     BufferPtr msg;
   };
   void run();
-  void kick();  // wakes the thread out of its idle server
+  // Within the idle server: runs what is queued; false once the thread is
+  // to leave it.
+  bool runPosted(IdleServer* server) EXCLUDES(mu_);
+  // Runs the activation at the front of the queue, mu_ let go meanwhile.
+  void runFront() REQUIRES(mu_);
+  void kick();  // wakes the thread within its idle server
 
   const int posted_;  // eventfd: readable once something was posted while idle
-  std::mutex mu_;
-  std::condition_variable cv_;
-  std::deque<Item> queue_;          // guarded by mu_
-  bool stopping_ = false;           // guarded by mu_
-  std::optional<TaskKey> running_;  // guarded by mu_: activation in hand
-  IdleServer* idle_ = nullptr;      // guarded by mu_
-  TaskKey idleKey_ = 0;             // guarded by mu_: whose idle_ is
-  bool idling_ = false;             // guarded by mu_: the thread is in idle_
+  Mutex mu_;
+  std::condition_variable cv_;  // waits on mu_
+  std::deque<Item> queue_ GUARDED_BY(mu_);
+  bool stopping_ GUARDED_BY(mu_) = false;
+  std::optional<TaskKey> running_ GUARDED_BY(mu_);  // activation in hand
+  IdleServer* idle_ GUARDED_BY(mu_) = nullptr;
+  TaskKey idleKey_ GUARDED_BY(mu_) = 0;  // whose idle_ is
+  bool idling_ GUARDED_BY(mu_) = false;  // the thread is in idle_
   std::thread thread_;              // constant after construction
 };
 

@@ -7,7 +7,7 @@
 namespace mgkit {
 
 S16 TaskRegistry::start() {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   if (started_) return RFAILED;
   started_ = true;
   return ROK;
@@ -17,7 +17,7 @@ S16 TaskRegistry::stop() {
   std::vector<std::shared_ptr<SysTask>> running;
   std::vector<void (*)()> ends;
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     if (!started_ || onAnySysThread()) return RFAILED;
     for (auto& s : sys_) {
       if (s) running.push_back(std::move(s));
@@ -36,14 +36,14 @@ S16 TaskRegistry::stop() {
 S16 TaskRegistry::registerTask(Ent ent, Inst inst, ActvInit init, ActvTsk actv) {
   if (actv == nullptr) return RFAILED;
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     if (!started_ || tasks_.size() >= MGKIT_MAX_TTSKS) return RFAILED;
     if (!tasks_.emplace(taskKey(ent, inst), LayerTask{actv, std::nullopt}).second) return RFAILED;
   }
   // Outside the lock, so that an init function that calls the kit cannot
   // deadlock; the task cannot get messages before it is attached.
   if (init != nullptr && init(ent, inst, 0, PWR_UP) != ROK) {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     tasks_.erase(taskKey(ent, inst));
     return RFAILED;
   }
@@ -54,7 +54,7 @@ S16 TaskRegistry::deregisterTask(Ent ent, Inst inst) {
   detach(ent, inst);  // frees its queued messages when it is attached
   void (*end)() = nullptr;
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     auto it = tasks_.find(taskKey(ent, inst));
     if (it == tasks_.end()) return RFAILED;
     end = it->second.end;
@@ -65,7 +65,7 @@ S16 TaskRegistry::deregisterTask(Ent ent, Inst inst) {
 }
 
 S16 TaskRegistry::atEnd(Ent ent, Inst inst, void (*end)()) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   auto it = tasks_.find(taskKey(ent, inst));
   if (it == tasks_.end()) return RFAILED;
   it->second.end = end;
@@ -74,7 +74,7 @@ S16 TaskRegistry::atEnd(Ent ent, Inst inst, void (*end)()) {
 
 S16 TaskRegistry::createSysTask(SSTskId* id) {
   if (id == nullptr) return RFAILED;
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   if (!started_) return RFAILED;
   for (std::size_t i = 0; i < sys_.size(); ++i) {
     if (sys_[i]) continue;
@@ -92,7 +92,7 @@ S16 TaskRegistry::createSysTask(SSTskId* id) {
 S16 TaskRegistry::destroySysTask(SSTskId id) {
   std::shared_ptr<SysTask> victim;
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     if (id >= sys_.size() || !sys_[id] || sys_[id]->onOwnThread()) return RFAILED;
     victim = std::move(sys_[id]);
     for (auto& [key, task] : tasks_) {
@@ -104,7 +104,7 @@ S16 TaskRegistry::destroySysTask(SSTskId id) {
 }
 
 S16 TaskRegistry::attach(Ent ent, Inst inst, SSTskId id) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   auto it = tasks_.find(taskKey(ent, inst));
   if (it == tasks_.end() || it->second.sys || id >= sys_.size() || !sys_[id]) return RFAILED;
   it->second.sys = id;
@@ -114,7 +114,7 @@ S16 TaskRegistry::attach(Ent ent, Inst inst, SSTskId id) {
 S16 TaskRegistry::detach(Ent ent, Inst inst) {
   std::shared_ptr<SysTask> host;
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     auto it = tasks_.find(taskKey(ent, inst));
     if (it == tasks_.end() || !it->second.sys) return RFAILED;
     host = sys_[*it->second.sys];
@@ -126,7 +126,7 @@ S16 TaskRegistry::detach(Ent ent, Inst inst) {
 }
 
 S16 TaskRegistry::post(const Pst& pst, BufferPtr msg) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   auto it = tasks_.find(taskKey(pst.dstEnt, pst.dstInst));
   if (!started_ || it == tasks_.end() || !it->second.sys) return RFAILED;  // msg freed
   sys_[*it->second.sys]->post(it->first, it->second.actv, pst, std::move(msg));
@@ -134,7 +134,7 @@ S16 TaskRegistry::post(const Pst& pst, BufferPtr msg) {
 }
 
 S16 TaskRegistry::serveWhileIdle(Ent ent, Inst inst, IdleServer* server) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   auto it = tasks_.find(taskKey(ent, inst));
   if (it == tasks_.end() || !it->second.sys) return RFAILED;
   sys_[*it->second.sys]->serveWhileIdle(it->first, server);
@@ -144,7 +144,7 @@ S16 TaskRegistry::serveWhileIdle(Ent ent, Inst inst, IdleServer* server) {
 bool TaskRegistry::idleOn(Ent ent, Inst inst) {
   std::shared_ptr<SysTask> host;
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     auto it = tasks_.find(taskKey(ent, inst));
     if (it == tasks_.end() || !it->second.sys) return false;
     host = sys_[*it->second.sys];

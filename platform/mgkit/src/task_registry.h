@@ -5,9 +5,9 @@
 #include <array>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 
+#include "mutex.h"
 #include "sys_task.h"
 
 namespace mgkit {
@@ -36,13 +36,13 @@ class TaskRegistry {
     std::optional<SSTskId> sys;  // the system task it is attached to
     void (*end)() = nullptr;
   };
-  bool onAnySysThread() const;  // needs mu_
+  bool onAnySysThread() const REQUIRES(mu_);
 
   // Lock order: mu_ before any SysTask's own lock.
-  std::mutex mu_;
-  bool started_ = false;                                         // guarded by mu_
-  std::map<TaskKey, LayerTask> tasks_;                           // guarded by mu_
-  std::array<std::shared_ptr<SysTask>, MGKIT_MAX_STSKS> sys_{};  // guarded by mu_
+  Mutex mu_;
+  bool started_ GUARDED_BY(mu_) = false;
+  std::map<TaskKey, LayerTask> tasks_ GUARDED_BY(mu_);
+  std::array<std::shared_ptr<SysTask>, MGKIT_MAX_STSKS> sys_ GUARDED_BY(mu_){};
 };
 
 }  // namespace mgkit

@@ -2,6 +2,7 @@
 #include "user_hooks.h"
 
 #include "mgkit/ss_task.h"
+#include "task_services.h"
 
 #include <atomic>
 #include <chrono>
@@ -26,6 +27,7 @@ mgkit_test::UpCall upCall(Event event, SuId suId, U32 transId) {
 
 void record(mgkit_test::UpCall c) {
   c.thread = std::this_thread::get_id();
+  c.atOnce = mgkit::idleOn(ENTMG, 0);
   {
     std::lock_guard<std::mutex> lock(mu);
     calls.push_back(std::move(c));

@@ -20,6 +20,10 @@ struct UpCall {
   U32 transId = 0;  // of the structure, when it carries one
   std::string mid;  // of a transaction message
   std::thread::id thread;
+  // Made on the layer's thread while it served its sockets, nothing queued
+  // or running: straight from what it read, not from a message posted to
+  // its task.
+  bool atOnce = false;
 };
 
 std::vector<UpCall> upCalls();

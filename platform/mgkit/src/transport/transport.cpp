@@ -1,14 +1,13 @@
-// Sockets of the convergence layer on one epoll thread.
+// Sockets of the convergence layer in one epoll set.
 #include "transport/transport.h"
 
 #include <sys/epoll.h>
-#include <sys/eventfd.h>
-#include <sys/timerfd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -16,10 +15,6 @@ namespace mgkit::tpt {
 
 namespace {
 
-// Longest sleep of the thread while a ticker is set: a guard, ticks say
-// when they are due.
-constexpr int kMaxWaitMs = 1000;
-constexpr int kEventsPerWait = 32;
 constexpr U64 kKeyMask = 0xFFFFFFFFull;
 
 // Each serving thread's receive buffer: one more than a message may be, so
@@ -28,11 +23,6 @@ U8* datagramBuffer() {
   thread_local std::vector<U8> buffer(kMaxMessageBytes + 1);
   return buffer.data();
 }
-
-// Whether this thread is in serveUntil and has not lent the sockets back.
-thread_local bool servingHere = false;
-// The serving lock this thread holds in serveReady, for a Lend to let go.
-thread_local std::unique_lock<std::mutex>* servingLock = nullptr;
 
 // Errors of a datagram socket that concern one datagram, not the socket.
 bool passing(int err) {
@@ -70,46 +60,32 @@ struct Transport::Conn {
   TransportUser* user = nullptr;
   Fd fd;
   Endpoint peer;
-  bool connecting = false;  // guarded by mu_
-  bool writing = false;     // guarded by mu_: the thread waits to write
-  std::string out;          // guarded by mu_: framed bytes not yet written
-  std::mutex reading;       // one thread at a time reads and frames it
-  TpktReader reader;        // guarded by reading
+  // Guarded by the transport's mu_ (a lock of another object, which the
+  // analysis cannot name here).
+  bool connecting = false;
+  bool writing = false;  // the thread waits to write
+  std::string out;       // framed bytes not yet written
+  Mutex reading;         // one thread at a time reads and frames it
+  TpktReader reader GUARDED_BY(reading);
 };
 
 namespace {
 
-void watchOn(int epoll, int fd, U64 data, U32 events) {
-  epoll_event ev{};
-  ev.events = events;
-  ev.data.u64 = data;
-  if (::epoll_ctl(epoll, EPOLL_CTL_MOD, fd, &ev) != 0) ::epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &ev);
-}
-
 }  // namespace
 
-Transport::Transport(TransportMonitor* monitor) : monitor_(monitor) {
-  sockets_ = ::epoll_create1(EPOLL_CLOEXEC);
-  epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
-  wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  lendTimer_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-  watchOn(epoll_, wakeFd_, static_cast<U64>(Tag::Wake), EPOLLIN);
-  watchOn(epoll_, lendTimer_, static_cast<U64>(Tag::LendDue), EPOLLIN);
-  watchOn(epoll_, sockets_, static_cast<U64>(Tag::Sockets), EPOLLIN);
-}
+Transport::Transport(TransportMonitor* monitor)
+    : monitor_(monitor), sockets_(::epoll_create1(EPOLL_CLOEXEC)), handOver_(sockets_, *this) {}
 
 Transport::~Transport() {
   stop();
-  ::close(wakeFd_);
-  ::close(lendTimer_);
-  ::close(epoll_);
   ::close(sockets_);
 }
 
-void Transport::watch(int fd, U64 data, U32 events) { watchOn(sockets_, fd, data, events); }
-
-void Transport::ensureThread() {
-  if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+void Transport::watch(int fd, U64 data, U32 events) {
+  epoll_event ev{};
+  ev.events = events;
+  ev.data.u64 = data;
+  if (::epoll_ctl(sockets_, EPOLL_CTL_MOD, fd, &ev) != 0) ::epoll_ctl(sockets_, EPOLL_CTL_ADD, fd, &ev);
 }
 
 int Transport::open(const ServerSpec& spec, TransportUser* user, Endpoint* bound) {
@@ -118,7 +94,7 @@ int Transport::open(const ServerSpec& spec, TransportUser* user, Endpoint* bound
     if (monitor_ != nullptr) monitor_->openFailed(spec, o.err);
     return o.err;
   }
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   auto old = servers_.find(spec.key);
   if (old != servers_.end()) {
     ::epoll_ctl(sockets_, EPOLL_CTL_DEL, old->second->fd.get(), nullptr);
@@ -129,16 +105,16 @@ int Transport::open(const ServerSpec& spec, TransportUser* user, Endpoint* bound
   srv->spec.local = o.local;
   srv->user = user;
   srv->fd = std::move(o.fd);
-  watch(srv->fd.get(), static_cast<U64>(Tag::Server) | spec.key, EPOLLIN);
+  watch(srv->fd.get(), kServerData | spec.key, EPOLLIN);
   servers_[spec.key] = srv;
   counters_[spec.sap].sapId = spec.sap;
-  ensureThread();
+  handOver_.start();
   if (bound != nullptr) *bound = o.local;
   return 0;
 }
 
 void Transport::close(ServerKey key) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   auto it = servers_.find(key);
   if (it == servers_.end()) return;
   ::epoll_ctl(sockets_, EPOLL_CTL_DEL, it->second->fd.get(), nullptr);
@@ -153,7 +129,7 @@ void Transport::close(ServerKey key) {
 void Transport::shutDown() {
   std::vector<std::pair<ServerKey, TransportUser*>> closed;
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     for (const auto& [key, srv] : servers_) closed.emplace_back(key, srv->user);
   }
   for (const auto& [key, user] : closed) {
@@ -165,198 +141,25 @@ void Transport::shutDown() {
 void Transport::closeAll() {
   std::vector<ServerKey> keys;
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     for (const auto& [key, srv] : servers_) keys.push_back(key);
   }
   for (ServerKey key : keys) close(key);
 }
 
 void Transport::stop() {
-  std::thread thread;
-  {
-    std::lock_guard<std::mutex> lock(mu_);
-    thread.swap(thread_);
-  }
-  if (thread.joinable()) {
-    stopping_ = true;
-    wake();
-    thread.join();
-    stopping_ = false;
-  }
+  handOver_.stop();
   closeAll();
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   conns_.clear();
   counters_.clear();
 }
 
-void Transport::setTicker(Ticker* ticker) {
-  ticker_ = ticker;
-  if (ticker != nullptr) {
-    std::lock_guard<std::mutex> lock(mu_);
-    ensureThread();
-  }
-  wake();
-}
-
-void Transport::wake() {
-  U64 one = 1;
-  ssize_t n = ::write(wakeFd_, &one, sizeof one);
-  (void)n;  // a full counter wakes the thread as well
-}
-
-void Transport::run() {
-  std::array<epoll_event, kEventsPerWait> events{};
-  while (!stopping_) {
-    Ticker* ticker = ticker_.load();
-    int timeout = -1;
-    if (ticker != nullptr) {
-      std::lock_guard<std::mutex> serving(serveMu_);
-      timeout = std::clamp(ticker->tick(), 0, kMaxWaitMs);
-    }
-    int n = ::epoll_wait(epoll_, events.data(), kEventsPerWait, timeout);
-    for (int i = 0; i < n && !stopping_; ++i) dispatch(events[i].data.u64, events[i].events);
-  }
-}
-
-void Transport::serveReady() {
-  std::unique_lock<std::mutex> serving(serveMu_);
-  std::array<epoll_event, kEventsPerWait> events{};
-  const int n = ::epoll_wait(sockets_, events.data(), kEventsPerWait, 0);
-  handle(serving, events.data(), n);
-}
-
-void Transport::handle(std::unique_lock<std::mutex>& serving, const epoll_event* events, int n) {
-  std::unique_lock<std::mutex>* outer = std::exchange(servingLock, &serving);
-  // A Posted event is heard even while stopping: it is armed once, and the
-  // thread in serveUntil would wait for it for ever.
-  for (int i = 0; i < n; ++i) {
-    if (events[i].data.u64 == static_cast<U64>(Tag::Posted))
-      heardPosted();
-    else if (!stopping_)
-      dispatch(events[i].data.u64, events[i].events);
-  }
-  servingLock = outer;
-}
-
-void Transport::claim() {
-  std::lock_guard<std::mutex> lock(claimMu_);
-  if (claims_++ == 0) ::epoll_ctl(epoll_, EPOLL_CTL_DEL, sockets_, nullptr);
-  servingHere = true;
-}
-
-void Transport::release() {
-  std::lock_guard<std::mutex> lock(claimMu_);
-  // Added back while a socket is ready, it wakes the transport's thread.
-  if (--claims_ == 0) watchOn(epoll_, sockets_, static_cast<U64>(Tag::Sockets), EPOLLIN);
-  servingHere = false;
-}
-
-// The timer is armed at most once at a time: a Lend that starts while it
-// runs is looked at when it fires, so that short Lends cost no system call.
-void Transport::lendStart() {
-  std::lock_guard<std::mutex> lock(claimMu_);
-  lending_ = true;
-  lendSince_ = std::chrono::steady_clock::now();
-  if (!lendTimerArmed_) armLendTimer(kLendAfter);
-}
-
-void Transport::lendEnd() {
-  std::lock_guard<std::mutex> lock(claimMu_);
-  lending_ = false;
-  if (takenBack_ && claims_ > 0) ::epoll_ctl(epoll_, EPOLL_CTL_DEL, sockets_, nullptr);
-  takenBack_ = false;
-}
-
-void Transport::lendDue() {
-  U64 count = 0;
-  ssize_t n = ::read(lendTimer_, &count, sizeof count);
-  (void)n;
-  std::lock_guard<std::mutex> lock(claimMu_);
-  lendTimerArmed_ = false;
-  if (!lending_ || takenBack_) return;
-  const auto due = lendSince_ + kLendAfter;
-  const auto now = std::chrono::steady_clock::now();
-  if (now < due) return armLendTimer(due - now);
-  if (claims_ > 0) watchOn(epoll_, sockets_, static_cast<U64>(Tag::Sockets), EPOLLIN);
-  takenBack_ = true;
-}
-
-void Transport::armLendTimer(std::chrono::steady_clock::duration in) {
-  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(in).count();
-  itimerspec spec{};
-  spec.it_value.tv_sec = static_cast<time_t>(ns / 1000000000);
-  spec.it_value.tv_nsec = static_cast<long>(ns % 1000000000);
-  if (spec.it_value.tv_sec == 0 && spec.it_value.tv_nsec == 0) spec.it_value.tv_nsec = 1;
-  lendTimerArmed_ = ::timerfd_settime(lendTimer_, 0, &spec, nullptr) == 0;
-}
-
-// The thread in serveUntil leaves once it sees posted_. Heard by the
-// transport's thread, the eventfd is armed again unless that thread serves
-// for a Lend (the other thread looks at posted_ when the Lend ends): it
-// may have been taken just as the Lend ended, before the other thread went
-// back to wait.
-void Transport::heardPosted() {
-  posted_ = true;
-  if (servingHere) return;
-  std::lock_guard<std::mutex> lock(claimMu_);
-  if (!takenBack_ && postedFd_ >= 0) watchOn(sockets_, postedFd_, static_cast<U64>(Tag::Posted), EPOLLIN | EPOLLONESHOT);
-}
-
-void Transport::serveUntil(int posted) {
-  claim();
-  // The eventfd waits among the sockets, heard once (so that the transport's
-  // thread, serving for a Lend, does not spin on it).
-  posted_ = false;
-  {
-    std::lock_guard<std::mutex> lock(claimMu_);
-    postedFd_ = posted;
-  }
-  watchOn(sockets_, posted, static_cast<U64>(Tag::Posted), EPOLLIN | EPOLLONESHOT);
-  std::array<epoll_event, kEventsPerWait> events{};
-  while (!posted_) {
-    const int n = ::epoll_wait(sockets_, events.data(), kEventsPerWait, -1);
-    if (n < 0 && errno != EINTR) break;
-    std::unique_lock<std::mutex> serving(serveMu_);  // not while waiting: ticks go on
-    handle(serving, events.data(), n);
-  }
-  {
-    std::lock_guard<std::mutex> lock(claimMu_);
-    postedFd_ = -1;
-  }
-  ::epoll_ctl(sockets_, EPOLL_CTL_DEL, posted, nullptr);
-  release();
-}
-
-bool Transport::mayLend() { return servingHere; }
-
-Transport::Lend::Lend(Transport& t) {
-  if (!servingHere) return;
-  lent_ = &t;
-  servingHere = false;  // a Lend within it changes nothing
-  servingLock->unlock();  // the transport's thread may serve and tick meanwhile
-  t.lendStart();
-}
-
-Transport::Lend::~Lend() {
-  if (lent_ == nullptr) return;
-  lent_->lendEnd();
-  servingLock->lock();  // after what the transport's thread is at: it goes up first
-  servingHere = true;
-}
-
 void Transport::dispatch(U64 data, U32 events) {
-  if (data == static_cast<U64>(Tag::Wake)) {
-    U64 count = 0;
-    ssize_t n = ::read(wakeFd_, &count, sizeof count);
-    (void)n;
-    return;
-  }
-  if (data == static_cast<U64>(Tag::Sockets)) return serveReady();
-  if (data == static_cast<U64>(Tag::LendDue)) return lendDue();
-  if (data & static_cast<U64>(Tag::Server)) {
+  if (data & kServerData) {
     std::shared_ptr<Server> srv;
     {
-      std::lock_guard<std::mutex> lock(mu_);
+      MutexLock lock(mu_);
       auto it = servers_.find(static_cast<ServerKey>(data & kKeyMask));
       if (it != servers_.end()) srv = it->second;
     }
@@ -369,7 +172,7 @@ void Transport::dispatch(U64 data, U32 events) {
   }
   std::shared_ptr<Conn> conn;
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     auto it = conns_.find(static_cast<ConnId>(data & kKeyMask));
     if (it != conns_.end()) conn = it->second;
   }
@@ -417,7 +220,7 @@ void Transport::readDatagrams(const std::shared_ptr<Server>& srv) {
     from.len = mh.msg_namelen;
     if (U32 total = 0; dropCount(mh, &total)) droppedUnread(*srv, total);
     {
-      std::lock_guard<std::mutex> lock(mu_);
+      MutexLock lock(mu_);
       HiSts& c = counters_[srv->spec.sap];
       ++c.numRxMsg;
       c.numRxBytes += static_cast<U32>(n);
@@ -435,7 +238,7 @@ void Transport::readDatagrams(const std::shared_ptr<Server>& srv) {
 void Transport::droppedUnread(Server& srv, U32 total) {
   const U32 more = total - srv.dropsSeen;  // the system's count wraps as U32 does
   srv.dropsSeen = total;
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   counters_[srv.spec.sap].numRxDropped += more;
 }
 
@@ -493,7 +296,7 @@ void Transport::acceptConnections(const std::shared_ptr<Server>& srv) {
     }
     ConnId id = kNoConn;
     {
-      std::lock_guard<std::mutex> lock(mu_);
+      MutexLock lock(mu_);
       if (servers_.count(srv->spec.key) == 0) return;
       if (connsOf(srv->spec.key) >= kMaxConnectionsPerServer) continue;  // fd closes here
       id = addConn(srv->spec.key, srv->spec, srv->user, std::move(fd), from, false)->id;
@@ -503,14 +306,14 @@ void Transport::acceptConnections(const std::shared_ptr<Server>& srv) {
 }
 
 void Transport::readStream(const std::shared_ptr<Conn>& conn) {
-  std::lock_guard<std::mutex> reading(conn->reading);
-  // Its frames go up with the connection held: nothing may wait long on them.
-  const bool serving = std::exchange(servingHere, false);
-  struct Restore {
-    bool was;
-    ~Restore() { servingHere = was; }
-  } restore{serving};
+  UniqueLock reading(conn->reading);
+  HandOver::Reading held(reading.native());
   std::array<U8, kStreamReadChunk> buf;
+  struct Frame {
+    std::string bytes;
+    std::size_t tooLong = 0;  // a frame skipped for its length
+  };
+  std::vector<Frame> frames;
   for (;;) {
     ssize_t n = ::recv(conn->fd.get(), buf.data(), buf.size(), 0);
     if (n == 0) return endConnection(conn, CloseCause::PeerClosed);
@@ -520,26 +323,34 @@ void Transport::readStream(const std::shared_ptr<Conn>& conn) {
       return endConnection(conn, CloseCause::Failed, errno);
     }
     {
-      std::lock_guard<std::mutex> lock(mu_);
+      MutexLock lock(mu_);
       if (conns_.count(conn->id) == 0) return;  // dropped meanwhile
       counters_[conn->sap].numRxBytes += static_cast<U32>(n);
     }
-    // Each frame counted, unless its user dropped the connection on an
-    // earlier one.
-    auto counted = [&] {
-      std::lock_guard<std::mutex> lock(mu_);
-      if (conns_.count(conn->id) == 0) return false;
-      ++counters_[conn->sap].numRxMsg;
-      return true;
-    };
+    // Cut out first, handed up after: a Lend may let the connection go
+    // while the last one goes up, when the reader is between frames. A
+    // frame too long to keep is only its length.
+    frames.clear();
     TpktFault fault = conn->reader.feed(
         buf.data(), static_cast<std::size_t>(n),
-        [&](const U8* data, std::size_t len) {
-          if (counted()) conn->user->received(conn->srv, conn->id, conn->peer, data, len);
-        },
-        [&](std::size_t len) {
-          if (counted()) conn->user->tooLong(conn->srv, conn->id, conn->peer, len);
-        });
+        [&](const U8* data, std::size_t len) { frames.push_back({std::string(reinterpret_cast<const char*>(data), len), 0}); },
+        [&](std::size_t len) { frames.push_back({std::string(), len}); });
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      {
+        MutexLock lock(mu_);
+        if (conns_.count(conn->id) == 0) return;  // its user dropped it on an earlier frame
+        ++counters_[conn->sap].numRxMsg;
+      }
+      const Frame& f = frames[i];
+      if (f.tooLong != 0) {
+        conn->user->tooLong(conn->srv, conn->id, conn->peer, f.tooLong);
+        continue;
+      }
+      std::optional<HandOver::Reading::Lendable> lendable;
+      if (i + 1 == frames.size()) lendable.emplace(held);
+      const auto* data = reinterpret_cast<const U8*>(f.bytes.data());
+      conn->user->received(conn->srv, conn->id, conn->peer, data, f.bytes.size());
+    }
     if (fault != TpktFault::None) return endConnection(conn, CloseCause::Framing);
   }
 }
@@ -566,7 +377,7 @@ bool Transport::flush(Conn& conn, int* err) {
 void Transport::writeStream(const std::shared_ptr<Conn>& conn) {
   int err = 0;
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     if (conns_.count(conn->id) == 0) return;
     if (conn->connecting) {
       err = socketError(conn->fd.get());  // a refused connection shows here
@@ -579,7 +390,7 @@ void Transport::writeStream(const std::shared_ptr<Conn>& conn) {
 
 void Transport::endConnection(const std::shared_ptr<Conn>& conn, CloseCause cause, int err) {
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     if (conns_.count(conn->id) == 0) return;  // dropped: its user knows
     removeConn(conn->id);
   }
@@ -588,7 +399,7 @@ void Transport::endConnection(const std::shared_ptr<Conn>& conn, CloseCause caus
 
 bool Transport::sendTo(ServerKey key, const Endpoint& to, const U8* data, std::size_t len) {
   if (len == 0 || len > kMaxMessageBytes) return false;
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   auto it = servers_.find(key);
   if (it == servers_.end() || it->second->spec.tcp) return false;
   ssize_t n = ::sendto(it->second->fd.get(), data, len, MSG_DONTWAIT | MSG_NOSIGNAL, to.sa(), to.len);
@@ -600,7 +411,7 @@ bool Transport::sendTo(ServerKey key, const Endpoint& to, const U8* data, std::s
 }
 
 ConnId Transport::connect(ServerKey key, const Endpoint& to) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   auto it = servers_.find(key);
   if (it == servers_.end() || !it->second->spec.tcp) return kNoConn;
   if (connsOf(key) >= kMaxConnectionsPerServer) return kNoConn;
@@ -612,7 +423,7 @@ ConnId Transport::connect(ServerKey key, const Endpoint& to) {
 bool Transport::sendOn(ConnId id, const U8* data, std::size_t len) {
   std::string frame;
   if (!appendTpktFrame(data, len, &frame)) return false;
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   auto it = conns_.find(id);
   if (it == conns_.end()) return false;
   Conn& conn = *it->second;
@@ -636,18 +447,18 @@ bool Transport::sendOn(ConnId id, const U8* data, std::size_t len) {
 }
 
 void Transport::drop(ConnId id) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   removeConn(id);
 }
 
 bool Transport::connected(ConnId id) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   auto it = conns_.find(id);
   return it != conns_.end() && !it->second->connecting;
 }
 
 HiSts Transport::counters(SpId sap, bool zero) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   HiSts out = counters_[sap];
   out.sapId = sap;
   if (zero) {

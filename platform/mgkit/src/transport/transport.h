@@ -1,24 +1,17 @@
 // The transport of the convergence layer: servers (a UDP socket, or a TCP
 // socket listening) and the TCP connections they accept or start, served
-// by its thread, or by another thread that takes them while it has
-// nothing else to do (serveUntil) and lends them back to the transport's
-// thread while it is busy elsewhere (Lend). It moves whole messages:
-// datagrams, or TPKT frames on a connection. It knows nothing of what the
-// messages say.
+// by its thread, or by a thread that borrows them (hand_over.h). It moves
+// whole messages: datagrams, or TPKT frames on a connection. It knows
+// nothing of what the messages say.
 #pragma once
 
-#include <sys/epoll.h>
-
-#include <atomic>
-#include <chrono>
 #include <map>
 #include <memory>
-#include <mutex>
-#include <thread>
-#include <vector>
 
 #include "mgkit/lhi_types.h"
+#include "mutex.h"
 #include "transport/endpoint.h"
+#include "transport/hand_over.h"
 #include "transport/socket_ops.h"
 #include "transport/tpkt.h"
 
@@ -33,9 +26,6 @@ inline constexpr std::size_t kMaxConnectionsPerServer = 64;
 inline constexpr std::size_t kMaxQueuedBytesPerConn = 1u << 20;  // unsent bytes of one connection
 inline constexpr int kMaxDatagramsPerWake = 64;                  // then the others get their turn
 inline constexpr std::size_t kStreamReadChunk = 16384;
-// A thread serving the sockets that is busy elsewhere this long gives them
-// back to the transport's thread (a slow application, say).
-inline constexpr std::chrono::milliseconds kLendAfter{10};
 
 struct ServerSpec {
   ServerKey key = 0;
@@ -48,8 +38,8 @@ enum class CloseCause : U8 { PeerClosed, Framing, Failed, Overloaded };
 const char* closeCauseText(CloseCause cause);
 
 // What the transport hands up, on the thread that serves its sockets, with
-// none of its locks held; the frames of one connection in order, one at a
-// time.
+// none of its locks held; the frames of one connection in order (the last
+// one read may still be going up in a Lend while the next is handed up).
 class TransportUser {
  public:
   virtual ~TransportUser() = default;
@@ -76,14 +66,6 @@ class TransportMonitor {
   virtual void serverFailed(const ServerSpec& spec, int err) = 0;
 };
 
-// Runs on the transport's thread between events: returns the milliseconds
-// until it wants to run again.
-class Ticker {
- public:
-  virtual ~Ticker() = default;
-  virtual int tick() = 0;
-};
-
 // What the transport's user asks of it: servers, messages out, connections
 // and the ticks of its thread. The sockets below (Transport) carry for the
 // H.248 layer's wire; a test's fake carries for a wire on its own.
@@ -105,13 +87,13 @@ class Carrier {
   // Ends a connection without telling its user.
   virtual void drop(ConnId conn) = 0;
   virtual bool connected(ConnId conn) = 0;
-  // The ticker runs on the transport's thread from now on (null: no more).
+  // The ticker runs on the thread that serves from now on (null: no more).
   virtual void setTicker(Ticker* ticker) = 0;
   // The ticker wants to run sooner than it last said.
   virtual void wake() = 0;
 };
 
-class Transport : public Carrier {
+class Transport : public Carrier, HandOver::Served {
  public:
   explicit Transport(TransportMonitor* monitor = nullptr);
   ~Transport() override;
@@ -127,29 +109,10 @@ class Transport : public Carrier {
   // Ends the thread and closes everything; the transport can start again.
   void stop();
 
-  void setTicker(Ticker* ticker) override;
-  void wake() override;
-
-  // Serves the sockets on the calling thread, in place of the transport's
-  // own, until the eventfd `posted` is readable.
-  void serveUntil(int posted);
-  // While one lives on a thread that is in serveUntil, the caller does
-  // something that may take long: past kLendAfter the transport's own
-  // thread serves the sockets again, until the Lend ends.
-  // Whether a Lend on this thread would lend: it is in serveUntil, not
-  // reading a connection (whose frames no other thread may read meanwhile),
-  // and not lending already.
-  static bool mayLend();
-  class Lend {
-   public:
-    explicit Lend(Transport& t);
-    ~Lend();
-    Lend(const Lend&) = delete;
-    Lend& operator=(const Lend&) = delete;
-
-   private:
-    Transport* lent_ = nullptr;
-  };
+  void setTicker(Ticker* ticker) override { handOver_.setTicker(ticker); }
+  void wake() override { handOver_.wake(); }
+  // Who serves the sockets: a thread may borrow them.
+  HandOver& handOver() { return handOver_; }
 
   bool sendTo(ServerKey srv, const Endpoint& to, const U8* data, std::size_t len) override;
   ConnId connect(ServerKey srv, const Endpoint& to) override;
@@ -163,31 +126,9 @@ class Transport : public Carrier {
  private:
   struct Server;
   struct Conn;
-  enum class Tag : U64 {
-    Server = 1ull << 62,
-    Wake = 1ull << 61,
-    Sockets = 1ull << 60,
-    LendDue = 1ull << 59,
-    Posted = 1ull << 58
-  };
+  static constexpr U64 kServerData = 1ull << 62;  // | its key; a connection's data is its id
 
-  void ensureThread();
-  void run();
-  // Handles what the sockets have ready now, on the calling thread.
-  void serveReady();
-  // Handles events got from the sockets, serving held.
-  void handle(std::unique_lock<std::mutex>& serving, const epoll_event* events, int n);
-  void heardPosted();
-  // Another thread serves the sockets (claim) or no longer does (release).
-  void claim();
-  void release();
-  // A serving thread starts and ends a Lend; the transport's thread hears
-  // when one has lasted long enough to take the sockets back.
-  void lendStart();
-  void lendEnd();
-  void lendDue();
-  void armLendTimer(std::chrono::steady_clock::duration in);  // claimMu_ held
-  void dispatch(U64 data, U32 events);
+  void dispatch(U64 data, U32 events) override;
   void readDatagrams(const std::shared_ptr<Server>& srv);
   // The system's count of the server's datagrams dropped unread (SO_RXQ_OVFL) is now total.
   void droppedUnread(Server& srv, U32 total);
@@ -197,38 +138,21 @@ class Transport : public Carrier {
   void failServer(const std::shared_ptr<Server>& srv, int err);
   void endConnection(const std::shared_ptr<Conn>& conn, CloseCause cause, int err = 0);
   std::shared_ptr<Conn> addConn(ServerKey srv, const ServerSpec& spec, TransportUser* user, Fd fd,
-                                const Endpoint& peer, bool connecting);  // mu_ held
-  void removeConn(ConnId id);                                            // mu_ held
-  bool flush(Conn& conn, int* err = nullptr);                            // mu_ held; false: *err
+                                const Endpoint& peer, bool connecting) REQUIRES(mu_);
+  void removeConn(ConnId id) REQUIRES(mu_);
+  bool flush(Conn& conn, int* err = nullptr) REQUIRES(mu_);  // false: *err
   void watch(int fd, U64 data, U32 events);
-  std::size_t connsOf(ServerKey srv) const;  // mu_ held
+  std::size_t connsOf(ServerKey srv) const REQUIRES(mu_);
 
   TransportMonitor* const monitor_;
-  int sockets_ = -1;  // constant after construction: the servers and connections
-  int epoll_ = -1;    // constant after construction: the thread's own (sockets_ unless claimed)
-  int wakeFd_ = -1;
-  int lendTimer_ = -1;  // constant after construction: a timerfd
+  const int sockets_;  // epoll: the servers and connections
+  HandOver handOver_;
 
-  // One thread at a time handles socket events and ticks, so that what
-  // they hand up is handed up in the order they happened; a Lend lets go.
-  std::mutex serveMu_;
-  std::mutex claimMu_;
-  int claims_ = 0;                                  // guarded by claimMu_: threads in serveUntil
-  bool lending_ = false;                            // guarded by claimMu_: one of them is in a Lend
-  std::chrono::steady_clock::time_point lendSince_;  // guarded by claimMu_
-  bool lendTimerArmed_ = false;                     // guarded by claimMu_
-  bool takenBack_ = false;  // guarded by claimMu_: the transport's thread serves during the Lend
-  int postedFd_ = -1;       // guarded by claimMu_: the eventfd of the thread in serveUntil
-
-  std::mutex mu_;
-  std::map<ServerKey, std::shared_ptr<Server>> servers_;  // guarded by mu_
-  std::map<ConnId, std::shared_ptr<Conn>> conns_;         // guarded by mu_
-  std::map<SpId, HiSts> counters_;                        // guarded by mu_
-  ConnId lastConn_ = 0;                                   // guarded by mu_
-  std::thread thread_;                                    // guarded by mu_
-  std::atomic<bool> stopping_{false};
-  std::atomic<Ticker*> ticker_{nullptr};
-  std::atomic<bool> posted_{false};  // the thread in serveUntil has something posted
+  Mutex mu_;
+  std::map<ServerKey, std::shared_ptr<Server>> servers_ GUARDED_BY(mu_);
+  std::map<ConnId, std::shared_ptr<Conn>> conns_ GUARDED_BY(mu_);
+  std::map<SpId, HiSts> counters_ GUARDED_BY(mu_);
+  ConnId lastConn_ GUARDED_BY(mu_) = 0;
 };
 
 }  // namespace mgkit::tpt

@@ -13,7 +13,7 @@ WirePeer* Wire::peerOfUser(SpId sap, std::optional<U32> peerId) {
 }
 
 U16 Wire::endRequest(SpId sap, std::optional<U32> peerId, U32 transId) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   WirePeer* peer = peerOfUser(sap, peerId);
   if (peer == nullptr) return LCM_REASON_PEERCFG_NOT_DONE;
   return txns_.endRequest(peer->cfg.peerId, transId) ? LCM_REASON_NOT_APPL : LMG_REASON_NO_SUCH_TXN;
@@ -21,7 +21,7 @@ U16 Wire::endRequest(SpId sap, std::optional<U32> peerId, U32 transId) {
 
 U16 Wire::endAssociation(SpId sap, std::optional<U32> peerId) {
   DeferScope deferred;  // the peer's loss goes up once mu_ is released
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   WirePeer* peer = peerOfUser(sap, peerId);
   if (peer == nullptr) return LCM_REASON_PEERCFG_NOT_DONE;
   // Only ours end: the peer's requests keep their replies, so that a
@@ -34,7 +34,7 @@ U16 Wire::endAssociation(SpId sap, std::optional<U32> peerId) {
 }
 
 U16 Wire::pendingOf(SpId sap, std::optional<U32> peerId, txn::PeerFigures* figures) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   WirePeer* peer = peerOfUser(sap, peerId);
   if (peer == nullptr) return LCM_REASON_PEERCFG_NOT_DONE;
   *figures = txns_.figures(peer->cfg.peerId);

@@ -28,7 +28,7 @@ Wire::~Wire() {
 
 void Wire::configure(const MgGenCfg& gen) {
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     txns_.setLimits(limitsOf(gen.maxTxn, gen.initRtt));
     rspAck_ = gen.rspAck != 0;
   }
@@ -36,18 +36,18 @@ void Wire::configure(const MgGenCfg& gen) {
 }
 
 void Wire::trace(bool on) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   tracing_ = on;
 }
 
 void Wire::setPeer(const MgGcpEntCfg& cfg) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   peers_.set(cfg);
   txns_.addPeer(cfg.peerId, cfg.transportType == LMG_TPT_TCP ? txn::Transport::Tcp : txn::Transport::Udp);
 }
 
 void Wire::removePeer(U32 peerId) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   if (WirePeer* peer = peers_.find(peerId); peer != nullptr && peer->conn != tpt::kNoConn)
     transport_.drop(peer->conn);
   peers_.remove(peerId);
@@ -57,7 +57,7 @@ void Wire::removePeer(U32 peerId) {
 int Wire::openServer(const MgTptSrvCfg& cfg, SpId hiSap) {
   auto local = tpt::endpointOf(cfg.tptAddr);
   DeferScope deferred;  // the alarms wait until mu_ is released
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   Server& srv = servers_[cfg.srvId];
   srv.cfg = cfg;
   const int err =
@@ -74,7 +74,7 @@ int Wire::openServer(const MgTptSrvCfg& cfg, SpId hiSap) {
 
 void Wire::closeServer(U16 srvId) {
   DeferScope deferred;  // peers lost go up once mu_ is released
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   auto it = servers_.find(srvId);
   if (it == servers_.end()) return;
   transport_.close(srvId);
@@ -94,7 +94,7 @@ void Wire::serverGone(Server& srv) {
 }
 
 void Wire::reset() {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   for (auto& [id, srv] : servers_) transport_.close(id);
   for (auto& [id, peer] : peers_.all()) {
     if (peer.conn != tpt::kNoConn) transport_.drop(peer.conn);
@@ -109,7 +109,7 @@ void Wire::reset() {
 }
 
 std::optional<MgTptSrvSta> Wire::serverStatus(U16 srvId) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   auto it = servers_.find(srvId);
   if (it == servers_.end()) return std::nullopt;
   MgTptSrvSta sta{};
@@ -120,7 +120,7 @@ std::optional<MgTptSrvSta> Wire::serverStatus(U16 srvId) {
 }
 
 void Wire::peerStatus(U32 peerId, MgPeerSta* sta) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   txn::PeerFigures f = txns_.figures(peerId);
   sta->numPendOgTxn = f.pendingOut;
   sta->numPendIcTxn = f.pendingIn;
@@ -128,7 +128,7 @@ void Wire::peerStatus(U32 peerId, MgPeerSta* sta) {
 }
 
 MgPeerSts Wire::peerCounters(U32 peerId, bool zero) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   WirePeer* peer = peers_.find(peerId);
   if (peer == nullptr) return MgPeerSts{};
   MgPeerSts sts = peer->sts;
@@ -137,14 +137,14 @@ MgPeerSts Wire::peerCounters(U32 peerId, bool zero) {
 }
 
 MgGenSts Wire::totals(bool zero) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   MgGenSts out = totals_;
   if (zero) totals_ = MgGenSts{};
   return out;
 }
 
 Dropped Wire::dropped() {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   return dropped_;
 }
 
@@ -152,7 +152,7 @@ int Wire::tick() {
   DeferScope deferred;  // what goes up waits until mu_ is released
   txn::Millis next = 0;
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     next = txns_.tick();
     tickDue_ = clock_.now() + next;
   }

@@ -19,6 +19,7 @@
 #include "mgkit/deferral.h"
 #include "mgkit/lmg_types.h"
 #include "mgkit/mgco.h"
+#include "mutex.h"
 #include "transport/transport.h"
 #include "txn/txn_layer.h"
 #include "wire/wire_codec.h"
@@ -53,7 +54,8 @@ class Wire : tpt::TransportUser, public tpt::Ticker, txn::TxnSink {
   Wire& operator=(const Wire&) = delete;
 
   // ---- management ----
-  // The general configuration; from now on the transport's thread ticks.
+  // The general configuration; from now on the thread that serves the
+  // transport ticks.
   void configure(const MgGenCfg& gen);
   // Traces on or off: while on, every message sent to or received from a
   // peer goes up with its bytes (WireUp::pduTrace); off, it costs one check.
@@ -95,8 +97,8 @@ class Wire : tpt::TransportUser, public tpt::Ticker, txn::TxnSink {
   // The peer's transactions pending each way.
   U16 pendingOf(SpId sap, std::optional<U32> peerId, txn::PeerFigures* figures);
 
-  // Runs the transaction layer's timers that are due (the transport's
-  // thread, as its ticker); milliseconds until the next.
+  // Runs the transaction layer's timers that are due (on the thread that
+  // serves the transport, as its ticker); milliseconds until the next.
   int tick() override;
 
  private:
@@ -115,39 +117,38 @@ class Wire : tpt::TransportUser, public tpt::Ticker, txn::TxnSink {
               int err) override;
   void serverFailed(tpt::ServerKey srv, int err) override;
 
-  // The transaction layer's sends and reports (mu_ held).
-  bool resend(txn::PeerKey peer, const txn::Via* via, const txn::WireCopy& copy) override;
-  void sendOwn(txn::PeerKey peer, const txn::Via* via, const MgMgcoTxn& txn) override;
-  void timedOut(txn::PeerKey peer, U32 transId) override;
+  // The transaction layer's sends and reports.
+  bool resend(txn::PeerKey peer, const txn::Via* via, const txn::WireCopy& copy) override REQUIRES(mu_);
+  void sendOwn(txn::PeerKey peer, const txn::Via* via, const MgMgcoTxn& txn) override REQUIRES(mu_);
+  void timedOut(txn::PeerKey peer, U32 transId) override REQUIRES(mu_);
 
-  // The rest needs mu_ held.
   // A server closed: the peers' connections through it are gone, and a
   // peer no open server reaches any more is lost.
-  void serverGone(Server& srv);
-  const Server* serverFor(const WirePeer& peer, tpt::Endpoint* to) const;
+  void serverGone(Server& srv) REQUIRES(mu_);
+  const Server* serverFor(const WirePeer& peer, tpt::Endpoint* to) const REQUIRES(mu_);
   // What our messages to the peer carry where the application's header
   // (when given) leaves them out.
-  OwnHeader ownHeader(const WirePeer& peer, const MgMgcoMsg* header = nullptr) const;
-  bool sendBytes(WirePeer& peer, const txn::Via* via, const std::string& bytes);
+  OwnHeader ownHeader(const WirePeer& peer, const MgMgcoMsg* header = nullptr) const REQUIRES(mu_);
+  bool sendBytes(WirePeer& peer, const txn::Via* via, const std::string& bytes) REQUIRES(mu_);
   bool encode(U8 encoding, const MgMgcoMsg& msg, std::string* out);
-  bool sendRecords(WirePeer& peer, const txn::Via* via, const MgMgcoMsg& msg);
-  bool sendTxn(SpId sap, const MgMgcoMsg& header, MgMgcoTxn& t);
-  WirePeer* requesterOf(SpId sap, U32 transId);
+  bool sendRecords(WirePeer& peer, const txn::Via* via, const MgMgcoMsg& msg) REQUIRES(mu_);
+  bool sendTxn(SpId sap, const MgMgcoMsg& header, MgMgcoTxn& t) REQUIRES(mu_);
+  WirePeer* requesterOf(SpId sap, U32 transId) REQUIRES(mu_);
   // The peer the user of sap names (or its first); null when sap has no such.
-  WirePeer* peerOfUser(SpId sap, std::optional<U32> peerId);
+  WirePeer* peerOfUser(SpId sap, std::optional<U32> peerId) REQUIRES(mu_);
   // A message the peer sent, read in encoding (msg null: its header did
   // not read), with the faults of what did not read: its transactions to
   // the transaction layer and up (msg taken then, and set null), the
   // faults answered.
   void fromPeer(WirePeer& peer, const std::shared_ptr<const Route>& route, U8 encoding, MgMgcoMsg*& msg,
-                const std::vector<codec::CodecError>& broken);
+                const std::vector<codec::CodecError>& broken) REQUIRES(mu_);
   void answerBroken(WirePeer& peer, const std::shared_ptr<const Route>& route, U8 encoding, bool headerRead,
-                    const std::vector<codec::CodecError>& broken);
+                    const std::vector<codec::CodecError>& broken) REQUIRES(mu_);
   // An error for a whole message, in encoding, back the way it came.
-  void answerMessage(WirePeer& peer, const Route& route, U8 encoding, U16 code);
-  void count(WirePeer& peer, const txn::Arrivals& arrivals);
-  void heard(WirePeer& peer);
-  void lost(WirePeer& peer, U16 cause);
+  void answerMessage(WirePeer& peer, const Route& route, U8 encoding, U16 code) REQUIRES(mu_);
+  void count(WirePeer& peer, const txn::Arrivals& arrivals) REQUIRES(mu_);
+  void heard(WirePeer& peer) REQUIRES(mu_);
+  void lost(WirePeer& peer, U16 cause) REQUIRES(mu_);
   // Runs up once mu_ is released and the caller's scope ends: every entry
   // opens a DeferScope before it takes mu_.
   template <typename Up>
@@ -159,14 +160,15 @@ class Wire : tpt::TransportUser, public tpt::Ticker, txn::TxnSink {
   void logLater(std::string line);
   // The trace of a message through server `through` (LMG_TRC_EVT_MGCP_TX or
   // _RX), with a copy of its bytes.
-  void traceLater(U16 evnt, tpt::ServerKey through, const WirePeer& peer, const U8* data, std::size_t len);
+  void traceLater(U16 evnt, tpt::ServerKey through, const WirePeer& peer, const U8* data, std::size_t len)
+      REQUIRES(mu_);
   const WireCodec& codecFor(U8 encoding) const { return codecs_.of(encoding); }
   // A line on what came from no peer, at most every kDropLogIntervalMs.
-  void strangerLater(const char* what, const tpt::Endpoint& from);
+  void strangerLater(const char* what, const tpt::Endpoint& from) REQUIRES(mu_);
 
-  // A timer is now due before the transport's thread means to tick: it
-  // must be woken (a thread other than it received or sent).
-  bool timerSooner();
+  // A timer is now due before the thread that serves the transport means
+  // to tick: it must be woken, unless it is the caller.
+  bool timerSooner() REQUIRES(mu_);
 
   // Constant after construction.
   tpt::Carrier& transport_;
@@ -174,16 +176,16 @@ class Wire : tpt::TransportUser, public tpt::Ticker, txn::TxnSink {
   const WireCodecs& codecs_;
   WireUp& up_;
 
-  std::mutex mu_;
-  txn::TxnLayer txns_;                             // guarded by mu_
-  PeerTable peers_;                                // guarded by mu_
-  std::map<U16, Server> servers_;                  // guarded by mu_
-  bool rspAck_ = false;                            // guarded by mu_: ask every reply's ack
-  bool tracing_ = false;                           // guarded by mu_: messages traced up
-  MgGenSts totals_{};                              // guarded by mu_
-  Dropped dropped_{};                              // guarded by mu_
-  txn::Millis lastDropLog_ = -kDropLogIntervalMs;  // guarded by mu_
-  txn::Millis tickDue_ = 0;                        // guarded by mu_: when the transport's thread ticks next
+  Mutex mu_;
+  txn::TxnLayer txns_ GUARDED_BY(mu_);
+  PeerTable peers_ GUARDED_BY(mu_);
+  std::map<U16, Server> servers_ GUARDED_BY(mu_);
+  bool rspAck_ GUARDED_BY(mu_) = false;   // ask every reply's ack
+  bool tracing_ GUARDED_BY(mu_) = false;  // messages traced up
+  MgGenSts totals_ GUARDED_BY(mu_){};
+  Dropped dropped_ GUARDED_BY(mu_){};
+  txn::Millis lastDropLog_ GUARDED_BY(mu_) = -kDropLogIntervalMs;
+  txn::Millis tickDue_ GUARDED_BY(mu_) = 0;  // when the thread that serves ticks next
 };
 
 }  // namespace mgkit::wire

@@ -60,7 +60,7 @@ void Wire::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& f
   U8 encoding = LMG_ENC_TEXT;
   BudgetRef events;
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     // Until its MID is read, the peer its address most likely is pays for
     // its records.
     WirePeer* likely = peers_.bySource(from, tcp);
@@ -82,7 +82,7 @@ void Wire::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& f
   }
   bool wakeTicker = false;
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     if (WirePeer* peer = peers_.sender(from, conn, midOf(msg))) {
       if (tracing_) traceLater(LMG_TRC_EVT_MGCP_RX, srv, *peer, data, len);
       fromPeer(*peer, routeOf(*peer, srv, conn, from), encoding, msg, broken);
@@ -168,7 +168,7 @@ void Wire::answerMessage(WirePeer& peer, const Route& route, U8 encoding, U16 co
 
 void Wire::tooLong(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& from, std::size_t) {
   DeferScope deferred;  // what goes up waits until mu_ is released
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   WirePeer* peer = peers_.sender(from, conn, {});
   if (peer == nullptr) {
     ++dropped_.unknownSender;
@@ -186,7 +186,7 @@ bool Wire::accepted(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& f
   DeferScope deferred;  // what goes up waits until mu_ is released
   bool taken = false;
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     if (peers_.bySource(from, true) == nullptr) {
       ++dropped_.refusedConns;
       strangerLater("refused a TCP connection", from);
@@ -212,7 +212,7 @@ bool Wire::accepted(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& f
 void Wire::closed(tpt::ServerKey, tpt::ConnId conn, const tpt::Endpoint& from, tpt::CloseCause cause, int err) {
   DeferScope deferred;  // what goes up waits until mu_ is released
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     if (WirePeer* peer = peers_.byConn(conn)) {
       const bool wasUp = peer->connUp;
       peer->conn = tpt::kNoConn;
@@ -231,7 +231,7 @@ void Wire::closed(tpt::ServerKey, tpt::ConnId conn, const tpt::Endpoint& from, t
 void Wire::serverFailed(tpt::ServerKey key, int) {
   DeferScope deferred;  // what goes up waits until mu_ is released
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     auto it = servers_.find(static_cast<U16>(key));
     if (it != servers_.end()) {
       serverGone(it->second);

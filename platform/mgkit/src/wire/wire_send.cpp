@@ -38,7 +38,7 @@ S16 Wire::send(SpId sap, MgMgcoMsg* msg) {
   U32 sent = 0;
   bool wakeTicker = false;
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     if (msg->body.type.val == MGT_ERRDESC) {
       // An error that names no transaction: to the SAP's peer.
       WirePeer* peer = peers_.firstOf(sap);
