@@ -17,7 +17,7 @@ namespace txntest {
 
 using namespace mgkit::txn;
 
-// The wire's thread reads it while the test moves it.
+// The exchange's thread reads it while the test moves it.
 class ManualClock : public Clock {
  public:
   Millis now() const override { return now_.load(); }

@@ -1,6 +1,6 @@
 // A share of the region that some event memory counts against besides the
 // region itself, so that one user of the region cannot take what the
-// others need: the wire gives each peer one, and a peer's decoded messages
+// others need: the exchange gives each peer one, and a peer's decoded messages
 // stop at it (510) however long the application holds them, while other
 // peers' go on.
 // A list started on a thread while a ChargeEvents lives there counts every

@@ -1,4 +1,4 @@
-// The H.248 layer's object: its parts, its new starts, and what its wire
+// The H.248 layer's object: its parts, its new starts, and what its exchange
 // hands up.
 #include "mg_core.h"
 
@@ -20,7 +20,7 @@ MgLayer::MgLayer(HiLayer& lower)
     : lower_(lower),
       thread_(lower.transport()),
       up_(users_, thread_),
-      wire_(lower.transport(), clock_, wire::kitCodecs(), *this) {}
+      exchange_(lower.transport(), clock_, exchange::kitCodecs(), *this) {}
 
 void MgLayer::start() {
   users_.forget();
@@ -33,7 +33,7 @@ void MgLayer::reset() {
 }
 
 void MgLayer::forget() {
-  wire_.reset();
+  exchange_.reset();
   state_.genDone = false;
   state_.gen = MgGenCfg{};
   state_.ssaps.clear();
@@ -53,10 +53,10 @@ S16 MgLayer::trace(const MgTrc& trc, const Data* bytes, MsgLen len) {
   return raiseTrace(ENTMG, managerPostOf(state_, &MgState::trc), &trc, bytes, len, kTrcInd);
 }
 
-// ---- what the wire hands up ----
+// ---- what the exchange hands up ----
 
 void MgLayer::transactionUp(SpId sap, MgMgcoMsg* msg) {
-  if (up_.txnFromWire(sap, msg) != ROK) mgUtlDelMgMgcoMsg(msg);
+  if (up_.txnFromExchange(sap, msg) != ROK) mgUtlDelMgMgcoMsg(msg);
 }
 
 void MgLayer::transactionStatus(SpId sap, U32 peerId, U32 transId, U16 code) {
@@ -67,7 +67,7 @@ void MgLayer::transactionStatus(SpId sap, U32 peerId, U32 transId, U16 code) {
   if (peerId != 0) ind->peerId = {PRSNT_NODEF, peerId};
   ind->err.pres.pres = PRSNT_NODEF;
   ind->err.code = {PRSNT_NODEF, code};
-  if (up_.txnStaFromWire(sap, ind) != ROK) mgUtlDelMgMgcoInd(ind);
+  if (up_.txnStaFromExchange(sap, ind) != ROK) mgUtlDelMgMgcoInd(ind);
 }
 
 void MgLayer::peerStatus(SpId sap, U32 peerId, U16 status, U16 cause) {
@@ -75,7 +75,7 @@ void MgLayer::peerStatus(SpId sap, U32 peerId, U16 status, U16 cause) {
   sta.status = status;
   sta.cause = cause;
   sta.peerId = {PRSNT_NODEF, peerId};
-  up_.staFromWire(sap, &sta);
+  up_.staFromExchange(sap, &sta);
 }
 
 void MgLayer::serverAlarm(const MgTptSrvSta& sta) {

@@ -1,8 +1,8 @@
 // The H.248 layer (ENTMG) as one object. It constructs its parts: what its
-// manager configured, the users bound to its SAPs, its wire (on the
+// manager configured, the users bound to its SAPs, its exchange (on the
 // convergence layer's transport, with the kit's codecs and a steady
-// clock), and its thread's serving of the sockets. It is the wire's layer
-// above: what the wire hands up goes to the user of the peer's SAP, its
+// clock), and its thread's serving of the sockets. It is the exchange's layer
+// above: what the exchange hands up goes to the user of the peer's SAP, its
 // alarms to the manager. The layer's C entry points reach the process's
 // one (mgLayer()); everything else is handed it.
 #pragma once
@@ -13,14 +13,14 @@
 #include "mg_up.h"
 #include "mg_state.h"
 #include "txn/clock.h"
-#include "wire/wire_engine.h"
+#include "exchange/exchange.h"
 
 namespace mgkit {
 
-class MgLayer : wire::WireUp {
+class MgLayer : exchange::ExchangeUp {
  public:
   // lower: the convergence layer, whose transport SAPs it binds and whose
-  // sockets carry its wire.
+  // sockets carry its exchange.
   explicit MgLayer(HiLayer& lower);
   MgLayer(const MgLayer&) = delete;
   MgLayer& operator=(const MgLayer&) = delete;
@@ -29,7 +29,7 @@ class MgLayer : wire::WireUp {
   UserSaps& users() { return users_; }
   UpToUsers& up() { return up_; }
   LayerThread& thread() { return thread_; }
-  wire::Wire& wire() { return wire_; }
+  exchange::Exchange& exchange() { return exchange_; }
   HiLayer& lower() { return lower_; }
 
   // The layer's task starts: no SAP bound, no configuration.
@@ -60,7 +60,7 @@ class MgLayer : wire::WireUp {
   LayerThread thread_;
   UpToUsers up_;
   txn::SteadyClock clock_;
-  wire::Wire wire_;  // last: it calls the parts above
+  exchange::Exchange exchange_;  // last: it calls the parts above
 };
 
 // The process's H.248 layer, for its C entry points.

@@ -1,6 +1,6 @@
 // State of the stand-in H.248 layer as its management sees it: the
 // general configuration, upper and transport SAPs, peers and servers.
-// What is open and who is heard, the wire knows.
+// What is open and who is heard, the exchange knows.
 #pragma once
 
 #include <map>

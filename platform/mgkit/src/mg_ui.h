@@ -12,7 +12,7 @@ namespace mgkit {
 S16 userBind(MgLayer& layer, Pst* req, SuId suId, SpId spId);
 S16 userUnbind(MgLayer& layer, Pst* req, SpId spId);
 
-// The user's transactions go to the wire.
+// The user's transactions go to the exchange.
 S16 userTxn(MgLayer& layer, Pst* req, SpId spId, MgMgcoMsg* msg);
 // Taken and freed: the stand-in sends no error of the user's.
 S16 userErr(MgLayer& layer, Pst* req, SpId spId, MgMgcoInd* err);
@@ -20,7 +20,7 @@ S16 userErr(MgLayer& layer, Pst* req, SpId spId, MgMgcoInd* err);
 S16 userCmd(MgLayer& layer, Pst* req, SpId spId, MgMgcoCommand* cmd);
 S16 userUpdCtxt(MgLayer& layer, Pst* req, SpId spId, MgMgcoUpdateCntxt* upd);
 S16 userAxn(MgLayer& layer, Pst* req, SpId spId, MgMgcoCtxt* ctxt);
-// Carried out on the wire and confirmed: OK, or NOK with the reason
+// Carried out on the exchange and confirmed: OK, or NOK with the reason
 // (LCM_REASON_INVALID_ACTION, _INVALID_SUBACTION, _INVALID_PAR_VAL,
 // _PEERCFG_NOT_DONE, LMG_REASON_NO_SUCH_TXN). An audit's count is 0 when
 // refused.

@@ -36,7 +36,7 @@ bool userPrimitive(Pst* pst, Buffer* mBuf) {
       cmUnpkMgtAuditReq(MgUiMgtAuditReq, pst, mBuf);
       return true;
     default:
-      // A looped-back transaction, or what the wire hands up to a user
+      // A looped-back transaction, or what the exchange hands up to a user
       // coupled by direct call: up from this task.
       return mgLayer().up().takePosted(*pst, mBuf);
   }

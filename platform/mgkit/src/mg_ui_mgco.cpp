@@ -1,5 +1,5 @@
 // The H.248 layer's handlers of its users' H.248 requests: transactions,
-// controls and audits go to the wire; each control and audit is confirmed
+// controls and audits go to the exchange; each control and audit is confirmed
 // with what became of it.
 #include "mg_ui.h"
 
@@ -30,8 +30,8 @@ bool takes(MgLayer& layer, Pst* req, SpId spId, T* arg) {
 
 S16 userTxn(MgLayer& layer, Pst* req, SpId spId, MgMgcoMsg* msg) {
   if (!takes(layer, req, spId, msg)) return RFAILED;
-  DeferScope reports;  // what the wire reports comes once it is done
-  return layer.wire().send(spId, msg);
+  DeferScope reports;  // what the exchange reports comes once it is done
+  return layer.exchange().send(spId, msg);
 }
 
 S16 userErr(MgLayer& layer, Pst* req, SpId spId, MgMgcoInd* err) {
@@ -66,25 +66,25 @@ std::optional<U32> peerNamed(const TknU32& peerId) {
   return peerId.pres ? std::optional<U32>(peerId.val) : std::nullopt;
 }
 
-// What the wire did of a control; LCM_REASON_NOT_APPL when it was done.
-U16 carryOut(wire::Wire& wire, SpId spId, const MgMgtCntrl& c) {
+// What the exchange did of a control; LCM_REASON_NOT_APPL when it was done.
+U16 carryOut(exchange::Exchange& exchange, SpId spId, const MgMgtCntrl& c) {
   if (c.subAction != 0) return LCM_REASON_INVALID_SUBACTION;
   switch (c.action) {
     case MGT_CNTRL_END_TXN:
       if (!c.transId.pres || c.transId.val == 0) return LCM_REASON_INVALID_PAR_VAL;
-      return wire.endRequest(spId, peerNamed(c.peerId), c.transId.val);
+      return exchange.endRequest(spId, peerNamed(c.peerId), c.transId.val);
     case MGT_CNTRL_END_ASSOC:
-      return wire.endAssociation(spId, peerNamed(c.peerId));
+      return exchange.endAssociation(spId, peerNamed(c.peerId));
     default:
       return LCM_REASON_INVALID_ACTION;
   }
 }
 
 // The count of an audit into *count; LCM_REASON_NOT_APPL when it was made.
-U16 countPending(wire::Wire& wire, SpId spId, const MgMgtAudit& a, U32* count) {
+U16 countPending(exchange::Exchange& exchange, SpId spId, const MgMgtAudit& a, U32* count) {
   if (a.type != MGT_AUDIT_TXN_OUT && a.type != MGT_AUDIT_TXN_IN) return LCM_REASON_INVALID_PAR_VAL;
   txn::PeerFigures figures;
-  const U16 why = wire.pendingOf(spId, peerNamed(a.peerId), &figures);
+  const U16 why = exchange.pendingOf(spId, peerNamed(a.peerId), &figures);
   *count = a.type == MGT_AUDIT_TXN_OUT ? figures.pendingOut : figures.pendingIn;
   return why;
 }
@@ -95,7 +95,7 @@ U16 statusOf(U16 why) { return why == LCM_REASON_NOT_APPL ? LCM_PRIM_OK : LCM_PR
 
 S16 userCntrl(MgLayer& layer, Pst* req, SpId spId, MgMgtCntrl* cntrl) {
   if (!takes(layer, req, spId, cntrl)) return RFAILED;
-  const U16 why = carryOut(layer.wire(), spId, *cntrl);
+  const U16 why = carryOut(layer.exchange(), spId, *cntrl);
   confirmCntrl(layer, spId, *cntrl, statusOf(why), static_cast<Reason>(why));
   return ROK;
 }
@@ -104,7 +104,7 @@ S16 userAudit(MgLayer& layer, Pst* req, SpId spId, MgMgtAudit* audit) {
   if (!takes(layer, req, spId, audit)) return RFAILED;
   MgMgtAudit answer = *audit;
   answer.count = 0;
-  const U16 why = countPending(layer.wire(), spId, *audit, &answer.count);
+  const U16 why = countPending(layer.exchange(), spId, *audit, &answer.count);
   confirmAudit(layer, spId, answer, statusOf(why), static_cast<Reason>(why));
   return ROK;
 }

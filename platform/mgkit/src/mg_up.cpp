@@ -1,4 +1,4 @@
-// Received traffic of the H.248 layer: from the wire, injected by tests or
+// Received traffic of the H.248 layer: from the exchange, injected by tests or
 // looped back, handed up to the user of the SAP.
 #include "mg_up.h"
 
@@ -37,7 +37,7 @@ S16 UpToUsers::up(SpId spId, T* obj, Pack pack, Call call) {
 // (mg_ui_dispatch), so that no user code runs on the transport's thread,
 // whose timers go on.
 template <typename T, typename Pack, typename Call>
-S16 UpToUsers::upFromWire(SpId spId, T* obj, Event event, Pack pack, Call call) {
+S16 UpToUsers::upFromExchange(SpId spId, T* obj, Event event, Pack pack, Call call) {
   if (obj == nullptr) return RFAILED;
   auto user = saps_.user(spId);
   if (!user) return RFAILED;
@@ -60,14 +60,14 @@ S16 UpToUsers::txnSta(SpId spId, MgMgcoInd* ind) {
 }
 S16 UpToUsers::sta(SpId spId, MgMgtSta* sta) { return up(spId, sta, cmPkMgtStaInd, MuLiMgtStaInd); }
 
-S16 UpToUsers::txnFromWire(SpId spId, MgMgcoMsg* msg) {
-  return upFromWire(spId, msg, EVTMGTMGCOTXNIND, cmPkMgtMgcoTxnInd, MuLiMgtMgcoTxnInd);
+S16 UpToUsers::txnFromExchange(SpId spId, MgMgcoMsg* msg) {
+  return upFromExchange(spId, msg, EVTMGTMGCOTXNIND, cmPkMgtMgcoTxnInd, MuLiMgtMgcoTxnInd);
 }
-S16 UpToUsers::txnStaFromWire(SpId spId, MgMgcoInd* ind) {
-  return upFromWire(spId, ind, EVTMGTMGCOTXNSTAIND, cmPkMgtMgcoTxnStaInd, MuLiMgtMgcoTxnStaInd);
+S16 UpToUsers::txnStaFromExchange(SpId spId, MgMgcoInd* ind) {
+  return upFromExchange(spId, ind, EVTMGTMGCOTXNSTAIND, cmPkMgtMgcoTxnStaInd, MuLiMgtMgcoTxnStaInd);
 }
 // A status is the caller's: it travels as its bytes.
-S16 UpToUsers::staFromWire(SpId spId, MgMgtSta* s) {
+S16 UpToUsers::staFromExchange(SpId spId, MgMgtSta* s) {
   auto user = saps_.user(spId);
   if (s == nullptr || !user) return RFAILED;
   if (user->pst.selector != 0) {
@@ -106,7 +106,7 @@ bool UpToUsers::takePosted(const Pst& pst, Buffer* mBuf) {
       takeOwned<MgMgcoInd>(mBuf, [this](SpId spId, MgMgcoInd* ind) { return txnSta(spId, ind); });
       return true;
     case EVTMGTSTAIND: {
-      // Posted as its bytes by staFromWire, with the SAP's id.
+      // Posted as its bytes by staFromExchange, with the SAP's id.
       S16 spId = 0;
       MgMgtSta posted{};
       unpackAndCall(

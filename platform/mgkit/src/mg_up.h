@@ -20,13 +20,13 @@ class UpToUsers {
   S16 txnSta(SpId spId, MgMgcoInd* ind);
   S16 sta(SpId spId, MgMgtSta* sta);
 
-  // The same from the wire: the user is never called on the transport's
+  // The same from the exchange: the user is never called on the transport's
   // thread (a user coupled by direct call is called from the layer's task).
-  S16 txnFromWire(SpId spId, MgMgcoMsg* msg);
-  S16 txnStaFromWire(SpId spId, MgMgcoInd* ind);
-  S16 staFromWire(SpId spId, MgMgtSta* sta);
+  S16 txnFromExchange(SpId spId, MgMgcoMsg* msg);
+  S16 txnStaFromExchange(SpId spId, MgMgcoInd* ind);
+  S16 staFromExchange(SpId spId, MgMgtSta* sta);
 
-  // Hands up what the layer posted to itself (postToLayer, staFromWire);
+  // Hands up what the layer posted to itself (postToLayer, staFromExchange);
   // false (message untouched) for another message.
   bool takePosted(const Pst& pst, Buffer* mBuf);
 
@@ -34,7 +34,7 @@ class UpToUsers {
   template <typename T, typename Pack, typename Call>
   S16 up(SpId spId, T* obj, Pack pack, Call call);
   template <typename T, typename Pack, typename Call>
-  S16 upFromWire(SpId spId, T* obj, Event event, Pack pack, Call call);
+  S16 upFromExchange(SpId spId, T* obj, Event event, Pack pack, Call call);
 
   UserSaps& saps_;
   LayerThread& thread_;

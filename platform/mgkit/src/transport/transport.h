@@ -68,7 +68,7 @@ class TransportMonitor {
 
 // What the transport's user asks of it: servers, messages out, connections
 // and the ticks of its thread. The sockets below (Transport) carry for the
-// H.248 layer's wire; a test's fake carries for a wire on its own.
+// H.248 layer's exchange; a test's fake carries for an exchange on its own.
 class Carrier {
  public:
   virtual ~Carrier() = default;

@@ -1,4 +1,4 @@
-// Messages the wire makes around transactions: one transaction of the
+// Messages the exchange makes around transactions: one transaction of the
 // application's message on its own, the layer's own transactions, and the
 // error reply to a message that does not decode.
 #pragma once
@@ -8,7 +8,7 @@
 #include "codec/mgco_codec.h"
 #include "mgkit/mgco.h"
 
-namespace mgkit::wire {
+namespace mgkit::exchange {
 
 // The header our messages to a peer carry when the application's gives
 // none: the MID (canonical text) and the version.
@@ -49,4 +49,4 @@ class ErrorMessage {
 // Version of a peer's configured protocol version (1 or 2; 0: none of them).
 U8 versionOf(U32 configured);
 
-}  // namespace mgkit::wire
+}  // namespace mgkit::exchange

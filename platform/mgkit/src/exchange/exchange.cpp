@@ -1,11 +1,11 @@
-// The wire's configuration, status, servers and the ways out to peers.
-#include "wire/wire_engine.h"
+// The exchange's configuration, status, servers and the ways out to peers.
+#include "exchange/exchange.h"
 
 #include <vector>
 
 #include "mgkit/wire_status.h"
 
-namespace mgkit::wire {
+namespace mgkit::exchange {
 
 namespace {
 
@@ -18,15 +18,15 @@ txn::Limits limitsOf(U32 maxTxn, U16 initRtt) {
 
 }  // namespace
 
-Wire::Wire(tpt::Carrier& transport, const txn::Clock& clock, const WireCodecs& codecs, WireUp& up)
+Exchange::Exchange(tpt::Carrier& transport, const txn::Clock& clock, const Codecs& codecs, ExchangeUp& up)
     : transport_(transport), clock_(clock), codecs_(codecs), up_(up), txns_(clock_, *this, limitsOf(0, 0)) {}
 
-Wire::~Wire() {
+Exchange::~Exchange() {
   transport_.setTicker(nullptr);
   reset();
 }
 
-void Wire::configure(const MgGenCfg& gen) {
+void Exchange::configure(const MgGenCfg& gen) {
   {
     MutexLock lock(mu_);
     txns_.setLimits(limitsOf(gen.maxTxn, gen.initRtt));
@@ -35,26 +35,26 @@ void Wire::configure(const MgGenCfg& gen) {
   transport_.setTicker(this);
 }
 
-void Wire::trace(bool on) {
+void Exchange::trace(bool on) {
   MutexLock lock(mu_);
   tracing_ = on;
 }
 
-void Wire::setPeer(const MgGcpEntCfg& cfg) {
+void Exchange::setPeer(const MgGcpEntCfg& cfg) {
   MutexLock lock(mu_);
   peers_.set(cfg);
   txns_.addPeer(cfg.peerId, cfg.transportType == LMG_TPT_TCP ? txn::Transport::Tcp : txn::Transport::Udp);
 }
 
-void Wire::removePeer(U32 peerId) {
+void Exchange::removePeer(U32 peerId) {
   MutexLock lock(mu_);
-  if (WirePeer* peer = peers_.find(peerId); peer != nullptr && peer->conn != tpt::kNoConn)
+  if (Peer* peer = peers_.find(peerId); peer != nullptr && peer->conn != tpt::kNoConn)
     transport_.drop(peer->conn);
   peers_.remove(peerId);
   txns_.removePeer(peerId);
 }
 
-int Wire::openServer(const MgTptSrvCfg& cfg, SpId hiSap) {
+int Exchange::openServer(const MgTptSrvCfg& cfg, SpId hiSap) {
   auto local = tpt::endpointOf(cfg.tptAddr);
   DeferScope deferred;  // the alarms wait until mu_ is released
   MutexLock lock(mu_);
@@ -72,7 +72,7 @@ int Wire::openServer(const MgTptSrvCfg& cfg, SpId hiSap) {
   return err;
 }
 
-void Wire::closeServer(U16 srvId) {
+void Exchange::closeServer(U16 srvId) {
   DeferScope deferred;  // peers lost go up once mu_ is released
   MutexLock lock(mu_);
   auto it = servers_.find(srvId);
@@ -81,7 +81,7 @@ void Wire::closeServer(U16 srvId) {
   serverGone(it->second);
 }
 
-void Wire::serverGone(Server& srv) {
+void Exchange::serverGone(Server& srv) {
   srv.open = false;
   for (auto& [id, peer] : peers_.all()) {
     if (peer.connServer == srv.cfg.srvId) {
@@ -93,7 +93,7 @@ void Wire::serverGone(Server& srv) {
   }
 }
 
-void Wire::reset() {
+void Exchange::reset() {
   MutexLock lock(mu_);
   for (auto& [id, srv] : servers_) transport_.close(id);
   for (auto& [id, peer] : peers_.all()) {
@@ -108,7 +108,7 @@ void Wire::reset() {
   tracing_ = false;
 }
 
-std::optional<MgTptSrvSta> Wire::serverStatus(U16 srvId) {
+std::optional<MgTptSrvSta> Exchange::serverStatus(U16 srvId) {
   MutexLock lock(mu_);
   auto it = servers_.find(srvId);
   if (it == servers_.end()) return std::nullopt;
@@ -119,7 +119,7 @@ std::optional<MgTptSrvSta> Wire::serverStatus(U16 srvId) {
   return sta;
 }
 
-void Wire::peerStatus(U32 peerId, MgPeerSta* sta) {
+void Exchange::peerStatus(U32 peerId, MgPeerSta* sta) {
   MutexLock lock(mu_);
   txn::PeerFigures f = txns_.figures(peerId);
   sta->numPendOgTxn = f.pendingOut;
@@ -127,28 +127,28 @@ void Wire::peerStatus(U32 peerId, MgPeerSta* sta) {
   sta->rttEstimate = static_cast<U32>(f.rtt);
 }
 
-MgPeerSts Wire::peerCounters(U32 peerId, bool zero) {
+MgPeerSts Exchange::peerCounters(U32 peerId, bool zero) {
   MutexLock lock(mu_);
-  WirePeer* peer = peers_.find(peerId);
+  Peer* peer = peers_.find(peerId);
   if (peer == nullptr) return MgPeerSts{};
   MgPeerSts sts = peer->sts;
   if (zero) peer->sts = MgPeerSts{};
   return sts;
 }
 
-MgGenSts Wire::totals(bool zero) {
+MgGenSts Exchange::totals(bool zero) {
   MutexLock lock(mu_);
   MgGenSts out = totals_;
   if (zero) totals_ = MgGenSts{};
   return out;
 }
 
-Dropped Wire::dropped() {
+Dropped Exchange::dropped() {
   MutexLock lock(mu_);
   return dropped_;
 }
 
-int Wire::tick() {
+int Exchange::tick() {
   DeferScope deferred;  // what goes up waits until mu_ is released
   txn::Millis next = 0;
   {
@@ -159,7 +159,7 @@ int Wire::tick() {
   return static_cast<int>(next);
 }
 
-bool Wire::timerSooner() {
+bool Exchange::timerSooner() {
   const txn::Millis due = txns_.nextDue();
   if (due >= tickDue_) return false;
   tickDue_ = due;
@@ -168,7 +168,7 @@ bool Wire::timerSooner() {
 
 // ---- ways out ----
 
-const Wire::Server* Wire::serverFor(const WirePeer& peer, tpt::Endpoint* to) const {
+const Exchange::Server* Exchange::serverFor(const Peer& peer, tpt::Endpoint* to) const {
   for (const auto& [id, srv] : servers_) {
     if (!srv.open || (srv.cfg.transportType == LMG_TPT_TCP) != peer.tcp()) continue;
     for (const tpt::Endpoint& addr : peer.addrs) {
@@ -180,7 +180,7 @@ const Wire::Server* Wire::serverFor(const WirePeer& peer, tpt::Endpoint* to) con
   return nullptr;
 }
 
-OwnHeader Wire::ownHeader(const WirePeer& peer, const MgMgcoMsg* header) const {
+OwnHeader Exchange::ownHeader(const Peer& peer, const MgMgcoMsg* header) const {
   OwnHeader own;
   own.version = versionOf(peer.cfg.version);
   if (header != nullptr && header->mid.pres && header->mid.len != 0) return own;  // its own MID goes
@@ -194,7 +194,7 @@ OwnHeader Wire::ownHeader(const WirePeer& peer, const MgMgcoMsg* header) const {
   return own;
 }
 
-bool Wire::sendBytes(WirePeer& peer, const txn::Via* via, const std::string& bytes) {
+bool Exchange::sendBytes(Peer& peer, const txn::Via* via, const std::string& bytes) {
   const auto* data = reinterpret_cast<const U8*>(bytes.data());
   bool sent = false;
   tpt::ServerKey through = 0;
@@ -229,42 +229,42 @@ bool Wire::sendBytes(WirePeer& peer, const txn::Via* via, const std::string& byt
   return sent;
 }
 
-bool Wire::encode(U8 encoding, const MgMgcoMsg& msg, std::string* out) {
+bool Exchange::encode(U8 encoding, const MgMgcoMsg& msg, std::string* out) {
   codec::CodecError err;
   return codecFor(encoding).encode(msg, out, &err) && !out->empty() && out->size() <= tpt::kMaxMessageBytes;
 }
 
-bool Wire::sendRecords(WirePeer& peer, const txn::Via* via, const MgMgcoMsg& msg) {
+bool Exchange::sendRecords(Peer& peer, const txn::Via* via, const MgMgcoMsg& msg) {
   std::string bytes;
   return encode(peer.encoding(), msg, &bytes) && sendBytes(peer, via, bytes);
 }
 
 // ---- the transaction layer's sends and reports ----
 
-bool Wire::resend(txn::PeerKey key, const txn::Via* via, const txn::WireCopy& copy) {
-  WirePeer* peer = peers_.find(key);
+bool Exchange::resend(txn::PeerKey key, const txn::Via* via, const txn::WireCopy& copy) {
+  Peer* peer = peers_.find(key);
   return peer != nullptr && sendBytes(*peer, via, static_cast<const Encoded&>(copy).bytes);
 }
 
-void Wire::sendOwn(txn::PeerKey key, const txn::Via* via, const MgMgcoTxn& t) {
-  WirePeer* peer = peers_.find(key);
+void Exchange::sendOwn(txn::PeerKey key, const txn::Via* via, const MgMgcoTxn& t) {
+  Peer* peer = peers_.find(key);
   if (peer == nullptr) return;
   OneTxnMessage one(nullptr, const_cast<MgMgcoTxn*>(&t), ownHeader(*peer));
   sendRecords(*peer, via, one.msg());
 }
 
-void Wire::timedOut(txn::PeerKey key, U32 transId) {
-  WirePeer* peer = peers_.find(key);
+void Exchange::timedOut(txn::PeerKey key, U32 transId) {
+  Peer* peer = peers_.find(key);
   if (peer == nullptr) return;
   txnStatusLater(peer->cfg.sSAPId, key, transId, MGT_IND_TXN_TIMEOUT);
   lost(*peer, MGT_CAUSE_PEER_TIMEOUT);
 }
 
-void Wire::txnStatusLater(SpId sap, U32 peerId, U32 transId, U16 code) {
+void Exchange::txnStatusLater(SpId sap, U32 peerId, U32 transId, U16 code) {
   later([this, sap, peerId, transId, code] { up_.transactionStatus(sap, peerId, transId, code); });
 }
 
-void Wire::traceLater(U16 evnt, tpt::ServerKey through, const WirePeer& peer, const U8* data,
+void Exchange::traceLater(U16 evnt, tpt::ServerKey through, const Peer& peer, const U8* data,
                       std::size_t len) {
   MgTrc trc{};
   auto srv = servers_.find(static_cast<U16>(through));
@@ -277,7 +277,7 @@ void Wire::traceLater(U16 evnt, tpt::ServerKey through, const WirePeer& peer, co
   });
 }
 
-void Wire::heard(WirePeer& peer) {
+void Exchange::heard(Peer& peer) {
   if (peer.up) return;
   peer.up = true;
   const SpId sap = peer.cfg.sSAPId;
@@ -285,7 +285,7 @@ void Wire::heard(WirePeer& peer) {
   later([this, sap, id] { up_.peerStatus(sap, id, MGT_STA_PEER_UP, MGT_CAUSE_PEER_HEARD); });
 }
 
-void Wire::lost(WirePeer& peer, U16 cause) {
+void Exchange::lost(Peer& peer, U16 cause) {
   if (!peer.up) return;
   peer.up = false;
   const SpId sap = peer.cfg.sSAPId;
@@ -293,4 +293,4 @@ void Wire::lost(WirePeer& peer, U16 cause) {
   later([this, sap, id, cause] { up_.peerStatus(sap, id, MGT_STA_PEER_DOWN, cause); });
 }
 
-}  // namespace mgkit::wire
+}  // namespace mgkit::exchange

@@ -1,4 +1,4 @@
-// The wire over TCP, on the convergence layer's sockets: a connection to
+// The exchange over TCP, on the convergence layer's sockets: a connection to
 // the peer for our first request, its requests and replies as TPKT frames
 // on it, a reply kept when its connection is gone, a lost connection made
 // again for our requests, peers on one host told apart by their MIDs,
@@ -12,39 +12,39 @@
 
 #include "socket_peer.h"
 #include "txn_fixture.h"
-#include "wire_parts.h"
+#include "exchange_parts.h"
 
-namespace wiretest {
+namespace exchangetest {
 namespace {
 
 using socktest::Socket;
 
 std::string from(const std::string& body) { return kPeerHeader + body; }
 
-class WireOnSocketsTest : public ::testing::Test {
+class ExchangeOnSocketsTest : public ::testing::Test {
  protected:
-  // The wire with one TCP peer (the test's listening socket) and one server.
+  // The exchange with one TCP peer (the test's listening socket) and one server.
   void SetUp() override {
     peer = std::make_unique<Socket>(AF_INET, SOCK_STREAM, "127.0.0.1");
     ASSERT_TRUE(peer->listen());
-    wire = std::make_unique<mgkit::wire::Wire>(sockets, clock, kCodecs, up);
-    wire->configure(genCfg(kTcp));
-    wire->setPeer(peerCfg(kTcp, kPeerId, peer->port(), LMG_ENC_TEXT));
-    ASSERT_EQ(wire->openServer(serverCfg(kTcp, 0, 0), 0), 0);
-    auto sta = wire->serverStatus(0);
+    exchange = std::make_unique<mgkit::exchange::Exchange>(sockets, clock, kCodecs, up);
+    exchange->configure(genCfg(kTcp));
+    exchange->setPeer(peerCfg(kTcp, kPeerId, peer->port(), LMG_ENC_TEXT));
+    ASSERT_EQ(exchange->openServer(serverCfg(kTcp, 0, 0), 0), 0);
+    auto sta = exchange->serverStatus(0);
     ASSERT_TRUE(sta && sta->state == LMG_SRV_OPEN);
     serverPort = portOf(sta->tptAddr);
   }
-  // The transport's thread stops before the wire it calls goes.
+  // The transport's thread stops before the exchange it calls goes.
   void TearDown() override { sockets.stop(); }
 
   S16 userSends(const std::string& text) {
     MgMgcoMsg* msg = userMessage(text);
-    S16 ret = wire->send(kSap, msg);
+    S16 ret = exchange->send(kSap, msg);
     if (ret != ROK) mgUtlDelMgMgcoMsg(msg);
     return ret;
   }
-  // A frame on the connection the wire made to the peer's socket.
+  // A frame on the connection the exchange made to the peer's socket.
   std::optional<std::string> peerGets() {
     if (!conn) {
       auto fd = peer->accept(socktest::kArrivesMs);
@@ -62,15 +62,15 @@ class WireOnSocketsTest : public ::testing::Test {
   txntest::ManualClock clock;
   UpRecorder up;
   mgkit::tpt::Transport sockets;
-  std::unique_ptr<mgkit::wire::Wire> wire;
+  std::unique_ptr<mgkit::exchange::Exchange> exchange;
   std::unique_ptr<Socket> peer;
-  std::unique_ptr<Socket> conn;  // the connection the wire made to the peer
+  std::unique_ptr<Socket> conn;  // the connection the exchange made to the peer
   U16 serverPort = 0;
 };
 
-TEST_F(WireOnSocketsTest, OurRequestOpensTheConnectionBothSidesUse) {
+TEST_F(ExchangeOnSocketsTest, OurRequestOpensTheConnectionBothSidesUse) {
   ASSERT_EQ(userSends(std::string(kUserHeader) + "T 0\n"), ROK);
-  EXPECT_EQ(body(peerGets()), "T 1\n") << "framed with TPKT on a connection the wire made";
+  EXPECT_EQ(body(peerGets()), "T 1\n") << "framed with TPKT on a connection the exchange made";
   peerSends(from("P 1\nT 6\n"));
   auto calls = up.calls(2);
   EXPECT_EQ(calls[0].event, EVTMGTSTAIND);
@@ -80,8 +80,8 @@ TEST_F(WireOnSocketsTest, OurRequestOpensTheConnectionBothSidesUse) {
   EXPECT_EQ(body(peerGets()), "P 6\n") << "back on the same connection";
 }
 
-TEST_F(WireOnSocketsTest, AGarbageStreamEndsItsConnectionOnly) {
-  // The peer connects to the wire's listening server.
+TEST_F(ExchangeOnSocketsTest, AGarbageStreamEndsItsConnectionOnly) {
+  // The peer connects to the exchange's listening server.
   auto first = std::make_unique<Socket>(AF_INET, SOCK_STREAM, "127.0.0.1");
   ASSERT_TRUE(first->connectTo("127.0.0.1", serverPort));
   ASSERT_TRUE(first->write(socktest::tpkt(from("T 3\n"))));
@@ -103,13 +103,13 @@ TEST_F(WireOnSocketsTest, AGarbageStreamEndsItsConnectionOnly) {
   Socket stranger(AF_INET, SOCK_STREAM, "127.0.0.2");
   ASSERT_TRUE(stranger.connectTo("127.0.0.1", serverPort));
   EXPECT_TRUE(stranger.closedByPeer()) << "no configured peer: refused";
-  EXPECT_EQ(wire->dropped().refusedConns, 1u);
+  EXPECT_EQ(exchange->dropped().refusedConns, 1u);
 }
 
-TEST_F(WireOnSocketsTest, ARefusedConnectionIsLoggedWithTheReasonTheSystemGave) {
+TEST_F(ExchangeOnSocketsTest, ARefusedConnectionIsLoggedWithTheReasonTheSystemGave) {
   // A port that refuses: bound, never listening.
   Socket closed(AF_INET, SOCK_STREAM, "127.0.0.1");
-  wire->setPeer(peerCfg(kTcp, kPeerId, closed.port(), LMG_ENC_TEXT));
+  exchange->setPeer(peerCfg(kTcp, kPeerId, closed.port(), LMG_ENC_TEXT));
   ASSERT_EQ(userSends(std::string(kUserHeader) + "T 0\n"), ROK);
   const std::string said = "MG: TCP connection with [127.0.0.1]:" + std::to_string(closed.port()) +
                            " ended: socket error (Connection refused)";
@@ -124,7 +124,7 @@ TEST_F(WireOnSocketsTest, ARefusedConnectionIsLoggedWithTheReasonTheSystemGave) 
 
 // The reply finds the request's connection gone: it is kept, and the
 // repeat on the peer's new connection gets it; the request runs once.
-TEST_F(WireOnSocketsTest, AReplyWhoseConnectionIsGoneGoesToTheRepeat) {
+TEST_F(ExchangeOnSocketsTest, AReplyWhoseConnectionIsGoneGoesToTheRepeat) {
   auto first = std::make_unique<Socket>(AF_INET, SOCK_STREAM, "127.0.0.1");
   ASSERT_TRUE(first->connectTo("127.0.0.1", serverPort));
   ASSERT_TRUE(first->write(socktest::tpkt(from("T 5\n"))));
@@ -149,7 +149,7 @@ TEST_F(WireOnSocketsTest, AReplyWhoseConnectionIsGoneGoesToTheRepeat) {
 // The connection our request went on ends before its reply: a new one is
 // made at once and the request goes again on it (the clock stands still,
 // so no timer does it).
-TEST_F(WireOnSocketsTest, ALostConnectionIsMadeAgainForOurRequest) {
+TEST_F(ExchangeOnSocketsTest, ALostConnectionIsMadeAgainForOurRequest) {
   ASSERT_EQ(userSends(std::string(kUserHeader) + "T 0\n"), ROK);
   EXPECT_EQ(body(peerGets()), "T 1\n");
   peerSends(from("PN 1\n"));
@@ -169,9 +169,9 @@ TEST_F(WireOnSocketsTest, ALostConnectionIsMadeAgainForOurRequest) {
 // of the system's choice, use the same transaction id: each is a request
 // of its own, told apart by the MID it carries, and answered on its own
 // connection; a repeat of either gets its own reply.
-TEST_F(WireOnSocketsTest, PeersOnOneHostAreToldApartByTheirMids) {
+TEST_F(ExchangeOnSocketsTest, PeersOnOneHostAreToldApartByTheirMids) {
   Socket secondListens(AF_INET, SOCK_STREAM, "127.0.0.1");
-  wire->setPeer(peerCfg(kTcp, 2, secondListens.port(), LMG_ENC_TEXT));
+  exchange->setPeer(peerCfg(kTcp, 2, secondListens.port(), LMG_ENC_TEXT));
   auto header = [](U16 port) { return "MEGACO/1 [127.0.0.1]:" + std::to_string(port) + "\n"; };
   Socket first(AF_INET, SOCK_STREAM, "127.0.0.1");
   Socket second(AF_INET, SOCK_STREAM, "127.0.0.1");
@@ -197,13 +197,13 @@ TEST_F(WireOnSocketsTest, PeersOnOneHostAreToldApartByTheirMids) {
 
 // A peer whose MID is configured is known by it: a message from its host
 // with another MID is no peer's, dropped and counted as a stranger's.
-TEST_F(WireOnSocketsTest, AMessageWhoseMidIsNoPeersIsDropped) {
+TEST_F(ExchangeOnSocketsTest, AMessageWhoseMidIsNoPeersIsDropped) {
   MgGcpEntCfg cfg = peerCfg(kTcp, kPeerId, peer->port(), LMG_ENC_TEXT);
   const std::string mid = "<mgc.example.net>:2944";
   cfg.mid.pres = PRSNT_NODEF;
   cfg.mid.len = static_cast<U16>(mid.size());
   std::memcpy(cfg.mid.val, mid.data(), mid.size());
-  wire->setPeer(cfg);
+  exchange->setPeer(cfg);
   Socket c(AF_INET, SOCK_STREAM, "127.0.0.1");
   ASSERT_TRUE(c.connectTo("127.0.0.1", serverPort));
   ASSERT_TRUE(c.write(socktest::tpkt(from("T 9\n"))));
@@ -212,10 +212,10 @@ TEST_F(WireOnSocketsTest, AMessageWhoseMidIsNoPeersIsDropped) {
   auto calls = up.calls(2);
   ASSERT_EQ(calls.size(), 2u) << "heard by its MID, whatever its case";
   EXPECT_EQ(calls[1].transId, 10u);
-  EXPECT_EQ(wire->dropped().unknownSender, 1u);
+  EXPECT_EQ(exchange->dropped().unknownSender, 1u);
 }
 
-TEST_F(WireOnSocketsTest, AFrameThatDoesNotDecodeIsAnsweredOnItsConnection) {
+TEST_F(ExchangeOnSocketsTest, AFrameThatDoesNotDecodeIsAnsweredOnItsConnection) {
   Socket c(AF_INET, SOCK_STREAM, "127.0.0.1");
   ASSERT_TRUE(c.connectTo("127.0.0.1", serverPort));
   ASSERT_TRUE(c.write(socktest::tpkt(from("T 9 ?\n"))));
@@ -225,4 +225,4 @@ TEST_F(WireOnSocketsTest, AFrameThatDoesNotDecodeIsAnsweredOnItsConnection) {
 }
 
 }  // namespace
-}  // namespace wiretest
+}  // namespace exchangetest

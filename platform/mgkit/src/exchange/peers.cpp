@@ -1,16 +1,16 @@
-// The wire's table of peers.
-#include "wire/wire_peers.h"
+// The exchange's table of peers.
+#include "exchange/peers.h"
 
 #include "codec/text_syntax.h"
 #include "mgkit/wire_status.h"
-#include "wire/wire_codec.h"
-#include "wire/wire_messages.h"
+#include "exchange/codecs.h"
+#include "exchange/messages.h"
 
-namespace mgkit::wire {
+namespace mgkit::exchange {
 
 namespace {
 
-bool atAddress(const WirePeer& peer, const tpt::Endpoint& from, bool tcp) {
+bool atAddress(const Peer& peer, const tpt::Endpoint& from, bool tcp) {
   if (peer.tcp() != tcp) return false;
   for (const tpt::Endpoint& addr : peer.addrs) {
     if (tpt::sameHost(addr, from)) return true;
@@ -19,7 +19,7 @@ bool atAddress(const WirePeer& peer, const tpt::Endpoint& from, bool tcp) {
 }
 
 // H.248.1 D.1.2.1: a MID names one logical peer.
-bool namedBy(const WirePeer& peer, std::string_view mid) {
+bool namedBy(const Peer& peer, std::string_view mid) {
   if (mid.empty()) return false;
   if (!peer.mid.empty()) return codec::text::equalsIgnoringCase(peer.mid, mid);
   for (const tpt::Endpoint& addr : peer.addrs) {
@@ -60,7 +60,7 @@ U16 PeerTable::refusal(const MgGcpEntCfg& cfg) {
 }
 
 void PeerTable::set(const MgGcpEntCfg& cfg) {
-  WirePeer& peer = peers_[cfg.peerId];
+  Peer& peer = peers_[cfg.peerId];
   const bool moved = peer.cfg.transportType != cfg.transportType;
   peer.cfg = cfg;
   peer.mid = canonicalOf(cfg.mid);
@@ -73,13 +73,13 @@ void PeerTable::set(const MgGcpEntCfg& cfg) {
   if (moved) peer.conn = tpt::kNoConn;
 }
 
-WirePeer* PeerTable::find(U32 id) {
+Peer* PeerTable::find(U32 id) {
   auto it = peers_.find(id);
   return it == peers_.end() ? nullptr : &it->second;
 }
 
-WirePeer* PeerTable::bySource(const tpt::Endpoint& from, bool tcp) {
-  WirePeer* hostMatch = nullptr;
+Peer* PeerTable::bySource(const tpt::Endpoint& from, bool tcp) {
+  Peer* hostMatch = nullptr;
   for (auto& [id, peer] : peers_) {
     if (peer.tcp() != tcp) continue;
     for (const tpt::Endpoint& addr : peer.addrs) {
@@ -103,9 +103,9 @@ U8 PeerTable::encodingAt(const tpt::Endpoint& from, bool tcp, const U8* data, st
   return encodingOf(configured, data, len);
 }
 
-WirePeer* PeerTable::sender(const tpt::Endpoint& from, tpt::ConnId conn, std::string_view mid) {
+Peer* PeerTable::sender(const tpt::Endpoint& from, tpt::ConnId conn, std::string_view mid) {
   const bool tcp = conn != tpt::kNoConn;
-  WirePeer* only = nullptr;
+  Peer* only = nullptr;
   int there = 0;
   for (auto& [id, peer] : peers_) {
     if (!atAddress(peer, from, tcp)) continue;
@@ -131,7 +131,7 @@ WirePeer* PeerTable::sender(const tpt::Endpoint& from, tpt::ConnId conn, std::st
   return nullptr;
 }
 
-WirePeer* PeerTable::byConn(tpt::ConnId conn) {
+Peer* PeerTable::byConn(tpt::ConnId conn) {
   if (conn == tpt::kNoConn) return nullptr;
   for (auto& [id, peer] : peers_) {
     if (peer.conn == conn) return &peer;
@@ -139,11 +139,11 @@ WirePeer* PeerTable::byConn(tpt::ConnId conn) {
   return nullptr;
 }
 
-WirePeer* PeerTable::firstOf(SpId sap) {
+Peer* PeerTable::firstOf(SpId sap) {
   for (auto& [id, peer] : peers_) {
     if (peer.cfg.sSAPId == sap) return &peer;
   }
   return nullptr;
 }
 
-}  // namespace mgkit::wire
+}  // namespace mgkit::exchange

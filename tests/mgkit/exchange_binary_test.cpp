@@ -1,4 +1,4 @@
-// The wire with peers that speak binary: their messages read in BER, and
+// The exchange with peers that speak binary: their messages read in BER, and
 // all that goes to them written in it, the user's and the layer's own
 // (Pending, TransactionResponseAck, errors); one server serving a text and
 // a binary peer at once; a peer of either encoding answered in the one it
@@ -6,9 +6,9 @@
 // real codecs, with H.248 text to show them; a text peer speaks the
 // fixture's stand-in text.
 #include "text_codec.h"
-#include "wire_fixture.h"
+#include "exchange_fixture.h"
 
-namespace wiretest {
+namespace exchangetest {
 namespace {
 
 using mgkit::codec::CodecError;
@@ -35,7 +35,7 @@ std::string said(const std::optional<std::string>& bytes) {
   return body(textcodec::encode(*msg));
 }
 
-class BinaryWireTest : public WireTest, public ::testing::WithParamInterface<bool> {
+class BinaryExchangeTest : public ExchangeTest, public ::testing::WithParamInterface<bool> {
  protected:
   void startBinary(U8 encoding = LMG_ENC_BINARY) {
     Layout layout;
@@ -58,13 +58,13 @@ class BinaryWireTest : public WireTest, public ::testing::WithParamInterface<boo
     if (!msg) return RFAILED;
     MgMgcoTxn& t = textcodec::txn(*msg);
     if (t.type.val == MGT_TXNREQ && t.u.req.transId.val == 0) t.u.req.transId.pres = NOTPRSNT;
-    if (wire->send(kSap, msg.get()) != ROK) return RFAILED;
-    msg.release();  // the wire's now
+    if (exchange->send(kSap, msg.get()) != ROK) return RFAILED;
+    msg.release();  // the exchange's now
     return ROK;
   }
 };
 
-TEST_P(BinaryWireTest, RequestsAndRepliesGoInBinaryBothWays) {
+TEST_P(BinaryExchangeTest, RequestsAndRepliesGoInBinaryBothWays) {
   startBinary();
   peerSendsBinary("Transaction = 5 { Context = - { Subtract = ROOT } }");
   auto calls = upCalls(2);
@@ -82,7 +82,7 @@ TEST_P(BinaryWireTest, RequestsAndRepliesGoInBinaryBothWays) {
   EXPECT_EQ(calls[2].transId, 1u);
 }
 
-TEST_P(BinaryWireTest, TheLayersOwnMessagesGoInBinary) {
+TEST_P(BinaryExchangeTest, TheLayersOwnMessagesGoInBinary) {
   startBinary();
   // Pending for a slow user, and the ack its reply then asks for.
   peerSendsBinary("Transaction = 4 { Context = - { Subtract = ROOT } }");
@@ -111,7 +111,7 @@ std::string replaced(std::string bytes, const std::string& from, const std::stri
 // message's error, a reply to a request whose id was read, or nothing (to
 // a reply or a Pending, and over UDP to a datagram whose header does not
 // read); a good transaction beside a broken one runs.
-TEST_P(BinaryWireTest, BadBinaryIsAnsweredAsItsKindIsAndTheRestRuns) {
+TEST_P(BinaryExchangeTest, BadBinaryIsAnsweredAsItsKindIsAndTheRestRuns) {
   startBinary();
   const std::string valid = binary(kPeerMid + "Transaction = 77 { Context = - { Subtract = ROOT } }");
   auto damaged = [&](std::size_t at, U8 value) {
@@ -160,12 +160,12 @@ TEST_P(BinaryWireTest, BadBinaryIsAnsweredAsItsKindIsAndTheRestRuns) {
     }
     calls = up.count();
   }
-  EXPECT_EQ(wire->dropped().undecodable, std::size(cases));
+  EXPECT_EQ(exchange->dropped().undecodable, std::size(cases));
   peerSendsBinary("Transaction = 78" + subtract);
   EXPECT_EQ(upCalls(calls + 1, calls).back().transId, 78u) << "served on";
 }
 
-TEST_P(BinaryWireTest, AServerServesATextAndABinaryPeerEachInItsOwnEncoding) {
+TEST_P(BinaryExchangeTest, AServerServesATextAndABinaryPeerEachInItsOwnEncoding) {
   startBinary();
   Peer textPeer = otherPeer(host(), kPeerPort + 2);
   configurePeer(2, kPeerPort + 2, LMG_ENC_TEXT);
@@ -189,7 +189,7 @@ TEST_P(BinaryWireTest, AServerServesATextAndABinaryPeerEachInItsOwnEncoding) {
   EXPECT_EQ(said(peerGets()), "P=9{ER=400{\"Syntax error in message\"}}");
 }
 
-TEST_P(BinaryWireTest, APeerOfEitherEncodingIsAnsweredInTheOneItLastWroteIn) {
+TEST_P(BinaryExchangeTest, APeerOfEitherEncodingIsAnsweredInTheOneItLastWroteIn) {
   startBinary(LMG_ENC_NONE);
   peerSendsBinary("Transaction = 5 { Context = - { Subtract = ROOT } }");
   upCalls(2);
@@ -214,7 +214,7 @@ TEST_P(BinaryWireTest, APeerOfEitherEncodingIsAnsweredInTheOneItLastWroteIn) {
 // long the user keeps them: past it the peer gets 510, and another peer's
 // message as large still decodes. Each message here is about 40 KB of Subtracts
 // whose records take some 1.4 MB: sixty-four of them are more than the region.
-TEST_P(BinaryWireTest, APeersHeldMessagesStopAtItsShareAndAnotherPeerIsServed) {
+TEST_P(BinaryExchangeTest, APeersHeldMessagesStopAtItsShareAndAnotherPeerIsServed) {
   startBinary();
   Peer other = otherPeer(host(), kPeerPort + 2);
   configurePeer(2, kPeerPort + 2, LMG_ENC_BINARY);
@@ -240,16 +240,16 @@ TEST_P(BinaryWireTest, APeersHeldMessagesStopAtItsShareAndAnotherPeerIsServed) {
     EXPECT_EQ(said(answer), "ER=510{\"Insufficient Resources\"}");
     ++answers;
   }
-  const int refused = static_cast<int>(wire->dropped().undecodable);
+  const int refused = static_cast<int>(exchange->dropped().undecodable);
   EXPECT_GT(refused, kSent / 2) << "the peer stops at its share, well before the region";
-  EXPECT_EQ(answers, std::min(refused, mgkit::wire::kErrorAnswersPerSecond)) << "as many as error answers may be";
+  EXPECT_EQ(answers, std::min(refused, mgkit::exchange::kErrorAnswersPerSecond)) << "as many as error answers may be";
   up.holdMessages(false);
   auto calls = upCalls(2 + (kSent - refused) + 1);  // both peers heard, the requests taken, the other's
   EXPECT_EQ(calls.back().transId, 16777216u + 200);
 }
 
-INSTANTIATE_TEST_SUITE_P(Transports, BinaryWireTest, ::testing::Values(false, true),
+INSTANTIATE_TEST_SUITE_P(Transports, BinaryExchangeTest, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "Tcp" : "Udp"); });
 
 }  // namespace
-}  // namespace wiretest
+}  // namespace exchangetest

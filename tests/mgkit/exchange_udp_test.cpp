@@ -1,14 +1,14 @@
-// The wire over datagrams: requests of the peer up once and their replies
+// The exchange over datagrams: requests of the peer up once and their replies
 // back from the server, our requests resent, acked and timed out, Pending
 // for a slow user, and what no peer may send.
-#include "wire_fixture.h"
+#include "exchange_fixture.h"
 
-namespace wiretest {
+namespace exchangetest {
 namespace {
 
 std::string from(const std::string& body) { return kPeerHeader + body; }
 
-TEST_F(WireTest, ARequestReachesTheUserOnceAndItsReplyGoesBackForEachCopy) {
+TEST_F(ExchangeTest, ARequestReachesTheUserOnceAndItsReplyGoesBackForEachCopy) {
   start();
   peerSends(from("T 5\n"));
   auto calls = upCalls(2);
@@ -36,7 +36,7 @@ TEST_F(WireTest, ARequestReachesTheUserOnceAndItsReplyGoesBackForEachCopy) {
 
 // A peer's requests from its ports in turn: each reply goes to the port
 // its request came from, not to the one before.
-TEST_F(WireTest, EachRequestIsAnsweredAtThePortItCameFrom) {
+TEST_F(ExchangeTest, EachRequestIsAnsweredAtThePortItCameFrom) {
   start();
   Peer otherPort = otherPeer("127.0.0.1", 5000);
   const struct {
@@ -55,7 +55,7 @@ TEST_F(WireTest, EachRequestIsAnsweredAtThePortItCameFrom) {
   }
 }
 
-TEST_F(WireTest, OurRequestIsResentUntilAnsweredAndTheReplyIsAcked) {
+TEST_F(ExchangeTest, OurRequestIsResentUntilAnsweredAndTheReplyIsAcked) {
   start();
   ASSERT_EQ(userSends(std::string(kUserHeader) + "T 0\n"), ROK);
   EXPECT_EQ(body(peerGets()), "T 1\n") << "our count starts at 1";
@@ -77,7 +77,7 @@ TEST_F(WireTest, OurRequestIsResentUntilAnsweredAndTheReplyIsAcked) {
   EXPECT_EQ(up.count(), 2u) << "the repeated reply is dropped";
 }
 
-TEST_F(WireTest, AnUnansweredRequestIsGivenUpAndTheUserToldOnce) {
+TEST_F(ExchangeTest, AnUnansweredRequestIsGivenUpAndTheUserToldOnce) {
   start();
   ASSERT_EQ(userSends(std::string(kUserHeader) + "T 0\n"), ROK);
   int copies = 0;
@@ -96,7 +96,7 @@ TEST_F(WireTest, AnUnansweredRequestIsGivenUpAndTheUserToldOnce) {
   EXPECT_EQ(calls[0].status, MGT_IND_TXN_TIMEOUT);
 }
 
-TEST_F(WireTest, ASlowUserGetsPendingSentForItAndItsReplyAsksForTheAck) {
+TEST_F(ExchangeTest, ASlowUserGetsPendingSentForItAndItsReplyAsksForTheAck) {
   start();
   peerSends(from("T 4\n"));
   upCalls(2);
@@ -112,14 +112,14 @@ TEST_F(WireTest, ASlowUserGetsPendingSentForItAndItsReplyAsksForTheAck) {
   EXPECT_EQ(up.count(), 2u);
 }
 
-TEST_F(WireTest, SendersThatAreNoPeerGetNothing) {
+TEST_F(ExchangeTest, SendersThatAreNoPeerGetNothing) {
   start();
   Peer stranger = otherPeer("127.0.0.2", kPeerPort);
   sends(stranger, from("T 9\n"));
   sends(stranger, "junk");
   EXPECT_FALSE(gets(stranger)) << "not even an error";
   EXPECT_EQ(up.count(), 0u);
-  EXPECT_EQ(wire->dropped().unknownSender, 2u);
+  EXPECT_EQ(exchange->dropped().unknownSender, 2u);
   // One line a second at most; the console adds its own line end.
   ASSERT_EQ(up.lines().size(), 1u) << "logged once a second at most";
   EXPECT_EQ(up.lines()[0],
@@ -127,7 +127,7 @@ TEST_F(WireTest, SendersThatAreNoPeerGetNothing) {
             "connections of no peer so far)");
 }
 
-TEST_F(WireTest, OutstandingTransactionsAreBoundedWithAClearRefusal) {
+TEST_F(ExchangeTest, OutstandingTransactionsAreBoundedWithAClearRefusal) {
   start({false, false, 2});
   peerSends(from("T 1\n"));
   peerSends(from("T 2\n"));
@@ -141,7 +141,7 @@ TEST_F(WireTest, OutstandingTransactionsAreBoundedWithAClearRefusal) {
   EXPECT_EQ(calls[0].status, MGT_IND_TXN_REFUSED);
 }
 
-TEST_F(WireTest, IPv6ServesLikeIPv4) {
+TEST_F(ExchangeTest, IPv6ServesLikeIPv4) {
   start({false, true});
   peerSends("MEGACO/1 [::1]:2944\nT 5\n");
   auto calls = upCalls(2);
@@ -151,46 +151,46 @@ TEST_F(WireTest, IPv6ServesLikeIPv4) {
 }
 
 // The peer's figures as the layer's status and statistics show them.
-TEST_F(WireTest, FiguresShowWhatTheWireDoes) {
+TEST_F(ExchangeTest, FiguresShowWhatTheExchangeDoes) {
   start();
   ASSERT_EQ(userSends(std::string(kUserHeader) + "T 0\n"), ROK);
   ASSERT_TRUE(peerGets());
   peerSends(from("T 5\n"));
   MgPeerSta sta{};
-  wire->peerStatus(kPeerId, &sta);
+  exchange->peerStatus(kPeerId, &sta);
   EXPECT_EQ(sta.numPendOgTxn, 1u);
   EXPECT_EQ(sta.numPendIcTxn, 1u);
   EXPECT_EQ(sta.rttEstimate, 100u) << "the configured round trip before any sample";
 
   advance(40);
   peerSends(from("P 1\nP 77\n"));
-  wire->peerStatus(kPeerId, &sta);
+  exchange->peerStatus(kPeerId, &sta);
   EXPECT_EQ(sta.numPendOgTxn, 0u);
   EXPECT_LT(sta.rttEstimate, 100u) << "a 40 ms reply pulls it down";
 
-  MgPeerSts sts = wire->peerCounters(kPeerId, false);
+  MgPeerSts sts = exchange->peerCounters(kPeerId, false);
   EXPECT_EQ(sts.numMsgTx, 1u);
   EXPECT_EQ(sts.numMsgRx, 2u);
   EXPECT_EQ(sts.numRspRx, 1u);
   EXPECT_EQ(sts.numFailRspRx, 1u) << "the reply to nothing";
-  EXPECT_EQ(wire->peerCounters(kPeerId, true).numMsgRx, 2u);
-  EXPECT_EQ(wire->peerCounters(kPeerId, false).numMsgRx, 0u) << "zeroed when asked";
-  EXPECT_EQ(wire->totals(false).numMsgRx, 2u);
+  EXPECT_EQ(exchange->peerCounters(kPeerId, true).numMsgRx, 2u);
+  EXPECT_EQ(exchange->peerCounters(kPeerId, false).numMsgRx, 0u) << "zeroed when asked";
+  EXPECT_EQ(exchange->totals(false).numMsgRx, 2u);
 }
 
 // Each message while traces are on, with the transport SAP of the server
 // it went through (the layer's management sees traces end to end).
-TEST_F(WireTest, TracesNameTheEventPeerAndTransportSapOfEachMessage) {
+TEST_F(ExchangeTest, TracesNameTheEventPeerAndTransportSapOfEachMessage) {
   start();
   MgTptSrvCfg srv = serverCfg(setup, 0, 0);
   srv.tSAPId = 2;
-  ASSERT_EQ(wire->openServer(srv, 0), 0);
-  wire->trace(true);
+  ASSERT_EQ(exchange->openServer(srv, 0), 0);
+  exchange->trace(true);
   ASSERT_EQ(userSends(std::string(kUserHeader) + "T 0\n"), ROK);
   const std::optional<std::string> request = peerGets();
   ASSERT_TRUE(request);
   peerSends(from("P 1\n"));
-  wire->trace(false);
+  exchange->trace(false);
   peerSends(from("T 7\n"));
 
   const auto traces = up.traces();
@@ -206,4 +206,4 @@ TEST_F(WireTest, TracesNameTheEventPeerAndTransportSapOfEachMessage) {
 }
 
 }  // namespace
-}  // namespace wiretest
+}  // namespace exchangetest

@@ -1,29 +1,29 @@
-// What the user asks of the wire besides sending: end one of its requests,
+// What the user asks of the exchange besides sending: end one of its requests,
 // end a peer's association, count what is pending each way; and which
 // peer a request names.
-#include "wire_fixture.h"
+#include "exchange_fixture.h"
 
-namespace wiretest {
+namespace exchangetest {
 namespace {
 
 std::string from(const std::string& body) { return kPeerHeader + body; }
 
 constexpr U16 kDone = LCM_REASON_NOT_APPL;
 
-TEST_F(WireTest, AnEndedRequestIsNeitherResentNorTimedOutAndItsReplyIsDropped) {
+TEST_F(ExchangeTest, AnEndedRequestIsNeitherResentNorTimedOutAndItsReplyIsDropped) {
   start();
   ASSERT_EQ(userSends(std::string(kUserHeader) + "T 0\n"), ROK);
   ASSERT_EQ(userSends(std::string(kUserHeader) + "T 0\n"), ROK);
   EXPECT_EQ(body(peerGets()), "T 1\n");
   EXPECT_EQ(body(peerGets()), "T 2\n");
   txn::PeerFigures pending;
-  ASSERT_EQ(wire->pendingOf(kSap, std::nullopt, &pending), kDone);
+  ASSERT_EQ(exchange->pendingOf(kSap, std::nullopt, &pending), kDone);
   EXPECT_EQ(pending.pendingOut, 2u);
 
-  EXPECT_EQ(wire->endRequest(kSap, std::nullopt, 1), kDone);
-  EXPECT_EQ(wire->endRequest(kSap, kPeerId, 1), LMG_REASON_NO_SUCH_TXN) << "ended already";
-  EXPECT_EQ(wire->endRequest(kSap, kPeerId, 7), LMG_REASON_NO_SUCH_TXN) << "never sent";
-  ASSERT_EQ(wire->pendingOf(kSap, kPeerId, &pending), kDone);
+  EXPECT_EQ(exchange->endRequest(kSap, std::nullopt, 1), kDone);
+  EXPECT_EQ(exchange->endRequest(kSap, kPeerId, 1), LMG_REASON_NO_SUCH_TXN) << "ended already";
+  EXPECT_EQ(exchange->endRequest(kSap, kPeerId, 7), LMG_REASON_NO_SUCH_TXN) << "never sent";
+  ASSERT_EQ(exchange->pendingOf(kSap, kPeerId, &pending), kDone);
   EXPECT_EQ(pending.pendingOut, 1u);
 
   advance(100);
@@ -39,11 +39,11 @@ TEST_F(WireTest, AnEndedRequestIsNeitherResentNorTimedOutAndItsReplyIsDropped) {
 
 // A control or audit names the peer, or none for the SAP's first; another
 // SAP's peer and an unknown one are refused.
-TEST_F(WireTest, TheUserReachesOnlyThePeersOfItsOwnSap) {
+TEST_F(ExchangeTest, TheUserReachesOnlyThePeersOfItsOwnSap) {
   start();
   MgGcpEntCfg otherSaps = peerCfg(setup, 2, 2950, LMG_ENC_TEXT);
   otherSaps.sSAPId = kSap + 1;
-  wire->setPeer(otherSaps);
+  exchange->setPeer(otherSaps);
   configurePeer(5, 2951, LMG_ENC_TEXT);
   ASSERT_EQ(userSends(std::string(kUserHeader) + "T 0\n"), ROK);  // to the SAP's first peer
 
@@ -59,17 +59,17 @@ TEST_F(WireTest, TheUserReachesOnlyThePeersOfItsOwnSap) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.peer.value_or(0));
     txn::PeerFigures pending;
-    EXPECT_EQ(wire->pendingOf(kSap, c.peer, &pending), c.onOwnSap);
+    EXPECT_EQ(exchange->pendingOf(kSap, c.peer, &pending), c.onOwnSap);
     EXPECT_EQ(pending.pendingOut, c.out);
-    EXPECT_EQ(wire->endRequest(kSap, c.peer, 9), c.onOwnSap == kDone ? LMG_REASON_NO_SUCH_TXN : kRefused);
-    EXPECT_EQ(wire->endAssociation(kSap + 1, c.peer), c.onOtherSap);
+    EXPECT_EQ(exchange->endRequest(kSap, c.peer, 9), c.onOwnSap == kDone ? LMG_REASON_NO_SUCH_TXN : kRefused);
+    EXPECT_EQ(exchange->endAssociation(kSap + 1, c.peer), c.onOtherSap);
   }
 }
 
 // Over TCP: our requests end, the connection closes and the peer is
 // reported lost. Its own request still runs once: the reply, with no
 // connection to go on, is kept, and the repeat on a new connection gets it.
-TEST_F(WireTest, AnEndedAssociationClosesTheConnectionAndKeepsThePeersAnswers) {
+TEST_F(ExchangeTest, AnEndedAssociationClosesTheConnectionAndKeepsThePeersAnswers) {
   start({true});
   ASSERT_EQ(userSends(std::string(kUserHeader) + "T 0\n"), ROK);
   EXPECT_EQ(body(peerGets()), "T 1\n");
@@ -78,7 +78,7 @@ TEST_F(WireTest, AnEndedAssociationClosesTheConnectionAndKeepsThePeersAnswers) {
   const tpt::ConnId conn = peer.conn;
   ASSERT_TRUE(transport.connected(conn));
 
-  EXPECT_EQ(wire->endAssociation(kSap, std::nullopt), kDone);
+  EXPECT_EQ(exchange->endAssociation(kSap, std::nullopt), kDone);
   EXPECT_FALSE(transport.connected(conn));
   auto calls = upCalls(3, 2);
   ASSERT_EQ(calls.size(), 1u);
@@ -86,12 +86,12 @@ TEST_F(WireTest, AnEndedAssociationClosesTheConnectionAndKeepsThePeersAnswers) {
   EXPECT_EQ(calls[0].status, MGT_STA_PEER_DOWN);
   EXPECT_EQ(calls[0].reason, MGT_CAUSE_PEER_ENDED);
   txn::PeerFigures pending;
-  ASSERT_EQ(wire->pendingOf(kSap, kPeerId, &pending), kDone);
+  ASSERT_EQ(exchange->pendingOf(kSap, kPeerId, &pending), kDone);
   EXPECT_EQ(pending.pendingOut, 0u);
   EXPECT_EQ(pending.pendingIn, 1u);
   advance(txn::kLongTimerMs);
   EXPECT_EQ(up.count(), 3u) << "nothing resent, nothing timed out";
-  EXPECT_EQ(wire->endAssociation(kSap, kPeerId), kDone) << "ended again: nothing more to do";
+  EXPECT_EQ(exchange->endAssociation(kSap, kPeerId), kDone) << "ended again: nothing more to do";
   EXPECT_EQ(up.count(), 3u) << "and no second loss";
 
   ASSERT_EQ(userSends(std::string(kUserHeader) + "P 5\n"), ROK) << "kept for the repeat";
@@ -104,4 +104,4 @@ TEST_F(WireTest, AnEndedAssociationClosesTheConnectionAndKeepsThePeersAnswers) {
 }
 
 }  // namespace
-}  // namespace wiretest
+}  // namespace exchangetest

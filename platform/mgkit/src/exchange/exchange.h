@@ -1,11 +1,11 @@
-// The H.248 layer's wire: its servers on a transport, its peers, the
+// The H.248 layer's exchange: its servers on a transport, its peers, the
 // transaction layer between them and the layer above, and the codecs
 // between records and bytes. It is handed its transport, clock, codecs and
-// the layer above (WireUp), and owns the runtime state of its peers and
+// the layer above (ExchangeUp), and owns the runtime state of its peers and
 // servers. The layer's management configures it (with what it checked
 // already); the user's transactions go out through send(); what peers
 // send, and what becomes of the user's transactions, goes up through
-// WireUp, never while the wire's lock is held. The transport's thread, the
+// ExchangeUp, never while the exchange's lock is held. The transport's thread, the
 // layer's and the user's may call it at once.
 #pragma once
 
@@ -22,13 +22,13 @@
 #include "mutex.h"
 #include "transport/transport.h"
 #include "txn/txn_layer.h"
-#include "wire/wire_codec.h"
-#include "wire/wire_messages.h"
-#include "wire/wire_peers.h"
-#include "wire/wire_route.h"
-#include "wire/wire_up.h"
+#include "exchange/codecs.h"
+#include "exchange/messages.h"
+#include "exchange/peers.h"
+#include "exchange/route.h"
+#include "exchange/exchange_up.h"
 
-namespace mgkit::wire {
+namespace mgkit::exchange {
 
 // Default bound of outstanding transactions when the configuration gives none.
 inline constexpr U32 kDefaultMaxOutstanding = 2000;
@@ -43,22 +43,22 @@ struct Dropped {
   U32 refusedConns = 0;   // TCP connections of no configured peer
 };
 
-class Wire : tpt::TransportUser, public tpt::Ticker, txn::TxnSink {
+class Exchange : tpt::TransportUser, public tpt::Ticker, txn::TxnSink {
  public:
   // What it is handed outlives it. The transport may call it until its
   // servers are closed and its ticker taken back, which the destructor
   // does; a transport with a thread of its own is stopped first.
-  Wire(tpt::Carrier& transport, const txn::Clock& clock, const WireCodecs& codecs, WireUp& up);
-  ~Wire() override;
-  Wire(const Wire&) = delete;
-  Wire& operator=(const Wire&) = delete;
+  Exchange(tpt::Carrier& transport, const txn::Clock& clock, const Codecs& codecs, ExchangeUp& up);
+  ~Exchange() override;
+  Exchange(const Exchange&) = delete;
+  Exchange& operator=(const Exchange&) = delete;
 
   // ---- management ----
   // The general configuration; from now on the thread that serves the
   // transport ticks.
   void configure(const MgGenCfg& gen);
   // Traces on or off: while on, every message sent to or received from a
-  // peer goes up with its bytes (WireUp::pduTrace); off, it costs one check.
+  // peer goes up with its bytes (ExchangeUp::pduTrace); off, it costs one check.
   void trace(bool on);
   void setPeer(const MgGcpEntCfg& cfg);
   void removePeer(U32 peerId);
@@ -125,30 +125,30 @@ class Wire : tpt::TransportUser, public tpt::Ticker, txn::TxnSink {
   // A server closed: the peers' connections through it are gone, and a
   // peer no open server reaches any more is lost.
   void serverGone(Server& srv) REQUIRES(mu_);
-  const Server* serverFor(const WirePeer& peer, tpt::Endpoint* to) const REQUIRES(mu_);
+  const Server* serverFor(const Peer& peer, tpt::Endpoint* to) const REQUIRES(mu_);
   // What our messages to the peer carry where the application's header
   // (when given) leaves them out.
-  OwnHeader ownHeader(const WirePeer& peer, const MgMgcoMsg* header = nullptr) const REQUIRES(mu_);
-  bool sendBytes(WirePeer& peer, const txn::Via* via, const std::string& bytes) REQUIRES(mu_);
+  OwnHeader ownHeader(const Peer& peer, const MgMgcoMsg* header = nullptr) const REQUIRES(mu_);
+  bool sendBytes(Peer& peer, const txn::Via* via, const std::string& bytes) REQUIRES(mu_);
   bool encode(U8 encoding, const MgMgcoMsg& msg, std::string* out);
-  bool sendRecords(WirePeer& peer, const txn::Via* via, const MgMgcoMsg& msg) REQUIRES(mu_);
+  bool sendRecords(Peer& peer, const txn::Via* via, const MgMgcoMsg& msg) REQUIRES(mu_);
   bool sendTxn(SpId sap, const MgMgcoMsg& header, MgMgcoTxn& t) REQUIRES(mu_);
-  WirePeer* requesterOf(SpId sap, U32 transId) REQUIRES(mu_);
+  Peer* requesterOf(SpId sap, U32 transId) REQUIRES(mu_);
   // The peer the user of sap names (or its first); null when sap has no such.
-  WirePeer* peerOfUser(SpId sap, std::optional<U32> peerId) REQUIRES(mu_);
+  Peer* peerOfUser(SpId sap, std::optional<U32> peerId) REQUIRES(mu_);
   // A message the peer sent, read in encoding (msg null: its header did
   // not read), with the faults of what did not read: its transactions to
   // the transaction layer and up (msg taken then, and set null), the
   // faults answered.
-  void fromPeer(WirePeer& peer, const std::shared_ptr<const Route>& route, U8 encoding, MgMgcoMsg*& msg,
+  void fromPeer(Peer& peer, const std::shared_ptr<const Route>& route, U8 encoding, MgMgcoMsg*& msg,
                 const std::vector<codec::CodecError>& broken) REQUIRES(mu_);
-  void answerBroken(WirePeer& peer, const std::shared_ptr<const Route>& route, U8 encoding, bool headerRead,
+  void answerBroken(Peer& peer, const std::shared_ptr<const Route>& route, U8 encoding, bool headerRead,
                     const std::vector<codec::CodecError>& broken) REQUIRES(mu_);
   // An error for a whole message, in encoding, back the way it came.
-  void answerMessage(WirePeer& peer, const Route& route, U8 encoding, U16 code) REQUIRES(mu_);
-  void count(WirePeer& peer, const txn::Arrivals& arrivals) REQUIRES(mu_);
-  void heard(WirePeer& peer) REQUIRES(mu_);
-  void lost(WirePeer& peer, U16 cause) REQUIRES(mu_);
+  void answerMessage(Peer& peer, const Route& route, U8 encoding, U16 code) REQUIRES(mu_);
+  void count(Peer& peer, const txn::Arrivals& arrivals) REQUIRES(mu_);
+  void heard(Peer& peer) REQUIRES(mu_);
+  void lost(Peer& peer, U16 cause) REQUIRES(mu_);
   // Runs up once mu_ is released and the caller's scope ends: every entry
   // opens a DeferScope before it takes mu_.
   template <typename Up>
@@ -160,9 +160,9 @@ class Wire : tpt::TransportUser, public tpt::Ticker, txn::TxnSink {
   void logLater(std::string line);
   // The trace of a message through server `through` (LMG_TRC_EVT_MGCP_TX or
   // _RX), with a copy of its bytes.
-  void traceLater(U16 evnt, tpt::ServerKey through, const WirePeer& peer, const U8* data, std::size_t len)
+  void traceLater(U16 evnt, tpt::ServerKey through, const Peer& peer, const U8* data, std::size_t len)
       REQUIRES(mu_);
-  const WireCodec& codecFor(U8 encoding) const { return codecs_.of(encoding); }
+  const Codec& codecFor(U8 encoding) const { return codecs_.of(encoding); }
   // A line on what came from no peer, at most every kDropLogIntervalMs.
   void strangerLater(const char* what, const tpt::Endpoint& from) REQUIRES(mu_);
 
@@ -173,8 +173,8 @@ class Wire : tpt::TransportUser, public tpt::Ticker, txn::TxnSink {
   // Constant after construction.
   tpt::Carrier& transport_;
   const txn::Clock& clock_;
-  const WireCodecs& codecs_;
-  WireUp& up_;
+  const Codecs& codecs_;
+  ExchangeUp& up_;
 
   Mutex mu_;
   txn::TxnLayer txns_ GUARDED_BY(mu_);
@@ -188,4 +188,4 @@ class Wire : tpt::TransportUser, public tpt::Ticker, txn::TxnSink {
   txn::Millis tickDue_ GUARDED_BY(mu_) = 0;  // when the thread that serves ticks next
 };
 
-}  // namespace mgkit::wire
+}  // namespace mgkit::exchange

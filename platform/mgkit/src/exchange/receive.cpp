@@ -1,4 +1,4 @@
-// What the transport brings to the wire: a message is told to be a peer's
+// What the transport brings to the exchange: a message is told to be a peer's
 // by its address and MID, read transaction by transaction, goes through
 // the transaction layer and up to the peer's SAP, and what of it does not
 // read is answered as H.248.1 has it; anything of no peer is dropped and
@@ -9,9 +9,9 @@
 #include "mgkit/mgco_values.h"
 #include "mgkit/wire_status.h"
 #include "txn/txn_own.h"
-#include "wire/wire_engine.h"
+#include "exchange/exchange.h"
 
-namespace mgkit::wire {
+namespace mgkit::exchange {
 
 namespace {
 
@@ -29,7 +29,7 @@ std::string_view midOf(const MgMgcoMsg* msg) {
   return std::string_view(reinterpret_cast<const char*>(msg->mid.val), msg->mid.len);
 }
 
-std::shared_ptr<const Route> routeOf(WirePeer& peer, tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& from) {
+std::shared_ptr<const Route> routeOf(Peer& peer, tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& from) {
   const auto& last = peer.lastRoute;
   if (!last || last->server != srv || last->conn != conn || !tpt::sameEndpoint(last->from, from))
     peer.lastRoute = std::make_shared<const Route>(srv, conn, from);
@@ -40,11 +40,11 @@ U16 codeOf(const codec::CodecError& fault) { return fault.code != 0 ? fault.code
 
 }  // namespace
 
-void Wire::logLater(std::string line) {
+void Exchange::logLater(std::string line) {
   later([this, line = std::move(line)] { up_.logLine(line); });
 }
 
-void Wire::strangerLater(const char* what, const tpt::Endpoint& from) {
+void Exchange::strangerLater(const char* what, const tpt::Endpoint& from) {
   const txn::Millis now = clock_.now();
   if (now - lastDropLog_ < kDropLogIntervalMs) return;
   lastDropLog_ = now;
@@ -53,7 +53,7 @@ void Wire::strangerLater(const char* what, const tpt::Endpoint& from) {
            " connections of no peer so far)");
 }
 
-void Wire::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& from, const U8* data,
+void Exchange::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& from, const U8* data,
                     std::size_t len) {
   DeferScope deferred;  // what goes up waits until mu_ is released
   const bool tcp = conn != tpt::kNoConn;
@@ -63,7 +63,7 @@ void Wire::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& f
     MutexLock lock(mu_);
     // Until its MID is read, the peer its address most likely is pays for
     // its records.
-    WirePeer* likely = peers_.bySource(from, tcp);
+    Peer* likely = peers_.bySource(from, tcp);
     if (likely == nullptr) {
       ++dropped_.unknownSender;
       strangerLater("dropped a message", from);
@@ -83,7 +83,7 @@ void Wire::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& f
   bool wakeTicker = false;
   {
     MutexLock lock(mu_);
-    if (WirePeer* peer = peers_.sender(from, conn, midOf(msg))) {
+    if (Peer* peer = peers_.sender(from, conn, midOf(msg))) {
       if (tracing_) traceLater(LMG_TRC_EVT_MGCP_RX, srv, *peer, data, len);
       fromPeer(*peer, routeOf(*peer, srv, conn, from), encoding, msg, broken);
     } else {
@@ -97,7 +97,7 @@ void Wire::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& f
   mgUtlDelMgMgcoMsg(msg);
 }
 
-void Wire::fromPeer(WirePeer& peer, const std::shared_ptr<const Route>& route, U8 encoding, MgMgcoMsg*& msg,
+void Exchange::fromPeer(Peer& peer, const std::shared_ptr<const Route>& route, U8 encoding, MgMgcoMsg*& msg,
                     const std::vector<codec::CodecError>& broken) {
   ++totals_.numMsgRx;
   if (route->conn != tpt::kNoConn) {
@@ -125,13 +125,13 @@ void Wire::fromPeer(WirePeer& peer, const std::shared_ptr<const Route>& route, U
   }
 }
 
-void Wire::count(WirePeer& peer, const txn::Arrivals& arrivals) {
+void Exchange::count(Peer& peer, const txn::Arrivals& arrivals) {
   peer.sts.numRspRx += arrivals.replies;
   peer.sts.numFailRspRx += arrivals.strayReplies;
   peer.sts.numReqUnanswered += arrivals.unanswered;
 }
 
-void Wire::answerBroken(WirePeer& peer, const std::shared_ptr<const Route>& route, U8 encoding, bool headerRead,
+void Exchange::answerBroken(Peer& peer, const std::shared_ptr<const Route>& route, U8 encoding, bool headerRead,
                         const std::vector<codec::CodecError>& broken) {
   bool messageAnswered = false;
   for (const codec::CodecError& fault : broken) {
@@ -160,16 +160,16 @@ void Wire::answerBroken(WirePeer& peer, const std::shared_ptr<const Route>& rout
   }
 }
 
-void Wire::answerMessage(WirePeer& peer, const Route& route, U8 encoding, U16 code) {
+void Exchange::answerMessage(Peer& peer, const Route& route, U8 encoding, U16 code) {
   ErrorMessage error(ownHeader(peer), code, txn::errorText(code));
   std::string bytes;
   if (encode(encoding, error.msg(), &bytes)) sendBytes(peer, &route, bytes);
 }
 
-void Wire::tooLong(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& from, std::size_t) {
+void Exchange::tooLong(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& from, std::size_t) {
   DeferScope deferred;  // what goes up waits until mu_ is released
   MutexLock lock(mu_);
-  WirePeer* peer = peers_.sender(from, conn, {});
+  Peer* peer = peers_.sender(from, conn, {});
   if (peer == nullptr) {
     ++dropped_.unknownSender;
     strangerLater("dropped a message", from);
@@ -182,7 +182,7 @@ void Wire::tooLong(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& fr
     answerMessage(*peer, *routeOf(*peer, srv, conn, from), peer->encoding(), kInsufficientResources);
 }
 
-bool Wire::accepted(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& from) {
+bool Exchange::accepted(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& from) {
   DeferScope deferred;  // what goes up waits until mu_ is released
   bool taken = false;
   {
@@ -194,7 +194,7 @@ bool Wire::accepted(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& f
       taken = true;
       // The only peer at its address takes it now; among several, or for a
       // peer of a MID of its own, the MID of its first message tells.
-      WirePeer* peer = peers_.sender(from, conn, {});
+      Peer* peer = peers_.sender(from, conn, {});
       if (peer != nullptr && peer->conn != conn) {
         // Another connection of the peer leaves the one our requests use.
         if (peer->conn == tpt::kNoConn || !transport_.connected(peer->conn)) {
@@ -209,11 +209,11 @@ bool Wire::accepted(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& f
   return taken;
 }
 
-void Wire::closed(tpt::ServerKey, tpt::ConnId conn, const tpt::Endpoint& from, tpt::CloseCause cause, int err) {
+void Exchange::closed(tpt::ServerKey, tpt::ConnId conn, const tpt::Endpoint& from, tpt::CloseCause cause, int err) {
   DeferScope deferred;  // what goes up waits until mu_ is released
   {
     MutexLock lock(mu_);
-    if (WirePeer* peer = peers_.byConn(conn)) {
+    if (Peer* peer = peers_.byConn(conn)) {
       const bool wasUp = peer->connUp;
       peer->conn = tpt::kNoConn;
       peer->connUp = false;
@@ -228,7 +228,7 @@ void Wire::closed(tpt::ServerKey, tpt::ConnId conn, const tpt::Endpoint& from, t
   }
 }
 
-void Wire::serverFailed(tpt::ServerKey key, int) {
+void Exchange::serverFailed(tpt::ServerKey key, int) {
   DeferScope deferred;  // what goes up waits until mu_ is released
   {
     MutexLock lock(mu_);
@@ -241,4 +241,4 @@ void Wire::serverFailed(tpt::ServerKey key, int) {
   }
 }
 
-}  // namespace mgkit::wire
+}  // namespace mgkit::exchange

@@ -3,14 +3,14 @@
 // request whose id was read, or nothing for what answers are not for), the
 // transactions beside a broken one still run, a message over the bound is
 // counted and over TCP refused, and error answers are bounded per peer.
-#include "wire_fixture.h"
+#include "exchange_fixture.h"
 
-namespace wiretest {
+namespace exchangetest {
 namespace {
 
 std::string from(const std::string& body) { return kPeerHeader + body; }
 
-class Undecodable : public WireTest, public ::testing::WithParamInterface<bool> {
+class Undecodable : public ExchangeTest, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override { start(Layout{GetParam()}); }
   // The ids of the requests that reached the user since the last call.
@@ -56,7 +56,7 @@ TEST_P(Undecodable, EachPartIsAnsweredAsItsKindIsAndTheRestRuns) {
     EXPECT_EQ(body(peerGets()), expected);
     EXPECT_EQ(body(peerGets()), "<nothing>") << "one answer";
     EXPECT_EQ(requestsUp(), c.up);
-    EXPECT_EQ(wire->dropped().undecodable, ++undecodable);
+    EXPECT_EQ(exchange->dropped().undecodable, ++undecodable);
   }
   peerSends(from("T 8\n"));
   EXPECT_EQ(requestsUp(), std::vector<U32>{8}) << "the stack serves on";
@@ -68,7 +68,7 @@ TEST_P(Undecodable, EachPartIsAnsweredAsItsKindIsAndTheRestRuns) {
 TEST_P(Undecodable, AMessageOverTheBoundIsCountedAndOverTcpRefused) {
   sendsTooLong(peer, 65531);
   EXPECT_EQ(body(peerGets()), GetParam() ? "E 510\n" : "<nothing>");
-  EXPECT_EQ(wire->dropped().undecodable, 1u);
+  EXPECT_EQ(exchange->dropped().undecodable, 1u);
   peerSends(from("T 8\n"));
   EXPECT_EQ(requestsUp(), std::vector<U32>{8}) << "on the same connection";
 }
@@ -90,10 +90,10 @@ TEST_P(Undecodable, ABrokenRequestIsAnsweredOnceForAll) {
 TEST_P(Undecodable, ErrorAnswersAreBoundedPerPeer) {
   Peer other = otherPeer(host(), kPeerPort + 2);
   configurePeer(2, kPeerPort + 2, LMG_ENC_TEXT);
-  for (int i = 0; i < 3 * mgkit::wire::kErrorAnswersPerSecond; ++i) peerSends(from("hello\n"));
+  for (int i = 0; i < 3 * mgkit::exchange::kErrorAnswersPerSecond; ++i) peerSends(from("hello\n"));
   int answers = 0;
   while (peerGets()) ++answers;
-  EXPECT_EQ(answers, mgkit::wire::kErrorAnswersPerSecond);
+  EXPECT_EQ(answers, mgkit::exchange::kErrorAnswersPerSecond);
   sends(other, "MEGACO/1 [127.0.0.1]:2946\nhello\n");
   EXPECT_EQ(body(gets(other)), "E 400\n") << "another peer is answered";
   advance(1000);
@@ -105,4 +105,4 @@ INSTANTIATE_TEST_SUITE_P(Transports, Undecodable, ::testing::Values(false, true)
                          [](const auto& info) { return std::string(info.param ? "Tcp" : "Udp"); });
 
 }  // namespace
-}  // namespace wiretest
+}  // namespace exchangetest

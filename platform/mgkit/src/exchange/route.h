@@ -1,4 +1,4 @@
-// What the wire gives the transaction layer to keep: the way a message
+// What the exchange gives the transaction layer to keep: the way a message
 // came (answers go back there: the same server and address, or the same
 // TCP connection) and the bytes a transaction was sent as.
 #pragma once
@@ -8,7 +8,7 @@
 #include "transport/transport.h"
 #include "txn/txn_layer.h"
 
-namespace mgkit::wire {
+namespace mgkit::exchange {
 
 struct Route : txn::Via {
   Route(tpt::ServerKey s, tpt::ConnId c, const tpt::Endpoint& f) : server(s), conn(c), from(f) {}
@@ -22,4 +22,4 @@ struct Encoded : txn::WireCopy {
   std::string bytes;
 };
 
-}  // namespace mgkit::wire
+}  // namespace mgkit::exchange

@@ -1,4 +1,4 @@
-// The codecs of the wire: one per encoding, picked by the peer's
+// The codecs of the exchange: one per encoding, picked by the peer's
 // encodingScheme.
 #pragma once
 
@@ -8,24 +8,24 @@
 #include "codec/mgco_codec.h"
 #include "mgkit/lmg_types.h"
 
-namespace mgkit::wire {
+namespace mgkit::exchange {
 
-struct WireCodec {
+struct Codec {
   // Reads a message transaction by transaction, as
   // codec::decodeTextPerTransaction does.
   MgMgcoMsg* (*decode)(const U8* data, std::size_t len, std::vector<codec::CodecError>* broken);
   bool (*encode)(const MgMgcoMsg& msg, std::string* out, codec::CodecError* err);
 };
 
-struct WireCodecs {
-  WireCodec text;
-  WireCodec binary;
+struct Codecs {
+  Codec text;
+  Codec binary;
   // The codec of an encoding: binary for LMG_ENC_BINARY, text for any other.
-  const WireCodec& of(U8 encoding) const { return encoding == LMG_ENC_BINARY ? binary : text; }
+  const Codec& of(U8 encoding) const { return encoding == LMG_ENC_BINARY ? binary : text; }
 };
 
 // The kit's own: its text and binary codecs.
-const WireCodecs& kitCodecs();
+const Codecs& kitCodecs();
 
 // Whether a peer may be configured with this encoding at all.
 bool encodingKnown(U8 encodingScheme);
@@ -36,4 +36,4 @@ U8 encodingOf(U8 encodingScheme, const U8* data, std::size_t len);
 // The encoding a message's first byte shows: binary or text.
 U8 encodingShown(const U8* data, std::size_t len);
 
-}  // namespace mgkit::wire
+}  // namespace mgkit::exchange

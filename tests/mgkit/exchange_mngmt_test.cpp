@@ -1,16 +1,16 @@
-// The wire as its management sees it: servers open with their transport
+// The exchange as its management sees it: servers open with their transport
 // SAP and close when disabled; a socket that cannot open is refused and
 // reported with its cause, and so is a bind that cannot open its servers;
 // the convergence layer shut down under it is seen; a peer that cannot be
 // reached is refused at configuration; traces show each message while
-// switched on; status and counters show what the wire does.
+// switched on; status and counters show what the exchange does.
 #include <unistd.h>
 
 #include <memory>
 
 #include "layer_fixture.h"
 
-namespace wiretest {
+namespace exchangetest {
 namespace {
 
 using mgkit_test::ManagerCall;
@@ -211,7 +211,7 @@ TEST_F(LayerTest, TracesShowEachPduEachWayWithItsBytesWhileSwitchedOn) {
   };
 
   exchange(1);
-  ASSERT_TRUE(ok(mg(STGEN, 0, TSTS, nullptr)));  // the wire's lock once more: done with the junk
+  ASSERT_TRUE(ok(mg(STGEN, 0, TSTS, nullptr)));  // the exchange's lock once more: done with the junk
   EXPECT_TRUE(traces().empty()) << "off until switched on";
 
   ASSERT_TRUE(trace(AENA));
@@ -242,9 +242,9 @@ TEST_F(LayerTest, TracesShowEachPduEachWayWithItsBytesWhileSwitchedOn) {
   EXPECT_TRUE(traces().empty()) << "switched off again";
 }
 
-// The wire's figures reach the manager (they are shown in full with the
-// wire alone, on its clock).
-TEST_F(LayerTest, StatusAndCountersShowWhatTheWireDoes) {
+// The exchange's figures reach the manager (they are shown in full with the
+// exchange alone, on its clock).
+TEST_F(LayerTest, StatusAndCountersShowWhatTheExchangeDoes) {
   start();
   const std::string subtract = "{ Context = - { Subtract = ROOT } }";
   ASSERT_EQ(userSends("Transaction = 0 " + subtract), ROK);
@@ -292,4 +292,4 @@ TEST_F(LayerTest, ARequestWithoutRoomEvenForItsRefusalIsCounted) {
 }
 
 }  // namespace
-}  // namespace wiretest
+}  // namespace exchangetest

@@ -6,9 +6,9 @@
 #include "mgkit/mgco_values.h"
 #include "mgkit/mgco_utl.h"
 #include "mgkit/wire_status.h"
-#include "wire/wire_engine.h"
+#include "exchange/exchange.h"
 
-namespace mgkit::wire {
+namespace mgkit::exchange {
 
 namespace {
 
@@ -32,7 +32,7 @@ U32 transIdOf(const MgMgcoTxn& t) {
 
 }  // namespace
 
-S16 Wire::send(SpId sap, MgMgcoMsg* msg) {
+S16 Exchange::send(SpId sap, MgMgcoMsg* msg) {
   if (msg == nullptr || !msg->body.type.pres) return RFAILED;
   DeferScope deferred;  // what goes up waits until mu_ is released
   U32 sent = 0;
@@ -41,7 +41,7 @@ S16 Wire::send(SpId sap, MgMgcoMsg* msg) {
     MutexLock lock(mu_);
     if (msg->body.type.val == MGT_ERRDESC) {
       // An error that names no transaction: to the SAP's peer.
-      WirePeer* peer = peers_.firstOf(sap);
+      Peer* peer = peers_.firstOf(sap);
       if (peer != nullptr && sendRecords(*peer, nullptr, *msg)) ++sent;
     } else if (msg->body.type.val == MGT_TXN && msg->body.u.tl.txns != nullptr) {
       const MgMgcoTxnLst& tl = msg->body.u.tl;
@@ -57,17 +57,17 @@ S16 Wire::send(SpId sap, MgMgcoMsg* msg) {
   return ROK;
 }
 
-WirePeer* Wire::requesterOf(SpId sap, U32 transId) {
+Peer* Exchange::requesterOf(SpId sap, U32 transId) {
   for (auto& [id, peer] : peers_.all()) {
     if (peer.cfg.sSAPId == sap && txns_.executing(id, transId)) return &peer;
   }
   return nullptr;
 }
 
-bool Wire::sendTxn(SpId sap, const MgMgcoMsg& header, MgMgcoTxn& t) {
+bool Exchange::sendTxn(SpId sap, const MgMgcoMsg& header, MgMgcoTxn& t) {
   const U32 id = transIdOf(t);
   // Answers go to whoever asked; the rest to the SAP's first peer.
-  WirePeer* peer = t.type.val == MGT_TXNREQ ? nullptr : requesterOf(sap, id);
+  Peer* peer = t.type.val == MGT_TXNREQ ? nullptr : requesterOf(sap, id);
   if (peer == nullptr) peer = peers_.firstOf(sap);
   if (peer == nullptr) {
     txnStatusLater(sap, 0, id, MGT_IND_TXN_REFUSED);
@@ -103,4 +103,4 @@ bool Wire::sendTxn(SpId sap, const MgMgcoMsg& header, MgMgcoTxn& t) {
   return true;
 }
 
-}  // namespace mgkit::wire
+}  // namespace mgkit::exchange

@@ -1,11 +1,11 @@
-// The layer's thread serves the wire's sockets: a user coupled by direct
+// The layer's thread serves the exchange's sockets: a user coupled by direct
 // call gets a request on that thread, straight from what it read, over UDP
 // and TCP; while it is busy with it the transport's thread serves the
 // sockets, so that repeats get their Pending and other requests wait for
 // the user in order.
 #include "layer_fixture.h"
 
-namespace wiretest {
+namespace exchangetest {
 namespace {
 
 std::string request(U32 id) {
@@ -13,7 +13,7 @@ std::string request(U32 id) {
 }
 std::string reply(U32 id) { return "Reply = " + std::to_string(id) + " { Context = - { Subtract = ROOT } }"; }
 
-class WireThreadTest : public LayerTest {
+class ExchangeThreadTest : public LayerTest {
  protected:
   void TearDown() override {
     mgkit_test::holdTxnUpCalls(false);
@@ -21,7 +21,7 @@ class WireThreadTest : public LayerTest {
   }
 };
 
-TEST_F(WireThreadTest, WhileTheUserIsBusyTheSocketsAreServedAndWhatCameWaitsForIt) {
+TEST_F(ExchangeThreadTest, WhileTheUserIsBusyTheSocketsAreServedAndWhatCameWaitsForIt) {
   start();
   mgkit_test::holdTxnUpCalls(true);
   peerSends(request(4));
@@ -53,7 +53,7 @@ TEST_F(WireThreadTest, WhileTheUserIsBusyTheSocketsAreServedAndWhatCameWaitsForI
 
 // Over TCP the frames of a connection are read by one thread at a time:
 // the user must not hold it while the transport's thread has to serve.
-TEST_F(WireThreadTest, OverTcpTooTheConnectionIsServedWhileTheUserIsBusy) {
+TEST_F(ExchangeThreadTest, OverTcpTooTheConnectionIsServedWhileTheUserIsBusy) {
   start({true});
   Socket c(AF_INET, SOCK_STREAM, "127.0.0.1");
   ASSERT_TRUE(c.connectTo("127.0.0.1", serverPort));
@@ -71,7 +71,7 @@ TEST_F(WireThreadTest, OverTcpTooTheConnectionIsServedWhileTheUserIsBusy) {
 // Frames read together go up in their order: the ones after the first wait
 // for the user, and what the transport's thread reads meanwhile waits for
 // them.
-TEST_F(WireThreadTest, OverTcpFramesReadTogetherGoUpInTheirOrder) {
+TEST_F(ExchangeThreadTest, OverTcpFramesReadTogetherGoUpInTheirOrder) {
   start({true});
   Socket c(AF_INET, SOCK_STREAM, "127.0.0.1");
   ASSERT_TRUE(c.connectTo("127.0.0.1", serverPort));
@@ -92,7 +92,7 @@ TEST_F(WireThreadTest, OverTcpFramesReadTogetherGoUpInTheirOrder) {
 // layer's thread read, over either transport: no message to its task, no
 // other thread woken. (The layer's thread takes the sockets soon after its
 // configuration; until then requests go up through its task.)
-TEST_F(WireThreadTest, RequestsOneAfterAnotherGoUpAtOnceInOrderOnOneThread) {
+TEST_F(ExchangeThreadTest, RequestsOneAfterAnotherGoUpAtOnceInOrderOnOneThread) {
   for (bool tcp : {false, true}) {
     SCOPED_TRACE(tcp ? "TCP" : "UDP");
     if (tcp) {
@@ -132,4 +132,4 @@ TEST_F(WireThreadTest, RequestsOneAfterAnotherGoUpAtOnceInOrderOnOneThread) {
 }
 
 }  // namespace
-}  // namespace wiretest
+}  // namespace exchangetest

@@ -1,5 +1,5 @@
-// What a wire on its own is built from in tests: a layer above that records
-// what the wire hands up, the stand-in text codec beside the kit's binary
+// What an exchange on its own is built from in tests: a layer above that records
+// what the exchange hands up, the stand-in text codec beside the kit's binary
 // one, and the configuration records of a peer and a server on loopback.
 #pragma once
 
@@ -16,9 +16,9 @@
 #include "mgkit/mgco_utl.h"
 #include "mgkit/wire_status.h"
 #include "user_hooks.h"
-#include "wire/wire_engine.h"
+#include "exchange/exchange.h"
 
-namespace wiretest {
+namespace exchangetest {
 
 using mgkit_test::UpCall;
 
@@ -37,12 +37,12 @@ inline const char* kPeerHeader = "MEGACO/1 [127.0.0.1]:2944\n";
 inline const char* kUserHeader = "MEGACO/1 [127.0.0.1]:3000\n";
 
 // The stand-in text codec (fake_codec.h) and the kit's binary one.
-inline const mgkit::wire::WireCodecs kCodecs{faketext::kCodec, mgkit::wire::kitCodecs().binary};
+inline const mgkit::exchange::Codecs kCodecs{faketext::kCodec, mgkit::exchange::kitCodecs().binary};
 
-// Records what the wire hands up as the user's up-calls would (the same
+// Records what the exchange hands up as the user's up-calls would (the same
 // fields), frees what it is handed, and keeps the alarms, log lines and
 // traces. The transport's thread may call it.
-class UpRecorder : public mgkit::wire::WireUp {
+class UpRecorder : public mgkit::exchange::ExchangeUp {
  public:
   void transactionUp(SpId sap, MgMgcoMsg* msg) override {
     UpCall c = call(EVTMGTMGCOTXNIND, sap);
@@ -86,7 +86,7 @@ class UpRecorder : public mgkit::wire::WireUp {
     traces_.push_back({trc, std::string(reinterpret_cast<const char*>(bytes), len)});
   }
 
-  // Waits until n up-calls came in all (a wire on real sockets hands up on
+  // Waits until n up-calls came in all (an exchange on real sockets hands up on
   // the transport's thread) and gives the ones after the first `from`.
   std::vector<UpCall> calls(std::size_t n = 0, std::size_t from = 0) {
     std::unique_lock<std::mutex> lock(mu_);
@@ -210,4 +210,4 @@ inline std::string body(const std::optional<std::string>& msg) {
   return nl == std::string::npos ? *msg : msg->substr(nl + 1);
 }
 
-}  // namespace wiretest
+}  // namespace exchangetest

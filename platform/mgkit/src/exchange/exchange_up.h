@@ -1,6 +1,6 @@
-// What the wire tells the layer above it: implemented by the H.248 layer,
-// which owns the wire. Called on the thread of the wire's call that caused
-// it, never while the wire holds its lock, in the order it happened.
+// What the exchange tells the layer above it: implemented by the H.248 layer,
+// which owns the exchange. Called on the thread of the exchange's call that caused
+// it, never while the exchange holds its lock, in the order it happened.
 #pragma once
 
 #include <cstddef>
@@ -9,11 +9,11 @@
 #include "mgkit/lmg_types.h"
 #include "mgkit/mgco.h"
 
-namespace mgkit::wire {
+namespace mgkit::exchange {
 
-class WireUp {
+class ExchangeUp {
  public:
-  virtual ~WireUp() = default;
+  virtual ~ExchangeUp() = default;
   // A peer's message for the user of upper SAP sap: what is left of it once
   // the transaction layer took its own (repeats, acks, Pendings). Taken.
   virtual void transactionUp(SpId sap, MgMgcoMsg* msg) = 0;
@@ -28,8 +28,8 @@ class WireUp {
   // without a line end: the console ends each line itself.
   virtual void logLine(const std::string& line) = 0;
   // A message sent to or received from a peer while traces are on
-  // (Wire::trace): trc names the event, peer and transport SAP.
+  // (Exchange::trace): trc names the event, peer and transport SAP.
   virtual void pduTrace(const MgTrc& trc, const U8* bytes, std::size_t len) = 0;
 };
 
-}  // namespace mgkit::wire
+}  // namespace mgkit::exchange

@@ -1,13 +1,13 @@
 // Codecs by encoding: text and binary, chosen by the peer's configuration
 // (a server serves whichever peers reach it), and for a peer that may
 // speak either, by what its message starts with.
-#include "wire/wire_codec.h"
+#include "exchange/codecs.h"
 
-namespace mgkit::wire {
+namespace mgkit::exchange {
 
 namespace {
 
-constexpr WireCodecs kKit{{codec::decodeTextPerTransaction, codec::encodeText},
+constexpr Codecs kKit{{codec::decodeTextPerTransaction, codec::encodeText},
                           {codec::decodeBinaryPerTransaction, codec::encodeBinary}};
 
 // A binary message is a MegacoMessage, an ASN.1 SEQUENCE; a text one
@@ -17,7 +17,7 @@ constexpr U8 kBerSequenceTag = 0x30;
 
 }  // namespace
 
-const WireCodecs& kitCodecs() { return kKit; }
+const Codecs& kitCodecs() { return kKit; }
 
 bool encodingKnown(U8 encodingScheme) {
   return encodingScheme == LMG_ENC_TEXT || encodingScheme == LMG_ENC_BINARY || encodingScheme == LMG_ENC_NONE;
@@ -31,4 +31,4 @@ U8 encodingOf(U8 encodingScheme, const U8* data, std::size_t len) {
   return encodingScheme != LMG_ENC_NONE ? encodingScheme : encodingShown(data, len);
 }
 
-}  // namespace mgkit::wire
+}  // namespace mgkit::exchange

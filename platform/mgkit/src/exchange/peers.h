@@ -1,4 +1,4 @@
-// The peers the wire talks to: each configured peer with the addresses it
+// The peers the exchange talks to: each configured peer with the addresses it
 // is reached at, its MID, its TCP connection, whether it is heard, the
 // header of our messages to it and its counters. A sender is a peer only
 // when its address is in a peer's address table, and, where several peers
@@ -20,7 +20,7 @@
 #include "transport/transport.h"
 #include "txn/clock.h"
 
-namespace mgkit::wire {
+namespace mgkit::exchange {
 
 struct Route;
 
@@ -46,7 +46,7 @@ class AnswerLimit {
   int sent_ = 0;
 };
 
-struct WirePeer {
+struct Peer {
   MgGcpEntCfg cfg{};
   std::vector<tpt::Endpoint> addrs;  // its address table, at its port
   std::string mid;                   // its configured MID, canonical; empty: none configured
@@ -79,11 +79,11 @@ class PeerTable {
   void remove(U32 id) { peers_.erase(id); }
   void clear() { peers_.clear(); }
 
-  WirePeer* find(U32 id);
+  Peer* find(U32 id);
   // The peer a message from `from` (over TCP or UDP) is read for before
   // its MID is known: of those whose address table holds its address, the
   // one at that port, else the first. Null when none is.
-  WirePeer* bySource(const tpt::Endpoint& from, bool tcp);
+  Peer* bySource(const tpt::Endpoint& from, bool tcp);
   // The encoding a message from `from` is read in: the one every peer at
   // its address is configured with, else the one its first byte shows.
   U8 encodingAt(const tpt::Endpoint& from, bool tcp, const U8* data, std::size_t len);
@@ -95,14 +95,14 @@ class PeerTable {
   // connection's peer's, or the peer's at the very address and port of the
   // datagram when that peer has no MID configured. Null when no configured
   // peer sent it.
-  WirePeer* sender(const tpt::Endpoint& from, tpt::ConnId conn, std::string_view mid);
-  WirePeer* byConn(tpt::ConnId conn);
+  Peer* sender(const tpt::Endpoint& from, tpt::ConnId conn, std::string_view mid);
+  Peer* byConn(tpt::ConnId conn);
   // The first peer of an upper SAP (the lowest id); null when it has none.
-  WirePeer* firstOf(SpId sap);
-  std::map<U32, WirePeer>& all() { return peers_; }
+  Peer* firstOf(SpId sap);
+  std::map<U32, Peer>& all() { return peers_; }
 
  private:
-  std::map<U32, WirePeer> peers_;
+  std::map<U32, Peer> peers_;
 };
 
-}  // namespace mgkit::wire
+}  // namespace mgkit::exchange

@@ -1,11 +1,11 @@
-// Messages the wire makes around transactions.
-#include "wire/wire_messages.h"
+// Messages the exchange makes around transactions.
+#include "exchange/messages.h"
 
 #include "mgkit/lmg_types.h"
 #include "mgkit/mgco_values.h"
 #include "txn/txn_own.h"
 
-namespace mgkit::wire {
+namespace mgkit::exchange {
 
 namespace {
 
@@ -50,4 +50,4 @@ U8 versionOf(U32 configured) {
   }
 }
 
-}  // namespace mgkit::wire
+}  // namespace mgkit::exchange

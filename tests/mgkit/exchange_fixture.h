@@ -1,4 +1,4 @@
-// The H.248 layer's wire on its own: on a fake transport, a clock the test
+// The H.248 layer's exchange on its own: on a fake transport, a clock the test
 // moves, the stand-in text codec and a recording layer above. Everything
 // happens on the test's thread, in the calls it makes; nothing waits.
 #pragma once
@@ -7,9 +7,9 @@
 
 #include "fake_transport.h"
 #include "txn_fixture.h"
-#include "wire_parts.h"
+#include "exchange_parts.h"
 
-namespace wiretest {
+namespace exchangetest {
 
 namespace txn = mgkit::txn;
 
@@ -23,30 +23,30 @@ struct Peer {
   tpt::ConnId conn = tpt::kNoConn;
 };
 
-class WireTest : public ::testing::Test {
+class ExchangeTest : public ::testing::Test {
  protected:
   const char* host() const { return setup.ipv6 ? "::1" : "127.0.0.1"; }
 
-  // The wire with one peer (the test's) and one server, configured as the
+  // The exchange with one peer (the test's) and one server, configured as the
   // layer's management would.
   void start(Layout s = {}) {
     setup = s;
     peer = Peer{endpoint(host(), kPeerPort)};
-    wire = std::make_unique<mgkit::wire::Wire>(transport, clock, kCodecs, up);
-    wire->configure(genCfg(s));
-    ASSERT_EQ(transport.ticker(), wire.get()) << "its transport ticks it";
-    wire->tick();  // as the transport's thread does once it has a ticker
+    exchange = std::make_unique<mgkit::exchange::Exchange>(transport, clock, kCodecs, up);
+    exchange->configure(genCfg(s));
+    ASSERT_EQ(transport.ticker(), exchange.get()) << "its transport ticks it";
+    exchange->tick();  // as the transport's thread does once it has a ticker
     configurePeer(kPeerId, kPeerPort, s.encoding);
-    ASSERT_EQ(wire->openServer(serverCfg(s, 0, 0), 0), 0);
+    ASSERT_EQ(exchange->openServer(serverCfg(s, 0, 0), 0), 0);
   }
-  void configurePeer(U32 id, U16 port, U8 encoding) { wire->setPeer(peerCfg(setup, id, port, encoding)); }
+  void configurePeer(U32 id, U16 port, U8 encoding) { exchange->setPeer(peerCfg(setup, id, port, encoding)); }
   Peer otherPeer(const char* host, U16 port) const { return Peer{endpoint(host, port)}; }
 
   // ---- the user ----
-  // Sends the stand-in text's records as the user; the wire's result.
+  // Sends the stand-in text's records as the user; the exchange's result.
   S16 userSends(const std::string& text) {
     MgMgcoMsg* msg = userMessage(text);
-    S16 ret = wire->send(kSap, msg);
+    S16 ret = exchange->send(kSap, msg);
     if (ret != ROK) mgUtlDelMgMgcoMsg(msg);
     return ret;
   }
@@ -72,7 +72,7 @@ class WireTest : public ::testing::Test {
     if (p.conn == tpt::kNoConn) p.conn = transport.connectFrom(0, p.at);
     ASSERT_NE(p.conn, tpt::kNoConn) << "the connection was refused";
   }
-  // The next message the wire sent the peer, and from which server.
+  // The next message the exchange sent the peer, and from which server.
   std::optional<std::string> gets(Peer& p, tpt::ServerKey* server = nullptr) {
     if (setup.tcp && p.conn == tpt::kNoConn) p.conn = transport.connTo(p.at).value_or(tpt::kNoConn);
     auto sent = transport.next(p.at);
@@ -82,18 +82,18 @@ class WireTest : public ::testing::Test {
     return sent->bytes;
   }
 
-  // Moves the clock and runs the wire's timers, as its transport's thread would.
+  // Moves the clock and runs the exchange's timers, as its transport's thread would.
   void advance(txn::Millis ms) {
     clock.advance(ms);
-    wire->tick();
+    exchange->tick();
   }
 
   Layout setup;
   txntest::ManualClock clock;
   FakeTransport transport;
   UpRecorder up;
-  std::unique_ptr<mgkit::wire::Wire> wire;
+  std::unique_ptr<mgkit::exchange::Exchange> exchange;
   Peer peer;
 };
 
-}  // namespace wiretest
+}  // namespace exchangetest
