@@ -1,9 +1,9 @@
-// The service's wire records beside the interface records they mirror.
-// Both ends copy whole records between the two forms, so each wire record
+// The service's SOAP records beside the interface records they mirror.
+// Both ends copy whole records between the two forms, so each SOAP record
 // must keep the member order, widths and signedness of its interface twin;
 // the checks below fail the build the day either side changes.
-#ifndef ZLQ_SOAP_WIRE_H
-#define ZLQ_SOAP_WIRE_H
+#ifndef ZLQ_SOAP_SOAP_RECORDS_H
+#define ZLQ_SOAP_SOAP_RECORDS_H
 
 #include <cstddef>
 #include <cstring>
@@ -27,10 +27,10 @@ namespace zlq_soap {
 #define ZLQ_SOAP_SAME_MEMBER(W, I, m)                                                     \
   static_assert(offsetof(W, m) == offsetof(I, m) && sizeof(W::m) == sizeof(I::m) &&       \
                     std::is_signed_v<decltype(W::m)> == std::is_signed_v<decltype(I::m)>, \
-                "wire record " #W " no longer mirrors " #I " at member " #m)
+                "SOAP record " #W " no longer mirrors " #I " at member " #m)
 #define ZLQ_SOAP_SAME_SIZE(W, I)                                                                           \
   static_assert(sizeof(W) == sizeof(I) && std::is_standard_layout_v<W> && std::is_trivially_copyable_v<W>, \
-                "wire record " #W " no longer mirrors " #I)
+                "SOAP record " #W " no longer mirrors " #I)
 
 ZLQ_SOAP_SAME_SIZE(ns1__zlqtc_codec_request_leg, zlqtc_codec_request_leg_t);
 ZLQ_SOAP_SAME_MEMBER(ns1__zlqtc_codec_request_leg, zlqtc_codec_request_leg_t, codec_id);
@@ -70,19 +70,19 @@ ZLQ_SOAP_SAME_MEMBER(ns1__zlqtc_codec_reply, zlqtc_codec_reply_t, result);
 #undef ZLQ_SOAP_SAME_SIZE
 
 // Whole-record copies between the two forms (layouts proven equal above).
-inline void to_wire(const zlqtc_codec_request_t& in, ns1__zlqtc_codec_request* out) {
+inline void to_soap(const zlqtc_codec_request_t& in, ns1__zlqtc_codec_request* out) {
   std::memcpy(static_cast<void*>(out), &in, sizeof in);
 }
-inline void from_wire(const ns1__zlqtc_codec_request& in, zlqtc_codec_request_t* out) {
+inline void from_soap(const ns1__zlqtc_codec_request& in, zlqtc_codec_request_t* out) {
   std::memcpy(out, static_cast<const void*>(&in), sizeof in);
 }
-inline void to_wire(const zlqtc_codec_reply_t& in, ns1__zlqtc_codec_reply* out) {
+inline void to_soap(const zlqtc_codec_reply_t& in, ns1__zlqtc_codec_reply* out) {
   std::memcpy(static_cast<void*>(out), &in, sizeof in);
 }
-inline void from_wire(const ns1__zlqtc_codec_reply& in, zlqtc_codec_reply_t* out) {
+inline void from_soap(const ns1__zlqtc_codec_reply& in, zlqtc_codec_reply_t* out) {
   std::memcpy(out, static_cast<const void*>(&in), sizeof in);
 }
 
 }  // namespace zlq_soap
 
-#endif  // ZLQ_SOAP_WIRE_H
+#endif  // ZLQ_SOAP_SOAP_RECORDS_H
