@@ -4,9 +4,9 @@
 
 #include <cerrno>
 
-#include "immortal.h"
 #include "mgkit/deferral.h"
 #include "mgkit/wire_status.h"
+#include "system/immortal.h"
 #include "to_manager.h"
 
 namespace mgkit {

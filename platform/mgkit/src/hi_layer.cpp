@@ -3,8 +3,8 @@
 // other messages are released.
 #include "mgkit/hi_layer.h"
 
-#include "idle_layer.h"
 #include "mgkit/lhi.h"
+#include "system/idle_layer.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // hands up.
 #include "mg_core.h"
 
-#include "immortal.h"
 #include "mgkit/mgco_utl.h"
 #include "mgkit/wire_status.h"
+#include "system/immortal.h"
 #include "to_manager.h"
 
 namespace mgkit {

@@ -2,9 +2,9 @@
 // primitives, handed to the layer's entry points.
 #include "mgkit/mg_layer.h"
 
-#include "idle_layer.h"
 #include "mg_ui_dispatch.h"
 #include "mgkit/lmg.h"
+#include "system/idle_layer.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The layer's thread as a server of its transport's sockets.
 #include "mg_thread.h"
 
-#include "task_services.h"
+#include "system/task_services.h"
 
 namespace mgkit {
 

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-#include "sys_task.h"
+#include "system/sys_task.h"
 #include "transport/transport.h"
 
 namespace mgkit {

@@ -8,7 +8,7 @@
 
 #include "mgco_release.h"
 #include "mgkit/mgco_utl.h"
-#include "msg_buf.h"
+#include "system/msg_buf.h"
 
 namespace mgkit {
 

@@ -5,7 +5,7 @@
 
 #include "mgco_release.h"
 #include "mgco_walk.hpp"
-#include "msgbuf_services.h"
+#include "system/msgbuf_services.h"
 
 namespace {
 

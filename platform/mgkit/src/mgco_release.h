@@ -3,7 +3,7 @@
 #pragma once
 
 #include "mgco_walk.hpp"
-#include "msgbuf_services.h"
+#include "system/msgbuf_services.h"
 
 class BufReleaseVisitor : public MgcoReadingDescent {
  public:

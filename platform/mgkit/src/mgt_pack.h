@@ -3,7 +3,7 @@
 #pragma once
 
 #include "mgkit/ss_task.h"
-#include "msg_buf.h"
+#include "system/msg_buf.h"
 
 namespace mgkit {
 

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "mgkit/ss_util.h"
-#include "msg_buf.h"
+#include "system/msg_buf.h"
 
 namespace mgkit {
 

@@ -1,5 +1,5 @@
 // The memory of a decoded message: the message event, whose own memory
-// list (cm_mem_chunks.h) holds every record below it, for both decoders;
+// list (system/cm_mem_chunks.h) holds every record below it, for both decoders;
 // and the decoders' view of that list, which bounds what one message may
 // take. Blocks are zeroed and aligned for any record; a string copy is not
 // zeroed first, as it is written whole.
@@ -8,9 +8,9 @@
 #include <cstddef>
 #include <cstring>
 
-#include "cm_mem_chunks.h"
 #include "mgkit/mgco.h"
 #include "mgkit/tkn.h"
+#include "system/cm_mem_chunks.h"
 
 namespace mgkit::codec {
 

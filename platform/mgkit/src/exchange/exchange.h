@@ -19,7 +19,7 @@
 #include "mgkit/deferral.h"
 #include "mgkit/lmg_types.h"
 #include "mgkit/mgco.h"
-#include "mutex.h"
+#include "system/mutex.h"
 #include "transport/transport.h"
 #include "txn/txn_layer.h"
 #include "exchange/codecs.h"

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "event_budget.h"
-#include "mem_stats.h"
 #include "mgkit/lmg_types.h"
+#include "system/event_budget.h"
+#include "system/mem_stats.h"
 #include "transport/endpoint.h"
 #include "transport/transport.h"
 #include "txn/clock.h"

@@ -11,7 +11,7 @@
 #include "mgkit/cm_pack.h"
 #include "mgkit/ss_task.h"
 #include "mgkit/ss_util.h"
-#include "msg_buf.h"
+#include "system/msg_buf.h"
 
 namespace mgkit {
 

@@ -3,7 +3,7 @@
 #include "mg_ui.h"
 #include "mgkit/mg_layer.h"
 #include "mngmt/mg_mngmt.h"
-#include "task_services.h"
+#include "system/task_services.h"
 
 using mgkit::mgLayer;
 using mgkit::serve;

@@ -3,10 +3,10 @@
 #include "testing/controls.h"
 
 #include "hi_core.h"
-#include "immortal.h"
 #include "mg_core.h"
 #include "mg_ui.h"
 #include "mgkit/mgco_utl.h"
+#include "system/immortal.h"
 #include "to_manager.h"
 
 namespace mgkit::testing {

@@ -5,7 +5,7 @@
 #include "mg_ui.h"
 #include "mgkit/mg_layer.h"
 #include "mngmt/mg_mngmt.h"
-#include "task_services.h"
+#include "system/task_services.h"
 #include "testing/as_told.h"
 
 using mgkit::MgLayer;

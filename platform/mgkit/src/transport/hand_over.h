@@ -35,7 +35,7 @@
 #include <thread>
 
 #include "mgkit/gen.h"
-#include "mutex.h"
+#include "system/mutex.h"
 
 namespace mgkit::tpt {
 

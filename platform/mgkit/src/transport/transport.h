@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "mgkit/lhi_types.h"
-#include "mutex.h"
+#include "system/mutex.h"
 #include "transport/endpoint.h"
 #include "transport/hand_over.h"
 #include "transport/socket_ops.h"

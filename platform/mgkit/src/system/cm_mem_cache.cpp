@@ -1,5 +1,5 @@
 // The per-thread chunk cache of event memory (cm_mem_cache.h).
-#include "cm_mem_cache.h"
+#include "system/cm_mem_cache.h"
 
 #include <cstdlib>
 

@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "thread_annotations.h"
+#include "system/thread_annotations.h"
 
 namespace mgkit {
 

@@ -1,5 +1,5 @@
 // Shares of the region that event memory counts against (event_budget.h).
-#include "event_budget.h"
+#include "system/event_budget.h"
 
 namespace mgkit {
 

@@ -1,10 +1,10 @@
 // Message buffers: big-endian prepend packing and front unpacking.
-#include "msg_buf.h"
+#include "system/msg_buf.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "mem_stats.h"
+#include "system/mem_stats.h"
 
 namespace {
 

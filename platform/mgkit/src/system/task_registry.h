@@ -7,8 +7,8 @@
 #include <memory>
 #include <optional>
 
-#include "mutex.h"
-#include "sys_task.h"
+#include "system/mutex.h"
+#include "system/sys_task.h"
 
 namespace mgkit {
 

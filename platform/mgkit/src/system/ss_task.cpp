@@ -1,9 +1,9 @@
 // C interface of the kit's tasks and of its start and stop.
 #include "mgkit/ss_task.h"
 
-#include "immortal.h"
-#include "task_registry.h"
-#include "task_services.h"
+#include "system/immortal.h"
+#include "system/task_registry.h"
+#include "system/task_services.h"
 
 namespace mgkit {
 

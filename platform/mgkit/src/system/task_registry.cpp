@@ -1,5 +1,5 @@
 // Layer-task and system-task tables of the kit.
-#include "task_registry.h"
+#include "system/task_registry.h"
 
 #include <system_error>
 #include <vector>

@@ -2,7 +2,7 @@
 // interface (mgkit/ss_task.h), on the process's one table of tasks.
 #pragma once
 
-#include "sys_task.h"
+#include "system/sys_task.h"
 
 namespace mgkit {
 

@@ -11,7 +11,7 @@
 
 #include <cstddef>
 
-#include "cm_mem_chunks.h"
+#include "system/cm_mem_chunks.h"
 
 namespace mgkit {
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <ctime>
 
-#include "mem_stats.h"
 #include "mgkit/ss_util.h"
-#include "msg_buf.h"
+#include "system/mem_stats.h"
+#include "system/msg_buf.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "mgkit/ss_task.h"
-#include "msg_buf.h"
-#include "mutex.h"
+#include "system/msg_buf.h"
+#include "system/mutex.h"
 
 namespace mgkit {
 

@@ -1,5 +1,5 @@
 // System task thread and its message queue.
-#include "sys_task.h"
+#include "system/sys_task.h"
 
 #include <sys/eventfd.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // Region book-keeping shared by buffers and event memory.
-#include "mem_stats.h"
+#include "system/mem_stats.h"
 
 namespace mgkit {
 

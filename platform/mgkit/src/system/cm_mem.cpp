@@ -11,11 +11,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "cm_mem_cache.h"
-#include "cm_mem_chunks.h"
-#include "event_budget.h"
-#include "mem_stats.h"
 #include "mgkit/ss_msg.h"
+#include "system/cm_mem_cache.h"
+#include "system/cm_mem_chunks.h"
+#include "system/event_budget.h"
+#include "system/mem_stats.h"
 
 namespace {
 
