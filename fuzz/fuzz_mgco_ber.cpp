@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "codec/mgco_codec.h"
-#include "mgco_walk.hpp"
 #include "mgkit/mgco_utl.h"
+#include "records/mgco_walk.hpp"
 #include "zlq_mg/zlq_mg_dump.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // looped back, handed up to the user of the SAP.
 #include "mg_up.h"
 
-#include "mgco_carry.h"
 #include "mgkit/ss_util.h"
 #include "mgt_pack.h"
+#include "records/mgco_carry.h"
 
 namespace mgkit {
 

@@ -1,9 +1,9 @@
 // Packing of the H.248 primitives of the user interface.
 #include <optional>
 
-#include "mgco_carry.h"
 #include "mgkit/mgt_mgco.h"
 #include "mgt_pack.h"
+#include "records/mgco_carry.h"
 
 using mgkit::packAndPost;
 using mgkit::unpackAndCall;

@@ -3,7 +3,7 @@
 #ifndef MGKIT_MGCO_WALK_VALUES_HPP
 #define MGKIT_MGCO_WALK_VALUES_HPP
 
-#include "mgco_walk/base.hpp"
+#include "records/mgco_walk/base.hpp"
 
 // ---- announcement segments and URLs ----
 

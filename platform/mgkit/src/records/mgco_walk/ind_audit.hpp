@@ -3,8 +3,8 @@
 #ifndef MGKIT_MGCO_WALK_IND_AUDIT_HPP
 #define MGKIT_MGCO_WALK_IND_AUDIT_HPP
 
-#include "mgco_walk/base.hpp"
-#include "mgco_walk/media.hpp"
+#include "records/mgco_walk/base.hpp"
+#include "records/mgco_walk/media.hpp"
 
 template <class V>
 void mgcoWalk(V& v, MgMgcoIndAudPropParm& x) {

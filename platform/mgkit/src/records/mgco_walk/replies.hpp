@@ -3,8 +3,8 @@
 #ifndef MGKIT_MGCO_WALK_REPLIES_HPP
 #define MGKIT_MGCO_WALK_REPLIES_HPP
 
-#include "mgco_walk/base.hpp"
-#include "mgco_walk/commands.hpp"
+#include "records/mgco_walk/base.hpp"
+#include "records/mgco_walk/commands.hpp"
 
 template <class V>
 void mgcoWalk(V& v, MgMgcoAmmsReply& x) {

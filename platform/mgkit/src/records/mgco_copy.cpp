@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "mgco_release.h"
-#include "mgco_walk.hpp"
+#include "records/mgco_release.h"
+#include "records/mgco_walk.hpp"
 #include "system/msgbuf_services.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #ifndef MGKIT_MGCO_WALK_NAMES_HPP
 #define MGKIT_MGCO_WALK_NAMES_HPP
 
-#include "mgco_walk/base.hpp"
+#include "records/mgco_walk/base.hpp"
 
 template <class V>
 void mgcoWalk(V& v, MgMgcoPkg& x) {

@@ -3,7 +3,7 @@
 #ifndef MGKIT_MGCO_WALK_SIGNALS_HPP
 #define MGKIT_MGCO_WALK_SIGNALS_HPP
 
-#include "mgco_walk/base.hpp"
+#include "records/mgco_walk/base.hpp"
 
 // A parameter by name and value, of a signal or an event.
 template <class V>

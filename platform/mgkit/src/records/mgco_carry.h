@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <type_traits>
 
-#include "mgco_release.h"
 #include "mgkit/mgco_utl.h"
+#include "records/mgco_release.h"
 #include "system/msg_buf.h"
 
 namespace mgkit {

@@ -16,14 +16,14 @@
 #ifndef MGKIT_MGCO_WALK_HPP
 #define MGKIT_MGCO_WALK_HPP
 
-#include "mgco_walk/base.hpp"
-#include "mgco_walk/commands.hpp"
-#include "mgco_walk/events.hpp"
-#include "mgco_walk/ind_audit.hpp"
-#include "mgco_walk/media.hpp"
-#include "mgco_walk/names.hpp"
-#include "mgco_walk/replies.hpp"
-#include "mgco_walk/signals.hpp"
-#include "mgco_walk/values.hpp"
+#include "records/mgco_walk/base.hpp"
+#include "records/mgco_walk/commands.hpp"
+#include "records/mgco_walk/events.hpp"
+#include "records/mgco_walk/ind_audit.hpp"
+#include "records/mgco_walk/media.hpp"
+#include "records/mgco_walk/names.hpp"
+#include "records/mgco_walk/replies.hpp"
+#include "records/mgco_walk/signals.hpp"
+#include "records/mgco_walk/values.hpp"
 
 #endif  // MGKIT_MGCO_WALK_HPP

@@ -4,7 +4,7 @@
 #ifndef MGKIT_MGCO_WALK_MEDIA_HPP
 #define MGKIT_MGCO_WALK_MEDIA_HPP
 
-#include "mgco_walk/base.hpp"
+#include "records/mgco_walk/base.hpp"
 
 // Local, termination-state and media parameters have an audit twin with the
 // same cases and members; one walker serves both.

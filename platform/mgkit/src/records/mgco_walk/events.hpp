@@ -3,8 +3,8 @@
 #ifndef MGKIT_MGCO_WALK_EVENTS_HPP
 #define MGKIT_MGCO_WALK_EVENTS_HPP
 
-#include "mgco_walk/base.hpp"
-#include "mgco_walk/signals.hpp"
+#include "records/mgco_walk/base.hpp"
+#include "records/mgco_walk/signals.hpp"
 
 // ---- digit maps ----
 
