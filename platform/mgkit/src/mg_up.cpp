@@ -3,7 +3,7 @@
 #include "mg_up.h"
 
 #include "mgkit/ss_util.h"
-#include "mgt_pack.h"
+#include "packing/mgt_pack.h"
 #include "records/mgco_carry.h"
 
 namespace mgkit {

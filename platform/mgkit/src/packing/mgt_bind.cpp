@@ -1,7 +1,7 @@
 // Packing of the bind, unbind and bind-confirm primitives.
 #include "mgkit/mgt.h"
-#include "mgt_pack.h"
-#include "pack_steps.h"
+#include "packing/mgt_pack.h"
+#include "packing/pack_steps.h"
 
 using mgkit::packAndPost;
 using mgkit::Steps;

@@ -1,5 +1,5 @@
 // Failure reports of the user-interface packers.
-#include "mgt_pack.h"
+#include "packing/mgt_pack.h"
 
 #include "mgkit/ss_util.h"
 

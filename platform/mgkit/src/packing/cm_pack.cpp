@@ -1,7 +1,7 @@
 // Packers of the common records: Header, CmStatus and Mem.
 #include "mgkit/cm_pack.h"
 
-#include "pack_steps.h"
+#include "packing/pack_steps.h"
 
 using mgkit::Steps;
 

@@ -2,7 +2,7 @@
 #include <optional>
 
 #include "mgkit/mgt_mgco.h"
-#include "mgt_pack.h"
+#include "packing/mgt_pack.h"
 #include "records/mgco_carry.h"
 
 using mgkit::packAndPost;
