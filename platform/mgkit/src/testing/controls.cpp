@@ -6,8 +6,8 @@
 #include "mg_core.h"
 #include "mg_ui.h"
 #include "mgkit/mgco_utl.h"
+#include "mngmt/to_manager.h"
 #include "system/immortal.h"
-#include "to_manager.h"
 
 namespace mgkit::testing {
 
