@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "transport/transport.h"
+#include "convergence/transport/transport.h"
 
 namespace exchangetest {
 

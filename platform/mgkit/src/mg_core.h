@@ -7,7 +7,7 @@
 // one (mgLayer()); everything else is handed it.
 #pragma once
 
-#include "hi_core.h"
+#include "convergence/hi_core.h"
 #include "mg_standin.h"
 #include "mg_thread.h"
 #include "mg_up.h"

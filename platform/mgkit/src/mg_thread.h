@@ -8,8 +8,8 @@
 
 #include <optional>
 
+#include "convergence/transport/transport.h"
 #include "system/sys_task.h"
-#include "transport/transport.h"
 
 namespace mgkit {
 

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "convergence/transport/transport.h"
 #include "mgkit/deferral.h"
 #include "mgkit/lmg_types.h"
 #include "mgkit/mgco.h"
 #include "system/mutex.h"
-#include "transport/transport.h"
 #include "txn/txn_layer.h"
 #include "exchange/codecs.h"
 #include "exchange/messages.h"

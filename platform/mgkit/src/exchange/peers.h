@@ -13,11 +13,11 @@
 #include <string_view>
 #include <vector>
 
+#include "convergence/transport/endpoint.h"
+#include "convergence/transport/transport.h"
 #include "mgkit/lmg_types.h"
 #include "system/event_budget.h"
 #include "system/mem_stats.h"
-#include "transport/endpoint.h"
-#include "transport/transport.h"
 #include "txn/clock.h"
 
 namespace mgkit::exchange {

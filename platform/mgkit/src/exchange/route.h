@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "transport/transport.h"
+#include "convergence/transport/transport.h"
 #include "txn/txn_layer.h"
 
 namespace mgkit::exchange {

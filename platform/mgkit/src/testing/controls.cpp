@@ -2,7 +2,7 @@
 // them.
 #include "testing/controls.h"
 
-#include "hi_core.h"
+#include "convergence/hi_core.h"
 #include "mg_core.h"
 #include "mg_ui.h"
 #include "mgkit/mgco_utl.h"

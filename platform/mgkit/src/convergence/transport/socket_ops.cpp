@@ -1,5 +1,5 @@
 // Socket set-up of the transport, one errno per failure.
-#include "transport/socket_ops.h"
+#include "convergence/transport/socket_ops.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,5 +1,5 @@
 // TPKT frames out and in.
-#include "transport/tpkt.h"
+#include "convergence/transport/tpkt.h"
 
 namespace mgkit::tpt {
 

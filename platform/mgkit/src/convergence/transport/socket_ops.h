@@ -7,7 +7,7 @@
 
 #include <utility>
 
-#include "transport/endpoint.h"
+#include "convergence/transport/endpoint.h"
 
 namespace mgkit::tpt {
 

@@ -1,5 +1,5 @@
 // Sockets of the convergence layer in one epoll set.
-#include "transport/transport.h"
+#include "convergence/transport/transport.h"
 
 #include <sys/epoll.h>
 

@@ -7,8 +7,8 @@
 #include <map>
 #include <mutex>
 
+#include "convergence/transport/transport.h"
 #include "mgkit/lhi.h"
-#include "transport/transport.h"
 
 namespace mgkit {
 

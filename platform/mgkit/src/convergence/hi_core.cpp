@@ -1,6 +1,6 @@
 // The convergence layer's object: its sockets, the binding of its SAPs and
 // its alarms.
-#include "hi_core.h"
+#include "convergence/hi_core.h"
 
 #include <cerrno>
 

@@ -1,5 +1,5 @@
 // The transport's sockets handed between its own thread and a borrower.
-#include "transport/hand_over.h"
+#include "convergence/transport/hand_over.h"
 
 #include <sys/eventfd.h>
 #include <sys/timerfd.h>

@@ -1,5 +1,5 @@
 // Transport addresses between the kit's records and the sockets.
-#include "transport/endpoint.h"
+#include "convergence/transport/endpoint.h"
 
 #include <arpa/inet.h>
 

@@ -8,12 +8,12 @@
 #include <map>
 #include <memory>
 
+#include "convergence/transport/endpoint.h"
+#include "convergence/transport/hand_over.h"
+#include "convergence/transport/socket_ops.h"
+#include "convergence/transport/tpkt.h"
 #include "mgkit/lhi_types.h"
 #include "system/mutex.h"
-#include "transport/endpoint.h"
-#include "transport/hand_over.h"
-#include "transport/socket_ops.h"
-#include "transport/tpkt.h"
 
 namespace mgkit::tpt {
 
