@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "fake_codec.h"
+#include "h248/exchange/exchange.h"
 #include "mgkit/mgco_utl.h"
 #include "mgkit/wire_status.h"
 #include "user_hooks.h"
-#include "exchange/exchange.h"
 
 namespace exchangetest {
 

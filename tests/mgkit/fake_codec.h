@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "h248/exchange/codecs.h"
 #include "mgkit/mgco_values.h"
 #include "testsupport/mgco_builder.h"
-#include "exchange/codecs.h"
 
 namespace faketext {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "h248/txn/txn_layer.h"
 #include "mgkit/mgco_values.h"
 #include "testsupport/mgco_builder.h"
-#include "txn/txn_layer.h"
 
 namespace txntest {
 

@@ -5,7 +5,7 @@
 
 #include "mngmt/mg_report.h"
 
-#include "mg_core.h"
+#include "h248/mg_core.h"
 #include "mngmt/answer.h"
 
 namespace mgkit {

@@ -3,8 +3,8 @@
 #include "testing/controls.h"
 
 #include "convergence/hi_core.h"
-#include "mg_core.h"
-#include "mg_ui.h"
+#include "h248/mg_core.h"
+#include "h248/mg_ui.h"
 #include "mgkit/mgco_utl.h"
 #include "mngmt/to_manager.h"
 #include "system/immortal.h"
