@@ -6,8 +6,8 @@
 
 #include "mgkit/deferral.h"
 #include "mgkit/wire_status.h"
-#include "mngmt/to_manager.h"
 #include "system/immortal.h"
+#include "system/to_manager.h"
 
 namespace mgkit {
 

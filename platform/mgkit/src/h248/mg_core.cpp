@@ -4,8 +4,8 @@
 
 #include "mgkit/mgco_utl.h"
 #include "mgkit/wire_status.h"
-#include "mngmt/to_manager.h"
 #include "system/immortal.h"
+#include "system/to_manager.h"
 
 namespace mgkit {
 

@@ -6,8 +6,8 @@
 #include "h248/mg_core.h"
 #include "h248/mg_ui.h"
 #include "mgkit/mgco_utl.h"
-#include "mngmt/to_manager.h"
 #include "system/immortal.h"
+#include "system/to_manager.h"
 
 namespace mgkit::testing {
 

@@ -1,5 +1,5 @@
 // The date of a record, and a manager post the layer cannot use.
-#include "mngmt/to_manager.h"
+#include "system/to_manager.h"
 
 #include <ctime>
 
