@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <string>
 
-#include "codec/mgco_codec.h"
+#include "h248/codec/mgco_codec.h"
 #include "mgkit/mgco_utl.h"
 #include "zlq_mg/zlq_mg_dump.h"
 

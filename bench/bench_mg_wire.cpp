@@ -37,8 +37,8 @@
 
 #include "child_process.h"
 #include "controller_link.h"
+#include "h248/codec/mgco_codec.h"
 #include "median.h"
-#include "codec/mgco_codec.h"
 #include "testsupport/mg_mngmt_blocks.h"
 
 namespace {

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "codec_corpus.h"
-#include "mem_stats.h"
 #include "mgkit/mgco_utl.h"
+#include "system/mem_stats.h"
 
 namespace {
 

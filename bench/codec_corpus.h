@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "codec/mgco_codec.h"
+#include "h248/codec/mgco_codec.h"
 #include "testsupport/escript_oracle.h"
 
 namespace codecbench {

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "codec/mgco_codec.h"
-#include "mgco_walk.hpp"
+#include "h248/codec/mgco_codec.h"
 #include "mgkit/mgco_utl.h"
+#include "records/mgco_walk.hpp"
 #include "zlq_mg/zlq_mg_dump.h"
 
 namespace {

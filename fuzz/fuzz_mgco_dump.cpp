@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "mgco_walk.hpp"
+#include "records/mgco_walk.hpp"
 #include "zlq_mg/zlq_mg_dump.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "codec/mgco_codec.h"
-#include "codec/text_decoder.h"
+#include "h248/codec/mgco_codec.h"
+#include "h248/codec/text_decoder.h"
 #include "mgkit/mgco_utl.h"
 #include "zlq_mg/zlq_mg_dump.h"
 

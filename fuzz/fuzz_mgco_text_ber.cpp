@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "codec/mgco_codec.h"
+#include "h248/codec/mgco_codec.h"
 #include "mgkit/mgco_utl.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "soap_link.h"
-#include "zlq_soap/wire.h"
+#include "zlq_soap/soap_records.h"
 #include "zlqtc/zlqtc_node.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "mgkit/mgco_values.h"
-#include "txn/txn_layer.h"
+#include "h248/txn/txn_layer.h"
 
 namespace {
 

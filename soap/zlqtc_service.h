@@ -1,5 +1,5 @@
 // The transcoding service as soapcpp2 reads it: two document/literal
-// operations whose wire records mirror the interface records of
+// operations whose SOAP records mirror the interface records of
 // zlqtc/zlqtc.h member for member (checked in wire_layout.c).
 //gsoap ns1 service name: zlqtc
 //gsoap ns1 service style: document

@@ -11,7 +11,7 @@
 #include "server_url.h"
 #include "soap_reply.h"
 #include "zlq_soap/message_framing.h"
-#include "zlq_soap/wire.h"
+#include "zlq_soap/soap_records.h"
 
 namespace zlqtc_node {
 namespace {
@@ -94,17 +94,17 @@ uint32_t link_current(const char** lost) {
 int link_create(const zlqtc_codec_request_t& request, zlqtc_codec_reply_t* reply, const char** lost) {
   *lost = nullptr;
   if (g_soap == nullptr) return SOAP_FATAL_ERROR;
-  ns1__zlqtc_codec_request wire_request;
-  zlq_soap::to_wire(request, &wire_request);
-  ns1__zlqtc_codec_reply wire_reply;
-  zlq_soap::to_wire(*reply, &wire_reply);
+  ns1__zlqtc_codec_request soap_request;
+  zlq_soap::to_soap(request, &soap_request);
+  ns1__zlqtc_codec_reply soap_reply;
+  zlq_soap::to_soap(*reply, &soap_reply);
   zlq_soap::forget_message_failure(g_soap);
-  int status = call_create(g_soap, server_url_now(), &wire_request, &wire_reply, lost);
+  int status = call_create(g_soap, server_url_now(), &soap_request, &soap_reply, lost);
   if (status != SOAP_OK) return status;
   // The runtime resets the unsent members while reading; the handles are ours.
   void* tx = reply->tx_fd;
   void* rx = reply->rx_fd;
-  zlq_soap::from_wire(wire_reply, reply);
+  zlq_soap::from_soap(soap_reply, reply);
   reply->tx_fd = tx;
   reply->rx_fd = rx;
   return SOAP_OK;
@@ -114,12 +114,12 @@ int link_free(const zlqtc_codec_reply_t& reply, FreeRoute route, int* outcome, b
   *outcome = -1;
   *refused = false;
   if (g_soap == nullptr) return SOAP_FATAL_ERROR;
-  ns1__zlqtc_codec_reply wire_reply;
-  zlq_soap::to_wire(reply, &wire_reply);
+  ns1__zlqtc_codec_reply soap_reply;
+  zlq_soap::to_soap(reply, &soap_reply);
   g_refuse_new = route == FreeRoute::this_connection_only;
   g_refused = false;
   zlq_soap::forget_message_failure(g_soap);
-  int status = call_free(g_soap, server_url_now(), &wire_reply, outcome);
+  int status = call_free(g_soap, server_url_now(), &soap_reply, outcome);
   g_refuse_new = false;
   *refused = g_refused;
   return status;

@@ -6,7 +6,7 @@
 #ifndef ZLQTC_NODE_SOAP_REPLY_H
 #define ZLQTC_NODE_SOAP_REPLY_H
 
-#include "zlq_soap/wire.h"
+#include "zlq_soap/soap_records.h"
 
 namespace zlqtc_node {
 

@@ -9,7 +9,7 @@
 
 #include "connection.h"
 #include "log.h"
-#include "zlq_soap/wire.h"
+#include "zlq_soap/soap_records.h"
 
 namespace zlqsrv {
 

@@ -5,7 +5,7 @@
 
 #include "connection.h"
 #include "log.h"
-#include "zlq_soap/wire.h"
+#include "zlq_soap/soap_records.h"
 #include "zlqtc/zlqtc_session.h"
 
 namespace {
@@ -34,15 +34,15 @@ extern "C" int ns1__zlqtc_create_transcoding_session(struct soap* soap,
   soap->error = SOAP_OK;
   ZLQSRV_LOG(ZLQTC_LOGLEVEL_DEBUG, "Calling %s\n", "ns1__zlqtc_create_transcoding_session");
   zlqtc_codec_reply_t reply;
-  zlq_soap::from_wire(*codec_reply, &reply);
+  zlq_soap::from_soap(*codec_reply, &reply);
   if (codec_req == nullptr) {
     ZLQSRV_LOG(ZLQTC_LOGLEVEL_ERROR, "zlq_create_transcoding_session: request without codec-req\n");
     reply.result = ZLTC_ERROR_INVALID_CODEC_REQ;
-    zlq_soap::to_wire(reply, codec_reply);
+    zlq_soap::to_soap(reply, codec_reply);
     return SOAP_OK;
   }
   zlqtc_codec_request_t request;
-  zlq_soap::from_wire(*codec_req, &request);
+  zlq_soap::from_soap(*codec_req, &request);
   zlqsrv::Connection* connection = zlqsrv::ConnectionOf(soap);
   request.tag = OwnerTag(connection);
   request.usr_priv = nullptr;
@@ -53,7 +53,7 @@ extern "C" int ns1__zlqtc_create_transcoding_session(struct soap* soap,
   }
   ZLQSRV_LOG(ZLQTC_LOGLEVEL_DEBUG, "zlq_create_transcoding_session session 0x%08X\n",
              reply.codec_rtp_session_idx);
-  zlq_soap::to_wire(reply, codec_reply);
+  zlq_soap::to_soap(reply, codec_reply);
   return SOAP_OK;
 }
 
@@ -76,7 +76,7 @@ extern "C" int ns1__zlqtc_free_transcoding_session(struct soap* soap,
     return soap->error = SOAP_OK;
   }
   zlqtc_codec_reply_t reply;
-  zlq_soap::from_wire(*codec_reply, &reply);
+  zlq_soap::from_soap(*codec_reply, &reply);
   const int freed = zlqtc_free_transcoding_session(&reply);
   ForgetSession(connection, id);  // gone either way: the library forgets what it could not close
   if (freed != 0) {

@@ -10,7 +10,7 @@
 #include "bringup.h"
 #include "log.h"
 #include "settings.h"
-#include "zlq_soap/wire.h"
+#include "zlq_soap/soap_records.h"
 
 namespace zlqsrv {
 

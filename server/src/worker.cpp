@@ -5,7 +5,7 @@
 #include "connection.h"
 #include "log.h"
 #include "zlq_soap/message_framing.h"
-#include "zlq_soap/wire.h"
+#include "zlq_soap/soap_records.h"
 #include "zlqtc/zlqtc_session.h"
 
 namespace zlqsrv {

@@ -1,5 +1,5 @@
 // C++ name of the namespace table accessor.
-#include "zlq_soap/wire.h"
+#include "zlq_soap/soap_records.h"
 
 extern "C" struct Namespace* zlq_soap_namespace_table(void);
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "codec/mgco_codec.h"
+#include "h248/codec/mgco_codec.h"
 #include "mgkit/mgco_utl.h"
 
 namespace {

@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "codec/ber_constructs.h"
-#include "codec/ber_mid.h"
-#include "codec/ber_names.h"
-#include "codec/ber_sdp.h"
-#include "codec/ber_termid.h"
-#include "codec/ber_values.h"
+#include "h248/codec/ber_constructs.h"
+#include "h248/codec/ber_mid.h"
+#include "h248/codec/ber_names.h"
+#include "h248/codec/ber_sdp.h"
+#include "h248/codec/ber_termid.h"
+#include "h248/codec/ber_values.h"
 #include "hex_bytes.h"
 #include "testsupport/mgco_builder.h"
 

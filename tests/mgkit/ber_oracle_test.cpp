@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "codec/mgco_codec.h"
+#include "h248/codec/mgco_codec.h"
 #include "mgkit/mgco_utl.h"
 #include "mgkit/mgco_values.h"
 #include "testsupport/escript_oracle.h"

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "codec/mgco_codec.h"
+#include "h248/codec/mgco_codec.h"
 #include "mgkit/mgco_values.h"
 #include "hex_bytes.h"
 #include "testsupport/mgco_builder.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "codec/mgco_codec.h"
+#include "h248/codec/mgco_codec.h"
 #include "hex_bytes.h"
 #include "mgkit/mgco_utl.h"
 #include "testsupport/escript_oracle.h"

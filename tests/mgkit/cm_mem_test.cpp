@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app_hooks.h"
-#include "cm_mem_cache.h"
-#include "event_budget.h"
-#include "mem_stats.h"
 #include "mgkit/ssi.h"
+#include "system/cm_mem_cache.h"
+#include "system/event_budget.h"
+#include "system/mem_stats.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// A stand-in for the text codec in the wire's tests: transactions without
+// A stand-in for the text codec in the exchange's tests: transactions without
 // actions, one a line, after a header line "MEGACO/<v> <mid>":
 //   T <id>             a request
 //   P <id> [IA] [E <code>]  a reply, asking for an ack, with an error
@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "h248/exchange/codecs.h"
 #include "mgkit/mgco_values.h"
 #include "testsupport/mgco_builder.h"
-#include "wire/wire_codec.h"
 
 namespace faketext {
 
@@ -206,6 +206,6 @@ inline bool encode(const MgMgcoMsg& msg, std::string* out, mgkit::codec::CodecEr
   return true;
 }
 
-inline const mgkit::wire::WireCodec kCodec{decode, encode};
+inline const mgkit::exchange::Codec kCodec{decode, encode};
 
 }  // namespace faketext

@@ -1,6 +1,6 @@
-// A transport for a wire on its own: servers and connections exist only as
-// records, what the wire sends is kept for the test to read, and what a
-// peer sends, or a connection's end, is handed to the wire at once on the
+// A transport for an exchange on its own: servers and connections exist only as
+// records, what the exchange sends is kept for the test to read, and what a
+// peer sends, or a connection's end, is handed to the exchange at once on the
 // test's thread. No thread, no socket.
 #pragma once
 
@@ -11,9 +11,9 @@
 #include <optional>
 #include <string>
 
-#include "transport/transport.h"
+#include "convergence/transport/transport.h"
 
-namespace wiretest {
+namespace exchangetest {
 
 namespace tpt = mgkit::tpt;
 
@@ -43,7 +43,7 @@ class FakeTransport : public tpt::Carrier {
     std::string bytes;
   };
 
-  // ---- the wire's side ----
+  // ---- the exchange's side ----
   int open(const tpt::ServerSpec& spec, tpt::TransportUser* user, tpt::Endpoint* bound) override {
     close(spec.key);
     Server& srv = servers_[spec.key];
@@ -157,4 +157,4 @@ class FakeTransport : public tpt::Carrier {
   int wakes_ = 0;
 };
 
-}  // namespace wiretest
+}  // namespace exchangetest

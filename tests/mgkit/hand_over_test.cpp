@@ -2,7 +2,7 @@
 // serves and ticks in place of the transport's thread, runs what is posted
 // to it without giving the sockets back, and gives them back for as long
 // as a Lend lasts past kLendAfter; a Lend within a tick makes it tick again.
-#include "transport/hand_over.h"
+#include "convergence/transport/hand_over.h"
 
 #include <gtest/gtest.h>
 #include <sys/epoll.h>

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "mgkit/ssi.h"
-#include "task_services.h"
+#include "system/task_services.h"
 
 namespace {
 

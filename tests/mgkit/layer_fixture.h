@@ -18,9 +18,9 @@
 #include "socket_peer.h"
 #include "text_codec.h"
 #include "user_hooks.h"
-#include "wire_parts.h"
+#include "exchange_parts.h"
 
-namespace wiretest {
+namespace exchangetest {
 
 using socktest::Socket;
 
@@ -182,4 +182,4 @@ inline std::string said(const std::optional<std::string>& text) {
   return body(textcodec::encode(*msg));
 }
 
-}  // namespace wiretest
+}  // namespace exchangetest

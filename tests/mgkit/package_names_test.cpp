@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "codec/package_names.h"
+#include "h248/codec/package_names.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "codec/mgco_codec.h"
+#include "h248/codec/mgco_codec.h"
 #include "mgkit/mgco_utl.h"
 
 namespace textcodec {

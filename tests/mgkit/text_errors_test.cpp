@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "codec/text_decoder.h"
+#include "h248/codec/text_decoder.h"
 #include "text_codec.h"
 
 using namespace textcodec;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "transport/tpkt.h"
+#include "convergence/transport/tpkt.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "socket_peer.h"
-#include "transport/transport.h"
+#include "convergence/transport/transport.h"
 
 namespace {
 

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "h248/txn/txn_layer.h"
 #include "mgkit/mgco_values.h"
 #include "testsupport/mgco_builder.h"
-#include "txn/txn_layer.h"
 
 namespace txntest {
 
 using namespace mgkit::txn;
 
-// The wire's thread reads it while the test moves it.
+// The exchange's thread reads it while the test moves it.
 class ManualClock : public Clock {
  public:
   Millis now() const override { return now_.load(); }

@@ -1,11 +1,11 @@
 // The user's control and audit requests through the H.248 layer's user
-// interface, with a peer socket: each is carried out on the wire and
+// interface, with a peer socket: each is carried out on the exchange and
 // confirmed with what became of it, or refused with the reason.
 #include <unistd.h>
 
 #include "layer_fixture.h"
 
-namespace wiretest {
+namespace exchangetest {
 namespace {
 
 const std::string kSubtract = "{ Context = - { Subtract = ROOT } }";
@@ -137,4 +137,4 @@ TEST_F(UserControlTest, WhatCannotBeDoneIsRefusedWithTheReason) {
 }
 
 }  // namespace
-}  // namespace wiretest
+}  // namespace exchangetest

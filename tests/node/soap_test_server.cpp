@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "zlq_soap/wire.h"
+#include "zlq_soap/soap_records.h"
 
 namespace zlqtest {
 namespace {
@@ -135,11 +135,11 @@ extern "C" int ns1__zlqtc_create_transcoding_session(struct soap*, struct ns1__z
                                                      struct ns1__zlqtc_codec_reply* codec_reply) {
   if (codec_req == nullptr) return SOAP_FAULT;
   zlqtc_codec_request_t req;
-  zlq_soap::from_wire(*codec_req, &req);
+  zlq_soap::from_soap(*codec_req, &req);
   zlqtc_codec_reply_t reply;
   std::memset(&reply, 0, sizeof reply);
   int rc = zlqtest::g_server->handle_create(req, &reply);
-  zlq_soap::to_wire(reply, codec_reply);
+  zlq_soap::to_soap(reply, codec_reply);
   return rc;
 }
 
@@ -147,7 +147,7 @@ extern "C" int ns1__zlqtc_free_transcoding_session(struct soap* soap,
                                                    struct ns1__zlqtc_codec_reply* codec_reply, int* result) {
   if (codec_reply == nullptr) return SOAP_FAULT;
   zlqtc_codec_reply_t reply;
-  zlq_soap::from_wire(*codec_reply, &reply);
+  zlq_soap::from_soap(*codec_reply, &reply);
   (void)soap;
   *result = zlqtest::g_server->handle_free(reply);
   return SOAP_OK;

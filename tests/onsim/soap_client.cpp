@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "zlq_soap/wire.h"
+#include "zlq_soap/soap_records.h"
 
 namespace zlqtest {
 
@@ -42,12 +42,12 @@ SoapClient::~SoapClient() {
 }
 
 int SoapClient::Create(const zlqtc_codec_request_t& request, zlqtc_codec_reply_t* reply) {
-  ns1__zlqtc_codec_request wire_request;
-  zlq_soap::to_wire(request, &wire_request);
-  ns1__zlqtc_codec_reply wire_reply{};
+  ns1__zlqtc_codec_request soap_request;
+  zlq_soap::to_soap(request, &soap_request);
+  ns1__zlqtc_codec_reply soap_reply{};
   const int status = soap_call_ns1__zlqtc_create_transcoding_session(soap_, endpoint_.c_str(), "",
-                                                                     &wire_request, &wire_reply);
-  zlq_soap::from_wire(wire_reply, reply);
+                                                                     &soap_request, &soap_reply);
+  zlq_soap::from_soap(soap_reply, reply);
   soap_destroy(soap_);
   soap_end(soap_);
   return status;

@@ -18,7 +18,7 @@
 #include "server_log.h"
 #include "testsupport/fake_tc.h"
 #include "testsupport/pair_connection.h"
-#include "zlq_soap/wire.h"
+#include "zlq_soap/soap_records.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "testsupport/fake_tc.h"
 #include "soap_requests.h"
 #include "testsupport/pair_connection.h"
-#include "zlq_soap/wire.h"
+#include "zlq_soap/soap_records.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "zlq_soap/message_framing.h"
-#include "zlq_soap/wire.h"
+#include "zlq_soap/soap_records.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "listener.h"
-#include "zlq_soap/wire.h"
+#include "zlq_soap/soap_records.h"
 
 namespace zlqtest {
 

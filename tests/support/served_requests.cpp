@@ -21,7 +21,7 @@
 #include "testsupport/fake_tc.h"
 #include "testsupport/http_reference.h"
 #include "zlq_soap/message_framing.h"
-#include "zlq_soap/wire.h"
+#include "zlq_soap/soap_records.h"
 
 namespace zlqtest {
 namespace {

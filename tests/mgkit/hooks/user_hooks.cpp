@@ -2,7 +2,7 @@
 #include "user_hooks.h"
 
 #include "mgkit/ss_task.h"
-#include "task_services.h"
+#include "system/task_services.h"
 
 #include <atomic>
 #include <chrono>

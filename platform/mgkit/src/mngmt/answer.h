@@ -9,7 +9,7 @@
 
 #include "mgkit/gen.h"
 #include "mgkit/deferral.h"
-#include "to_manager.h"
+#include "system/to_manager.h"
 
 namespace mgkit {
 

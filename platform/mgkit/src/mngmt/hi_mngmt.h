@@ -2,7 +2,7 @@
 // and its SAPs, control, status and statistics.
 #pragma once
 
-#include "hi_core.h"
+#include "convergence/hi_core.h"
 #include "mngmt/answer.h"
 
 namespace mgkit {

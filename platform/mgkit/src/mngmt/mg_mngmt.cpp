@@ -1,5 +1,5 @@
 // Management of the H.248 layer: configuration of the layer, its SAPs,
-// peers and servers (checked here, handed on to its wire), control,
+// peers and servers (checked here, handed on to its exchange), control,
 // status and statistics.
 #include "mngmt/mg_mngmt.h"
 
@@ -20,9 +20,9 @@ bool setServers(MgLayer& layer, SuId tSAPId, bool open) {
   for (auto& [id, srv] : l.servers) {
     if (srv.cfg.tSAPId != tSAPId) continue;
     if (open && sap != l.tsaps.end())
-      all &= layer.wire().openServer(srv.cfg, sap->second.cfg.spId) == 0;
+      all &= layer.exchange().openServer(srv.cfg, sap->second.cfg.spId) == 0;
     else
-      layer.wire().closeServer(id);
+      layer.exchange().closeServer(id);
   }
   return all;
 }
@@ -39,7 +39,7 @@ CmStatus configureGen(MgLayer& layer, const MgGenCfg& gen) {
     return cfmNok(LCM_REASON_INVALID_PAR_VAL);
   l.gen = gen;
   l.genDone = true;
-  layer.wire().configure(gen);
+  layer.exchange().configure(gen);
   layer.thread().serveWhenIdle();
   return cfmOk();
 }
@@ -50,11 +50,11 @@ CmStatus configurePeer(MgLayer& layer, const MgGcpEntCfg& peer) {
   if (peer.mid.len > LMG_MAX_MID_LEN) return cfmNok(LMG_REASON_INVALID_MID);
   if (peer.name.len > LMG_MAX_NAME_LEN || peer.peerAddrTbl.count > LMG_MAX_NET_ADDRS)
     return cfmNok(LCM_REASON_INVALID_PAR_VAL);
-  if (U16 why = wire::PeerTable::refusal(peer); why != 0) return cfmNok(why);
+  if (U16 why = exchange::PeerTable::refusal(peer); why != 0) return cfmNok(why);
   if (l.peers.count(peer.peerId) == 0 && l.peers.size() >= l.gen.maxPeers)
     return cfmNok(LCM_REASON_EXCEED_CONF_VAL);
   l.peers[peer.peerId].cfg = peer;
-  layer.wire().setPeer(peer);
+  layer.exchange().setPeer(peer);
   return cfmOk();
 }
 
@@ -67,7 +67,7 @@ CmStatus configureServer(MgLayer& layer, const MgTptSrvCfg& srv) {
     return cfmNok(LCM_REASON_EXCEED_CONF_VAL);
   l.servers[srv.srvId] = MgServer{srv};
   // On a bound transport SAP it opens at once; kept closed when it cannot.
-  if (sap->second.state == LMG_SAP_BND_ENB && layer.wire().openServer(srv, sap->second.cfg.spId) != 0)
+  if (sap->second.state == LMG_SAP_BND_ENB && layer.exchange().openServer(srv, sap->second.cfg.spId) != 0)
     return cfmNok(LMG_REASON_SRVROPEN_FAILED);
   return cfmOk();
 }
@@ -111,7 +111,7 @@ CmStatus controlGen(MgLayer& layer, const MgCntrl& c) {
       return switchFlag(l.usta, c.action);
     case SATRC: {
       const CmStatus st = switchFlag(l.trc, c.action);
-      layer.wire().trace(l.trc);
+      layer.exchange().trace(l.trc);
       return st;
     }
     case SADBG:
@@ -158,7 +158,7 @@ CmStatus deleteEntry(Map& map, Key key, U8 action, U16 missing) {
 CmStatus deletePeer(MgLayer& layer, U32 id, U8 action) {
   MgState& l = layer.state();
   CmStatus st = deleteEntry(l.peers, id, action, LCM_REASON_INVALID_PAR_VAL);
-  if (st.status == LCM_PRIM_OK) layer.wire().removePeer(id);
+  if (st.status == LCM_PRIM_OK) layer.exchange().removePeer(id);
   return st;
 }
 
@@ -167,14 +167,14 @@ CmStatus controlServer(MgLayer& layer, U16 id, U8 action) {
   auto it = l.servers.find(id);
   if (it == l.servers.end()) return cfmNok(LCM_REASON_INVALID_PAR_VAL);
   if (action == ADEL || action == ADISIMM) {
-    layer.wire().closeServer(id);
+    layer.exchange().closeServer(id);
     if (action == ADEL) l.servers.erase(it);
     return cfmOk();
   }
   if (action != AENA) return cfmNok(LCM_REASON_INVALID_ACTION);
   auto sap = l.tsaps.find(it->second.cfg.tSAPId);
   if (sap == l.tsaps.end() || sap->second.state != LMG_SAP_BND_ENB) return cfmNok(LMG_REASON_SRVROPEN_FAILED);
-  if (layer.wire().openServer(it->second.cfg, sap->second.cfg.spId) != 0) return cfmNok(LMG_REASON_SRVROPEN_FAILED);
+  if (layer.exchange().openServer(it->second.cfg, sap->second.cfg.spId) != 0) return cfmNok(LMG_REASON_SRVROPEN_FAILED);
   return cfmOk();
 }
 

@@ -2,7 +2,7 @@
 // SAPs, peers and servers, control, status and statistics.
 #pragma once
 
-#include "mg_core.h"
+#include "h248/mg_core.h"
 #include "mngmt/answer.h"
 
 namespace mgkit {

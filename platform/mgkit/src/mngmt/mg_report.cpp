@@ -1,11 +1,11 @@
 // Status and statistics records of the H.248 layer, filled from its
-// configuration and its wire's figures.
+// configuration and its exchange's figures.
 #include <algorithm>
 #include <cstring>
 
 #include "mngmt/mg_report.h"
 
-#include "mg_core.h"
+#include "h248/mg_core.h"
 #include "mngmt/answer.h"
 
 namespace mgkit {
@@ -33,12 +33,12 @@ MgSSAPSta ssapSta(const MgState& l, SpId sapId, const MgSsap& sap) {
   return sta;
 }
 
-MgPeerSta peerSta(wire::Wire& wire, const MgGcpEntCfg& cfg) {
+MgPeerSta peerSta(exchange::Exchange& exchange, const MgGcpEntCfg& cfg) {
   MgPeerSta sta{};
   sta.peerId = {PRSNT_NODEF, cfg.peerId};
   sta.name = cfg.name;
   sta.peerAddrTbl = cfg.peerAddrTbl;
-  wire.peerStatus(cfg.peerId, &sta);
+  exchange.peerStatus(cfg.peerId, &sta);
   sta.protocol = cfg.protocol;
   sta.transportType = cfg.transportType;
   sta.encodingScheme = cfg.encodingScheme;
@@ -82,13 +82,13 @@ CmStatus mgFillStatus(MgLayer& layer, MgMngmt& cfm, Action) {
       return cfmNok(LCM_REASON_INVALID_SAP);
     case STGCPENT:
       if (auto* peer = find(l.peers, static_cast<U32>(inst))) {
-        ssta.s.mgPeerSta = peerSta(layer.wire(), peer->cfg);
+        ssta.s.mgPeerSta = peerSta(layer.exchange(), peer->cfg);
         return cfmOk();
       }
       return cfmNok(LCM_REASON_INVALID_PAR_VAL);
     case STSERVER:
       if (auto* srv = find(l.servers, static_cast<U16>(inst))) {
-        auto sta = layer.wire().serverStatus(srv->cfg.srvId);
+        auto sta = layer.exchange().serverStatus(srv->cfg.srvId);
         ssta.s.mgTptSrvSta = sta ? *sta : MgTptSrvSta{LMG_SRV_CLOSED, srv->cfg.tptAddr};
         return cfmOk();
       }
@@ -108,7 +108,7 @@ CmStatus mgFillStatistics(MgLayer& layer, MgMngmt& cfm, Action action) {
   sts.dt = nowDateTime();
   switch (cfm.hdr.elmId.elmnt) {
     case STGEN:
-      sts.s.genSts = layer.wire().totals(action == ZEROSTS);
+      sts.s.genSts = layer.exchange().totals(action == ZEROSTS);
       return cfmOk();
     case STTSAP:
       if (auto* sap = find(l.tsaps, inst)) {
@@ -119,7 +119,7 @@ CmStatus mgFillStatistics(MgLayer& layer, MgMngmt& cfm, Action action) {
       return cfmNok(LCM_REASON_INVALID_SAP);
     case STGCPENT:
       if (auto* peer = find(l.peers, static_cast<U32>(inst))) {
-        sts.s.peerSts = layer.wire().peerCounters(peer->cfg.peerId, action == ZEROSTS);
+        sts.s.peerSts = layer.exchange().peerCounters(peer->cfg.peerId, action == ZEROSTS);
         sts.s.peerSts.peerId = peerInfo(peer->cfg);
         sts.s.peerSts.sapId = peer->cfg.sSAPId;
         return cfmOk();

@@ -7,7 +7,7 @@ namespace mgkit {
 
 class MgLayer;
 
-// Fill the confirm's record from the layer's state and its wire's figures;
+// Fill the confirm's record from the layer's state and its exchange's figures;
 // the state's mu must be held.
 CmStatus mgFillStatus(MgLayer& layer, MgMngmt& cfm, Action);
 CmStatus mgFillStatistics(MgLayer& layer, MgMngmt& cfm, Action action);

@@ -2,7 +2,7 @@
 // its own handlers.
 #include "mgkit/hi_layer.h"
 #include "mngmt/hi_mngmt.h"
-#include "task_services.h"
+#include "system/task_services.h"
 
 using mgkit::hiLayer;
 using mgkit::serve;

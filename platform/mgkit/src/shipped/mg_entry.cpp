@@ -1,9 +1,9 @@
 // The H.248 layer's entry points in the shipped library: straight to its
 // own handlers.
-#include "mg_ui.h"
+#include "h248/mg_ui.h"
 #include "mgkit/mg_layer.h"
 #include "mngmt/mg_mngmt.h"
-#include "task_services.h"
+#include "system/task_services.h"
 
 using mgkit::mgLayer;
 using mgkit::serve;

@@ -2,12 +2,12 @@
 // them.
 #include "testing/controls.h"
 
-#include "hi_core.h"
-#include "immortal.h"
-#include "mg_core.h"
-#include "mg_ui.h"
+#include "convergence/hi_core.h"
+#include "h248/mg_core.h"
+#include "h248/mg_ui.h"
 #include "mgkit/mgco_utl.h"
-#include "to_manager.h"
+#include "system/immortal.h"
+#include "system/to_manager.h"
 
 namespace mgkit::testing {
 

@@ -2,7 +2,7 @@
 // the test set stands in front of the layer's own handlers.
 #include "mgkit/hi_layer.h"
 #include "mngmt/hi_mngmt.h"
-#include "task_services.h"
+#include "system/task_services.h"
 #include "testing/as_told.h"
 
 using mgkit::hiLayer;

@@ -2,10 +2,10 @@
 // (testing/mg_stub.h, testing/mngmt_hooks.h) stand in front of the layer's
 // own handlers. Each primitive is shown to the observer once the front has
 // decided how to answer it, before anything is done with it.
-#include "mg_ui.h"
+#include "h248/mg_ui.h"
 #include "mgkit/mg_layer.h"
 #include "mngmt/mg_mngmt.h"
-#include "task_services.h"
+#include "system/task_services.h"
 #include "testing/as_told.h"
 
 using mgkit::MgLayer;

@@ -8,9 +8,9 @@
  * is held until mgStubReleaseLate), SILENT (no confirm ever).
  * Upward primitives go to the post the user bound with, reversed: packed
  * for selector 0, by direct call (MuLiMgt...) for selector 1.
- * The controls act before the layer's wire: a transaction looped back or
+ * The controls act before the layer's exchange: a transaction looped back or
  * refused never goes out, and injected traffic comes up as if a peer sent
- * it; everything else takes the wire.
+ * it; everything else takes the exchange.
  * Rules: results are S16, ROK or RFAILED. C and C++. */
 #ifndef MGKIT_TESTING_MG_STUB_H
 #define MGKIT_TESTING_MG_STUB_H

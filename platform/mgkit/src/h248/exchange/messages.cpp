@@ -1,0 +1,53 @@
+// Messages the exchange makes around transactions.
+#include "h248/exchange/messages.h"
+
+#include "mgkit/lmg_types.h"
+#include "h248/txn/txn_own.h"
+#include "mgkit/mgco_values.h"
+
+namespace mgkit::exchange {
+
+namespace {
+
+void ownHeader(MgMgcoMsg& msg, const OwnHeader& own) {
+  msg.pres.pres = PRSNT_NODEF;
+  msg.ver = {PRSNT_NODEF, own.version};
+  msg.mid.pres = PRSNT_NODEF;
+  msg.mid.len = static_cast<U16>(own.mid.size());
+  msg.mid.val = reinterpret_cast<U8*>(const_cast<char*>(own.mid.data()));  // read only
+}
+
+}  // namespace
+
+OneTxnMessage::OneTxnMessage(const MgMgcoMsg* header, MgMgcoTxn* txn, OwnHeader own)
+    : own_(std::move(own)), txns_{txn} {
+  // What the application leaves out, the peer's configuration gives.
+  ownHeader(msg_, own_);
+  if (header != nullptr) {
+    msg_.ah = header->ah;
+    if (header->ver.pres) msg_.ver = header->ver;
+    if (header->mid.pres && header->mid.len != 0) msg_.mid = header->mid;
+  }
+  msg_.body.type = {PRSNT_NODEF, MGT_TXN};
+  msg_.body.u.tl.num = {PRSNT_NODEF, 1};
+  msg_.body.u.tl.txns = txns_;
+}
+
+ErrorMessage::ErrorMessage(OwnHeader own, U16 code, const char* text) : own_(std::move(own)) {
+  ownHeader(msg_, own_);
+  msg_.body.type = {PRSNT_NODEF, MGT_ERRDESC};
+  msg_.body.u.err = txn::errorDescriptor(code, text);
+}
+
+U8 versionOf(U32 configured) {
+  switch (configured) {
+    case LMG_VER_PROF_MGCO_H248_1_0:
+      return 1;
+    case LMG_VER_PROF_MGCO_H248_2_0:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace mgkit::exchange

@@ -1,0 +1,52 @@
+// Messages the exchange makes around transactions: one transaction of the
+// application's message on its own, the layer's own transactions, and the
+// error reply to a message that does not decode.
+#pragma once
+
+#include <string>
+
+#include "h248/codec/mgco_codec.h"
+#include "mgkit/mgco.h"
+
+namespace mgkit::exchange {
+
+// The header our messages to a peer carry when the application's gives
+// none: the MID (canonical text) and the version.
+struct OwnHeader {
+  std::string mid;
+  U8 version = 1;
+};
+
+// A message holding one transaction, sharing header and transaction with
+// their owners; valid while they are. What the header leaves out, own
+// gives (kept here).
+class OneTxnMessage {
+ public:
+  OneTxnMessage(const MgMgcoMsg* header, MgMgcoTxn* txn, OwnHeader own);
+  OneTxnMessage(const OneTxnMessage&) = delete;
+  OneTxnMessage& operator=(const OneTxnMessage&) = delete;
+  const MgMgcoMsg& msg() const { return msg_; }
+
+ private:
+  OwnHeader own_;
+  MgMgcoMsg msg_{};
+  MgMgcoTxn* txns_[1];
+};
+
+// A message whose body is an error descriptor (no transaction could be read).
+class ErrorMessage {
+ public:
+  ErrorMessage(OwnHeader own, U16 code, const char* text);
+  ErrorMessage(const ErrorMessage&) = delete;
+  ErrorMessage& operator=(const ErrorMessage&) = delete;
+  const MgMgcoMsg& msg() const { return msg_; }
+
+ private:
+  OwnHeader own_;
+  MgMgcoMsg msg_{};
+};
+
+// Version of a peer's configured protocol version (1 or 2; 0: none of them).
+U8 versionOf(U32 configured);
+
+}  // namespace mgkit::exchange

@@ -1,0 +1,106 @@
+// The user's transactions out to peers: each transaction of a message on
+// its own, requests to the SAP's first peer and kept for resends, replies
+// back the way their request came and kept for its repeats.
+#include <string_view>
+
+#include "mgkit/mgco_values.h"
+#include "h248/exchange/exchange.h"
+#include "mgkit/mgco_utl.h"
+#include "mgkit/wire_status.h"
+
+namespace mgkit::exchange {
+
+namespace {
+
+std::string_view midText(const MgMgcoMsg& msg) {
+  if (!msg.mid.pres || msg.mid.val == nullptr) return {};
+  return std::string_view(reinterpret_cast<const char*>(msg.mid.val), msg.mid.len);
+}
+
+U32 transIdOf(const MgMgcoTxn& t) {
+  switch (t.type.val) {
+    case MGT_TXNREQ:
+      return t.u.req.transId.val;
+    case MGT_TXNREPLY:
+      return t.u.reply.transId.val;
+    case MGT_TXNPEND:
+      return t.u.pend.transId.val;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+S16 Exchange::send(SpId sap, MgMgcoMsg* msg) {
+  if (msg == nullptr || !msg->body.type.pres) return RFAILED;
+  DeferScope deferred;  // what goes up waits until mu_ is released
+  U32 sent = 0;
+  bool wakeTicker = false;
+  {
+    MutexLock lock(mu_);
+    if (msg->body.type.val == MGT_ERRDESC) {
+      // An error that names no transaction: to the SAP's peer.
+      Peer* peer = peers_.firstOf(sap);
+      if (peer != nullptr && sendRecords(*peer, nullptr, *msg)) ++sent;
+    } else if (msg->body.type.val == MGT_TXN && msg->body.u.tl.txns != nullptr) {
+      const MgMgcoTxnLst& tl = msg->body.u.tl;
+      for (U16 i = 0; tl.num.pres && i < tl.num.val; ++i) {
+        if (tl.txns[i] != nullptr && tl.txns[i]->type.pres && sendTxn(sap, *msg, *tl.txns[i])) ++sent;
+      }
+    }
+    wakeTicker = timerSooner();
+  }
+  if (wakeTicker) transport_.wake();
+  if (sent == 0) return RFAILED;  // the caller keeps it
+  mgUtlDelMgMgcoMsg(msg);
+  return ROK;
+}
+
+Peer* Exchange::requesterOf(SpId sap, U32 transId) {
+  for (auto& [id, peer] : peers_.all()) {
+    if (peer.cfg.sSAPId == sap && txns_.executing(id, transId)) return &peer;
+  }
+  return nullptr;
+}
+
+bool Exchange::sendTxn(SpId sap, const MgMgcoMsg& header, MgMgcoTxn& t) {
+  const U32 id = transIdOf(t);
+  // Answers go to whoever asked; the rest to the SAP's first peer.
+  Peer* peer = t.type.val == MGT_TXNREQ ? nullptr : requesterOf(sap, id);
+  if (peer == nullptr) peer = peers_.firstOf(sap);
+  if (peer == nullptr) {
+    txnStatusLater(sap, 0, id, MGT_IND_TXN_REFUSED);
+    return false;
+  }
+  const U32 key = peer->cfg.peerId;
+  if (std::string_view mid = midText(header); !mid.empty() && mid != peer->lastMid) peer->lastMid.assign(mid);
+  txn::ViaPtr via;
+  if (t.type.val == MGT_TXNREQ && txns_.reserveRequest(key, t.u.req) != txn::Refusal::None) {
+    txnStatusLater(sap, key, id, MGT_IND_TXN_REFUSED);
+    return false;
+  }
+  if (t.type.val == MGT_TXNREPLY) {
+    via = txns_.prepareReply(key, t.u.reply);
+    if (rspAck_) t.u.reply.immAck.pres = PRSNT_NODEF;
+  }
+  if (t.type.val == MGT_TXNPEND) via = txns_.pendingByUser(key, id);
+  OneTxnMessage one(&header, &t, ownHeader(*peer, &header));
+  std::string bytes;
+  const bool encoded = encode(peer->encoding(), one.msg(), &bytes);
+  const bool sent = encoded && sendBytes(*peer, via.get(), bytes);
+  // A reply that could not go is kept all the same: a repeat of its request
+  // gets it by the way the repeat comes (H.248.1 D.1.1).
+  if (encoded && t.type.val == MGT_TXNREPLY && txns_.executing(key, id)) {
+    txns_.replySent(key, id, std::make_shared<Encoded>(std::move(bytes)), sent);
+    return true;
+  }
+  if (!sent) {
+    txnStatusLater(sap, key, transIdOf(t), MGT_IND_TXN_REFUSED);
+    return false;
+  }
+  if (t.type.val == MGT_TXNREQ) txns_.requestSent(key, t.u.req.transId.val, std::make_shared<Encoded>(std::move(bytes)));
+  return true;
+}
+
+}  // namespace mgkit::exchange

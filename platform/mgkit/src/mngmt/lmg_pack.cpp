@@ -1,5 +1,0 @@
-// Packers and unpackers of the H.248 layer's management interface.
-#include "mgkit/lmg.h"
-#include "mngmt/mngmt_pack.h"
-
-MGKIT_MNGMT_PACKERS(Lmg, MgMngmt, EVTLMG)

@@ -1,0 +1,16 @@
+// Releases the message buffers below an H.248 structure (its memory list is
+// freed separately); touches nothing else.
+#pragma once
+
+#include "records/mgco_walk.hpp"
+#include "system/msgbuf_services.h"
+
+class BufReleaseVisitor : public MgcoReadingDescent {
+ public:
+  void str(TknStrOSXL&) {}
+  void buf(TknBuf& t) {
+    if (t.pres && t.val) SPutMsg(t.val);
+    t.val = nullptr;
+    t.pres = 0;
+  }
+};

@@ -1,0 +1,228 @@
+// The exchange over TCP, on the convergence layer's sockets: a connection to
+// the peer for our first request, its requests and replies as TPKT frames
+// on it, a reply kept when its connection is gone, a lost connection made
+// again for our requests, peers on one host told apart by their MIDs,
+// connections of no peer refused, a garbage stream that ends its own
+// connection only, and a refused connection logged.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "socket_peer.h"
+#include "txn_fixture.h"
+#include "exchange_parts.h"
+
+namespace exchangetest {
+namespace {
+
+using socktest::Socket;
+
+std::string from(const std::string& body) { return kPeerHeader + body; }
+
+class ExchangeOnSocketsTest : public ::testing::Test {
+ protected:
+  // The exchange with one TCP peer (the test's listening socket) and one server.
+  void SetUp() override {
+    peer = std::make_unique<Socket>(AF_INET, SOCK_STREAM, "127.0.0.1");
+    ASSERT_TRUE(peer->listen());
+    exchange = std::make_unique<mgkit::exchange::Exchange>(sockets, clock, kCodecs, up);
+    exchange->configure(genCfg(kTcp));
+    exchange->setPeer(peerCfg(kTcp, kPeerId, peer->port(), LMG_ENC_TEXT));
+    ASSERT_EQ(exchange->openServer(serverCfg(kTcp, 0, 0), 0), 0);
+    auto sta = exchange->serverStatus(0);
+    ASSERT_TRUE(sta && sta->state == LMG_SRV_OPEN);
+    serverPort = portOf(sta->tptAddr);
+  }
+  // The transport's thread stops before the exchange it calls goes.
+  void TearDown() override { sockets.stop(); }
+
+  S16 userSends(const std::string& text) {
+    MgMgcoMsg* msg = userMessage(text);
+    S16 ret = exchange->send(kSap, msg);
+    if (ret != ROK) mgUtlDelMgMgcoMsg(msg);
+    return ret;
+  }
+  // A frame on the connection the exchange made to the peer's socket.
+  std::optional<std::string> peerGets() {
+    if (!conn) {
+      auto fd = peer->accept(socktest::kArrivesMs);
+      if (!fd) return std::nullopt;
+      conn = std::make_unique<Socket>(*fd, AF_INET);
+    }
+    return conn->readFrame(socktest::kArrivesMs);
+  }
+  void peerSends(const std::string& text) {
+    ASSERT_TRUE(conn);
+    ASSERT_TRUE(conn->write(socktest::tpkt(text)));
+  }
+
+  static constexpr Layout kTcp{true};
+  txntest::ManualClock clock;
+  UpRecorder up;
+  mgkit::tpt::Transport sockets;
+  std::unique_ptr<mgkit::exchange::Exchange> exchange;
+  std::unique_ptr<Socket> peer;
+  std::unique_ptr<Socket> conn;  // the connection the exchange made to the peer
+  U16 serverPort = 0;
+};
+
+TEST_F(ExchangeOnSocketsTest, OurRequestOpensTheConnectionBothSidesUse) {
+  ASSERT_EQ(userSends(std::string(kUserHeader) + "T 0\n"), ROK);
+  EXPECT_EQ(body(peerGets()), "T 1\n") << "framed with TPKT on a connection the exchange made";
+  peerSends(from("P 1\nT 6\n"));
+  auto calls = up.calls(2);
+  EXPECT_EQ(calls[0].event, EVTMGTSTAIND);
+  EXPECT_EQ(calls[1].transId, 1u);
+  EXPECT_EQ(calls[1].status, MGT_TXNREPLY) << "the reply first, then the request";
+  ASSERT_EQ(userSends(std::string(kUserHeader) + "P 6\n"), ROK);
+  EXPECT_EQ(body(peerGets()), "P 6\n") << "back on the same connection";
+}
+
+TEST_F(ExchangeOnSocketsTest, AGarbageStreamEndsItsConnectionOnly) {
+  // The peer connects to the exchange's listening server.
+  auto first = std::make_unique<Socket>(AF_INET, SOCK_STREAM, "127.0.0.1");
+  ASSERT_TRUE(first->connectTo("127.0.0.1", serverPort));
+  ASSERT_TRUE(first->write(socktest::tpkt(from("T 3\n"))));
+  EXPECT_EQ(up.calls(2)[1].transId, 3u);
+  ASSERT_TRUE(first->write("GET / HTTP/1.0\r\n\r\n"));
+  EXPECT_TRUE(first->closedByPeer()) << "not a TPKT stream: closed";
+
+  Socket second(AF_INET, SOCK_STREAM, "127.0.0.1");
+  ASSERT_TRUE(second.connectTo("127.0.0.1", serverPort));
+  ASSERT_TRUE(second.write(socktest::tpkt(from("T 4\n"))));
+  auto calls = up.calls(5);
+  ASSERT_EQ(calls.size(), 5u);
+  EXPECT_EQ(calls[2].status, MGT_STA_PEER_DOWN) << "its connection lost";
+  EXPECT_EQ(calls[3].status, MGT_STA_PEER_UP) << "connected again";
+  EXPECT_EQ(calls[4].transId, 4u) << "the server serves on";
+  ASSERT_EQ(userSends(std::string(kUserHeader) + "P 4\n"), ROK);
+  EXPECT_EQ(body(second.readFrame()), "P 4\n");
+
+  Socket stranger(AF_INET, SOCK_STREAM, "127.0.0.2");
+  ASSERT_TRUE(stranger.connectTo("127.0.0.1", serverPort));
+  EXPECT_TRUE(stranger.closedByPeer()) << "no configured peer: refused";
+  EXPECT_EQ(exchange->dropped().refusedConns, 1u);
+}
+
+TEST_F(ExchangeOnSocketsTest, ARefusedConnectionIsLoggedWithTheReasonTheSystemGave) {
+  // A port that refuses: bound, never listening.
+  Socket closed(AF_INET, SOCK_STREAM, "127.0.0.1");
+  exchange->setPeer(peerCfg(kTcp, kPeerId, closed.port(), LMG_ENC_TEXT));
+  ASSERT_EQ(userSends(std::string(kUserHeader) + "T 0\n"), ROK);
+  const std::string said = "MG: TCP connection with [127.0.0.1]:" + std::to_string(closed.port()) +
+                           " ended: socket error (Connection refused)";
+  std::vector<std::string> lines;
+  for (int waited = 0; waited < 2000; waited += 10) {
+    lines = up.lines();
+    if (std::find(lines.begin(), lines.end(), said) != lines.end()) break;
+    ::usleep(10000);
+  }
+  EXPECT_NE(std::find(lines.begin(), lines.end(), said), lines.end()) << ::testing::PrintToString(lines);
+}
+
+// The reply finds the request's connection gone: it is kept, and the
+// repeat on the peer's new connection gets it; the request runs once.
+TEST_F(ExchangeOnSocketsTest, AReplyWhoseConnectionIsGoneGoesToTheRepeat) {
+  auto first = std::make_unique<Socket>(AF_INET, SOCK_STREAM, "127.0.0.1");
+  ASSERT_TRUE(first->connectTo("127.0.0.1", serverPort));
+  ASSERT_TRUE(first->write(socktest::tpkt(from("T 5\n"))));
+  EXPECT_EQ(up.calls(2)[1].transId, 5u);
+  first.reset();
+  EXPECT_EQ(up.calls(3)[2].status, MGT_STA_PEER_DOWN) << "the layer saw it go";
+
+  EXPECT_EQ(userSends(std::string(kUserHeader) + "P 5\n"), ROK) << "taken, though it could not go";
+  Socket second(AF_INET, SOCK_STREAM, "127.0.0.1");
+  ASSERT_TRUE(second.connectTo("127.0.0.1", serverPort));
+  ASSERT_TRUE(second.write(socktest::tpkt(from("T 5\n"))));
+  EXPECT_EQ(body(second.readFrame()), "P 5\n") << "the reply, not a Pending";
+  auto calls = up.calls(4);
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls[3].status, MGT_STA_PEER_UP);
+  ASSERT_TRUE(second.write(socktest::tpkt(from("T 6\n"))));
+  calls = up.calls(5);
+  ASSERT_EQ(calls.size(), 5u);
+  EXPECT_EQ(calls[4].transId, 6u) << "T 5 did not come up again";
+}
+
+// The connection our request went on ends before its reply: a new one is
+// made at once and the request goes again on it (the clock stands still,
+// so no timer does it).
+TEST_F(ExchangeOnSocketsTest, ALostConnectionIsMadeAgainForOurRequest) {
+  ASSERT_EQ(userSends(std::string(kUserHeader) + "T 0\n"), ROK);
+  EXPECT_EQ(body(peerGets()), "T 1\n");
+  peerSends(from("PN 1\n"));
+  EXPECT_EQ(up.calls(1)[0].status, MGT_STA_PEER_UP) << "heard on it";
+  conn.reset();
+  EXPECT_EQ(body(peerGets()), "T 1\n") << "again, on a new connection";
+  peerSends(from("P 1\n"));
+  auto calls = up.calls(4);
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls[1].status, MGT_STA_PEER_DOWN);
+  EXPECT_EQ(calls[2].status, MGT_STA_PEER_UP);
+  EXPECT_EQ(calls[3].status, MGT_TXNREPLY);
+  EXPECT_EQ(calls[3].transId, 1u);
+}
+
+// Two controllers on one host, each on a connection of its own from a port
+// of the system's choice, use the same transaction id: each is a request
+// of its own, told apart by the MID it carries, and answered on its own
+// connection; a repeat of either gets its own reply.
+TEST_F(ExchangeOnSocketsTest, PeersOnOneHostAreToldApartByTheirMids) {
+  Socket secondListens(AF_INET, SOCK_STREAM, "127.0.0.1");
+  exchange->setPeer(peerCfg(kTcp, 2, secondListens.port(), LMG_ENC_TEXT));
+  auto header = [](U16 port) { return "MEGACO/1 [127.0.0.1]:" + std::to_string(port) + "\n"; };
+  Socket first(AF_INET, SOCK_STREAM, "127.0.0.1");
+  Socket second(AF_INET, SOCK_STREAM, "127.0.0.1");
+  ASSERT_TRUE(first.connectTo("127.0.0.1", serverPort));
+  ASSERT_TRUE(second.connectTo("127.0.0.1", serverPort));
+  ASSERT_TRUE(first.write(socktest::tpkt(header(peer->port()) + "T 7\n")));
+  ASSERT_TRUE(up.calls(2).size() == 2);  // the first heard, its request
+  ASSERT_TRUE(second.write(socktest::tpkt(header(secondListens.port()) + "T 7\n")));
+  auto calls = up.calls(4);
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls[1].transId, 7u);
+  EXPECT_EQ(calls[3].transId, 7u) << "the second's request runs too";
+  EXPECT_EQ(calls[3].mid, "[127.0.0.1]:" + std::to_string(secondListens.port()));
+
+  ASSERT_EQ(userSends(std::string(kUserHeader) + "P 7 E 501\n"), ROK);
+  ASSERT_EQ(userSends(std::string(kUserHeader) + "P 7\n"), ROK);
+  EXPECT_EQ(body(first.readFrame()), "P 7 E 501\n");
+  EXPECT_EQ(body(second.readFrame()), "P 7\n");
+  ASSERT_TRUE(second.write(socktest::tpkt(header(secondListens.port()) + "T 7\n")));
+  EXPECT_EQ(body(second.readFrame()), "P 7\n") << "its own reply, not the first's";
+  EXPECT_EQ(up.count(), 4u);
+}
+
+// A peer whose MID is configured is known by it: a message from its host
+// with another MID is no peer's, dropped and counted as a stranger's.
+TEST_F(ExchangeOnSocketsTest, AMessageWhoseMidIsNoPeersIsDropped) {
+  MgGcpEntCfg cfg = peerCfg(kTcp, kPeerId, peer->port(), LMG_ENC_TEXT);
+  const std::string mid = "<mgc.example.net>:2944";
+  cfg.mid.pres = PRSNT_NODEF;
+  cfg.mid.len = static_cast<U16>(mid.size());
+  std::memcpy(cfg.mid.val, mid.data(), mid.size());
+  exchange->setPeer(cfg);
+  Socket c(AF_INET, SOCK_STREAM, "127.0.0.1");
+  ASSERT_TRUE(c.connectTo("127.0.0.1", serverPort));
+  ASSERT_TRUE(c.write(socktest::tpkt(from("T 9\n"))));
+  EXPECT_FALSE(c.readFrame(socktest::kQuietMs)) << "no answer";
+  ASSERT_TRUE(c.write(socktest::tpkt("MEGACO/1 <MGC.example.net>:2944\nT 10\n")));
+  auto calls = up.calls(2);
+  ASSERT_EQ(calls.size(), 2u) << "heard by its MID, whatever its case";
+  EXPECT_EQ(calls[1].transId, 10u);
+  EXPECT_EQ(exchange->dropped().unknownSender, 1u);
+}
+
+TEST_F(ExchangeOnSocketsTest, AFrameThatDoesNotDecodeIsAnsweredOnItsConnection) {
+  Socket c(AF_INET, SOCK_STREAM, "127.0.0.1");
+  ASSERT_TRUE(c.connectTo("127.0.0.1", serverPort));
+  ASSERT_TRUE(c.write(socktest::tpkt(from("T 9 ?\n"))));
+  EXPECT_EQ(body(c.readFrame()), "P 9 E 400\n");
+  ASSERT_TRUE(c.write(socktest::tpkt(from("T 10\n"))));
+  EXPECT_EQ(up.calls(2)[1].transId, 10u) << "the connection stays";
+}
+
+}  // namespace
+}  // namespace exchangetest
