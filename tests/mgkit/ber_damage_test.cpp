@@ -6,6 +6,7 @@
 #include <string>
 
 #include "h248/codec/mgco_codec.h"
+#include "hex_bytes.h"
 #include "mgkit/mgco_utl.h"
 
 namespace {
@@ -14,21 +15,7 @@ using mgkit::codec::CodecError;
 
 // ---- a BER builder: identifier octet, definite length, content ----
 
-std::string T(unsigned id, const std::string& content) {
-  std::string s(1, static_cast<char>(id));
-  const size_t n = content.size();
-  if (n < 0x80) {
-    s += static_cast<char>(n);
-  } else if (n < 0x100) {
-    s += "\x81";
-    s += static_cast<char>(n);
-  } else {
-    s += "\x82";
-    s += static_cast<char>(n >> 8);
-    s += static_cast<char>(n);
-  }
-  return s + content;
-}
+std::string T(unsigned id, const std::string& content) { return bertest::element(id, content); }
 
 std::string B(std::initializer_list<int> bytes) {
   std::string s;

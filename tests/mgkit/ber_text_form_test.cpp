@@ -51,27 +51,20 @@ bool parse(const std::string& b, size_t from, size_t to, std::vector<Node>* out)
   return true;
 }
 
-std::string header(unsigned char id, size_t len) {
-  std::string h(1, static_cast<char>(id));
-  if (len < 0x80) return h + static_cast<char>(len);
-  std::string digits;
-  for (size_t l = len; l; l >>= 8) digits.insert(digits.begin(), static_cast<char>(l & 0xFF));
-  return h + static_cast<char>(0x80 | digits.size()) + digits;
-}
-
 enum class Change { Empty, Drop };
 
 // The element written again, with `target` emptied or dropped; `target`
 // counts down the elements in the order they start.
 std::string rewrite(const std::string& b, const Node& n, size_t& target, Change change) {
-  if (target-- == 0) return change == Change::Drop ? "" : header(static_cast<unsigned char>(b[n.at]), 0);
+  const unsigned id = static_cast<unsigned char>(b[n.at]);
+  if (target-- == 0) return change == Change::Drop ? "" : bertest::element(id, "");
   std::string content;
   if (!n.constructed) {
     content = b.substr(n.pos, n.end - n.pos);
   } else {
     for (const Node& c : n.inner) content += rewrite(b, c, target, change);
   }
-  return header(static_cast<unsigned char>(b[n.at]), content.size()) + content;
+  return bertest::element(id, content);
 }
 
 size_t countNodes(const std::vector<Node>& nodes) {

@@ -1,5 +1,5 @@
-// Bytes written as hexadecimal digits, both ways, for fixtures of binary
-// messages.
+// Bytes written as hexadecimal digits, both ways, and BER elements built
+// from their parts, for fixtures of binary messages.
 #pragma once
 
 #include <string>
@@ -17,6 +17,17 @@ inline std::string hexOf(const std::string& s) {
   std::string h;
   for (unsigned char c : s) h += {d[c >> 4], d[c & 15]};
   return h;
+}
+
+// One BER element: the identifier octet, the definite length (short form
+// below 0x80, else long), the content.
+inline std::string element(unsigned id, const std::string& content) {
+  std::string s(1, static_cast<char>(id));
+  const size_t n = content.size();
+  if (n < 0x80) return s + static_cast<char>(n) + content;
+  std::string octets;
+  for (size_t l = n; l; l >>= 8) octets.insert(octets.begin(), static_cast<char>(l & 0xFF));
+  return s + static_cast<char>(0x80 | octets.size()) + octets + content;
 }
 
 }  // namespace bertest

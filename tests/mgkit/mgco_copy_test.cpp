@@ -4,12 +4,19 @@
 
 #include "records/mgco_walk.hpp"
 
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "system/cm_mem_chunks.h"
 #include "testsupport/golden_messages.h"
 #include "testsupport/mgco_builder.h"
+#include "text_codec.h"
 
 using namespace mgtest;
 
@@ -96,6 +103,44 @@ INSTANTIATE_TEST_SUITE_P(Goldens, CopyMessage,
                                          Golden{"notify", golden::buildNotifyServiceChange},
                                          Golden{"error", golden::buildErrorMessage}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Overwrites every byte msg's memory list handed out, but msg itself, and
+// frees it: a record of another list that still points here reads garbage.
+// msg holds no buffer (the release would walk the garbage for one).
+void scribbleOverAndFree(MgMgcoMsg* msg) {
+  const auto* self = reinterpret_cast<const U8*>(msg);
+  for (CmMemBlk* blk = msg->memCp.first; blk; blk = blk->next) {
+    U8* data = reinterpret_cast<U8*>(blk + 1);
+    for (Size i = 0; i < blk->used; ++i)
+      if (data + i < self || data + i >= self + sizeof *msg) data[i] = 0xA5;
+  }
+  cmFreeMem(msg);
+}
+
+// The check above compares the copy by the walk the copy is made with, so a
+// pointer the walk misses goes unseen there. Here the text encoder, which
+// reads every record it writes, reads the copy after the source's memory is
+// overwritten, over the corpus's messages.
+TEST(CopyMessage, CopyOfEachCorpusMessageReadsWithoutItsSource) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::directory_iterator(MGKIT_TEXT_CORPUS))
+    if (e.path().filename().string()[0] != '.') files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  ASSERT_GT(files.size(), 20u);
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    std::ifstream in(file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    textcodec::MsgPtr src = textcodec::decode(text);
+    ASSERT_NE(src, nullptr);
+    const std::string want = textcodec::encode(*src);
+    MgMgcoMsg* copy = newMsgEvent();
+    ASSERT_EQ(mgUtlCpyMgMgcoMsg(copy, src.get(), &copy->memCp), ROK);
+    scribbleOverAndFree(src.release());
+    EXPECT_EQ(textcodec::encode(*copy), want);
+    mgUtlDelMgMgcoMsg(copy);
+  }
+}
 
 TEST(CopyMessage, OnlyWhatTheSourceCarriesIsCopied) {
   Msg src;

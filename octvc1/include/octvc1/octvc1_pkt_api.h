@@ -137,16 +137,16 @@ OCTVC1_API tOCT_UINT32 OctVc1PktApiInstGetSize(tOCTVC1_PKT_API_INST_GET_SIZE_PAR
 /* f_pInstance: a block of ulRequiredSize bytes, aligned for a pointer. On
  * failure everything made is undone; the caller still owns the block. */
 OCTVC1_API tOCT_UINT32 OctVc1PktApiInstInit(tPOCTVC1_PKT_API_INST f_pInstance,
-                                           const tOCTVC1_PKT_API_INST_INIT_PARMS* f_pParms);
+                                            const tOCTVC1_PKT_API_INST_INIT_PARMS* f_pParms);
 /* Threads still inside the instance (waiting for a lock or a response) are
  * woken and leave with cOCTVC1_PKT_API_RC_INST_TERMINATED before anything is
  * destroyed. Without fForce, open connections give INST_CNCT_DEP. */
 OCTVC1_API tOCT_UINT32 OctVc1PktApiInstTerm(tPOCTVC1_PKT_API_INST f_pInstance,
-                                           const tOCTVC1_PKT_API_INST_TERM_PARMS* f_pParms);
+                                            const tOCTVC1_PKT_API_INST_TERM_PARMS* f_pParms);
 OCTVC1_API tOCT_UINT32 OctVc1PktApiInstInfo(tPOCTVC1_PKT_API_INST f_pInstance,
-                                           tPOCTVC1_PKT_API_INST_INFO_PARMS f_pParms);
+                                            tPOCTVC1_PKT_API_INST_INFO_PARMS f_pParms);
 OCTVC1_API tOCT_UINT32 OctVc1PktApiInstStats(tPOCTVC1_PKT_API_INST f_pInstance,
-                                            tOCTVC1_PKT_API_INST_STATS_PARMS* f_pParms);
+                                             tOCTVC1_PKT_API_INST_STATS_PARMS* f_pParms);
 /* Accessors; null for a bad handle. */
 OCTVC1_API tPOCTVC1_PKT_API_INST OctVc1PktApiHelperSessGetInst(tPOCTVC1_PKT_API_SESS f_pSession);
 OCTVC1_API tPOCTVC1_PKT_API_CNCT OctVc1PktApiHelperSessGetCnct(tPOCTVC1_PKT_API_SESS f_pSession);
@@ -202,22 +202,22 @@ typedef struct {
 } tOCTVC1_PKT_API_DATA_SEND_PARMS, *tPOCTVC1_PKT_API_DATA_SEND_PARMS;
 
 OCTVC1_API tOCT_UINT32 OctVc1PktApiCnctOpen(tPOCTVC1_PKT_API_INST f_pInstance,
-                                           tOCTVC1_PKT_API_CNCT_OPEN_PARMS* f_pParms);
+                                            tOCTVC1_PKT_API_CNCT_OPEN_PARMS* f_pParms);
 /* A connection to f_pParms->abyRemoteMac whose frames go through f_pBridge. */
 OCTVC1_API tOCT_UINT32 OctVc1PktApiCnctBridgedOpen(tPOCTVC1_PKT_API_CNCT f_pBridge,
-                                                  tOCTVC1_PKT_API_CNCT_OPEN_PARMS* f_pParms);
+                                                   tOCTVC1_PKT_API_CNCT_OPEN_PARMS* f_pParms);
 OCTVC1_API tOCT_UINT32 OctVc1PktApiCnctClose(tPOCTVC1_PKT_API_CNCT f_pConnection,
-                                            const tOCTVC1_PKT_API_CNCT_CLOSE_PARMS* f_pParms);
+                                             const tOCTVC1_PKT_API_CNCT_CLOSE_PARMS* f_pParms);
 OCTVC1_API tOCT_UINT32 OctVc1PktApiCnctInfo(tPOCTVC1_PKT_API_CNCT f_pConnection,
-                                           tPOCTVC1_PKT_API_CNCT_INFO_PARMS f_pParms);
+                                            tPOCTVC1_PKT_API_CNCT_INFO_PARMS f_pParms);
 OCTVC1_API tOCT_UINT32 OctVc1PktApiCnctModify(tPOCTVC1_PKT_API_CNCT f_pConnection,
-                                             tPOCTVC1_PKT_API_CNCT_MODIFY_PARMS f_pParms);
+                                              tPOCTVC1_PKT_API_CNCT_MODIFY_PARMS f_pParms);
 OCTVC1_API tOCT_UINT32 OctVc1PktApiCnctStats(tPOCTVC1_PKT_API_CNCT f_pConnection,
-                                            tOCTVC1_PKT_API_CNCT_STATS_PARMS* f_pParms);
+                                             tOCTVC1_PKT_API_CNCT_STATS_PARMS* f_pParms);
 /* Sends one data frame; data that does not fit a packet buffer is refused
  * with cOCTVC1_PKT_API_RC_BAD_PARAM. */
 OCTVC1_API tOCT_UINT32 OctVc1PktApiCnctDataSend(tPOCTVC1_PKT_API_CNCT f_pConnection,
-                                               tPOCTVC1_PKT_API_DATA_SEND_PARMS f_pParms);
+                                                tPOCTVC1_PKT_API_DATA_SEND_PARMS f_pParms);
 
 /* ---- Sessions ----------------------------------------------------------- */
 typedef struct {
@@ -243,11 +243,11 @@ typedef struct {
 } tOCTVC1_PKT_API_SESS_STATS_PARMS;
 
 OCTVC1_API tOCT_UINT32 OctVc1PktApiSessOpen(tPOCTVC1_PKT_API_CNCT f_pConnection,
-                                           tOCTVC1_PKT_API_SESS_OPEN_PARMS* f_pParms);
+                                            tOCTVC1_PKT_API_SESS_OPEN_PARMS* f_pParms);
 OCTVC1_API tOCT_UINT32 OctVc1PktApiSessClose(tPOCTVC1_PKT_API_SESS f_pSession,
-                                            const tOCTVC1_PKT_API_SESS_CLOSE_PARMS* f_pParms);
+                                             const tOCTVC1_PKT_API_SESS_CLOSE_PARMS* f_pParms);
 OCTVC1_API tOCT_UINT32 OctVc1PktApiSessStats(tPOCTVC1_PKT_API_SESS f_pSession,
-                                            tOCTVC1_PKT_API_SESS_STATS_PARMS* f_pParms);
+                                             tOCTVC1_PKT_API_SESS_STATS_PARMS* f_pParms);
 
 /* ---- Receiving ---------------------------------------------------------- */
 #define cOCTVC1_PKT_API_RCV_MASK_RSP 0x1u
@@ -303,7 +303,7 @@ typedef struct {
  * ulMaxPayloadLength bytes fitted; cOCTVC1_PKT_API_RC_TIMEOUT;
  * cOCTVC1_PKT_API_RC_INST_TERMINATED. */
 OCTVC1_API tOCT_UINT32 OctVc1PktApiInstRecv(tPOCTVC1_PKT_API_INST f_pInstance,
-                                           tOCTVC1_PKT_API_INST_RECV_PARMS* f_pParms);
+                                            tOCTVC1_PKT_API_INST_RECV_PARMS* f_pParms);
 
 /* ---- Commands -----------------------------------------------------------
  * pCmd is a whole OCTVC1 command in network order (header first); the
@@ -330,11 +330,11 @@ typedef struct {
 /* Sends without waiting; the response (or the timer's result) is read
  * later with OctVc1PktApiInstRecv and the response mask. */
 OCTVC1_API tOCT_UINT32 OctVc1PktApiSessCmdSend(tPOCTVC1_PKT_API_SESS f_pSession,
-                                              tOCTVC1_PKT_API_CMD_SEND_PARMS* f_pParms);
+                                               tOCTVC1_PKT_API_CMD_SEND_PARMS* f_pParms);
 /* Sends and waits for the response or the command's timer: the module's
  * return code (0 = success) or a cOCTVC1_PKT_API_RC_* code. */
 OCTVC1_API tOCT_UINT32 OctVc1PktApiSessCmdExecute(tPOCTVC1_PKT_API_SESS f_pSession,
-                                                 tOCTVC1_PKT_API_CMD_EXECUTE_PARMS* f_pParms);
+                                                  tOCTVC1_PKT_API_CMD_EXECUTE_PARMS* f_pParms);
 
 /* ---- Discovery -----------------------------------------------------------
  * Broadcasts the OCT1010 information command on the instance's private
@@ -377,7 +377,7 @@ typedef struct {
  * cOCTVC1_PKT_API_RC_INST_DISCOVER_INPROGRESS when another discovery runs
  * on the instance; the send's code; cOCTVC1_PKT_API_RC_INST_TERMINATED. */
 OCTVC1_API tOCT_UINT32 OctVc1PktApiInstDiscoverDev(tPOCTVC1_PKT_API_INST f_pInstance,
-                                                  tOCTVC1_PKT_API_INST_DISCOVER_DEV_PARMS* f_pParms);
+                                                   tOCTVC1_PKT_API_INST_DISCOVER_DEV_PARMS* f_pParms);
 
 #ifdef __cplusplus
 }

@@ -47,15 +47,15 @@ OCTVC1_API extern const tOCT_UINT8 g_abyNullMacAddr[6];
  * stores it in f_pPktApiInfo->pPktApiInst; on failure that stays null. A
  * record that already holds an instance is refused (BAD_PARAM). */
 OCTVC1_API tOCT_UINT32 InitializePktApiInst(tOCTVOCSAMPLES_PKT_API_INFO* f_pPktApiInfo,
-                                           const tOCT_UINT8 f_abyLocalMacAddr[6]);
+                                            const tOCT_UINT8 f_abyLocalMacAddr[6]);
 
 /* Opens instance, connection to f_abyRemoteMacAddr and session, in that
  * order, into a record whose handles are null (a record with a handle set
  * is refused with cOCTVC1_PKT_API_RC_BAD_PARAM and left untouched). On
  * failure the record is closed again and the failing step's code returned. */
 OCTVC1_API tOCT_UINT32 OctVocSamplesOpenPktApiSession(tOCTVOCSAMPLES_PKT_API_INFO* f_pPktApiInfo,
-                                                     tOCT_UINT8 f_abyLocalMacAddr[6],
-                                                     tOCT_UINT8 f_abyRemoteMacAddr[6]);
+                                                      tOCT_UINT8 f_abyLocalMacAddr[6],
+                                                      tOCT_UINT8 f_abyRemoteMacAddr[6]);
 
 /* Closes session, connection and instance (whichever are set), clearing
  * each handle; stops at the first step that fails and returns its code, so

@@ -17,9 +17,9 @@ class EventBudget;
 
 struct alignas(std::max_align_t) CmMemBlk {
   CmMemBlk* next;
-  Size bytes;                    // the whole chunk, header included
-  Size used;                     // bytes of its data handed out, from the start
-  mgkit::EventBudget* budget;    // what it counts against besides the region, held; or null
+  Size bytes;                  // the whole chunk, header included
+  Size used;                   // bytes of its data handed out, from the start
+  mgkit::EventBudget* budget;  // what it counts against besides the region, held; or null
 };
 
 namespace mgkit {

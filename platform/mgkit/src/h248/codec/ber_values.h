@@ -4,8 +4,9 @@
 // records type a value only when its octets are the one form we write for
 // the type (a decimal UINT32, 0x and lower-case hex digits, a negative
 // decimal within S32, on or off, none with leading zeros), so that it
-// writes back as the same octets; any other is a string. A PropertyParm, EventParameter or SigParameter adds how its list
-// of values reads (relation, range, sublist): the records' parameter value.
+// writes back as the same octets; any other is a string. A PropertyParm,
+// EventParameter or SigParameter adds how its list of values reads
+// (relation, range, sublist): the records' parameter value.
 #pragma once
 
 #include "h248/codec/ber_names.h"

@@ -134,7 +134,6 @@ class Encoder {
  private:
   bool fail(U16 code, const char* text);
 
-
   CodecError* err_;
   bool refused_ = false;
 };

@@ -56,7 +56,8 @@ class EventArena {
   // Not zeroed: for bytes written whole at once. Null past the bound (see
   // overBound) or when the list is out of memory.
   void* raw(size_t bytes) {
-    return mgkit::getRawMemOr(list_, bytes, [this](CmMemListCp* list, Size size) { return grow(list, size); });
+    return mgkit::getRawMemOr(list_, bytes,
+                              [this](CmMemListCp* list, Size size) { return grow(list, size); });
   }
   // Zeroed.
   void* alloc(size_t bytes) {

@@ -53,10 +53,6 @@ class Decoder {
   // DigitMapValue) into v.dm and v.dmIn; throws Failure.
   void digitMapOnly(MgMgcoDigMapVal& v);
 
-  // The transaction the reading is in, once its id was read.
-  bool hasTransId() const { return inTransaction_; }
-  U32 transId() const { return transId_; }
-
  private:
   // ---- memory and lists (text_decoder.cpp) ----
   // Not zeroed: for bytes written whole at once.
