@@ -1,6 +1,6 @@
 // The transcoding service as soapcpp2 reads it: two document/literal
 // operations whose SOAP records mirror the interface records of
-// zlqtc/zlqtc.h member for member (checked in wire_layout.c).
+// zlqtc/zlqtc.h member for member (checked in zlq_soap/soap_records.h).
 //gsoap ns1 service name: zlqtc
 //gsoap ns1 service style: document
 //gsoap ns1 service encoding: literal

@@ -2,9 +2,6 @@
 // and control of the three layers, the H.248 layer's status, a bind, a
 // received transaction and a sent reply, the application's control and
 // audit of its request, and stop.
-#include <arpa/inet.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -16,6 +13,7 @@
 #include "mgkit/mgco_utl.h"
 #include "mgkit/wire_status.h"
 #include "mngmt_blocks.h"
+#include "socket_peer.h"
 #include "testsupport/mgco_builder.h"
 
 namespace {
@@ -236,35 +234,10 @@ Confirm nextConfirm(std::size_t* seen) {
   return confirms[n - 1];
 }
 
-// A peer on loopback that takes what it is sent and never answers.
-class SilentPeer {
- public:
-  SilentPeer() : fd_(::socket(AF_INET, SOCK_DGRAM, 0)) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), len) == 0 &&
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-      port_ = ntohs(a.sin_port);
-  }
-  ~SilentPeer() { ::close(fd_); }
-  U16 port() const { return port_; }
-  bool gets() {
-    pollfd p{fd_, POLLIN, 0};
-    char buf[4096];
-    return ::poll(&p, 1, 2000) == 1 && ::recv(fd_, buf, sizeof buf, 0) > 0;
-  }
-
- private:
-  int fd_;
-  U16 port_ = 0;
-};
-
 // Through the library's calls: the application counts its request to the
 // peer, ends it, and is told why it cannot end it twice.
 TEST(EndToEnd, ControlAndAuditActOnTheApplicationsRequests) {
-  SilentPeer peer;
+  socktest::Socket peer(AF_INET, SOCK_DGRAM, "127.0.0.1");  // never answers
   ASSERT_NE(peer.port(), 0);
   zlq_mg_event_interface_t t = table();
   t.mg.zlq_mgco_cntrl_cfm = onCntrlCfm;
@@ -272,7 +245,7 @@ TEST(EndToEnd, ControlAndAuditActOnTheApplicationsRequests) {
   startStack(t, peer.port());
   ASSERT_FALSE(::testing::Test::HasFatalFailure());
   ASSERT_EQ(zlq_mgco_send_msg(kUserSap, subtractRequest(kRequestId)), ROK);
-  ASSERT_TRUE(peer.gets());
+  ASSERT_TRUE(peer.receive());
 
   std::size_t seen = 0;
   MgMgtAudit audit{};

@@ -152,10 +152,9 @@ start_megaco(Mode, Transport) ->
                                   {send_mod, send_mod(Transport)},
                                   {encoding_mod, codec()}, {encoding_config, []}]).
 
-%% Reads until a second passes without a message; how many came.
-%% The first registration and its copies, until the gateway sends something
-%% else: its next registration, once the first timed out (that datagram is
-%% dropped too; its own resend finds megaco).
+%% Reads the first registration and its copies until the gateway sends
+%% something else: its next registration, once the first timed out (that
+%% datagram is dropped too; its own resend finds megaco). How many came.
 ignore(S, N) -> ignore(S, N, none).
 ignore(S, N, First) ->
     case gen_udp:recv(S, 0, gateway_ms()) of
@@ -333,10 +332,7 @@ service_change(Term) ->
                                                                       serviceChangeReason = ["905"]}}.
 
 audit_root(CH, Said) ->
-    Audit = #'AuditRequest'{terminationID = ?megaco_root_termination_id,
-                            auditDescriptor = #'AuditDescriptor'{auditToken = [packagesToken]}},
-    Req = #'CommandRequest'{command = {auditValueRequest, Audit}},
-    case call(CH, "AuditValue", [#'ActionRequest'{contextId = ?megaco_null_context_id, commandRequests = [Req]}], []) of
+    case call(CH, "AuditValue", [audit_root_action()], []) of
         #'ActionReply'{commandReply = [{auditValueReply, _}]} -> say("controller: " ++ Said ++ ": ROOT");
         Other -> fail(io_lib:format("AuditValue: a reply it cannot use: ~W", [Other, 10]))
     end.
@@ -348,9 +344,7 @@ stream(Mode) ->
                                                      streamParms = #'StreamParms'{localControlDescriptor = Control}}]}}}.
 
 add(CH, Options) ->
-    Choose = #megaco_term_id{contains_wildcards = true, id = [[?megaco_choose]]},
-    Req = #'CommandRequest'{command = {addReq, amm(Choose, sendRecv)}},
-    case call(CH, "Add", [#'ActionRequest'{contextId = ?megaco_choose_context_id, commandRequests = [Req]}], Options) of
+    case call(CH, "Add", [add_action()], Options) of
         #'ActionReply'{contextId = Ctx, commandReply = [{addReply, #'AmmsReply'{terminationID = [Term]} = Reply}]} ->
             say("controller: Add answered: context ~p, termination ~s, local ~s", [Ctx, term_text(Term), local(Reply)]),
             {Ctx, Term};
@@ -389,6 +383,14 @@ add_message(TransId) ->
     Txn = {transactionRequest, #'TransactionRequest'{transactionId = TransId, actions = [add_action()]}},
     encode(#'MegacoMessage'{mess = #'Message'{version = 1, mId = ?MID, messageBody = {transactions, [Txn]}}}).
 
+%% AuditValue of ROOT's packages, on the null context.
+audit_root_action() ->
+    Audit = #'AuditRequest'{terminationID = ?megaco_root_termination_id,
+                            auditDescriptor = #'AuditDescriptor'{auditToken = [packagesToken]}},
+    #'ActionRequest'{contextId = ?megaco_null_context_id,
+                     commandRequests = [#'CommandRequest'{command = {auditValueRequest, Audit}}]}.
+
+%% Add of a termination the gateway chooses to a context it chooses.
 add_action() ->
     Choose = #megaco_term_id{contains_wildcards = true, id = [[?megaco_choose]]},
     Req = #'CommandRequest'{command = {addReq, amm(Choose, sendRecv)}},
@@ -466,13 +468,8 @@ beside(megaco_pretty_text_encoder) ->
     <<"MEGACO/1 [127.0.0.1]:1\nTransaction = 79 { Context = - { nonsense { \"}\" } } }\n"
       "Transaction = 78 { Context = - { AuditValue = ROOT { Audit { Packages } } } }">>;
 beside(megaco_ber_encoder) ->
-    Audit = #'AuditRequest'{terminationID = ?megaco_root_termination_id,
-                            auditDescriptor = #'AuditDescriptor'{auditToken = [packagesToken]}},
     Txns = [{transactionRequest, #'TransactionRequest'{transactionId = 79, actions = [add_action()]}},
-            {transactionRequest, #'TransactionRequest'{
-                 transactionId = 78,
-                 actions = [#'ActionRequest'{contextId = ?megaco_null_context_id,
-                                             commandRequests = [#'CommandRequest'{command = {auditValueRequest, Audit}}]}]}}],
+            {transactionRequest, #'TransactionRequest'{transactionId = 78, actions = [audit_root_action()]}}],
     Bin = encode(#'MegacoMessage'{mess = #'Message'{version = 1, mId = ?MID, messageBody = {transactions, Txns}}}),
     replaced(Bin, <<16#80, 1, 79, 16#A1>>, <<16#80, 1, 79, 16#A5>>).
 

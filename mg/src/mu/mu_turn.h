@@ -27,7 +27,8 @@ class SendTurn {
 };
 
 // Runs an upward delivery to the application now, or, while this thread is
-// handing a send down, once its last turn is given back.
+// in a DeferScope (handing a send down, or a layer's locks held), once the
+// outermost one ends.
 template <typename Call>
 void deliverUp(Call call) {
   mgkit::defer(std::move(call));

@@ -180,7 +180,7 @@ S16 mgStubInjectUpdCtxt(SpId spId, MgMgcoUpdateCntxt* upd) {
 S16 mgkitTstSetAnswer(Ent ent, U8 mode) { return managerAnswers().set(ent, mode) ? ROK : RFAILED; }
 
 S16 mgkitTstReleaseHeld(Ent ent, U32* count) {
-  if (ent != ENTHI && ent != ENTMG) return RFAILED;
+  if (!mgkit::testing::stubLayer(ent)) return RFAILED;
   const U32 sent = managerAnswers().release(ent);
   if (count != nullptr) *count = sent;
   return ROK;
