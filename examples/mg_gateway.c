@@ -375,8 +375,8 @@ static int answer_command(MgMgcoMsg* m, U32 id, const MgMgcoContextId* cxt, MgMg
     case MGT_ADD: {
       if (cxt->type.val == MGT_CXTID_CHOOSE) *replyCxt = (MgMgcoContextId){{PRSNT_NODEF, MGT_CXTID_OTHER}, {PRSNT_NODEF, nextContext++}};
       const MgMgcoTermId* t = terms->num.val > 0 ? terms->terms[0] : NULL;
-      U32 n = nextTermination;
-      if (t != NULL && t->type.val == MGT_TERMID_CHOOSE) chosen_name(nextTermination++, termText, sizeof termText);
+      U32 n = nextTermination++; /* each Add its own port, named or chosen */
+      if (t != NULL && t->type.val == MGT_TERMID_CHOOSE) chosen_name(n, termText, sizeof termText);
       rep->u.add.pres.pres = PRSNT_NODEF;
       term_id(m, &rep->u.add.termIdLst, MGT_TERMID_OTHER, termText, strlen(termText));
       local_descriptor(m, &rep->u.add.audit, stream_of(&cmd->u.add), n);

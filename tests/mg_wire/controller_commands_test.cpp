@@ -22,6 +22,7 @@ TEST_P(EachEncoding, EachCommandGetsAWellFormedAnswer) {
   EXPECT_TRUE(controllerSays("controller: ServiceChange answered: " + term));
   EXPECT_TRUE(controllerSays("controller: Subtract answered: " + term));
   EXPECT_TRUE(controllerSays("controller: Move then Modify answered: error 501, then 0 more"));
+  EXPECT_TRUE(controllerSays("controller: a named and a chosen termination take two ports: true"));
   EXPECT_TRUE(controllerSays("controller: done"));
   leavesService();
   EXPECT_TRUE(gatewaySaidInOrder({

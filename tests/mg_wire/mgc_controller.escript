@@ -204,7 +204,11 @@ drive(commands, _, CH) ->
     %% H.248.1 section 8: the Move fails, so the Modify after it is not done.
     [Move | Rest] = command_replies(CH, "Move then Modify", Ctx,
                                     [{moveReq, amm(Term, recvOnly)}, {modReq, amm(Term, sendRecv)}]),
-    say("controller: Move then Modify answered: ~s, then ~p more", [summary("Move", moveReply, [Move]), length(Rest)]);
+    say("controller: Move then Modify answered: ~s, then ~p more", [summary("Move", moveReply, [Move]), length(Rest)]),
+    %% A termination the controller names takes media on a port of its own too.
+    {_, Named} = add_reply(CH, Term, []),
+    {_, Chosen} = add_reply(CH, chosen_termination(), []),
+    say("controller: a named and a chosen termination take two ports: ~p", [local(Named) =/= local(Chosen)]);
 drive(ack, _, _) ->
     receive {acked, Status} -> say("controller: ack for the registration: ~p", [Status])
     after ?WAIT_MS -> fail("no ack for the registration")
@@ -344,10 +348,15 @@ stream(Mode) ->
                                                      streamParms = #'StreamParms'{localControlDescriptor = Control}}]}}}.
 
 add(CH, Options) ->
-    case call(CH, "Add", [add_action()], Options) of
-        #'ActionReply'{contextId = Ctx, commandReply = [{addReply, #'AmmsReply'{terminationID = [Term]} = Reply}]} ->
-            say("controller: Add answered: context ~p, termination ~s, local ~s", [Ctx, term_text(Term), local(Reply)]),
-            {Ctx, Term};
+    {Ctx, #'AmmsReply'{terminationID = [Term]} = Reply} = add_reply(CH, chosen_termination(), Options),
+    say("controller: Add answered: context ~p, termination ~s, local ~s", [Ctx, term_text(Term), local(Reply)]),
+    {Ctx, Term}.
+
+%% The context and the reply of an Add of Term to a context the gateway chooses.
+add_reply(CH, Term, Options) ->
+    case call(CH, "Add", [add_action(Term)], Options) of
+        #'ActionReply'{contextId = Ctx, commandReply = [{addReply, #'AmmsReply'{terminationID = [_]} = Reply}]} ->
+            {Ctx, Reply};
         Other -> fail(io_lib:format("Add: a reply it cannot use: ~W", [Other, 10]))
     end.
 
@@ -390,11 +399,14 @@ audit_root_action() ->
     #'ActionRequest'{contextId = ?megaco_null_context_id,
                      commandRequests = [#'CommandRequest'{command = {auditValueRequest, Audit}}]}.
 
-%% Add of a termination the gateway chooses to a context it chooses.
-add_action() ->
-    Choose = #megaco_term_id{contains_wildcards = true, id = [[?megaco_choose]]},
-    Req = #'CommandRequest'{command = {addReq, amm(Choose, sendRecv)}},
+%% Add of Term (by default one the gateway chooses) to a context it chooses.
+add_action() -> add_action(chosen_termination()).
+
+add_action(Term) ->
+    Req = #'CommandRequest'{command = {addReq, amm(Term, sendRecv)}},
     #'ActionRequest'{contextId = ?megaco_choose_context_id, commandRequests = [Req]}.
+
+chosen_termination() -> #megaco_term_id{contains_wildcards = true, id = [[?megaco_choose]]}.
 
 %% The same request twice: the same reply twice, executed once.
 repeat(Port) ->
