@@ -99,7 +99,8 @@ bool Exchange::sendTxn(SpId sap, const MgMgcoMsg& header, MgMgcoTxn& t) {
     txnStatusLater(sap, key, transIdOf(t), MGT_IND_TXN_REFUSED);
     return false;
   }
-  if (t.type.val == MGT_TXNREQ) txns_.requestSent(key, t.u.req.transId.val, std::make_shared<Encoded>(std::move(bytes)));
+  if (t.type.val == MGT_TXNREQ)
+    txns_.requestSent(key, t.u.req.transId.val, std::make_shared<Encoded>(std::move(bytes)));
   return true;
 }
 
