@@ -50,4 +50,9 @@ U8 versionOf(U32 configured) {
   }
 }
 
+std::string_view midOf(const MgMgcoMsg& msg) {
+  if (!msg.mid.pres || msg.mid.val == nullptr) return {};
+  return std::string_view(reinterpret_cast<const char*>(msg.mid.val), msg.mid.len);
+}
+
 }  // namespace mgkit::exchange

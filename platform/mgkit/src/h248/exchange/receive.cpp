@@ -24,11 +24,6 @@ bool forTheUser(const MgMgcoMsg& msg) {
   return msg.body.type.val == MGT_TXN && msg.body.u.tl.num.val > 0;
 }
 
-std::string_view midOf(const MgMgcoMsg* msg) {
-  if (msg == nullptr || !msg->mid.pres || msg->mid.val == nullptr) return {};
-  return std::string_view(reinterpret_cast<const char*>(msg->mid.val), msg->mid.len);
-}
-
 std::shared_ptr<const Route> routeOf(Peer& peer, tpt::ServerKey srv, tpt::ConnId conn,
                                      const tpt::Endpoint& from) {
   const auto& last = peer.lastRoute;
@@ -84,7 +79,7 @@ void Exchange::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoin
   bool wakeTicker = false;
   {
     MutexLock lock(mu_);
-    if (Peer* peer = peers_.sender(from, conn, midOf(msg))) {
+    if (Peer* peer = peers_.sender(from, conn, msg != nullptr ? midOf(*msg) : std::string_view())) {
       if (tracing_) traceLater(LMG_TRC_EVT_MGCP_RX, srv, *peer, data, len);
       fromPeer(*peer, routeOf(*peer, srv, conn, from), encoding, msg, broken);
     } else {

@@ -12,11 +12,6 @@ namespace mgkit::exchange {
 
 namespace {
 
-std::string_view midText(const MgMgcoMsg& msg) {
-  if (!msg.mid.pres || msg.mid.val == nullptr) return {};
-  return std::string_view(reinterpret_cast<const char*>(msg.mid.val), msg.mid.len);
-}
-
 U32 transIdOf(const MgMgcoTxn& t) {
   switch (t.type.val) {
     case MGT_TXNREQ:
@@ -74,7 +69,7 @@ bool Exchange::sendTxn(SpId sap, const MgMgcoMsg& header, MgMgcoTxn& t) {
     return false;
   }
   const U32 key = peer->cfg.peerId;
-  if (std::string_view mid = midText(header); !mid.empty() && mid != peer->lastMid) peer->lastMid.assign(mid);
+  if (std::string_view mid = midOf(header); !mid.empty() && mid != peer->lastMid) peer->lastMid.assign(mid);
   txn::ViaPtr via;
   if (t.type.val == MGT_TXNREQ && txns_.reserveRequest(key, t.u.req) != txn::Refusal::None) {
     txnStatusLater(sap, key, id, MGT_IND_TXN_REFUSED);
