@@ -156,7 +156,9 @@ TEST_P(BinaryExchangeTest, BadBinaryIsAnsweredAsItsKindIsAndTheRestRuns) {
     EXPECT_EQ(said(peerGets()), GetParam() && !c.tcpAnswer.empty() ? c.tcpAnswer : c.answer);
     EXPECT_FALSE(peerGets()) << "one answer";
     for (const UpCall& call : upCalls(0, calls)) {
-      if (call.event == EVTMGTMGCOTXNIND) EXPECT_EQ(call.transId, c.runs);
+      if (call.event == EVTMGTMGCOTXNIND) {
+        EXPECT_EQ(call.transId, c.runs);
+      }
     }
     calls = up.count();
   }
