@@ -210,6 +210,7 @@ bool Exchange::sendBytes(Peer& peer, const txn::Via* via, const std::string& byt
       if (const Server* srv = serverFor(peer, &to)) {
         peer.conn = transport_.connect(srv->cfg.srvId, to);
         peer.connServer = srv->cfg.srvId;
+        peer.connUp = false;  // until something comes on it
       }
     }
     through = peer.connServer;
