@@ -6,8 +6,6 @@
 namespace exchangetest {
 namespace {
 
-std::string from(const std::string& body) { return kPeerHeader + body; }
-
 constexpr U16 kDone = LCM_REASON_NOT_APPL;
 
 TEST_F(ExchangeTest, AnEndedRequestIsNeitherResentNorTimedOutAndItsReplyIsDropped) {

@@ -8,8 +8,6 @@
 namespace exchangetest {
 namespace {
 
-std::string from(const std::string& body) { return kPeerHeader + body; }
-
 class Undecodable : public ExchangeTest, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override { start(Layout{GetParam()}); }
