@@ -189,6 +189,8 @@ class TxnLayer {
   Millis resendInterval(const Peer& peer, Outgoing& out);
   void expireIncoming(PeerKey key, Peer& peer, U32 id, Incoming& in);
   void dropIncoming(PeerKey key, Peer& peer, std::map<U32, Incoming>::iterator it);
+  // The peer's request id while the application executes it; null else.
+  Incoming* executingIn(PeerKey key, U32 id);
   // Leaves the state with a reply kept or to keep.
   void stopReplying(Peer& peer, Incoming& in, InState next);
 
