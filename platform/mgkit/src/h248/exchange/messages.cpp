@@ -3,7 +3,6 @@
 
 #include "mgkit/lmg_types.h"
 #include "h248/txn/txn_own.h"
-#include "mgkit/mgco_values.h"
 
 namespace mgkit::exchange {
 

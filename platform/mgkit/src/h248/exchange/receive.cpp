@@ -8,7 +8,6 @@
 #include "mgkit/mgco_utl.h"
 #include "h248/exchange/exchange.h"
 #include "h248/txn/txn_own.h"
-#include "mgkit/mgco_values.h"
 #include "mgkit/wire_status.h"
 
 namespace mgkit::exchange {

@@ -3,7 +3,6 @@
 // back the way their request came and kept for its repeats.
 #include <string_view>
 
-#include "mgkit/mgco_values.h"
 #include "h248/exchange/exchange.h"
 #include "mgkit/mgco_utl.h"
 #include "mgkit/wire_status.h"

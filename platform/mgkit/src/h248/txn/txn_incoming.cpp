@@ -4,7 +4,6 @@
 // are acked, Pendings stretch our wait.
 #include <algorithm>
 
-#include "mgkit/mgco_values.h"
 #include "h248/txn/txn_layer.h"
 #include "h248/txn/txn_own.h"
 
