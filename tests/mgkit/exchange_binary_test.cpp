@@ -130,8 +130,8 @@ TEST_P(BinaryExchangeTest, BadBinaryIsAnsweredAsItsKindIsAndTheRestRuns) {
     const char* what;
     std::string sent;
     std::string answer;
-    std::string tcpAnswer;  // "": the same
-    U32 runs = 0;           // the request that reaches the user
+    std::string tcpAnswer{};  // "": the same
+    U32 runs = 0;             // the request that reaches the user
   };
   const Case cases[] = {
       {"not BER", "\x01\x02\xff", "<nothing>", syntaxError},

@@ -31,8 +31,8 @@ TEST_P(Undecodable, EachPartIsAnsweredAsItsKindIsAndTheRestRuns) {
     const char* what;
     std::string sent;
     std::string answer;     // over UDP
-    std::string tcpAnswer;  // "": the same
-    std::vector<U32> up;    // the requests that run
+    std::string tcpAnswer{};  // "": the same
+    std::vector<U32> up{};    // the requests that run
   };
   const Case cases[] = {
       {"a damaged Reply", from("P 5 ?\n"), "<nothing>"},
