@@ -130,8 +130,8 @@ TEST_P(BinaryExchangeTest, BadBinaryIsAnsweredAsItsKindIsAndTheRestRuns) {
     const char* what;
     std::string sent;
     std::string answer;
-    std::string tcpAnswer;  // "": the same
-    U32 runs = 0;           // the request that reaches the user
+    std::string tcpAnswer{};  // "": the same
+    U32 runs = 0;             // the request that reaches the user
   };
   const Case cases[] = {
       {"not BER", "\x01\x02\xff", "<nothing>", syntaxError},
@@ -156,7 +156,9 @@ TEST_P(BinaryExchangeTest, BadBinaryIsAnsweredAsItsKindIsAndTheRestRuns) {
     EXPECT_EQ(said(peerGets()), GetParam() && !c.tcpAnswer.empty() ? c.tcpAnswer : c.answer);
     EXPECT_FALSE(peerGets()) << "one answer";
     for (const UpCall& call : upCalls(0, calls)) {
-      if (call.event == EVTMGTMGCOTXNIND) EXPECT_EQ(call.transId, c.runs);
+      if (call.event == EVTMGTMGCOTXNIND) {
+        EXPECT_EQ(call.transId, c.runs);
+      }
     }
     calls = up.count();
   }

@@ -6,8 +6,6 @@
 namespace exchangetest {
 namespace {
 
-std::string from(const std::string& body) { return kPeerHeader + body; }
-
 constexpr U16 kDone = LCM_REASON_NOT_APPL;
 
 TEST_F(ExchangeTest, AnEndedRequestIsNeitherResentNorTimedOutAndItsReplyIsDropped) {
@@ -101,6 +99,26 @@ TEST_F(ExchangeTest, AnEndedAssociationClosesTheConnectionAndKeepsThePeersAnswer
   calls = upCalls(4, 3);
   ASSERT_EQ(calls.size(), 1u) << "the repeat does not run it again";
   EXPECT_EQ(calls[0].status, MGT_STA_PEER_UP);
+}
+
+// The connection our next request opens after an ended association has
+// carried nothing from the peer: when it fails, the request waits for its
+// timer, as on any connection that never came up.
+TEST_F(ExchangeTest, AConnectionMadeAfterAnEndedAssociationIsNotTakenAsUp) {
+  start({true});
+  ASSERT_EQ(userSends(std::string(kUserHeader) + "T 0\n"), ROK);
+  EXPECT_EQ(body(peerGets()), "T 1\n");
+  peerSends(from("P 1\n"));  // something came on the connection
+  ASSERT_EQ(exchange->endAssociation(kSap, std::nullopt), kDone);
+
+  peer.conn = tpt::kNoConn;
+  ASSERT_EQ(userSends(std::string(kUserHeader) + "T 0\n"), ROK);
+  EXPECT_EQ(body(peerGets()), "T 2\n") << "on a new connection";
+  transport.endFromPeer(peer.conn, tpt::CloseCause::Failed);
+  peer.conn = tpt::kNoConn;
+  EXPECT_FALSE(peerGets()) << "not sent again at once";
+  advance(txn::kTcpResendMs);
+  EXPECT_EQ(body(peerGets()), "T 2\n") << "its timer sends it again";
 }
 
 }  // namespace

@@ -44,12 +44,7 @@ class ExchangeTest : public ::testing::Test {
 
   // ---- the user ----
   // Sends the stand-in text's records as the user; the exchange's result.
-  S16 userSends(const std::string& text) {
-    MgMgcoMsg* msg = userMessage(text);
-    S16 ret = exchange->send(kSap, msg);
-    if (ret != ROK) mgUtlDelMgMgcoMsg(msg);
-    return ret;
-  }
+  S16 userSends(const std::string& text) { return exchangetest::userSends(*exchange, text); }
   std::vector<UpCall> upCalls(std::size_t n, std::size_t from = 0) { return up.calls(n, from); }
 
   // ---- a peer: a datagram (UDP) or a frame on its connection (TCP) ----

@@ -30,28 +30,29 @@ bool portFree(int type, U16 port) {
   return ::bind(s.fd(), reinterpret_cast<sockaddr*>(&ss), s.length()) == 0;
 }
 
-TEST_F(LayerTest, ServersOpenAndCloseWithTheirControls) {
-  for (bool tcp : {false, true}) {
-    SCOPED_TRACE(tcp ? "TCP" : "UDP");
-    TearDown();
-    SetUp();
-    start({tcp});
-    const int type = tcp ? SOCK_STREAM : SOCK_DGRAM;
-    EXPECT_FALSE(portFree(type, serverPort));
-    ASSERT_TRUE(ok(mg(STSERVER, 0, TCNTRL, [](MgMngmt& m) { m.t.cntrl.action = ADISIMM; })));
-    EXPECT_EQ(serverStatus(0).state, LMG_SRV_CLOSED);
-    EXPECT_TRUE(portFree(type, serverPort)) << "disabled: its socket is closed";
-    ASSERT_TRUE(ok(mg(STSERVER, 0, TCNTRL, [](MgMngmt& m) { m.t.cntrl.action = AENA; })));
-    EXPECT_EQ(serverStatus(0).state, LMG_SRV_OPEN);
-    const U16 again = serverStatus(0).tptAddr.u.ipv4TptAddr.port;
-    ASSERT_TRUE(ok(mg(STTSAP, 0, TCNTRL, [](MgMngmt& m) { m.t.cntrl.action = AUBND_DIS; })));
-    EXPECT_TRUE(portFree(type, again)) << "its transport SAP unbound: closed";
-    ASSERT_TRUE(ok(mg(STTSAP, 0, TCNTRL, [](MgMngmt& m) { m.t.cntrl.action = ABND_ENA; })));
-    const U16 third = serverStatus(0).tptAddr.u.ipv4TptAddr.port;
-    EXPECT_FALSE(portFree(type, third));
-    ASSERT_TRUE(ok(mg(STGEN, 0, TCNTRL, [](MgMngmt& m) { m.t.cntrl.action = ASHUTDOWN; })));
-    EXPECT_TRUE(portFree(type, third)) << "shut down: closed";
-  }
+// Each over UDP and over TCP.
+class LayerOverEachTransport : public LayerTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  bool tcp() const { return GetParam(); }
+};
+
+TEST_P(LayerOverEachTransport, ServersOpenAndCloseWithTheirControls) {
+  start({tcp()});
+  const int type = tcp() ? SOCK_STREAM : SOCK_DGRAM;
+  EXPECT_FALSE(portFree(type, serverPort));
+  ASSERT_TRUE(ok(mg(STSERVER, 0, TCNTRL, [](MgMngmt& m) { m.t.cntrl.action = ADISIMM; })));
+  EXPECT_EQ(serverStatus(0).state, LMG_SRV_CLOSED);
+  EXPECT_TRUE(portFree(type, serverPort)) << "disabled: its socket is closed";
+  ASSERT_TRUE(ok(mg(STSERVER, 0, TCNTRL, [](MgMngmt& m) { m.t.cntrl.action = AENA; })));
+  EXPECT_EQ(serverStatus(0).state, LMG_SRV_OPEN);
+  const U16 again = serverStatus(0).tptAddr.u.ipv4TptAddr.port;
+  ASSERT_TRUE(ok(mg(STTSAP, 0, TCNTRL, [](MgMngmt& m) { m.t.cntrl.action = AUBND_DIS; })));
+  EXPECT_TRUE(portFree(type, again)) << "its transport SAP unbound: closed";
+  ASSERT_TRUE(ok(mg(STTSAP, 0, TCNTRL, [](MgMngmt& m) { m.t.cntrl.action = ABND_ENA; })));
+  const U16 third = serverStatus(0).tptAddr.u.ipv4TptAddr.port;
+  EXPECT_FALSE(portFree(type, third));
+  ASSERT_TRUE(ok(mg(STGEN, 0, TCNTRL, [](MgMngmt& m) { m.t.cntrl.action = ASHUTDOWN; })));
+  EXPECT_TRUE(portFree(type, third)) << "shut down: closed";
 }
 
 TEST_F(LayerTest, AServerThatCannotOpenIsRefusedAndReportedWithItsCause) {
@@ -121,31 +122,29 @@ TEST_F(LayerTest, ABindWhoseServerCannotOpenIsRefusedAndLeavesTheSapUnbound) {
 // The convergence layer shut down under a running H.248 layer: each of its
 // servers is seen closed and raises the H.248 layer's alarm, and the peer
 // it no longer reaches is reported lost.
-TEST_F(LayerTest, AConvergenceLayerShutDownUnderTheLayerIsSeen) {
-  for (bool tcp : {false, true}) {
-    SCOPED_TRACE(tcp ? "TCP" : "UDP");
-    TearDown();
-    SetUp();
-    start({tcp});
-    ASSERT_EQ(userSends("Transaction = 0 { Context = - { Subtract = ROOT } }"), ROK);
-    ASSERT_TRUE(peerGets());
-    peerSends("Reply = 1 { Context = - { Subtract = ROOT } }");
-    EXPECT_EQ(upCalls(2)[0].status, MGT_STA_PEER_UP);
-    mgkit_test::clearManagerCalls();
-    ASSERT_TRUE(ok(hi(STGEN, 0, TCNTRL, [](HiMngmt& m) { m.t.cntrl.action = ASHUTDOWN; })));
-    EXPECT_EQ(serverStatus(0).state, LMG_SRV_CLOSED);
-    const auto raised = alarms();
-    ASSERT_EQ(raised.size(), 1u);
-    EXPECT_EQ(raised[0].what, "MgStaInd");
-    EXPECT_EQ(raised[0].mg.t.usta.alarm.event, LMG_EVENT_TPTSRV);
-    EXPECT_EQ(raised[0].mg.t.usta.alarmInfo.u.srvSta.state, LMG_SRV_CLOSED);
-    const auto calls = upCalls(3, 2);
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].event, EVTMGTSTAIND);
-    EXPECT_EQ(calls[0].status, MGT_STA_PEER_DOWN);
-    EXPECT_EQ(calls[0].reason, MGT_CAUSE_PEER_NO_SERVER);
-  }
+TEST_P(LayerOverEachTransport, AConvergenceLayerShutDownUnderTheLayerIsSeen) {
+  start({tcp()});
+  ASSERT_EQ(userSends("Transaction = 0 { Context = - { Subtract = ROOT } }"), ROK);
+  ASSERT_TRUE(peerGets());
+  peerSends("Reply = 1 { Context = - { Subtract = ROOT } }");
+  EXPECT_EQ(upCalls(2)[0].status, MGT_STA_PEER_UP);
+  mgkit_test::clearManagerCalls();
+  ASSERT_TRUE(ok(hi(STGEN, 0, TCNTRL, [](HiMngmt& m) { m.t.cntrl.action = ASHUTDOWN; })));
+  EXPECT_EQ(serverStatus(0).state, LMG_SRV_CLOSED);
+  const auto raised = alarms();
+  ASSERT_EQ(raised.size(), 1u);
+  EXPECT_EQ(raised[0].what, "MgStaInd");
+  EXPECT_EQ(raised[0].mg.t.usta.alarm.event, LMG_EVENT_TPTSRV);
+  EXPECT_EQ(raised[0].mg.t.usta.alarmInfo.u.srvSta.state, LMG_SRV_CLOSED);
+  const auto calls = upCalls(3, 2);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].event, EVTMGTSTAIND);
+  EXPECT_EQ(calls[0].status, MGT_STA_PEER_DOWN);
+  EXPECT_EQ(calls[0].reason, MGT_CAUSE_PEER_NO_SERVER);
 }
+
+INSTANTIATE_TEST_SUITE_P(Transports, LayerOverEachTransport, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Tcp" : "Udp"); });
 
 TEST_F(LayerTest, APeerThatCannotBeReachedIsRefusedWithAReason) {
   start();

@@ -36,6 +36,9 @@ constexpr SpId kSap = 0;
 inline const char* kPeerHeader = "MEGACO/1 [127.0.0.1]:2944\n";
 inline const char* kUserHeader = "MEGACO/1 [127.0.0.1]:3000\n";
 
+// A message of the stand-in text from the test's peer: its header, then body.
+inline std::string from(const std::string& body) { return kPeerHeader + body; }
+
 // The stand-in text codec (fake_codec.h) and the kit's binary one.
 inline const mgkit::exchange::Codecs kCodecs{faketext::kCodec, mgkit::exchange::kitCodecs().binary};
 
@@ -201,6 +204,15 @@ inline MgMgcoMsg* userMessage(const std::string& text) {
   MgMgcoMsg* msg = faketext::decodeWhole(reinterpret_cast<const U8*>(text.data()), text.size(), &err);
   EXPECT_NE(msg, nullptr) << text;
   return msg;
+}
+
+// The user sends the stand-in text's records; the exchange's result (a
+// message it refuses is freed here).
+inline S16 userSends(mgkit::exchange::Exchange& exchange, const std::string& text) {
+  MgMgcoMsg* msg = userMessage(text);
+  S16 ret = exchange.send(kSap, msg);
+  if (ret != ROK) mgUtlDelMgMgcoMsg(msg);
+  return ret;
 }
 
 // What a message of the stand-in text says, after its header line.

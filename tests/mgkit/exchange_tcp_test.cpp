@@ -19,8 +19,6 @@ namespace {
 
 using socktest::Socket;
 
-std::string from(const std::string& body) { return kPeerHeader + body; }
-
 class ExchangeOnSocketsTest : public ::testing::Test {
  protected:
   // The exchange with one TCP peer (the test's listening socket) and one server.
@@ -38,12 +36,7 @@ class ExchangeOnSocketsTest : public ::testing::Test {
   // The transport's thread stops before the exchange it calls goes.
   void TearDown() override { sockets.stop(); }
 
-  S16 userSends(const std::string& text) {
-    MgMgcoMsg* msg = userMessage(text);
-    S16 ret = exchange->send(kSap, msg);
-    if (ret != ROK) mgUtlDelMgMgcoMsg(msg);
-    return ret;
-  }
+  S16 userSends(const std::string& text) { return exchangetest::userSends(*exchange, text); }
   // A frame on the connection the exchange made to the peer's socket.
   std::optional<std::string> peerGets() {
     if (!conn) {

@@ -92,44 +92,43 @@ TEST_F(ExchangeThreadTest, OverTcpFramesReadTogetherGoUpInTheirOrder) {
 // layer's thread read, over either transport: no message to its task, no
 // other thread woken. (The layer's thread takes the sockets soon after its
 // configuration; until then requests go up through its task.)
-TEST_F(ExchangeThreadTest, RequestsOneAfterAnotherGoUpAtOnceInOrderOnOneThread) {
-  for (bool tcp : {false, true}) {
-    SCOPED_TRACE(tcp ? "TCP" : "UDP");
-    if (tcp) {
-      TearDown();
-      SetUp();
-    }
-    start({tcp});
-    std::unique_ptr<Socket> client;  // TCP: the peer's connection to the server
-    if (tcp) {
-      client = std::make_unique<Socket>(AF_INET, SOCK_STREAM, "127.0.0.1");
-      ASSERT_TRUE(client->connectTo("127.0.0.1", serverPort));
-    }
-    U32 id = 1;
-    auto answered = [&] {
-      if (tcp)
-        EXPECT_TRUE(client->write(socktest::tpkt(kPeerHeader + request(id))));
-      else
-        peerSends(request(id));
-      std::vector<UpCall> calls;
-      auto mine = [&] {
-        calls = mgkit_test::upCalls();
-        return !calls.empty() && calls.back().event == EVTMGTMGCOTXNIND && calls.back().transId == id;
-      };
-      for (int waited = 0; waited < 5000 && !mine(); ++waited) usleep(1000);
-      EXPECT_EQ(userSends(reply(id)), ROK);
-      EXPECT_EQ(said(tcp ? client->readFrame() : peerGets()), "P=" + std::to_string(id) + "{C=-{S=ROOT}}");
-      return mine() && calls.back().atOnce;
-    };
-    for (; id < 100 && !answered(); ++id) usleep(1000);
-    std::vector<UpCall> calls;
-    for (const U32 last = ++id + 30; id < last; ++id) {
-      ASSERT_TRUE(answered()) << id;
-      calls.push_back(mgkit_test::upCalls().back());
-    }
-    for (const UpCall& c : calls) EXPECT_EQ(c.thread, calls[0].thread);
+class OverEachTransport : public ExchangeThreadTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(OverEachTransport, RequestsOneAfterAnotherGoUpAtOnceInOrderOnOneThread) {
+  const bool tcp = GetParam();
+  start({tcp});
+  std::unique_ptr<Socket> client;  // TCP: the peer's connection to the server
+  if (tcp) {
+    client = std::make_unique<Socket>(AF_INET, SOCK_STREAM, "127.0.0.1");
+    ASSERT_TRUE(client->connectTo("127.0.0.1", serverPort));
   }
+  U32 id = 1;
+  auto answered = [&] {
+    if (tcp)
+      EXPECT_TRUE(client->write(socktest::tpkt(kPeerHeader + request(id))));
+    else
+      peerSends(request(id));
+    std::vector<UpCall> calls;
+    auto mine = [&] {
+      calls = mgkit_test::upCalls();
+      return !calls.empty() && calls.back().event == EVTMGTMGCOTXNIND && calls.back().transId == id;
+    };
+    for (int waited = 0; waited < 5000 && !mine(); ++waited) usleep(1000);
+    EXPECT_EQ(userSends(reply(id)), ROK);
+    EXPECT_EQ(said(tcp ? client->readFrame() : peerGets()), "P=" + std::to_string(id) + "{C=-{S=ROOT}}");
+    return mine() && calls.back().atOnce;
+  };
+  for (; id < 100 && !answered(); ++id) usleep(1000);
+  std::vector<UpCall> calls;
+  for (const U32 last = ++id + 30; id < last; ++id) {
+    ASSERT_TRUE(answered()) << id;
+    calls.push_back(mgkit_test::upCalls().back());
+  }
+  for (const UpCall& c : calls) EXPECT_EQ(c.thread, calls[0].thread);
 }
+
+INSTANTIATE_TEST_SUITE_P(Transports, OverEachTransport, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Tcp" : "Udp"); });
 
 }  // namespace
 }  // namespace exchangetest

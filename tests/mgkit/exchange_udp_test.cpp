@@ -6,8 +6,6 @@
 namespace exchangetest {
 namespace {
 
-std::string from(const std::string& body) { return kPeerHeader + body; }
-
 TEST_F(ExchangeTest, ARequestReachesTheUserOnceAndItsReplyGoesBackForEachCopy) {
   start();
   peerSends(from("T 5\n"));

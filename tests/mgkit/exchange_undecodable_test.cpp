@@ -8,8 +8,6 @@
 namespace exchangetest {
 namespace {
 
-std::string from(const std::string& body) { return kPeerHeader + body; }
-
 class Undecodable : public ExchangeTest, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override { start(Layout{GetParam()}); }
@@ -33,8 +31,8 @@ TEST_P(Undecodable, EachPartIsAnsweredAsItsKindIsAndTheRestRuns) {
     const char* what;
     std::string sent;
     std::string answer;     // over UDP
-    std::string tcpAnswer;  // "": the same
-    std::vector<U32> up;    // the requests that run
+    std::string tcpAnswer{};  // "": the same
+    std::vector<U32> up{};    // the requests that run
   };
   const Case cases[] = {
       {"a damaged Reply", from("P 5 ?\n"), "<nothing>"},

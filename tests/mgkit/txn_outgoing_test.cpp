@@ -228,7 +228,9 @@ TEST_F(TxnTest, EndedRequestsStopAndTheirRepliesAreStray) {
   run(3 * kLongTimerMs);
   for (const Sent& s : sink.take()) {
     EXPECT_EQ(s.peer, kOther) << s.what << " " << s.id;
-    if (s.what == "timeout") EXPECT_EQ(s.id, other);
+    if (s.what == "timeout") {
+      EXPECT_EQ(s.id, other);
+    }
   }
   for (int i = 0; i < 8; ++i) EXPECT_NE(sendRequest(), 0u) << "the room is free again";
 }

@@ -32,7 +32,7 @@ class LayerThread : public IdleServer {
 // caller is that thread, serving the sockets and free to lend them (not
 // handing up a TCP frame that others read with it follow), with nothing
 // queued before this (which would otherwise be overtaken) and no hand-up
-// in progress on it; else the caller posts to the layer's task as before.
+// in progress on it; else the caller posts to the layer's task.
 // The sockets go back to the transport's thread for the scope if it lasts.
 class HandUpHere {
  public:

@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "mgkit/deferral.h"
-#include "mgkit/ss_util.h"
 
 namespace mgkit {
 

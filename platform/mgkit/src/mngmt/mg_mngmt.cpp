@@ -3,7 +3,6 @@
 // status and statistics.
 #include "mngmt/mg_mngmt.h"
 
-#include "mgkit/wire_status.h"
 #include "mngmt/mg_report.h"
 
 namespace mgkit {

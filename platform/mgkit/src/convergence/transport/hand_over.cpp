@@ -9,6 +9,8 @@
 #include <array>
 #include <cerrno>
 
+#include "convergence/transport/socket_ops.h"
+
 namespace mgkit::tpt {
 
 namespace {
@@ -30,12 +32,7 @@ enum class Own : U64 {
 
 thread_local HandOver::Here here;
 
-void watchOn(int epoll, int fd, Own what, U32 events) {
-  epoll_event ev{};
-  ev.events = events;
-  ev.data.u64 = static_cast<U64>(what);
-  if (::epoll_ctl(epoll, EPOLL_CTL_MOD, fd, &ev) != 0) ::epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &ev);
-}
+void watchOn(int epoll, int fd, Own what, U32 events) { watch(epoll, fd, static_cast<U64>(what), events); }
 
 void signal(int eventFd) {
   const U64 one = 1;

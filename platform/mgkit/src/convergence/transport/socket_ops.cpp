@@ -1,8 +1,10 @@
 // Socket set-up of the transport, one errno per failure.
 #include "convergence/transport/socket_ops.h"
 
-#include <cerrno>
 #include <fcntl.h>
+#include <sys/epoll.h>
+
+#include <cerrno>
 
 namespace mgkit::tpt {
 
@@ -73,6 +75,13 @@ int socketError(int fd) {
   socklen_t len = sizeof err;
   if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) return errno;
   return err;
+}
+
+void watch(int epoll, int fd, std::uint64_t data, std::uint32_t events) {
+  epoll_event ev{};
+  ev.events = events;
+  ev.data.u64 = data;
+  if (::epoll_ctl(epoll, EPOLL_CTL_MOD, fd, &ev) != 0) ::epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &ev);
 }
 
 }  // namespace mgkit::tpt

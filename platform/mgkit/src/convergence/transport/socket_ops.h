@@ -1,10 +1,11 @@
 // The socket calls of the transport: non-blocking sockets opened for a
 // server (UDP, TCP listening) or toward a peer (TCP connecting), each with
-// the errno that stopped it.
+// the errno that stopped it, and watched in an epoll set.
 #pragma once
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <utility>
 
 #include "convergence/transport/endpoint.h"
@@ -63,5 +64,9 @@ Opened openTcpListener(const Endpoint& local);
 Opened connectTcp(const Endpoint& from, const Endpoint& to);
 // The error a connecting or connected socket holds.
 int socketError(int fd);
+
+// Watches fd in the epoll set for events, with data; a watched fd's are
+// changed.
+void watch(int epoll, int fd, std::uint64_t data, std::uint32_t events);
 
 }  // namespace mgkit::tpt

@@ -69,10 +69,6 @@ struct Transport::Conn {
   TpktReader reader GUARDED_BY(reading);
 };
 
-namespace {
-
-}  // namespace
-
 Transport::Transport(TransportMonitor* monitor)
     : monitor_(monitor), sockets_(::epoll_create1(EPOLL_CLOEXEC)), handOver_(sockets_, *this) {}
 
@@ -81,12 +77,7 @@ Transport::~Transport() {
   ::close(sockets_);
 }
 
-void Transport::watch(int fd, U64 data, U32 events) {
-  epoll_event ev{};
-  ev.events = events;
-  ev.data.u64 = data;
-  if (::epoll_ctl(sockets_, EPOLL_CTL_MOD, fd, &ev) != 0) ::epoll_ctl(sockets_, EPOLL_CTL_ADD, fd, &ev);
-}
+void Transport::watch(int fd, U64 data, U32 events) { tpt::watch(sockets_, fd, data, events); }
 
 int Transport::open(const ServerSpec& spec, TransportUser* user, Endpoint* bound) {
   Opened o = spec.tcp ? openTcpListener(spec.local) : openUdp(spec.local);

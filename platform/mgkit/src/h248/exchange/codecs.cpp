@@ -8,7 +8,7 @@ namespace mgkit::exchange {
 namespace {
 
 constexpr Codecs kKit{{codec::decodeTextPerTransaction, codec::encodeText},
-                          {codec::decodeBinaryPerTransaction, codec::encodeBinary}};
+                      {codec::decodeBinaryPerTransaction, codec::encodeBinary}};
 
 // A binary message is a MegacoMessage, an ASN.1 SEQUENCE; a text one
 // starts with white space, a comment, "MEGACO/", "!/" or its

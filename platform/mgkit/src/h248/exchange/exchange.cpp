@@ -61,8 +61,8 @@ int Exchange::openServer(const MgTptSrvCfg& cfg, SpId hiSap) {
   Server& srv = servers_[cfg.srvId];
   srv.cfg = cfg;
   const int err =
-      local ? transport_.open(tpt::ServerSpec{cfg.srvId, cfg.transportType == LMG_TPT_TCP, *local, hiSap}, this,
-                              &srv.bound)
+      local ? transport_.open(tpt::ServerSpec{cfg.srvId, cfg.transportType == LMG_TPT_TCP, *local, hiSap},
+                              this, &srv.bound)
             : EAFNOSUPPORT;
   srv.open = err == 0;
   if (err != 0) {
@@ -210,6 +210,7 @@ bool Exchange::sendBytes(Peer& peer, const txn::Via* via, const std::string& byt
       if (const Server* srv = serverFor(peer, &to)) {
         peer.conn = transport_.connect(srv->cfg.srvId, to);
         peer.connServer = srv->cfg.srvId;
+        peer.connUp = false;  // until something comes on it
       }
     }
     through = peer.connServer;
@@ -265,7 +266,7 @@ void Exchange::txnStatusLater(SpId sap, U32 peerId, U32 transId, U16 code) {
 }
 
 void Exchange::traceLater(U16 evnt, tpt::ServerKey through, const Peer& peer, const U8* data,
-                      std::size_t len) {
+                          std::size_t len) {
   MgTrc trc{};
   auto srv = servers_.find(static_cast<U16>(through));
   trc.sapId = srv != servers_.end() ? srv->second.cfg.tSAPId : 0;

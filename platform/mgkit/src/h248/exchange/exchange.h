@@ -5,13 +5,12 @@
 // servers. The layer's management configures it (with what it checked
 // already); the user's transactions go out through send(); what peers
 // send, and what becomes of the user's transactions, goes up through
-// ExchangeUp, never while the exchange's lock is held. The transport's thread, the
-// layer's and the user's may call it at once.
+// ExchangeUp, never while the exchange's lock is held. The transport's
+// thread, the layer's and the user's may call it at once.
 #pragma once
 
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>

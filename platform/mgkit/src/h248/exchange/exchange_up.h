@@ -1,6 +1,7 @@
-// What the exchange tells the layer above it: implemented by the H.248 layer,
-// which owns the exchange. Called on the thread of the exchange's call that caused
-// it, never while the exchange holds its lock, in the order it happened.
+// What the exchange tells the layer above it: implemented by the H.248
+// layer, which owns the exchange. Called on the thread of the exchange's
+// call that caused it, never while the exchange holds its lock, in the
+// order it happened.
 #pragma once
 
 #include <cstddef>

@@ -3,7 +3,6 @@
 
 #include "mgkit/lmg_types.h"
 #include "h248/txn/txn_own.h"
-#include "mgkit/mgco_values.h"
 
 namespace mgkit::exchange {
 
@@ -48,6 +47,11 @@ U8 versionOf(U32 configured) {
     default:
       return 0;
   }
+}
+
+std::string_view midOf(const MgMgcoMsg& msg) {
+  if (!msg.mid.pres || msg.mid.val == nullptr) return {};
+  return std::string_view(reinterpret_cast<const char*>(msg.mid.val), msg.mid.len);
 }
 
 }  // namespace mgkit::exchange

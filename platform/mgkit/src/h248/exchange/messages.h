@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "h248/codec/mgco_codec.h"
 #include "mgkit/mgco.h"
@@ -48,5 +49,8 @@ class ErrorMessage {
 
 // Version of a peer's configured protocol version (1 or 2; 0: none of them).
 U8 versionOf(U32 configured);
+
+// The MID a message's header carries as written; empty when it has none.
+std::string_view midOf(const MgMgcoMsg& msg);
 
 }  // namespace mgkit::exchange

@@ -65,8 +65,9 @@ void PeerTable::set(const MgGcpEntCfg& cfg) {
   peer.cfg = cfg;
   peer.mid = canonicalOf(cfg.mid);
   peer.addrs.clear();
-  const U16 port = cfg.port != 0 ? cfg.port : cfg.encodingScheme == LMG_ENC_BINARY ? kDefaultBinaryPort
-                                                                                   : kDefaultTextPort;
+  const U16 port = cfg.port != 0                          ? cfg.port
+                   : cfg.encodingScheme == LMG_ENC_BINARY ? kDefaultBinaryPort
+                                                          : kDefaultTextPort;
   for (U8 i = 0; i < cfg.peerAddrTbl.count && i < LMG_MAX_NET_ADDRS; ++i) {
     if (auto ep = tpt::endpointOf(cfg.peerAddrTbl.netAddr[i], port)) peer.addrs.push_back(*ep);
   }

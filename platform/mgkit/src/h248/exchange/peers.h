@@ -52,10 +52,10 @@ struct Peer {
   std::string mid;                   // its configured MID, canonical; empty: none configured
   tpt::ConnId conn = tpt::kNoConn;   // its TCP connection, when it has one
   tpt::ServerKey connServer = 0;
-  bool connUp = false;               // something came on conn: made again when it is lost
-  bool up = false;                   // heard since configured or last lost
-  std::string lastMid;               // the MID of the application's last message to it
-  U8 heardIn = LMG_ENC_TEXT;         // the encoding of its last message
+  bool connUp = false;        // something came on conn: made again when it is lost
+  bool up = false;            // heard since configured or last lost
+  std::string lastMid;        // the MID of the application's last message to it
+  U8 heardIn = LMG_ENC_TEXT;  // the encoding of its last message
   MgPeerSts sts{};
   // The way its last message came: the next ones, mostly coming the same
   // way, share it, and the cache of replies holds it once, not per reply.

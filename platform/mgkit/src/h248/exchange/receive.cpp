@@ -8,7 +8,6 @@
 #include "mgkit/mgco_utl.h"
 #include "h248/exchange/exchange.h"
 #include "h248/txn/txn_own.h"
-#include "mgkit/mgco_values.h"
 #include "mgkit/wire_status.h"
 
 namespace mgkit::exchange {
@@ -24,12 +23,8 @@ bool forTheUser(const MgMgcoMsg& msg) {
   return msg.body.type.val == MGT_TXN && msg.body.u.tl.num.val > 0;
 }
 
-std::string_view midOf(const MgMgcoMsg* msg) {
-  if (msg == nullptr || !msg->mid.pres || msg->mid.val == nullptr) return {};
-  return std::string_view(reinterpret_cast<const char*>(msg->mid.val), msg->mid.len);
-}
-
-std::shared_ptr<const Route> routeOf(Peer& peer, tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& from) {
+std::shared_ptr<const Route> routeOf(Peer& peer, tpt::ServerKey srv, tpt::ConnId conn,
+                                     const tpt::Endpoint& from) {
   const auto& last = peer.lastRoute;
   if (!last || last->server != srv || last->conn != conn || !tpt::sameEndpoint(last->from, from))
     peer.lastRoute = std::make_shared<const Route>(srv, conn, from);
@@ -54,7 +49,7 @@ void Exchange::strangerLater(const char* what, const tpt::Endpoint& from) {
 }
 
 void Exchange::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& from, const U8* data,
-                    std::size_t len) {
+                        std::size_t len) {
   DeferScope deferred;  // what goes up waits until mu_ is released
   const bool tcp = conn != tpt::kNoConn;
   U8 encoding = LMG_ENC_TEXT;
@@ -83,7 +78,7 @@ void Exchange::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoin
   bool wakeTicker = false;
   {
     MutexLock lock(mu_);
-    if (Peer* peer = peers_.sender(from, conn, midOf(msg))) {
+    if (Peer* peer = peers_.sender(from, conn, msg != nullptr ? midOf(*msg) : std::string_view())) {
       if (tracing_) traceLater(LMG_TRC_EVT_MGCP_RX, srv, *peer, data, len);
       fromPeer(*peer, routeOf(*peer, srv, conn, from), encoding, msg, broken);
     } else {
@@ -98,7 +93,7 @@ void Exchange::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoin
 }
 
 void Exchange::fromPeer(Peer& peer, const std::shared_ptr<const Route>& route, U8 encoding, MgMgcoMsg*& msg,
-                    const std::vector<codec::CodecError>& broken) {
+                        const std::vector<codec::CodecError>& broken) {
   ++totals_.numMsgRx;
   if (route->conn != tpt::kNoConn) {
     if (peer.conn == tpt::kNoConn) {
@@ -131,8 +126,8 @@ void Exchange::count(Peer& peer, const txn::Arrivals& arrivals) {
   peer.sts.numReqUnanswered += arrivals.unanswered;
 }
 
-void Exchange::answerBroken(Peer& peer, const std::shared_ptr<const Route>& route, U8 encoding, bool headerRead,
-                        const std::vector<codec::CodecError>& broken) {
+void Exchange::answerBroken(Peer& peer, const std::shared_ptr<const Route>& route, U8 encoding,
+                            bool headerRead, const std::vector<codec::CodecError>& broken) {
   bool messageAnswered = false;
   for (const codec::CodecError& fault : broken) {
     switch (fault.in) {
@@ -149,7 +144,8 @@ void Exchange::answerBroken(Peer& peer, const std::shared_ptr<const Route>& rout
         // H.248.1 7.1.19, 8.2.2: the message's error descriptor, once. A
         // datagram whose header does not read gets none, as its sender may
         // be anyone's address; one not read for lack of room gets 510.
-        if (messageAnswered || (!headerRead && route->conn == tpt::kNoConn && codeOf(fault) != kInsufficientResources))
+        if (messageAnswered ||
+            (!headerRead && route->conn == tpt::kNoConn && codeOf(fault) != kInsufficientResources))
           break;
         messageAnswered = true;
         if (peer.errorAnswers.take(clock_.now())) answerMessage(peer, *route, encoding, codeOf(fault));
@@ -209,7 +205,8 @@ bool Exchange::accepted(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoin
   return taken;
 }
 
-void Exchange::closed(tpt::ServerKey, tpt::ConnId conn, const tpt::Endpoint& from, tpt::CloseCause cause, int err) {
+void Exchange::closed(tpt::ServerKey, tpt::ConnId conn, const tpt::Endpoint& from, tpt::CloseCause cause,
+                      int err) {
   DeferScope deferred;  // what goes up waits until mu_ is released
   {
     MutexLock lock(mu_);

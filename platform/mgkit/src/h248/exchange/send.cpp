@@ -3,7 +3,6 @@
 // back the way their request came and kept for its repeats.
 #include <string_view>
 
-#include "mgkit/mgco_values.h"
 #include "h248/exchange/exchange.h"
 #include "mgkit/mgco_utl.h"
 #include "mgkit/wire_status.h"
@@ -11,11 +10,6 @@
 namespace mgkit::exchange {
 
 namespace {
-
-std::string_view midText(const MgMgcoMsg& msg) {
-  if (!msg.mid.pres || msg.mid.val == nullptr) return {};
-  return std::string_view(reinterpret_cast<const char*>(msg.mid.val), msg.mid.len);
-}
 
 U32 transIdOf(const MgMgcoTxn& t) {
   switch (t.type.val) {
@@ -74,7 +68,7 @@ bool Exchange::sendTxn(SpId sap, const MgMgcoMsg& header, MgMgcoTxn& t) {
     return false;
   }
   const U32 key = peer->cfg.peerId;
-  if (std::string_view mid = midText(header); !mid.empty() && mid != peer->lastMid) peer->lastMid.assign(mid);
+  if (std::string_view mid = midOf(header); !mid.empty() && mid != peer->lastMid) peer->lastMid.assign(mid);
   txn::ViaPtr via;
   if (t.type.val == MGT_TXNREQ && txns_.reserveRequest(key, t.u.req) != txn::Refusal::None) {
     txnStatusLater(sap, key, id, MGT_IND_TXN_REFUSED);
@@ -99,7 +93,8 @@ bool Exchange::sendTxn(SpId sap, const MgMgcoMsg& header, MgMgcoTxn& t) {
     txnStatusLater(sap, key, transIdOf(t), MGT_IND_TXN_REFUSED);
     return false;
   }
-  if (t.type.val == MGT_TXNREQ) txns_.requestSent(key, t.u.req.transId.val, std::make_shared<Encoded>(std::move(bytes)));
+  if (t.type.val == MGT_TXNREQ)
+    txns_.requestSent(key, t.u.req.transId.val, std::make_shared<Encoded>(std::move(bytes)));
   return true;
 }
 

@@ -4,7 +4,6 @@
 // are acked, Pendings stretch our wait.
 #include <algorithm>
 
-#include "mgkit/mgco_values.h"
 #include "h248/txn/txn_layer.h"
 #include "h248/txn/txn_own.h"
 
@@ -190,38 +189,38 @@ void TxnLayer::acked(Peer& peer, const MgMgcoTxnRspAck& acks) {
   }
 }
 
-ViaPtr TxnLayer::prepareReply(PeerKey key, MgMgcoTxnReply& r) {
-  Peer* peer = find(key);
-  if (peer == nullptr || !r.transId.pres) return nullptr;
-  auto it = peer->incoming.find(r.transId.val);
-  if (it == peer->incoming.end() || it->second.state != InState::Executing) return nullptr;
-  // Who sent Pending asks for the ack of the final reply.
-  if (it->second.pendingsSent > 0) r.immAck.pres = PRSNT_NODEF;
-  return it->second.via;
-}
-
-ViaPtr TxnLayer::pendingByUser(PeerKey key, U32 id) {
+TxnLayer::Incoming* TxnLayer::executingIn(PeerKey key, U32 id) {
   Peer* peer = find(key);
   if (peer == nullptr) return nullptr;
   auto it = peer->incoming.find(id);
-  if (it == peer->incoming.end() || it->second.state != InState::Executing) return nullptr;
-  ++it->second.pendingsSent;
-  return it->second.via;
+  return it != peer->incoming.end() && it->second.state == InState::Executing ? &it->second : nullptr;
+}
+
+ViaPtr TxnLayer::prepareReply(PeerKey key, MgMgcoTxnReply& r) {
+  Incoming* in = r.transId.pres ? executingIn(key, r.transId.val) : nullptr;
+  if (in == nullptr) return nullptr;
+  // Who sent Pending asks for the ack of the final reply.
+  if (in->pendingsSent > 0) r.immAck.pres = PRSNT_NODEF;
+  return in->via;
+}
+
+ViaPtr TxnLayer::pendingByUser(PeerKey key, U32 id) {
+  Incoming* in = executingIn(key, id);
+  if (in == nullptr) return nullptr;
+  ++in->pendingsSent;
+  return in->via;
 }
 
 void TxnLayer::replySent(PeerKey key, U32 id, CopyPtr copy, bool sent) {
-  Peer* peer = find(key);
-  if (peer == nullptr) return;
-  auto it = peer->incoming.find(id);
-  if (it == peer->incoming.end() || it->second.state != InState::Executing) return;
-  Incoming& in = it->second;
+  Incoming* in = executingIn(key, id);
+  if (in == nullptr) return;
   // D.1.1: kept LONG-TIMER, for a repeat to get it, even one that comes
   // another way because this one failed.
-  in.state = InState::Replied;
-  in.reply = std::move(copy);
-  in.sent = sent;
+  in->state = InState::Replied;
+  in->reply = std::move(copy);
+  in->sent = sent;
   --executingCount_;
-  arm(key, Kind::In, id, &in.due, clock_.now() + kLongTimerMs);
+  arm(key, Kind::In, id, &in->due, clock_.now() + kLongTimerMs);
 }
 
 void TxnLayer::stopReplying(Peer& peer, Incoming& in, InState next) {

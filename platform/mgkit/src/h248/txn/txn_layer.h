@@ -2,8 +2,8 @@
 // requests, their resends and time-outs, Pending both ways, acks, and the
 // cache of replies that answers a repeated request without executing it
 // twice: a peer's request runs at most once. It reads and writes records
-// only; the bytes it may send again are the engine's (WireCopy), the way
-// back to a sender too (Via). Time comes from the clock it is given;
+// only; the bytes it may send again are the exchange's (WireCopy), the
+// way back to a sender too (Via). Time comes from the clock it is given;
 // nothing happens but in its calls. Not thread-safe: its owner serialises
 // the calls.
 #pragma once
@@ -21,7 +21,7 @@ namespace mgkit::txn {
 
 using PeerKey = U32;
 
-// The way a message came, to answer it the same way: the engine's, which
+// The way a message came, to answer it the same way: the exchange's, which
 // derives it; the layer only keeps it.
 class Via {
  public:
@@ -189,6 +189,8 @@ class TxnLayer {
   Millis resendInterval(const Peer& peer, Outgoing& out);
   void expireIncoming(PeerKey key, Peer& peer, U32 id, Incoming& in);
   void dropIncoming(PeerKey key, Peer& peer, std::map<U32, Incoming>::iterator it);
+  // The peer's request id while the application executes it; null else.
+  Incoming* executingIn(PeerKey key, U32 id);
   // Leaves the state with a reply kept or to keep.
   void stopReplying(Peer& peer, Incoming& in, InState next);
 
