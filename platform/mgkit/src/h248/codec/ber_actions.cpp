@@ -92,6 +92,7 @@ void writeContextAudit(Encoder& e, U8 id, const MgMgcoContextAudit& a) {
 // ActionRequest { contextId [0], contextRequest [1], contextAttrAuditReq
 // [2], commandRequests [3] }
 bool readActionRequest(Reader& r, const Tlv& t, MgMgcoActionReq* out) {
+  InPart part(r, kSyntaxErrorInAction);
   if (!expect(r, t, kTagSequence, true)) return false;
   Fields f(r, t);
   Tlv x, cmds;
