@@ -177,7 +177,7 @@ class OnceTest : public TxnFixture<::testing::TestWithParam<OnceCase>> {
     EXPECT_TRUE(immAck) << "the final reply after Pendings asks for its ack";
   }
   void reservedId() {}
-  void readBrokenFirst() { layer.brokenRequest(kPeer, via("a"), kId, 400); }
+  void readBrokenFirst() { layer.brokenRequest(kPeer, kSender, via("a"), kId, 400); }
 
   static constexpr U32 kId = 5;
 
@@ -218,6 +218,67 @@ const OnceCase kOnceCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Cases, OnceTest, ::testing::ValuesIn(kOnceCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Ids are their sender's (H.248.1 D.1.1), and one application answers
+// the peers of a group by id alone: the request of a second sender (of the
+// same peer or another of the group) with an id that is up waits, with
+// Pendings, until the first is answered, then goes up; each reply goes to
+// the request it answers and stays with it for its repeats.
+TEST_F(TxnTest, ARequestWhoseIdIsUpForAnotherSenderOfTheGroupWaitsItsTurn) {
+  layer.addPeer(kOther, Transport::Udp, kPeer);
+  struct Asker {
+    PeerKey peer;
+    std::string sender, way;
+  };
+  const Asker first{kPeer, "mgc-one", "a"}, second{kPeer, "mgc-two", "b"}, third{kOther, "mgc-three", "c"};
+  EXPECT_EQ(receive({req(7)}, first.way, first.peer, nullptr, first.sender), std::vector<U32>{7});
+  EXPECT_TRUE(receive({req(7)}, second.way, second.peer, nullptr, second.sender).empty()) << "held";
+  EXPECT_TRUE(receive({req(7)}, third.way, third.peer, nullptr, third.sender).empty()) << "held";
+  EXPECT_EQ(receive({req(8)}, second.way, second.peer, nullptr, second.sender), std::vector<U32>{8})
+      << "another id goes up at once";
+  auto sent = sink.take();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].what, "held");
+  EXPECT_EQ(sent[1].what, "held");
+  EXPECT_EQ(layer.requester(kPeer, 7).value_or(0), kPeer);
+  EXPECT_TRUE(receive({req(7)}, "b2", second.peer, nullptr, second.sender).empty());
+  sent = sink.take();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].what, "pending") << "a waiting request's repeat: it is worked on";
+  EXPECT_EQ(sent[0].via, "b2");
+
+  for (const Asker* a : {&first, &second, &third}) {
+    SCOPED_TRACE(a->sender);
+    EXPECT_EQ(layer.requester(kPeer, 7).value_or(0), a->peer);
+    EXPECT_EQ(answer(7, nullptr, a->peer, true, "reply for " + a->sender), a->way) << "back to the one it answers";
+    sent = sink.take();
+    if (a != &third) {
+      ASSERT_EQ(sent.size(), 1u);
+      EXPECT_EQ(sent[0].what, "up") << "the next one's turn";
+      EXPECT_EQ(sent[0].peer, a == &first ? second.peer : third.peer);
+    }
+  }
+  EXPECT_FALSE(layer.requester(kPeer, 7));
+  for (const Asker* a : {&first, &second, &third}) {
+    EXPECT_TRUE(receive({req(7)}, "r", a->peer, nullptr, a->sender).empty());
+    sent = sink.take();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].copy, "reply for " + a->sender) << "a repeat gets its own sender's reply";
+  }
+
+  // A peer that goes leaves the turn of its request up to the next of
+  // another peer; its own waiting ones never go up.
+  receive({req(9)}, first.way, first.peer, nullptr, first.sender);
+  receive({req(9)}, second.way, second.peer, nullptr, second.sender);
+  receive({req(9)}, third.way, third.peer, nullptr, third.sender);
+  sink.take();
+  layer.removePeer(kPeer);
+  sent = sink.take();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].what, "up");
+  EXPECT_EQ(sent[0].peer, third.peer);
+  EXPECT_EQ(layer.requester(kPeer, 9).value_or(0), third.peer);
+}
 
 TEST_F(TxnTest, PeersAreApart) {
   receive({req(3)}, "a", kPeer);

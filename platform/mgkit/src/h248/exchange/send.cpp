@@ -1,6 +1,7 @@
 // The user's transactions out to peers: each transaction of a message on
 // its own, requests to the SAP's first peer and kept for resends, replies
 // back the way their request came and kept for its repeats.
+#include <optional>
 #include <string_view>
 
 #include "h248/exchange/exchange.h"
@@ -51,18 +52,13 @@ S16 Exchange::send(SpId sap, MgMgcoMsg* msg) {
   return ROK;
 }
 
-Peer* Exchange::requesterOf(SpId sap, U32 transId) {
-  for (auto& [id, peer] : peers_.all()) {
-    if (peer.cfg.sSAPId == sap && txns_.executing(id, transId)) return &peer;
-  }
-  return nullptr;
-}
-
 bool Exchange::sendTxn(SpId sap, const MgMgcoMsg& header, MgMgcoTxn& t) {
-  const U32 id = transIdOf(t);
-  // Answers go to whoever asked; the rest to the SAP's first peer.
-  Peer* peer = t.type.val == MGT_TXNREQ ? nullptr : requesterOf(sap, id);
-  if (peer == nullptr) peer = peers_.firstOf(sap);
+  U32 id = transIdOf(t);
+  // Answers go to whoever asked (one of the SAP's peers at most has a
+  // request of that id up); the rest to the SAP's first peer.
+  const std::optional<U32> asked =
+      t.type.val == MGT_TXNREQ ? std::nullopt : txns_.requester(static_cast<txn::GroupKey>(sap), id);
+  Peer* peer = asked ? peers_.find(*asked) : peers_.firstOf(sap);
   if (peer == nullptr) {
     txnStatusLater(sap, 0, id, MGT_IND_TXN_REFUSED);
     return false;
@@ -70,9 +66,13 @@ bool Exchange::sendTxn(SpId sap, const MgMgcoMsg& header, MgMgcoTxn& t) {
   const U32 key = peer->cfg.peerId;
   if (std::string_view mid = midOf(header); !mid.empty() && mid != peer->lastMid) peer->lastMid.assign(mid);
   txn::ViaPtr via;
-  if (t.type.val == MGT_TXNREQ && txns_.reserveRequest(key, t.u.req) != txn::Refusal::None) {
-    txnStatusLater(sap, key, id, MGT_IND_TXN_REFUSED);
-    return false;
+  if (t.type.val == MGT_TXNREQ) {
+    const txn::Refusal refusal = txns_.reserveRequest(key, t.u.req);
+    id = t.u.req.transId.val;  // given one even when refused, to tell of it
+    if (refusal != txn::Refusal::None) {
+      txnStatusLater(sap, key, id, MGT_IND_TXN_REFUSED);
+      return false;
+    }
   }
   if (t.type.val == MGT_TXNREPLY) {
     via = txns_.prepareReply(key, t.u.reply);
@@ -83,14 +83,19 @@ bool Exchange::sendTxn(SpId sap, const MgMgcoMsg& header, MgMgcoTxn& t) {
   std::string bytes;
   const bool encoded = encode(peer->encoding(), one.msg(), &bytes);
   const bool sent = encoded && sendBytes(*peer, via.get(), bytes);
-  // A reply that could not go is kept all the same: a repeat of its request
-  // gets it by the way the repeat comes (H.248.1 D.1.1).
-  if (encoded && t.type.val == MGT_TXNREPLY && txns_.executing(key, id)) {
-    txns_.replySent(key, id, std::make_shared<Encoded>(std::move(bytes)), sent);
-    return true;
+  if (t.type.val == MGT_TXNREPLY && txns_.executing(key, id)) {
+    // A reply that could not go is kept all the same: a repeat of its
+    // request gets it by the way the repeat comes (H.248.1 D.1.1).
+    if (encoded) {
+      txns_.replySent(key, id, std::make_shared<Encoded>(std::move(bytes)), sent);
+      return true;
+    }
+    // One that has no form on the wire leaves its request to an error,
+    // not to Pendings for ever (D.1.4).
+    txns_.replyFailed(key, id, txn::kErrInternal);
   }
   if (!sent) {
-    txnStatusLater(sap, key, transIdOf(t), MGT_IND_TXN_REFUSED);
+    txnStatusLater(sap, key, id, MGT_IND_TXN_REFUSED);
     return false;
   }
   if (t.type.val == MGT_TXNREQ)

@@ -1,7 +1,6 @@
-// What the transaction layer does with what a peer sends, and with the
-// application's replies to it: each request reaches the application once,
-// repeats are answered from the reply cache or with Pending, our replies
-// are acked, Pendings stretch our wait.
+// What the transaction layer does with what a peer sends: each request
+// reaches the application once, repeats are answered from the reply cache
+// or with Pending, our replies are acked, Pendings stretch our wait.
 #include <algorithm>
 
 #include "h248/txn/txn_layer.h"
@@ -15,7 +14,23 @@ constexpr const char* kReservedIdText = "Transaction id 0 is reserved";
 
 }  // namespace
 
-Arrivals TxnLayer::received(PeerKey key, const ViaPtr& via, MgMgcoMsg& msg) {
+TxnLayer::SenderNo TxnLayer::senderNamed(Peer& peer, std::string_view name) {
+  auto it = peer.senderNos.find(name);
+  if (it != peer.senderNos.end()) return it->second;
+  const SenderNo no = peer.nextSender++;
+  peer.senderNos.emplace(std::string(name), no);
+  peer.senders[no].name.assign(name);
+  return no;
+}
+
+void TxnLayer::forgetIfIdle(Peer& peer, SenderNo no) {
+  auto it = peer.senders.find(no);
+  if (it == peer.senders.end() || !it->second.incoming.empty()) return;
+  peer.senderNos.erase(it->second.name);
+  peer.senders.erase(it);
+}
+
+Arrivals TxnLayer::received(PeerKey key, std::string_view name, const ViaPtr& via, MgMgcoMsg& msg) {
   Arrivals counts;
   if (!msg.body.type.pres || msg.body.type.val != MGT_TXN) return counts;
   MgMgcoTxnLst& tl = msg.body.u.tl;
@@ -24,6 +39,10 @@ Arrivals TxnLayer::received(PeerKey key, const ViaPtr& via, MgMgcoMsg& msg) {
     tl.num.val = 0;  // nothing of an unknown peer goes up
     return counts;
   }
+  // H.248.1 D.1.1: ids are their sender's; the map keeps its node, so the
+  // sender stays where it is while the message is gone through.
+  const Asker asker{key, senderNamed(*peer, name)};
+  Sender& sender = peer->senders.at(asker.sender);
   U16 kept = 0;
   for (U16 i = 0; i < tl.num.val; ++i) {
     MgMgcoTxn* t = tl.txns[i];
@@ -31,7 +50,7 @@ Arrivals TxnLayer::received(PeerKey key, const ViaPtr& via, MgMgcoMsg& msg) {
     bool keep = false;
     switch (t->type.val) {
       case MGT_TXNREQ:
-        keep = t->u.req.transId.pres && request(key, *peer, via, t->u.req.transId.val, counts);
+        keep = t->u.req.transId.pres && request(asker, *peer, sender, via, msg, *t, counts);
         break;
       case MGT_TXNREPLY:
         keep = t->u.reply.transId.pres && reply(key, *peer, via.get(), t->u.reply, counts);
@@ -40,7 +59,7 @@ Arrivals TxnLayer::received(PeerKey key, const ViaPtr& via, MgMgcoMsg& msg) {
         if (t->u.pend.transId.pres) pending(key, *peer, t->u.pend.transId.val, counts);
         break;
       case MGT_TXNRSPACK:
-        acked(*peer, t->u.rspAck);
+        acked(asker, *peer, sender, t->u.rspAck);
         break;
       default:
         break;
@@ -48,84 +67,104 @@ Arrivals TxnLayer::received(PeerKey key, const ViaPtr& via, MgMgcoMsg& msg) {
     if (keep) tl.txns[kept++] = t;  // what is dropped stays in the message's memory
   }
   tl.num.val = kept;
+  forgetIfIdle(*peer, asker.sender);
   return counts;
 }
 
-TxnLayer::Incoming* TxnLayer::admit(PeerKey key, Peer& peer, const ViaPtr& via, U32 id, Arrivals& counts) {
+TxnLayer::Incoming* TxnLayer::admit(const Asker& asker, Peer& peer, Sender& sender, const ViaPtr& via, U32 id,
+                                    Arrivals& counts) {
   if (id == 0) {
     // H.248.1 8.1.1: id 0 stands for a missing one; the error goes back
     // under it, and nothing runs.
     ErrorReplyTxn error(0, kErrTransactionSyntax, kReservedIdText);
-    sink_.sendOwn(key, via.get(), error.txn);
+    sink_.answerFault(asker.peer, via.get(), error.txn);
     return nullptr;
   }
-  auto it = peer.incoming.find(id);
-  if (it != peer.incoming.end()) {
-    repeated(key, via, id, it->second);
+  auto it = sender.incoming.find(id);
+  if (it != sender.incoming.end()) {
+    repeated(asker, via, id, it->second);
     return nullptr;
   }
   // D.1.1: what is answered is never forgotten before LONG-TIMER, so the
   // cache is bounded by refusing what is new. A refusal is kept like any
   // reply; without room even for that, a request gets no answer and its
   // repeat is judged anew.
-  if (peer.incoming.size() >= limits_.maxCachedReplies * kKeptIdsPerCachedReply) {
+  if (peer.ids >= limits_.maxCachedReplies * kKeptIdsPerCachedReply) {
     ++counts.unanswered;
     return nullptr;
   }
-  return &peer.incoming[id];
+  ++peer.ids;
+  return &sender.incoming[id];
 }
 
-void TxnLayer::refuse(PeerKey key, Incoming& in, const Via* via, U32 id, U16 code) {
+void TxnLayer::refuse(const Asker& asker, Incoming& in, const Via* via, U32 id, U16 code) {
   in.state = InState::Refused;
   in.refusal = code;
-  arm(key, Kind::In, id, &in.due, clock_.now() + kLongTimerMs);
+  arm(asker.peer, Kind::In, asker.sender, id, &in.due, clock_.now() + kLongTimerMs);
   ErrorReplyTxn refusal(id, code, errorText(code));
-  sink_.sendOwn(key, via, refusal.txn);
+  sink_.sendOwn(asker.peer, via, refusal.txn);
 }
 
-bool TxnLayer::request(PeerKey key, Peer& peer, const ViaPtr& via, U32 id, Arrivals& counts) {
-  Incoming* in = admit(key, peer, via, id, counts);
+bool TxnLayer::request(const Asker& asker, Peer& peer, Sender& sender, const ViaPtr& via, const MgMgcoMsg& msg,
+                       const MgMgcoTxn& t, Arrivals& counts) {
+  const U32 id = t.u.req.transId.val;
+  Incoming* in = admit(asker, peer, sender, via, id, counts);
   if (in == nullptr) return false;
   if (outstanding() >= limits_.maxOutstanding || peer.replying >= limits_.maxCachedReplies) {
-    refuse(key, *in, via.get(), id, kErrInsufficientResources);
+    refuse(asker, *in, via.get(), id, kErrInsufficientResources);
     return false;
   }
   in->via = via;
+  in->group = peer.group;
   ++peer.replying;
   ++executingCount_;
-  arm(key, Kind::In, id, &in->due, clock_.now() + kProvisionalResponseMs);
-  return true;
+  arm(asker.peer, Kind::In, asker.sender, id, &in->due, clock_.now() + kProvisionalResponseMs);
+  std::deque<Asker>& turn = turns_[{peer.group, id}];
+  turn.push_back(asker);
+  if (turn.size() == 1) return true;
+  // The application's reply names its id only: while another sender's
+  // request of that id is up, this one waits, Pendings going out for it.
+  in->held = sink_.hold(asker.peer, msg, t);
+  if (in->held) return false;
+  turn.pop_back();
+  --peer.replying;
+  --executingCount_;
+  refuse(asker, *in, via.get(), id, kErrInsufficientResources);
+  return false;
 }
 
-Arrivals TxnLayer::brokenRequest(PeerKey key, const ViaPtr& via, U32 id, U16 code) {
+Arrivals TxnLayer::brokenRequest(PeerKey key, std::string_view name, const ViaPtr& via, U32 id, U16 code) {
   Arrivals counts;
   Peer* peer = find(key);
   if (peer == nullptr) return counts;
+  const Asker asker{key, senderNamed(*peer, name)};
   // One transaction, one answer: its repeats get this error too.
-  if (Incoming* in = admit(key, *peer, via, id, counts)) refuse(key, *in, via.get(), id, code);
+  if (Incoming* in = admit(asker, *peer, peer->senders.at(asker.sender), via, id, counts))
+    refuse(asker, *in, via.get(), id, code);
+  forgetIfIdle(*peer, asker.sender);
   return counts;
 }
 
 // A repeat is answered back the way it came (H.248.1 D.1.1, D.1.4).
-void TxnLayer::repeated(PeerKey key, const ViaPtr& via, U32 id, Incoming& in) {
+void TxnLayer::repeated(const Asker& asker, const ViaPtr& via, U32 id, Incoming& in) {
   switch (in.state) {
     case InState::Executing: {
       PendingTxn pend(id);
       ++in.pendingsSent;
-      sink_.sendOwn(key, via.get(), pend.txn);
+      sink_.sendOwn(asker.peer, via.get(), pend.txn);
       break;
     }
     case InState::Replied:
       // A reply that never went out is kept LONG-TIMER from its first
       // sending.
-      if (sink_.resend(key, via.get(), *in.reply) && !in.sent) {
+      if (sink_.resend(asker.peer, via.get(), *in.reply) && !in.sent) {
         in.sent = true;
-        arm(key, Kind::In, id, &in.due, clock_.now() + kLongTimerMs);
+        arm(asker.peer, Kind::In, asker.sender, id, &in.due, clock_.now() + kLongTimerMs);
       }
       break;
     case InState::Refused: {
       ErrorReplyTxn refusal(id, in.refusal, errorText(in.refusal));
-      sink_.sendOwn(key, via.get(), refusal.txn);
+      sink_.sendOwn(asker.peer, via.get(), refusal.txn);
       break;
     }
     case InState::Acked:
@@ -147,11 +186,9 @@ bool TxnLayer::reply(PeerKey key, Peer& peer, const Via* via, const MgMgcoTxnRep
     ++counts.strayReplies;  // a repeat, or too late: the application heard already
     return false;
   }
-  Outgoing& out = it->second;
+  const Outgoing& out = it->second;
   if (out.resends == 0 && !out.pended) peer.rtt.sample(clock_.now() - out.sentAt);
-  disarm(key, Kind::Out, id, out.due);
-  peer.outgoing.erase(it);
-  --outgoingCount_;
+  endRequest(key, id);
   ++counts.replies;
   return true;
 }
@@ -168,10 +205,10 @@ void TxnLayer::pending(PeerKey key, Peer& peer, U32 id, Arrivals& counts) {
   // Pending is never given up.
   out.pended = true;
   out.heard = clock_.now();
-  arm(key, Kind::Out, id, &out.due, out.heard + kLongResendMs);
+  arm(key, Kind::Out, 0, id, &out.due, out.heard + kLongResendMs);
 }
 
-void TxnLayer::acked(Peer& peer, const MgMgcoTxnRspAck& acks) {
+void TxnLayer::acked(const Asker& asker, Peer& peer, Sender& sender, const MgMgcoTxnRspAck& acks) {
   if (!acks.num.pres || acks.acks == nullptr) return;
   const U16 items = std::min(acks.num.val, kMaxAckItems);
   for (U16 i = 0; i < items; ++i) {
@@ -180,75 +217,37 @@ void TxnLayer::acked(Peer& peer, const MgMgcoTxnRspAck& acks) {
     const U32 first = a->first.val;
     const U32 last = a->last.pres ? std::max(a->last.val, first) : first;
     // Walks the cache, not the range: a range from the wire may be huge.
-    for (auto it = peer.incoming.lower_bound(first); it != peer.incoming.end() && it->first <= last; ++it) {
+    for (auto it = sender.incoming.lower_bound(first); it != sender.incoming.end() && it->first <= last; ++it) {
       Incoming& in = it->second;
       // D.1.1: the id stays LONG-TIMER from the reply to drop stray copies.
-      if (in.state == InState::Replied) stopReplying(peer, in, InState::Acked);
+      if (in.state == InState::Replied) stopReplying(asker, peer, it->first, in, InState::Acked);
       if (in.state == InState::Refused) in.state = InState::Acked;
     }
   }
 }
 
-TxnLayer::Incoming* TxnLayer::executingIn(PeerKey key, U32 id) {
-  Peer* peer = find(key);
-  if (peer == nullptr) return nullptr;
-  auto it = peer->incoming.find(id);
-  return it != peer->incoming.end() && it->second.state == InState::Executing ? &it->second : nullptr;
-}
-
-ViaPtr TxnLayer::prepareReply(PeerKey key, MgMgcoTxnReply& r) {
-  Incoming* in = r.transId.pres ? executingIn(key, r.transId.val) : nullptr;
-  if (in == nullptr) return nullptr;
-  // Who sent Pending asks for the ack of the final reply.
-  if (in->pendingsSent > 0) r.immAck.pres = PRSNT_NODEF;
-  return in->via;
-}
-
-ViaPtr TxnLayer::pendingByUser(PeerKey key, U32 id) {
-  Incoming* in = executingIn(key, id);
-  if (in == nullptr) return nullptr;
-  ++in->pendingsSent;
-  return in->via;
-}
-
-void TxnLayer::replySent(PeerKey key, U32 id, CopyPtr copy, bool sent) {
-  Incoming* in = executingIn(key, id);
-  if (in == nullptr) return;
-  // D.1.1: kept LONG-TIMER, for a repeat to get it, even one that comes
-  // another way because this one failed.
-  in->state = InState::Replied;
-  in->reply = std::move(copy);
-  in->sent = sent;
-  --executingCount_;
-  arm(key, Kind::In, id, &in->due, clock_.now() + kLongTimerMs);
-}
-
-void TxnLayer::stopReplying(Peer& peer, Incoming& in, InState next) {
-  if (in.state == InState::Executing) --executingCount_;
-  --peer.replying;
-  in.state = next;
-  in.reply.reset();
-}
-
-void TxnLayer::expireIncoming(PeerKey key, Peer& peer, U32 id, Incoming& in) {
+void TxnLayer::expireIncoming(const Asker& asker, Peer& peer, Sender& sender, U32 id, Incoming& in) {
   if (in.state == InState::Executing) {
     // D.1.4: however long the application takes, its request stays, with a
     // Pending now and then, until its reply is sent.
     PendingTxn pend(id);
     ++in.pendingsSent;
-    arm(key, Kind::In, id, &in.due, clock_.now() + kPendingRepeatMs);
-    sink_.sendOwn(key, in.via.get(), pend.txn);
+    arm(asker.peer, Kind::In, asker.sender, id, &in.due, clock_.now() + kPendingRepeatMs);
+    sink_.sendOwn(asker.peer, in.via.get(), pend.txn);
     return;
   }
   // A reply, refusal or acked id kept LONG-TIMER: forgotten.
-  dropIncoming(key, peer, peer.incoming.find(id));
+  dropIncoming(asker, peer, sender, sender.incoming.find(id));
 }
 
-void TxnLayer::dropIncoming(PeerKey key, Peer& peer, std::map<U32, Incoming>::iterator it) {
+void TxnLayer::dropIncoming(const Asker& asker, Peer& peer, Sender& sender, std::map<U32, Incoming>::iterator it) {
   Incoming& in = it->second;
-  disarm(key, Kind::In, it->first, in.due);
-  if (in.state == InState::Executing || in.state == InState::Replied) stopReplying(peer, in, InState::Acked);
-  peer.incoming.erase(it);
+  disarm(asker.peer, Kind::In, asker.sender, it->first, in.due);
+  if (in.state == InState::Executing || in.state == InState::Replied)
+    stopReplying(asker, peer, it->first, in, InState::Acked);
+  sender.incoming.erase(it);
+  --peer.ids;
+  forgetIfIdle(peer, asker.sender);
 }
 
 }  // namespace mgkit::txn

@@ -1,0 +1,99 @@
+// The application's answers to the peers' requests: each goes to the
+// request that is up to the application with its id, and ends its turn.
+#include <algorithm>
+
+#include "h248/txn/txn_layer.h"
+
+namespace mgkit::txn {
+
+TxnLayer::Incoming* TxnLayer::upToApplication(PeerKey key, U32 id, Asker* asker) {
+  const Peer* peer = find(key);
+  if (peer == nullptr) return nullptr;
+  auto turn = turns_.find({peer->group, id});
+  if (turn == turns_.end() || turn->second.front().peer != key) return nullptr;
+  Incoming* in = incomingOf(turn->second.front(), id);
+  if (in == nullptr || in->state != InState::Executing || in->held) return nullptr;
+  if (asker != nullptr) *asker = turn->second.front();
+  return in;
+}
+
+bool TxnLayer::executing(PeerKey key, U32 id) const {
+  return const_cast<TxnLayer*>(this)->upToApplication(key, id) != nullptr;
+}
+
+std::optional<PeerKey> TxnLayer::requester(GroupKey group, U32 id) const {
+  auto turn = turns_.find({group, id});
+  if (turn == turns_.end()) return std::nullopt;
+  return turn->second.front().peer;
+}
+
+ViaPtr TxnLayer::prepareReply(PeerKey key, MgMgcoTxnReply& r) {
+  Incoming* in = r.transId.pres ? upToApplication(key, r.transId.val) : nullptr;
+  if (in == nullptr) return nullptr;
+  // Who sent Pending asks for the ack of the final reply.
+  if (in->pendingsSent > 0) r.immAck.pres = PRSNT_NODEF;
+  return in->via;
+}
+
+ViaPtr TxnLayer::pendingByUser(PeerKey key, U32 id) {
+  Incoming* in = upToApplication(key, id);
+  if (in == nullptr) return nullptr;
+  ++in->pendingsSent;
+  return in->via;
+}
+
+void TxnLayer::replySent(PeerKey key, U32 id, CopyPtr copy, bool sent) {
+  Asker asker{};
+  Incoming* in = upToApplication(key, id, &asker);
+  if (in == nullptr) return;
+  // D.1.1: kept LONG-TIMER, for a repeat to get it, even one that comes
+  // another way because this one failed.
+  in->reply = std::move(copy);
+  in->sent = sent;
+  arm(key, Kind::In, asker.sender, id, &in->due, clock_.now() + kLongTimerMs);
+  stopExecuting(asker, id, *in, InState::Replied);
+}
+
+void TxnLayer::replyFailed(PeerKey key, U32 id, U16 code) {
+  Asker asker{};
+  Incoming* in = upToApplication(key, id, &asker);
+  if (in == nullptr) return;
+  // D.1.4: Pending is for a request still worked on; this one ends now,
+  // with an error its repeats get too.
+  stopReplying(asker, *find(key), id, *in, InState::Refused);
+  refuse(asker, *in, in->via.get(), id, code);
+}
+
+void TxnLayer::stopExecuting(const Asker& asker, U32 id, Incoming& in, InState next) {
+  --executingCount_;
+  in.state = next;
+  in.held.reset();
+  leaveTurns(asker, id, in.group);
+}
+
+void TxnLayer::stopReplying(const Asker& asker, Peer& peer, U32 id, Incoming& in, InState next) {
+  if (in.state == InState::Executing) stopExecuting(asker, id, in, next);
+  --peer.replying;
+  in.state = next;
+  in.reply.reset();
+}
+
+void TxnLayer::leaveTurns(const Asker& asker, U32 id, GroupKey group) {
+  auto turn = turns_.find({group, id});
+  if (turn == turns_.end()) return;
+  std::deque<Asker>& waiting = turn->second;
+  auto it = std::find(waiting.begin(), waiting.end(), asker);
+  if (it == waiting.end()) return;
+  const bool wasUp = it == waiting.begin();
+  waiting.erase(it);
+  if (waiting.empty()) {
+    turns_.erase(turn);
+    return;
+  }
+  if (!wasUp) return;
+  const Asker next = waiting.front();
+  Incoming* in = incomingOf(next, id);
+  if (in != nullptr && in->held) sink_.handUp(next.peer, std::move(in->held));
+}
+
+}  // namespace mgkit::txn
