@@ -4,11 +4,14 @@
 // that fail, and time; checks each step against a model of what H.248.1
 // allows: a request reaches the application once, and every repeat within
 // LONG-TIMER of its answer gets that answer (its reply, its refusal, a
-// Pending while it runs or waits, nothing once acked); a request whose id
+// Pending while it runs or waits, nothing once acked), and a refused or
+// acked id is kept less than a window longer; a request whose id
 // is up from the other sender waits and goes up when that one is
 // answered, so that each answer is its own request's; id 0 never runs; a
-// request is refused only when the bounds are reached, or when it did not
-// read, and then with its own error; a reply that cannot go ends its
+// request is refused only when the bounds are reached (the replies kept in
+// number and in bytes, the records of ids, counting a run of ids with one
+// answer in one window as one), or when it did not read, and then with its
+// own error, never met with silence; a reply that cannot go ends its
 // request with 500; our request is answered or given up once, never both,
 // resent on the schedule of its transport (or the long one after a
 // Pending), never past T-MAX, never given up early, and at once, each of
@@ -16,6 +19,7 @@
 // id ended within LONG-TIMER, and a request refused has its id.
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <deque>
 #include <map>
 #include <memory>
@@ -36,8 +40,13 @@ class Clock0 : public Clock {
   Millis now_ = 0;
 };
 
+// The bytes of our reply to the peer's request id: the bound in bytes
+// comes as often as the one in number.
+std::size_t replyBytes(U32 id) { return 500 + 500 * (id % 4); }
+
 struct IdCopy : WireCopy {
   IdCopy(U32 i, bool o) : id(i), ours(o) {}
+  std::size_t size() const override { return ours ? 100 : replyBytes(id); }
   U32 id;
   bool ours;  // our request, or our reply to the peer's
 };
@@ -82,8 +91,9 @@ struct Sink : TxnSink {
 
 constexpr PeerKey kPeer = 1;
 constexpr U32 kMaxOut = 6;
-constexpr std::size_t kKept = 2;  // replies kept: refusals and their bound come often
-constexpr std::size_t kMaxIds = kKept * kKeptIdsPerCachedReply;
+constexpr std::size_t kKept = 4;  // replies kept: refusals and their bounds come often
+constexpr std::size_t kKeptBytes = 2500;  // two or three replies: before their number
+constexpr std::size_t kMaxRecords = kKept * kIdRecordsPerCachedReply;
 // Our request is given up within this of the last thing heard for it.
 constexpr Millis kGiveUpBy = kMaxRepeatSpanMs + kLongResendMs;
 
@@ -144,19 +154,61 @@ struct Model {
   std::map<U32, OurRequest> ours;
   std::map<U32, Millis> ended;  // our ids, when they ended
 
-  bool alive(const TheirRequest& r, Millis now) const {
-    return r.state == TheirRequest::Executing || now < r.since + kLongTimerMs;
+  static Millis windowOf(Millis at) { return at - at % kKeptWindowMs; }
+  // Until when the layer keeps r: a reply LONG-TIMER from its sending; a
+  // refused or acked id, in a run, to the end of its window and LONG-TIMER.
+  static Millis keptUntil(const TheirRequest& r) {
+    switch (r.state) {
+      case TheirRequest::Executing:
+        return std::numeric_limits<Millis>::max();
+      case TheirRequest::Answered:
+        return r.since + kLongTimerMs;
+      default:
+        return windowOf(r.since) + kKeptWindowMs + kLongTimerMs;
+    }
   }
+  bool alive(const TheirRequest& r, Millis now) const { return now < keptUntil(r); }
   TheirRequest* find(int sender, U32 id, Millis now) {
     auto it = theirs.find({sender, id});
     return it != theirs.end() && alive(it->second, now) ? &it->second : nullptr;
   }
-  std::size_t count(Millis now, bool replyingOnly) const {
+  // The answer a refused or acked id stands for in a run (0: acked).
+  static bool inRun(const TheirRequest& r) {
+    return r.state == TheirRequest::Refused || r.state == TheirRequest::Acked;
+  }
+  static U16 runAnswer(const TheirRequest& r) { return r.state == TheirRequest::Refused ? r.code : 0; }
+  // Whether the id kept at `at` with answer joins a run of its sender.
+  bool joinsRun(int sender, U32 id, U16 answer, Millis at, Millis now) {
+    for (U32 next : {id - 1, id + 1}) {
+      const TheirRequest* r = find(sender, next, now);
+      if (r != nullptr && inRun(*r) && runAnswer(*r) == answer && windowOf(r->since) == windowOf(at)) return true;
+    }
+    return false;
+  }
+  // What the ids take: a request executing or replied, a run of ids of one
+  // answer in one window.
+  std::size_t records(Millis now) const {
     std::size_t n = 0;
+    const TheirRequest* last = nullptr;
+    TheirKey lastKey{};
     for (const auto& [key, r] : theirs) {
       if (!alive(r, now)) continue;
-      const bool replying = r.state == TheirRequest::Executing || r.state == TheirRequest::Answered;
-      n += !replyingOnly || replying ? 1 : 0;
+      const bool joins = last != nullptr && inRun(r) && inRun(*last) && key.first == lastKey.first &&
+                         key.second == lastKey.second + 1 && runAnswer(r) == runAnswer(*last) &&
+                         windowOf(r.since) == windowOf(last->since);
+      n += joins ? 0 : 1;
+      last = &r;
+      lastKey = key;
+    }
+    return n;
+  }
+  std::size_t replying(Millis now, std::size_t* bytes) const {
+    std::size_t n = 0;
+    *bytes = 0;
+    for (const auto& [key, r] : theirs) {
+      if (!alive(r, now) || inRun(r)) continue;
+      ++n;
+      if (r.state == TheirRequest::Answered) *bytes += replyBytes(key.second);
     }
     return n;
   }
@@ -199,8 +251,10 @@ void checkRepeat(Sink& sink, TheirRequest& r, U32 id, Millis now) {
 void theirRequest(TxnLayer& layer, Sink& sink, Model& model, const std::shared_ptr<Via>& via, int sender, U32 id,
                   Millis now, bool broken) {
   // What the layer must do with a new one, from the bounds.
-  const bool full = model.count(now, false) >= kMaxIds;
-  const bool refused = broken || model.outstanding() >= kMaxOut || model.count(now, true) >= kKept;
+  std::size_t bytes = 0;
+  const bool full = model.records(now) >= kMaxRecords;
+  const bool refused = broken || full || model.outstanding() >= kMaxOut || model.replying(now, &bytes) >= kKept ||
+                       bytes >= kKeptBytes;
   const U16 code = broken ? kBroken : kErrInsufficientResources;
   bool delivered = false;
   if (broken) {
@@ -222,12 +276,14 @@ void theirRequest(TxnLayer& layer, Sink& sink, Model& model, const std::shared_p
     checkRepeat(sink, *r, id, now);
     return;
   }
-  if (full) {
-    if (delivered || !sink.quiet()) fault();  // no room even to refuse it
-    model.theirs.erase({sender, id});
-  } else if (refused) {
+  if (refused) {
+    // Never silence: past the records of ids the refusal is kept only when
+    // it joins a run; else a repeat is judged anew.
     if (delivered || sink.errors.size() != 1 || sink.errors[0] != std::make_pair(id, code)) fault();
-    model.theirs[{sender, id}] = {TheirRequest::Refused, now, true, code};
+    if (!full || model.joinsRun(sender, id, code, now, now))
+      model.theirs[{sender, id}] = {TheirRequest::Refused, now, true, code};
+    else
+      model.theirs.erase({sender, id});
   } else {
     // Up at once unless the other sender's request of that id is: then it
     // waits for its turn.
@@ -243,7 +299,7 @@ void theirRequest(TxnLayer& layer, Sink& sink, Model& model, const std::shared_p
 void acked(Model& model, int sender, U32 first, U32 last, Millis now) {
   for (auto& [key, r] : model.theirs) {
     if (key.first != sender || key.second < first || key.second > last || !model.alive(r, now)) continue;
-    if (r.state == TheirRequest::Answered || r.state == TheirRequest::Refused) r.state = TheirRequest::Acked;
+    if (r.state == TheirRequest::Answered) r.state = TheirRequest::Acked;  // a refusal stays
   }
 }
 
@@ -309,7 +365,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   Clock0 clock;
   Sink sink;
-  TxnLayer layer(clock, sink, Limits{kMaxOut, 100, kKept});
+  TxnLayer layer(clock, sink, Limits{kMaxOut, 100, kKept, kKeptBytes});
   const Transport transport = data[0] & 1 ? Transport::Tcp : Transport::Udp;
   layer.addPeer(kPeer, transport, 0);
   Model model;

@@ -27,10 +27,12 @@ class ManualClock : public Clock {
   std::atomic<Millis> now_{1000000};
 };
 
-// Copies and ways back told apart by a name.
+// Copies and ways back told apart by a name; a copy of a size of its own.
 struct NamedCopy : WireCopy {
-  explicit NamedCopy(std::string n) : name(std::move(n)) {}
+  explicit NamedCopy(std::string n, std::size_t bytes = 100) : name(std::move(n)), bytes(bytes) {}
+  std::size_t size() const override { return bytes; }
   std::string name;
+  std::size_t bytes;
 };
 struct NamedVia : Via {
   explicit NamedVia(std::string n) : name(std::move(n)) {}
@@ -41,7 +43,9 @@ struct HeldId : Held {
   explicit HeldId(U32 i) : id(i) {}
   U32 id;
 };
-inline CopyPtr copy(const std::string& name) { return std::make_shared<NamedCopy>(name); }
+inline CopyPtr copy(const std::string& name, std::size_t bytes = 100) {
+  return std::make_shared<NamedCopy>(name, bytes);
+}
 inline ViaPtr via(const std::string& name) { return std::make_shared<NamedVia>(name); }
 
 // One thing the layer did (or tried: a send may fail).
@@ -166,14 +170,15 @@ constexpr PeerKey kTcpPeer = 3;
 // The MID of the peers' messages, as the exchange gives it.
 inline const std::string kSender = "[192.0.2.1]:2944";
 
-// Most outstanding, and replies kept per peer.
+// Most outstanding, and replies kept per peer, in number and in bytes.
 constexpr U32 kMostOutstanding = 8;
 constexpr std::size_t kRepliesKept = 16;
+constexpr std::size_t kReplyBytesKept = 64 * 1024;
 
 template <class Base>
 class TxnFixture : public Base {
  protected:
-  TxnFixture() : layer(clock, sink, Limits{kMostOutstanding, 100, kRepliesKept}) {
+  TxnFixture() : layer(clock, sink, Limits{kMostOutstanding, 100, kRepliesKept, kReplyBytesKept}) {
     // Each answered by an application of its own.
     layer.addPeer(kPeer, Transport::Udp, kPeer);
     layer.addPeer(kOther, Transport::Udp, kOther);
@@ -201,15 +206,15 @@ class TxnFixture : public Base {
   }
 
   // The application answers the peer's request id with a reply named
-  // name ("reply<id>" when empty); the way it goes back (sent false: the
-  // reply could not go).
+  // name ("reply<id>" when empty) of `bytes`; the way it goes back (sent
+  // false: the reply could not go).
   std::string answer(U32 id, bool* immAck = nullptr, PeerKey peer = kPeer, bool sent = true,
-                     const std::string& name = "") {
+                     const std::string& name = "", std::size_t bytes = 100) {
     MgMgcoTxnReply r{};
     r.transId = mgtest::u32(id);
     ViaPtr back = layer.prepareReply(peer, r);
     if (immAck != nullptr) *immAck = r.immAck.pres != 0;
-    layer.replySent(peer, id, copy(name.empty() ? "reply" + std::to_string(id) : name), sent);
+    layer.replySent(peer, id, copy(name.empty() ? "reply" + std::to_string(id) : name, bytes), sent);
     return back ? static_cast<const NamedVia&>(*back).name : "";
   }
 

@@ -13,7 +13,7 @@ namespace {
 txn::Limits limitsOf(U32 maxTxn, U16 initRtt) {
   const U32 most = maxTxn != 0 ? maxTxn : kDefaultMaxOutstanding;
   return txn::Limits{most, initRtt != 0 ? initRtt : txn::kDefaultInitRttMs,
-                     most * txn::kCachedRepliesPerOutstanding};
+                     most * txn::kCachedRepliesPerOutstanding, most * txn::kReplyBytesPerOutstanding};
 }
 
 }  // namespace

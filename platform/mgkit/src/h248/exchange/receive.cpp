@@ -128,7 +128,7 @@ void Exchange::fromPeer(Peer& peer, const std::shared_ptr<const Route>& route, U
 void Exchange::count(Peer& peer, const txn::Arrivals& arrivals) {
   peer.sts.numRspRx += arrivals.replies;
   peer.sts.numFailRspRx += arrivals.strayReplies;
-  peer.sts.numReqUnanswered += arrivals.unanswered;
+  peer.sts.numReqUnanswered += arrivals.unkept;
 }
 
 void Exchange::answerBroken(Peer& peer, const std::shared_ptr<const Route>& route, U8 encoding,

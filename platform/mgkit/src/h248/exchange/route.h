@@ -21,6 +21,7 @@ struct Route : txn::Via {
 
 struct Encoded : txn::WireCopy {
   explicit Encoded(std::string b) : bytes(std::move(b)) {}
+  std::size_t size() const override { return bytes.size(); }
   std::string bytes;
 };
 

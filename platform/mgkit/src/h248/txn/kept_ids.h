@@ -17,6 +17,8 @@ namespace mgkit::txn {
 
 // An id is kept at least LONG-TIMER and less than this longer.
 inline constexpr Millis kKeptWindowMs = 1000;
+// The answer of an id that gets none again.
+inline constexpr U16 kNoAnswer = 0;
 
 class KeptIds {
  public:

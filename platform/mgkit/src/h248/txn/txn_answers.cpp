@@ -48,33 +48,38 @@ void TxnLayer::replySent(PeerKey key, U32 id, CopyPtr copy, bool sent) {
   if (in == nullptr) return;
   // D.1.1: kept LONG-TIMER, for a repeat to get it, even one that comes
   // another way because this one failed.
+  stopExecuting(asker, id, *in);
+  in->state = InState::Replied;
+  find(key)->replyBytes += copy->size();
   in->reply = std::move(copy);
   in->sent = sent;
   arm(key, Kind::In, asker.sender, id, &in->due, clock_.now() + kLongTimerMs);
-  stopExecuting(asker, id, *in, InState::Replied);
 }
 
 void TxnLayer::replyFailed(PeerKey key, U32 id, U16 code) {
   Asker asker{};
-  Incoming* in = upToApplication(key, id, &asker);
-  if (in == nullptr) return;
+  if (upToApplication(key, id, &asker) == nullptr) return;
   // D.1.4: Pending is for a request still worked on; this one ends now,
   // with an error its repeats get too.
-  stopReplying(asker, *find(key), id, *in, InState::Refused);
-  refuse(asker, *in, in->via.get(), id, code);
+  Peer& peer = *find(key);
+  Sender& sender = peer.senders.at(asker.sender);
+  auto it = sender.incoming.find(id);
+  const ViaPtr via = it->second.via;
+  dropIncoming(asker, peer, sender, it);
+  Arrivals counts;
+  refuse(asker, peer, sender, via.get(), id, code, counts);
 }
 
-void TxnLayer::stopExecuting(const Asker& asker, U32 id, Incoming& in, InState next) {
+void TxnLayer::stopExecuting(const Asker& asker, U32 id, Incoming& in) {
   --executingCount_;
-  in.state = next;
   in.held.reset();
   leaveTurns(asker, id, in.group);
 }
 
-void TxnLayer::stopReplying(const Asker& asker, Peer& peer, U32 id, Incoming& in, InState next) {
-  if (in.state == InState::Executing) stopExecuting(asker, id, in, next);
+void TxnLayer::stopReplying(const Asker& asker, Peer& peer, U32 id, Incoming& in) {
+  if (in.state == InState::Executing) stopExecuting(asker, id, in);
   --peer.replying;
-  in.state = next;
+  if (in.reply) peer.replyBytes -= in.reply->size();
   in.reply.reset();
 }
 

@@ -2,6 +2,7 @@
 // reaches the application once, repeats are answered from the reply cache
 // or with Pending, our replies are acked, Pendings stretch our wait.
 #include <algorithm>
+#include <iterator>
 
 #include "h248/txn/txn_layer.h"
 #include "h248/txn/txn_own.h"
@@ -25,7 +26,7 @@ TxnLayer::SenderNo TxnLayer::senderNamed(Peer& peer, std::string_view name) {
 
 void TxnLayer::forgetIfIdle(Peer& peer, SenderNo no) {
   auto it = peer.senders.find(no);
-  if (it == peer.senders.end() || !it->second.incoming.empty()) return;
+  if (it == peer.senders.end() || !it->second.incoming.empty() || !it->second.answered.empty()) return;
   peer.senderNos.erase(it->second.name);
   peer.senders.erase(it);
 }
@@ -71,66 +72,95 @@ Arrivals TxnLayer::received(PeerKey key, std::string_view name, const ViaPtr& vi
   return counts;
 }
 
-TxnLayer::Incoming* TxnLayer::admit(const Asker& asker, Peer& peer, Sender& sender, const ViaPtr& via, U32 id,
-                                    Arrivals& counts) {
+bool TxnLayer::known(const Asker& asker, Sender& sender, const ViaPtr& via, U32 id) {
   if (id == 0) {
     // H.248.1 8.1.1: id 0 stands for a missing one; the error goes back
     // under it, and nothing runs.
     ErrorReplyTxn error(0, kErrTransactionSyntax, kReservedIdText);
     sink_.answerFault(asker.peer, via.get(), error.txn);
-    return nullptr;
+    return true;
   }
   auto it = sender.incoming.find(id);
   if (it != sender.incoming.end()) {
     repeated(asker, via, id, it->second);
-    return nullptr;
+    return true;
   }
-  // D.1.1: what is answered is never forgotten before LONG-TIMER, so the
-  // cache is bounded by refusing what is new. A refusal is kept like any
-  // reply; without room even for that, a request gets no answer and its
-  // repeat is judged anew.
-  if (peer.ids >= limits_.maxCachedReplies * kKeptIdsPerCachedReply) {
-    ++counts.unanswered;
-    return nullptr;
+  const std::optional<U16> answer = sender.answered.find(id);
+  if (!answer) return false;
+  // D.1.1: its refusal again; an acked id's stray copy gets nothing
+  // (D.1.2.2).
+  if (*answer != kNoAnswer) {
+    ErrorReplyTxn refusal(id, *answer, errorText(*answer));
+    sink_.sendOwn(asker.peer, via.get(), refusal.txn);
   }
-  ++peer.ids;
-  return &sender.incoming[id];
+  return true;
 }
 
-void TxnLayer::refuse(const Asker& asker, Incoming& in, const Via* via, U32 id, U16 code) {
-  in.state = InState::Refused;
-  in.refusal = code;
-  arm(asker.peer, Kind::In, asker.sender, id, &in.due, clock_.now() + kLongTimerMs);
+void TxnLayer::refuse(const Asker& asker, Peer& peer, Sender& sender, const Via* via, U32 id, U16 code,
+                      Arrivals& counts) {
+  // D.1.1: what is answered is never forgotten before LONG-TIMER, so the
+  // records of a peer's ids are bounded by refusing what is new. A refusal
+  // is kept like any answer; past the bound only when it takes no record
+  // of its own, else its repeat is judged anew. Never is a request met
+  // with silence.
+  const Millis now = clock_.now();
+  if (peer.ids + peer.runs < maxIdRecords() || !sender.answered.takesRun(id, code, now))
+    keepAnswered(asker, peer, sender, id, code, now);
+  else
+    ++counts.unkept;
   ErrorReplyTxn refusal(id, code, errorText(code));
   sink_.sendOwn(asker.peer, via, refusal.txn);
+}
+
+void TxnLayer::keepAnswered(const Asker& asker, Peer& peer, Sender& sender, U32 id, U16 answer, Millis at) {
+  const std::size_t runs = sender.answered.runs();
+  sender.answered.add(id, answer, at);
+  peer.runs += sender.answered.runs() - runs;
+  if (sender.answered.nextDue() != sender.answeredDue)
+    arm(asker.peer, Kind::Answered, asker.sender, 0, &sender.answeredDue, sender.answered.nextDue());
+}
+
+void TxnLayer::expireAnswered(const Asker& asker, Peer& peer, Sender& sender) {
+  const std::size_t runs = sender.answered.runs();
+  sender.answered.expire(clock_.now());
+  peer.runs -= runs - sender.answered.runs();
+  if (sender.answered.empty()) {
+    disarm(asker.peer, Kind::Answered, asker.sender, 0, sender.answeredDue);
+  } else {
+    arm(asker.peer, Kind::Answered, asker.sender, 0, &sender.answeredDue, sender.answered.nextDue());
+  }
 }
 
 bool TxnLayer::request(const Asker& asker, Peer& peer, Sender& sender, const ViaPtr& via, const MgMgcoMsg& msg,
                        const MgMgcoTxn& t, Arrivals& counts) {
   const U32 id = t.u.req.transId.val;
-  Incoming* in = admit(asker, peer, sender, via, id, counts);
-  if (in == nullptr) return false;
-  if (outstanding() >= limits_.maxOutstanding || peer.replying >= limits_.maxCachedReplies) {
-    refuse(asker, *in, via.get(), id, kErrInsufficientResources);
+  if (known(asker, sender, via, id)) return false;
+  if (peer.ids + peer.runs >= maxIdRecords() || outstanding() >= limits_.maxOutstanding ||
+      peer.replying >= limits_.maxCachedReplies || peer.replyBytes >= limits_.maxReplyBytes) {
+    refuse(asker, peer, sender, via.get(), id, kErrInsufficientResources, counts);
     return false;
   }
-  in->via = via;
-  in->group = peer.group;
+  std::deque<Asker>& turn = turns_[{peer.group, id}];
+  HeldPtr held;
+  if (!turn.empty()) {
+    // The application's reply names its id only: while another sender's
+    // request of that id is up, this one waits, Pendings going out for it.
+    held = sink_.hold(asker.peer, msg, t);
+    if (!held) {
+      refuse(asker, peer, sender, via.get(), id, kErrInsufficientResources, counts);
+      return false;
+    }
+  }
+  turn.push_back(asker);
+  Incoming& in = sender.incoming[id];
+  ++peer.ids;
+  in.via = via;
+  in.group = peer.group;
+  in.held = std::move(held);
   ++peer.replying;
   ++executingCount_;
-  arm(asker.peer, Kind::In, asker.sender, id, &in->due, clock_.now() + kProvisionalResponseMs);
-  std::deque<Asker>& turn = turns_[{peer.group, id}];
-  turn.push_back(asker);
-  if (turn.size() == 1) return true;
-  // The application's reply names its id only: while another sender's
-  // request of that id is up, this one waits, Pendings going out for it.
-  in->held = sink_.hold(asker.peer, msg, t);
-  if (in->held) return false;
-  turn.pop_back();
-  --peer.replying;
-  --executingCount_;
-  refuse(asker, *in, via.get(), id, kErrInsufficientResources);
-  return false;
+  arm(asker.peer, Kind::In, asker.sender, id, &in.due, clock_.now() + kProvisionalResponseMs);
+  return !in.held;
 }
 
 Arrivals TxnLayer::brokenRequest(PeerKey key, std::string_view name, const ViaPtr& via, U32 id, U16 code) {
@@ -138,9 +168,9 @@ Arrivals TxnLayer::brokenRequest(PeerKey key, std::string_view name, const ViaPt
   Peer* peer = find(key);
   if (peer == nullptr) return counts;
   const Asker asker{key, senderNamed(*peer, name)};
+  Sender& sender = peer->senders.at(asker.sender);
   // One transaction, one answer: its repeats get this error too.
-  if (Incoming* in = admit(asker, *peer, peer->senders.at(asker.sender), via, id, counts))
-    refuse(asker, *in, via.get(), id, code);
+  if (!known(asker, sender, via, id)) refuse(asker, *peer, sender, via.get(), id, code, counts);
   forgetIfIdle(*peer, asker.sender);
   return counts;
 }
@@ -162,13 +192,6 @@ void TxnLayer::repeated(const Asker& asker, const ViaPtr& via, U32 id, Incoming&
         arm(asker.peer, Kind::In, asker.sender, id, &in.due, clock_.now() + kLongTimerMs);
       }
       break;
-    case InState::Refused: {
-      ErrorReplyTxn refusal(id, in.refusal, errorText(in.refusal));
-      sink_.sendOwn(asker.peer, via.get(), refusal.txn);
-      break;
-    }
-    case InState::Acked:
-      break;  // a stray copy: nothing to say (D.1.2.2)
   }
 }
 
@@ -217,11 +240,17 @@ void TxnLayer::acked(const Asker& asker, Peer& peer, Sender& sender, const MgMgc
     const U32 first = a->first.val;
     const U32 last = a->last.pres ? std::max(a->last.val, first) : first;
     // Walks the cache, not the range: a range from the wire may be huge.
-    for (auto it = sender.incoming.lower_bound(first); it != sender.incoming.end() && it->first <= last; ++it) {
-      Incoming& in = it->second;
-      // D.1.1: the id stays LONG-TIMER from the reply to drop stray copies.
-      if (in.state == InState::Replied) stopReplying(asker, peer, it->first, in, InState::Acked);
-      if (in.state == InState::Refused) in.state = InState::Acked;
+    for (auto it = sender.incoming.lower_bound(first); it != sender.incoming.end() && it->first <= last;) {
+      auto next = std::next(it);
+      if (it->second.state == InState::Replied) {
+        // D.1.1: the reply goes; the id stays LONG-TIMER from the reply's
+        // time to drop stray copies, in a run with its neighbours.
+        const U32 id = it->first;
+        const Millis repliedAt = it->second.due - kLongTimerMs;
+        dropIncoming(asker, peer, sender, it);
+        keepAnswered(asker, peer, sender, id, kNoAnswer, repliedAt);
+      }
+      it = next;
     }
   }
 }
@@ -236,18 +265,17 @@ void TxnLayer::expireIncoming(const Asker& asker, Peer& peer, Sender& sender, U3
     sink_.sendOwn(asker.peer, in.via.get(), pend.txn);
     return;
   }
-  // A reply, refusal or acked id kept LONG-TIMER: forgotten.
+  // A reply kept LONG-TIMER: forgotten.
   dropIncoming(asker, peer, sender, sender.incoming.find(id));
+  forgetIfIdle(peer, asker.sender);
 }
 
 void TxnLayer::dropIncoming(const Asker& asker, Peer& peer, Sender& sender, std::map<U32, Incoming>::iterator it) {
   Incoming& in = it->second;
   disarm(asker.peer, Kind::In, asker.sender, it->first, in.due);
-  if (in.state == InState::Executing || in.state == InState::Replied)
-    stopReplying(asker, peer, it->first, in, InState::Acked);
+  stopReplying(asker, peer, it->first, in);
   sender.incoming.erase(it);
   --peer.ids;
-  forgetIfIdle(peer, asker.sender);
 }
 
 }  // namespace mgkit::txn

@@ -39,12 +39,10 @@ void TxnLayer::removePeer(PeerKey key) {
       if (in.held) leaveTurns(Asker{key, no}, id, in.group);
     }
   }
-  while (!peer->senders.empty()) {
-    auto& [no, sender] = *peer->senders.begin();
+  for (auto& [no, sender] : peer->senders) {
     const Asker asker{key, no};
-    // The last entry's drop forgets the sender.
-    while (peer->senders.count(asker.sender) != 0)
-      dropIncoming(asker, *peer, sender, sender.incoming.begin());
+    while (!sender.incoming.empty()) dropIncoming(asker, *peer, sender, sender.incoming.begin());
+    disarm(key, Kind::Answered, no, 0, sender.answeredDue);
   }
   peers_.erase(key);
 }
@@ -135,7 +133,7 @@ void TxnLayer::requestSent(PeerKey key, U32 id, CopyPtr copy) {
 
 void TxnLayer::ended(PeerKey key, Peer& peer, U32 id) {
   const Millis now = clock_.now();
-  peer.ended.add(id, 0, now);
+  peer.ended.add(id, kNoAnswer, now);
   if (peer.ended.nextDue() != peer.endedDue) arm(key, Kind::Ended, 0, 0, &peer.endedDue, peer.ended.nextDue());
 }
 
@@ -217,6 +215,13 @@ Millis TxnLayer::tick() {
           continue;
         }
       }
+    } else if (peer != nullptr && kind == Kind::Answered) {
+      auto s = peer->senders.find(senderNo);
+      if (s != peer->senders.end() && s->second.answeredDue == due) {
+        expireAnswered(Asker{key, senderNo}, *peer, s->second);
+        forgetIfIdle(*peer, senderNo);
+        continue;
+      }
     } else if (peer != nullptr && kind == Kind::Ended) {
       peer->ended.expire(now);
       if (!peer->ended.empty()) {
@@ -244,6 +249,8 @@ PeerFigures TxnLayer::figures(PeerKey key) const {
     }));
   }
   f.rtt = peer->rtt.average();
+  f.idRecords = peer->ids + peer->runs;
+  f.replyBytes = peer->replyBytes;
   return f;
 }
 

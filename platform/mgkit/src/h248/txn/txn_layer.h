@@ -46,6 +46,8 @@ class Via {
 class WireCopy {
  public:
   virtual ~WireCopy() = default;
+  // The bytes it keeps.
+  virtual std::size_t size() const = 0;
 };
 using ViaPtr = std::shared_ptr<const Via>;
 using CopyPtr = std::shared_ptr<const WireCopy>;
@@ -89,14 +91,19 @@ struct Limits {
   // Each peer's requests executing or answered with a reply kept for
   // repeats: past it the peer's new requests are refused (510).
   std::size_t maxCachedReplies = 0;
+  // The bytes of the replies kept for each peer: past them likewise.
+  std::size_t maxReplyBytes = 0;
 };
 
 // Cached replies per outstanding transaction allowed: replies stay up to
 // the long timer, outstanding ones only for their round trip.
 inline constexpr std::size_t kCachedRepliesPerOutstanding = 16;
-// Ids a peer's requests keep for repeats (refused or acked, whose replies
-// are not kept) per reply kept: past it a new request gets no answer.
-inline constexpr std::size_t kKeptIdsPerCachedReply = 4;
+// Bytes of cached replies per outstanding transaction allowed.
+inline constexpr std::size_t kReplyBytesPerOutstanding = 16 * 1024;
+// Records a peer's ids take (a request executing or replied, a run of ids
+// answered otherwise) per reply kept: past them a new request is refused
+// (510), and that refusal kept only when it takes no record of its own.
+inline constexpr std::size_t kIdRecordsPerCachedReply = 4;
 // Items of one TransactionResponseAck looked at; more are ignored.
 inline constexpr U16 kMaxAckItems = 256;
 // Error code of an incoming request refused for lack of room.
@@ -113,13 +120,15 @@ enum class Refusal { None, TooMany, IdInUse };
 struct Arrivals {
   U32 replies = 0;       // replies left for the application
   U32 strayReplies = 0;  // replies and Pendings to nothing outstanding
-  U32 unanswered = 0;    // requests dropped: no room even to refuse them
+  U32 unkept = 0;        // requests refused with no room to keep the refusal
 };
 
 struct PeerFigures {
   U32 pendingOut = 0;  // our requests awaiting a reply
   U32 pendingIn = 0;   // the peer's requests the application executes, or is to
   Millis rtt = 0;
+  std::size_t idRecords = 0;   // what its requests' ids take (Limits, kIdRecordsPerCachedReply)
+  std::size_t replyBytes = 0;  // the bytes of the replies kept for it
 };
 
 class TxnLayer {
@@ -200,13 +209,13 @@ class TxnLayer {
     int resends = 0;
     bool pended = false;  // the peer sent Pending: resent at the long interval
   };
-  // Refused: answered with an error by the layer (510, or the fault of a
-  // request that did not read). Acked: the reply is gone, the id stays to
-  // drop stray copies.
-  enum class InState : U8 { Executing, Replied, Refused, Acked };
+  // A peer's request up to the application or waiting its turn
+  // (Executing), or answered with a reply kept for its repeats (Replied).
+  // One answered otherwise (refused, or acked) is an id of its sender's
+  // runs.
+  enum class InState : U8 { Executing, Replied };
   struct Incoming {
     InState state = InState::Executing;
-    U16 refusal = kErrInsufficientResources;  // Refused: its code
     Millis due = 0;
     ViaPtr via;
     CopyPtr reply;
@@ -219,6 +228,10 @@ class TxnLayer {
   struct Sender {
     std::string name;
     std::map<U32, Incoming> incoming;
+    // Ids answered with no reply kept: refused (their error the answer to
+    // a repeat), or acked (kNoAnswer: a repeat is a stray copy, D.1.2.2).
+    KeptIds answered;
+    Millis answeredDue = 0;
   };
   // A peer's sender: whose a request is.
   struct Asker {
@@ -238,11 +251,13 @@ class TxnLayer {
     std::map<SenderNo, Sender> senders;
     std::map<std::string, SenderNo, std::less<>> senderNos;
     SenderNo nextSender = 1;
-    std::size_t ids = 0;       // its senders' incoming entries
-    std::size_t replying = 0;  // incoming executing or replied: the replies kept, or to keep
+    std::size_t ids = 0;         // its senders' incoming entries
+    std::size_t runs = 0;        // its senders' runs of ids answered
+    std::size_t replying = 0;    // incoming executing or replied: the replies kept, or to keep
+    std::size_t replyBytes = 0;  // of the replies kept
     Peer(Transport t, GroupKey g, Millis initRtt) : transport(t), group(g), rtt(initRtt) {}
   };
-  enum class Kind : U8 { Out, In, Ended };
+  enum class Kind : U8 { Out, In, Ended, Answered };
   // When, whose, what: a sender's request, or our request (sender 0).
   using TimerKey = std::tuple<Millis, PeerKey, Kind, SenderNo, U32>;
   // The requests of a group with one id in the order they came: the first
@@ -260,17 +275,22 @@ class TxnLayer {
   void expireOutgoing(PeerKey key, Peer& peer, U32 id, Outgoing& out);
   Millis resendInterval(const Peer& peer, Outgoing& out);
   void expireIncoming(const Asker& asker, Peer& peer, Sender& sender, U32 id, Incoming& in);
+  // Forgets the entry (its sender stays, perhaps idle).
   void dropIncoming(const Asker& asker, Peer& peer, Sender& sender, std::map<U32, Incoming>::iterator it);
+  // Keeps id among the sender's ids answered, from `at`, with its answer.
+  void keepAnswered(const Asker& asker, Peer& peer, Sender& sender, U32 id, U16 answer, Millis at);
+  void expireAnswered(const Asker& asker, Peer& peer, Sender& sender);
+  std::size_t maxIdRecords() const { return limits_.maxCachedReplies * kIdRecordsPerCachedReply; }
   // The sender named, made when new; forgotten once it has no request.
   SenderNo senderNamed(Peer& peer, std::string_view name);
   void forgetIfIdle(Peer& peer, SenderNo no);
   // The peer's request id while it is up to the application; null else.
   Incoming* upToApplication(PeerKey key, U32 id, Asker* asker = nullptr);
-  // The request leaves Executing for next: its slot is free, and the next
-  // of its group with its id goes up.
-  void stopExecuting(const Asker& asker, U32 id, Incoming& in, InState next);
-  // Leaves the state with a reply kept or to keep.
-  void stopReplying(const Asker& asker, Peer& peer, U32 id, Incoming& in, InState next);
+  // The request leaves Executing: its slot is free, and the next of its
+  // group with its id goes up.
+  void stopExecuting(const Asker& asker, U32 id, Incoming& in);
+  // It keeps no reply, nor is to.
+  void stopReplying(const Asker& asker, Peer& peer, U32 id, Incoming& in);
   // The request is no longer waiting for its turn or up; when it was up,
   // the next of its group with its id goes up.
   void leaveTurns(const Asker& asker, U32 id, GroupKey group);
@@ -278,10 +298,11 @@ class TxnLayer {
   // Handlers of received transactions: true keeps it for the application.
   bool request(const Asker& asker, Peer& peer, Sender& sender, const ViaPtr& via, const MgMgcoMsg& msg,
                const MgMgcoTxn& t, Arrivals& counts);
-  // A new request's entry, or null: id 0, a repeat (both answered) or no
-  // room to keep even its id (counted).
-  Incoming* admit(const Asker& asker, Peer& peer, Sender& sender, const ViaPtr& via, U32 id, Arrivals& counts);
-  void refuse(const Asker& asker, Incoming& in, const Via* via, U32 id, U16 code);
+  // Answers id 0 and a repeat: false for a new request.
+  bool known(const Asker& asker, Sender& sender, const ViaPtr& via, U32 id);
+  // Answers the new request id with error code, kept for its repeats when
+  // there is room (else counted).
+  void refuse(const Asker& asker, Peer& peer, Sender& sender, const Via* via, U32 id, U16 code, Arrivals& counts);
   void repeated(const Asker& asker, const ViaPtr& via, U32 id, Incoming& in);
   bool reply(PeerKey key, Peer& peer, const Via* via, const MgMgcoTxnReply& r, Arrivals& counts);
   void pending(PeerKey key, Peer& peer, U32 id, Arrivals& counts);
