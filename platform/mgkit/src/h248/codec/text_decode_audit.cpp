@@ -390,7 +390,6 @@ bool Decoder::commonDescriptor(Tok t, D& d) {
       eventsDescriptor(d.u.evts);
       return true;
     case Tok::Signals:
-      if (c != '{') return false;
       d.type = {PRSNT_NODEF, MGT_SIGNALSDESC};
       signalsDescriptor(d.u.sig);
       return true;
