@@ -127,18 +127,33 @@ TEST(TextErrors, RecordsBoundFailsPartWay) {
   EXPECT_GT(err.where, text.size() / 3);
 }
 
-// A message's records are bounded in proportion to its size: 20 KB of
-// S=a (five actions of 1024 Subtracts) would hold 3.75 MB; the same
-// commands as controllers name terminations take under the bound.
-TEST(TextErrors, RecordsAreBoundedByTheMessagesSize) {
+// A message's records are bounded by its size and the commands it carries:
+// the densest legal commands read however many there are (a hundred S=tN in
+// 627 bytes, sixty A=$, five actions of a thousand S=a), a message over the
+// cap does not (six actions of a thousand S=a: 24 KB that would take 4.5
+// MB), nor one of other records past its bytes' share (a Modify of a
+// thousand Events descriptors, which H.248.1 allows once each).
+TEST(TextErrors, RecordsAreBoundedByTheMessagesSizeAndCommands) {
+  auto numbered = [](const char* item, size_t n) {
+    std::string s;
+    for (size_t i = 1; i <= n; ++i) s += (i > 1 ? "," : "") + std::string(item) + std::to_string(i);
+    return s;
+  };
+  auto actions = [](const std::string& commands, size_t n) {
+    return kHeader + "T=5{" + items(("C=1{" + commands + "}").c_str(), n) + "}";
+  };
   CodecError err;
-  const std::string tiny = kHeader + "T=5{" + items(("C=1{" + items("S=a", 1024) + "}").c_str(), 5) + "}";
-  EXPECT_FALSE(decode(tiny, &err));
-  EXPECT_EQ(err.code, 510);
-  EXPECT_EQ(err.text, "Insufficient resources: message records over their bound");
-  EXPECT_TRUE(decode(kHeader + "T=5{" + items(("C=1{" + items("S=rtp/1", 1024) + "}").c_str(), 5) + "}", &err))
-      << err.text;
-  EXPECT_TRUE(decode(kHeader + "T=5{C=1{" + items("MF=rtp/1{M{O{MO=SR}}}", 1024) + "}}", &err)) << err.text;
+  for (const std::string& dense :
+       {kHeader + "T=4{C=1{" + numbered("S=t", 100) + "}}", actions(items("A=$", 60), 1),
+        actions(items("S=a", 1024), 5), actions(items("S=rtp/1", 1024), 5),
+        actions(items("MF=rtp/1{M{O{MO=SR}}}", 1024), 1)})
+    EXPECT_TRUE(decode(dense, &err)) << dense.size() << " bytes: " << err.text;
+  for (const std::string& over :
+       {actions(items("S=a", 1024), 6), actions("MF=t1{" + items("E", 1024) + "}", 1)}) {
+    EXPECT_FALSE(decode(over, &err)) << over.size() << " bytes";
+    EXPECT_EQ(err.code, 510);
+    EXPECT_EQ(err.text, "Insufficient resources: message records over their bound");
+  }
 }
 
 // Every cut of a message that uses most of the grammar fails cleanly, with an

@@ -87,6 +87,15 @@ void writeContextAudit(Encoder& e, U8 id, const MgMgcoContextAudit& a) {
     if (flags[i]->pres) e.w.null(ctx(i));
 }
 
+// Raises the records' bound by the record of each command in list.
+template <class Command>
+bool allowCommands(Reader& r, const Tlv& list) {
+  size_t n = 0;
+  if (!r.count(list, &n)) return false;
+  r.arena().allow(n * sizeof(Command));
+  return true;
+}
+
 }  // namespace
 
 // ActionRequest { contextId [0], contextRequest [1], contextAttrAuditReq
@@ -100,7 +109,9 @@ bool readActionRequest(Reader& r, const Tlv& t, MgMgcoActionReq* out) {
   if (f.opt(2, &x) && !readContextAudit(r, x, &out->cxtAud)) return false;
   if (!f.req(3, &cmds) || !f.done()) return false;
   present(out->pres);
-  if (!readList(r, cmds, &out->cl.num, &out->cl.cmds, IfEmpty::Absent, readCommandRequest)) return false;
+  if (!allowCommands<MgMgcoCommandReq>(r, cmds) ||
+      !readList(r, cmds, &out->cl.num, &out->cl.cmds, IfEmpty::Absent, readCommandRequest))
+    return false;
   // Text's action holds context properties, an audit or commands.
   return out->cl.num.pres || out->cxtProps.pres.pres || out->cxtAud.pres.pres ||
          r.notCarried(t, "action of nothing");
@@ -127,7 +138,9 @@ bool readActionReply(Reader& r, const Tlv& t, MgMgcoActnReply* out) {
   if (!f.req(3, &replies) || !f.done()) return false;
   present(out->pres);
   present(set.pres);
-  if (!readList(r, replies, &set.reply.cl.num, &set.reply.cl.repl, IfEmpty::Absent, readCommandReply)) return false;
+  if (!allowCommands<MgMgcoCmdReply>(r, replies) ||
+      !readList(r, replies, &set.reply.cl.num, &set.reply.cl.repl, IfEmpty::Absent, readCommandReply))
+    return false;
   if (set.reply.cl.num.pres || set.reply.cxt.pres.pres) present(set.reply.pres);
   // Text's action reply holds an error, context properties or replies.
   return set.err.pres.pres || set.reply.pres.pres || r.notCarried(t, "action reply of nothing");
