@@ -6,50 +6,14 @@
 #include <string>
 
 #include "h248/codec/mgco_codec.h"
-#include "hex_bytes.h"
+#include "ber_messages.h"
 #include "mgkit/mgco_utl.h"
 
 namespace {
 
 using mgkit::codec::CodecError;
 
-// ---- a BER builder: identifier octet, definite length, content ----
-
-std::string T(unsigned id, const std::string& content) { return bertest::element(id, content); }
-
-std::string B(std::initializer_list<int> bytes) {
-  std::string s;
-  for (int b : bytes) s += static_cast<char>(b);
-  return s;
-}
-
-const std::string kRootId = std::string(8, '\xff');
-
-std::string message(const std::string& body, const std::string& version = T(0x80, B({1}))) {
-  return T(0x30, T(0xA1, version + T(0xA1, T(0xA0, T(0x80, B({124, 124, 124, 222})))) + T(0xA2, body)));
-}
-// Transaction = 9998 { actions }
-std::string request(const std::string& actions, const std::string& id = T(0x80, B({0x27, 0x0e}))) {
-  return T(0xA1, T(0xA0, id + T(0xA1, actions)));
-}
-std::string action(const std::string& cmds, const std::string& props = "", const std::string& cxt = T(0x80, B({0}))) {
-  return T(0x30, cxt + props + T(0xA3, cmds));
-}
-std::string command(const std::string& cmd) { return T(0x30, T(0xA0, cmd)); }
-std::string termId(const std::string& wild = "", const std::string& id = kRootId, unsigned tag = 0x30) {
-  return T(tag, T(0xA0, wild) + T(0x81, id));
-}
-std::string subtract(const std::string& term = termId()) { return T(0xA3, T(0xA0, term)); }
-// Modify = 00000001 { descriptors }
-std::string modify(const std::string& descs) { return T(0xA2, T(0xA0, termId("", B({1}))) + T(0xA1, descs)); }
-std::string events(const std::string& list) { return T(0xA3, T(0x80, B({1})) + T(0xA1, list)); }
-std::string requestedEvent(const std::string& name, const std::string& rest = T(0xA3, "")) {
-  return T(0x30, T(0x80, name) + rest);
-}
-// Media { LocalControl { property } }
-std::string localControlProperty(const std::string& prop) {
-  return T(0xA0, T(0xA1, T(0xA0, T(0xA0, T(0xA3, prop)))));
-}
+using namespace bertest;
 
 const std::string kValid = message(request(action(command(subtract()))));
 

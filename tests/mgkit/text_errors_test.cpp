@@ -69,6 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ServiceChange without Reason", tx("SC=ROOT{SV{MT=RS}}"), 400, "MT=RS", 5},
         Case{"ServiceChange without Method", tx("SC=ROOT{SV{RE=\"901\"}}"), 400, "RE=", 5},
         Case{"Method twice", tx("SC=ROOT{SV{MT=RS,MT=FO,RE=\"1\"}}"), 400, "=FO", 5},
+        Case{"an extension parameter twice", tx("SC=ROOT{SV{MT=RS,RE=1,X-ab=1,x-AB=2}}"), 400, "=2", 5},
+        Case{"an audit item twice", tx("SC=ROOT{SV{MT=RS,RE=1,M,M{O{MO}}}}", kHeader2), 400, "{O{", 5},
         Case{"address and MgcIdToTry", tx("SC=ROOT{SV{MT=RS,RE=1,AD=5,MG=<a.b>}}"), 400, "=<a", 5},
         Case{"package item written g/1", tx("MF=t1{SG{g/1}}"), 400, "g/1", 5},
         Case{"unterminated string", tx("SC=ROOT{SV{MT=RS,RE=\"901}}"), 400, "", 5},
@@ -98,16 +100,20 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"Z timer in version 1", tx("MF=t1{DM={Z:3,1}}"), 400, "Z:", 5},
                       Case{"topology stream in version 1", tx("TP{a,b,OW,ST=2},A=t1"), 400, "=2", 5}));
 
-INSTANTIATE_TEST_SUITE_P(NotCarried, TextErrors,
-                         ::testing::Values(Case{"statistics inside stream parameters",
-                                                tx("MF=t1{M{ST=1{O{MO=SR},SA{a/b}}}}", kHeader2), 501, "{a/b",
-                                                5},
-                                           Case{"statistics beside stream parameters",
-                                                tx("MF=t1{M{SA{a/b}}}", kHeader2), 501, "{a/b", 5},
-                                           Case{"an audit item as an audit return parameter",
-                                                kHeader + "P=5{C=1{AV=t1{M}}}", 501, "}}}", 5},
-                                           Case{"a signal parameter other than Stream in an individual audit",
-                                                tx("AV=t1{AT{SG{s/x{SY=BR}}}}", kHeader2), 501, "=BR", 5}));
+INSTANTIATE_TEST_SUITE_P(
+    NotCarried, TextErrors,
+    ::testing::Values(
+        Case{"statistics inside stream parameters", tx("MF=t1{M{ST=1{O{MO=SR},SA{a/b}}}}", kHeader2), 501,
+             "{a/b", 5},
+        Case{"statistics beside stream parameters", tx("MF=t1{M{SA{a/b}}}", kHeader2), 501, "{a/b", 5},
+        Case{"an audit item as an audit return parameter", kHeader + "P=5{C=1{AV=t1{M}}}", 501, "}}}", 5},
+        Case{"a signal parameter other than Stream in an individual audit",
+             tx("AV=t1{AT{SG{s/x{SY=BR}}}}", kHeader2), 501, "=BR", 5},
+        // H.248.1 allows each parameter once; the records hold one.
+        Case{"a ServiceChange of two extension parameters", tx("SC=ROOT{SV{MT=RS,RE=1,X-ab=1,X-cd=2}}"), 501,
+             "=2", 5},
+        Case{"a ServiceChange of two audit items", tx("SC=ROOT{SV{MT=RS,RE=1,M,E}}", kHeader2), 501, "}}}}",
+             5}));
 
 INSTANTIATE_TEST_SUITE_P(
     Bounds, TextErrors,

@@ -63,6 +63,10 @@ class Reader {
   bool fail(U16 code, size_t where, const char* text);
   bool failAt(const Tlv& t, const char* text) { return fail(kSyntaxError, t.at, text); }
   bool notCarried(const Tlv& t, const char* text) { return fail(kNotCarried, t.at, text); }
+  // The version of the message read; 2 while none is (an element read alone).
+  U8 version() const { return msg_->ver.pres ? msg_->ver.val : 2; }
+  // Refuses what only version 2 has in a version 1 message (version_rules.h).
+  bool needVersion2(const Tlv& t, const char* what) { return version() >= 2 || notCarried(t, what); }
   // The arena gave nothing: the records' bound, or no memory (510 either way).
   bool noMemory(size_t where) {
     return fail(kOverBound, where, arena_.overBound() ? "message records over their bound" : "no memory for the message");
