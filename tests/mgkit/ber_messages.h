@@ -51,4 +51,26 @@ inline std::string localControlProperty(const std::string& prop) {
   return T(0xA0, T(0xA1, T(0xA0, T(0xA0, T(0xA3, prop)))));
 }
 
+// The same elements with the length of every constructed one in the
+// indefinite form (X.690 8.1.3.6): its content, then two octets of zero.
+inline std::string indefinite(const std::string& ber) {
+  std::string out;
+  for (size_t pos = 0; pos + 1 < ber.size();) {
+    const auto octet = [&](size_t i) { return static_cast<size_t>(static_cast<unsigned char>(ber[i])); };
+    size_t len = octet(pos + 1), head = 2;
+    if (len & 0x80) {
+      const size_t n = len & 0x7F;
+      len = 0;
+      for (size_t i = 0; i < n; ++i) len = len << 8 | octet(pos + 2 + i);
+      head += n;
+    }
+    if (octet(pos) & 0x20)
+      out += ber.substr(pos, 1) + '\x80' + indefinite(ber.substr(pos + head, len)) + std::string(2, '\0');
+    else
+      out += ber.substr(pos, head + len);
+    pos += head + len;
+  }
+  return out;
+}
+
 }  // namespace bertest
