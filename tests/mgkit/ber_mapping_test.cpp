@@ -173,6 +173,10 @@ TEST_F(Mapping, MidsReadAsTheirCanonicalTextAndWriteBack) {
       {"830a676174657761795f3137", "gateway_17"},
       {"83086d67406c6f63616c", "mg@local"},
       {"84030a0b0c", "MTP{0A0B0C}"},
+      {"840200ab", "MTP{00AB}"},
+      // megaco writes MTP{00AB} as the text of its digits, not Annex A's
+      // octets: each reads the other's as another point code.
+      {"840430304142", "MTP{30304142}"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);
