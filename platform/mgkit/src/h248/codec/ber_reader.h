@@ -259,10 +259,10 @@ inline bool readString(Reader& r, const Tlv& t, TknStrOSXL* out, size_t minLen =
   return readOctets(r, t, minLen, maxLen) && setString(r, out, r.bytes(t), t.len);
 }
 
-// What an empty SEQUENCE OF reads as: a present count of 0 (text writes it
-// so: Signals{}), nothing (text writes it so, without braces), or nothing
-// the records carry (501: text has no empty form of it, nor another that
-// means the same).
+// What an empty SEQUENCE OF reads as: a present count of 0 (text has an
+// empty form of it: Signals), nothing (text writes the construct without
+// its braces: Modify=t1), or nothing the records carry (501: text has no
+// empty form of it, nor another that means the same).
 enum class IfEmpty { Zero, Absent, NotCarried };
 
 // Reads every element of a SEQUENCE OF into a fresh array of records:
