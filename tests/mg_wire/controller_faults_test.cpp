@@ -1,7 +1,8 @@
 // Faults and repeats against the controller, in each encoding: one that
 // stops answering, one that comes back after the gateway's registration
-// timed out, one that sends a request twice, one that asks for an ack, and
-// a gateway slower than the controller's timer.
+// timed out (over TCP: one that kept the connection open and silent), one
+// that sends a request twice, one that asks for an ack, and a gateway
+// slower than the controller's timer.
 #include "controller_fixture.h"
 
 namespace e2e {
@@ -24,6 +25,31 @@ TEST_P(EachEncoding, ARegistrationThatTimedOutIsSentAgainWhenTheControllerIsBack
   if (!startController("comeback", "udp")) return;
   startGateway("udp", {"--rtt", "1"});
   EXPECT_TRUE(controllerSays("controller: ignored "));
+  EXPECT_TRUE(registered());
+  EXPECT_TRUE(controllerSays("controller: done"));
+  leavesService();
+  EXPECT_TRUE(gatewaySaidInOrder({
+      "request: ServiceChange ROOT, method Restart, reason 901",
+      "transaction 1 timed out: no answer from the controller",
+      "registration timed out: registering again in ",
+      "request: ServiceChange ROOT, method Restart, reason 901",
+      "controller heard",
+      "answer to our transaction ",
+      "gateway stopped",
+  }));
+}
+
+// H.248.1 D.2.3: over TCP a request's time-out closes its connection, and
+// the next request opens a new one, which a controller back on its port
+// answers.
+TEST_P(EachEncoding, ARegistrationTimedOutOverTcpClosesItsConnectionAndGoesOnANewOne) {
+  if (!startController("comeback", "tcp")) return;
+  startGateway("tcp");
+  // Resent every 10 s, given up 30 s after the first.
+  constexpr int kTimesOutMs = 45000;
+  std::string line;
+  EXPECT_TRUE(controller.until("controller: ignored ", kTimesOutMs, &line)) << "the connection was never closed";
+  EXPECT_EQ(line, "controller: ignored 3 copies of the registration, then the gateway closed the connection");
   EXPECT_TRUE(registered());
   EXPECT_TRUE(controllerSays("controller: done"));
   leavesService();

@@ -212,9 +212,9 @@ TEST(Transport, EveryConnectionSendsAtOnce) {
 }
 
 // Connections accepted from one host are bounded: past the bound the
-// quietest of that host gives way to the new one, one with no message
-// yet before one that brought some. Other hosts, and the connections the
-// transport starts, are not counted.
+// quietest of that host gives way to the new one (stream_watch_test has
+// which). Other hosts, and the connections the transport starts, are not
+// counted.
 TEST(Transport, AHostsConnectionsAreBoundedAndTheQuietestGivesWay) {
   StreamLimits limits;
   limits.acceptedPerHost = 3;
@@ -241,19 +241,8 @@ TEST(Transport, AHostsConnectionsAreBoundedAndTheQuietestGivesWay) {
   auto fourth = fromHost("127.0.0.2");
   EXPECT_TRUE(older->closedByPeer()) << "the oldest without a message gives way";
   EXPECT_EQ(user.closedFrom(older->port()), CloseCause::GaveWay);
-  auto fifth = fromHost("127.0.0.2");
-  EXPECT_TRUE(newer->closedByPeer());
-  auto sixth = fromHost("127.0.0.2");
-  EXPECT_TRUE(fourth->closedByPeer());
-  for (const Socket* stays : {spoke.get(), fifth.get(), sixth.get(), elsewhere.get()})
+  for (const Socket* stays : {spoke.get(), newer.get(), fourth.get(), elsewhere.get()})
     EXPECT_FALSE(stays->closedByPeer(socktest::kQuietMs)) << "port " << stays->port();
-  ASSERT_TRUE(fifth->write(socktest::tpkt("me too")));
-  ASSERT_TRUE(user.waitMessages(2));
-  ASSERT_TRUE(sixth->write(socktest::tpkt("me too")));
-  ASSERT_TRUE(user.waitMessages(3));
-  auto seventh = fromHost("127.0.0.2");
-  EXPECT_TRUE(spoke->closedByPeer()) << "all spoke: the one quiet longest";
-  EXPECT_FALSE(fifth->closedByPeer(socktest::kQuietMs));
   t.stop();
 }
 
