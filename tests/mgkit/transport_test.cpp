@@ -94,6 +94,17 @@ Endpoint loopback(U16 port = 0, U32 address = 0x7F000001) {
 
 const U8* bytes(const std::string& s) { return reinterpret_cast<const U8*>(s.data()); }
 
+// A connection the transport starts from server 1 to a socket of the test
+// listening at host (127.0.0.x): the test's end of it, once accepted.
+std::unique_ptr<Socket> startedTo(Transport& t, const char* host = "127.0.0.1") {
+  Socket listening(AF_INET, SOCK_STREAM, host);
+  in_addr a{};
+  if (!listening.listen() || ::inet_pton(AF_INET, host, &a) != 1) return nullptr;
+  if (t.connect(1, loopback(listening.port(), ntohl(a.s_addr))) == kNoConn) return nullptr;
+  auto fd = listening.accept();
+  return fd ? std::make_unique<Socket>(*fd, AF_INET) : nullptr;
+}
+
 Endpoint loopback6() {
   CmTptAddr a{};
   a.type = CM_TPTADDR_IPV6;
@@ -185,12 +196,8 @@ TEST(Transport, EveryConnectionSendsAtOnce) {
   Transport t;
   Endpoint bound;
   ASSERT_EQ(t.open(ServerSpec{1, true, loopback(), 0}, &user, &bound), 0);
-  Socket peer(AF_INET, SOCK_STREAM, "127.0.0.1");
-  ASSERT_TRUE(peer.listen());
-  ASSERT_NE(t.connect(1, loopback(peer.port())), kNoConn);
-  auto fd = peer.accept();
-  ASSERT_TRUE(fd);
-  Socket started(*fd, AF_INET);
+  auto started = startedTo(t);
+  ASSERT_TRUE(started);
   Socket client(AF_INET, SOCK_STREAM, "127.0.0.1");
   ASSERT_TRUE(client.connectTo("127.0.0.1", bound.port()));
   ASSERT_TRUE(client.write(socktest::tpkt("hello")));
@@ -198,7 +205,7 @@ TEST(Transport, EveryConnectionSendsAtOnce) {
   const struct {
     const char* what;
     const Socket& farEnd;
-  } cases[] = {{"a connection it started", started}, {"a connection it accepted", client}};
+  } cases[] = {{"a connection it started", *started}, {"a connection it accepted", client}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const int own = socktest::otherEndOf(c.farEnd);
@@ -222,10 +229,7 @@ TEST(Transport, AHostsConnectionsAreBoundedAndTheQuietestGivesWay) {
   Transport t(nullptr, limits);
   Endpoint bound;
   ASSERT_EQ(t.open(ServerSpec{1, true, loopback(), 0}, &user, &bound), 0);
-  Socket listening(AF_INET, SOCK_STREAM, "127.0.0.2");
-  ASSERT_TRUE(listening.listen());
-  ASSERT_NE(t.connect(1, loopback(listening.port(), 0x7F000002)), kNoConn);
-  ASSERT_TRUE(listening.accept()) << "its own connection to that host";
+  ASSERT_TRUE(startedTo(t, "127.0.0.2")) << "its own connection to that host";
   auto fromHost = [&](const char* host) {
     auto s = std::make_unique<Socket>(AF_INET, SOCK_STREAM, host);
     EXPECT_TRUE(s->connectTo("127.0.0.1", bound.port()));
@@ -257,12 +261,8 @@ TEST(Transport, ConnectionsPastALimitAreClosed) {
   Transport t(nullptr, limits);
   Endpoint bound;
   ASSERT_EQ(t.open(ServerSpec{1, true, loopback(), 0}, &user, &bound), 0);
-  Socket listening(AF_INET, SOCK_STREAM, "127.0.0.1");
-  ASSERT_TRUE(listening.listen());
-  ASSERT_NE(t.connect(1, loopback(listening.port())), kNoConn);
-  auto fd = listening.accept();
-  ASSERT_TRUE(fd);
-  Socket started(*fd, AF_INET);
+  auto started = startedTo(t);
+  ASSERT_TRUE(started);
   const std::string whole = socktest::tpkt("hello");
   const struct {
     const char* what;
@@ -294,7 +294,7 @@ TEST(Transport, ConnectionsPastALimitAreClosed) {
     SCOPED_TRACE(cases[i].what);
     EXPECT_FALSE(clients[i]->closedByPeer(socktest::kQuietMs));
   }
-  EXPECT_FALSE(started.closedByPeer(socktest::kQuietMs)) << "the one it started";
+  EXPECT_FALSE(started->closedByPeer(socktest::kQuietMs)) << "the one it started";
   t.stop();
 }
 
