@@ -415,6 +415,7 @@ void Decoder::actionRequest(MgMgcoActionReq& act) {
       }
       commands.emplace(*this, act.cl.num, act.cl.cmds);
     }
+    arena_.allow(sizeof(MgMgcoCommandReq));
     commandRequest(*commands->add(), run, t);
     part_ = kSyntaxErrorInAction;
   } while (next());
@@ -532,6 +533,7 @@ void Decoder::actionReply(MgMgcoActnReply& rep) {
       if (contextProperty(t, set.reply.cxt)) continue;
       commands.emplace(*this, set.reply.cl.num, set.reply.cl.repl);
     }
+    arena_.allow(sizeof(MgMgcoCmdReply));
     commandReply(*commands->add(), run);
   } while (next());
 }
