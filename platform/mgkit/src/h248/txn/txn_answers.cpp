@@ -10,10 +10,10 @@ TxnLayer::Incoming* TxnLayer::upToApplication(PeerKey key, U32 id, Asker* asker)
   const Peer* peer = find(key);
   if (peer == nullptr) return nullptr;
   auto turn = turns_.find({peer->group, id});
-  if (turn == turns_.end() || turn->second.front().peer != key) return nullptr;
-  Incoming* in = incomingOf(turn->second.front(), id);
+  if (turn == turns_.end() || turn->second.up.peer != key) return nullptr;
+  Incoming* in = incomingOf(turn->second.up, id);
   if (in == nullptr || in->state != InState::Executing || in->held) return nullptr;
-  if (asker != nullptr) *asker = turn->second.front();
+  if (asker != nullptr) *asker = turn->second.up;
   return in;
 }
 
@@ -24,7 +24,7 @@ bool TxnLayer::executing(PeerKey key, U32 id) const {
 std::optional<PeerKey> TxnLayer::requester(GroupKey group, U32 id) const {
   auto turn = turns_.find({group, id});
   if (turn == turns_.end()) return std::nullopt;
-  return turn->second.front().peer;
+  return turn->second.up.peer;
 }
 
 ViaPtr TxnLayer::prepareReply(PeerKey key, MgMgcoTxnReply& r) {
@@ -84,21 +84,23 @@ void TxnLayer::stopReplying(const Asker& asker, Peer& peer, U32 id, Incoming& in
 }
 
 void TxnLayer::leaveTurns(const Asker& asker, U32 id, GroupKey group) {
-  auto turn = turns_.find({group, id});
-  if (turn == turns_.end()) return;
-  std::deque<Asker>& waiting = turn->second;
-  auto it = std::find(waiting.begin(), waiting.end(), asker);
-  if (it == waiting.end()) return;
-  const bool wasUp = it == waiting.begin();
-  waiting.erase(it);
-  if (waiting.empty()) {
-    turns_.erase(turn);
+  auto it = turns_.find({group, id});
+  if (it == turns_.end()) return;
+  Turn& turn = it->second;
+  if (!(turn.up == asker)) {
+    auto waiting = std::find(turn.waiting.begin(), turn.waiting.end(), asker);
+    if (waiting != turn.waiting.end()) turn.waiting.erase(waiting);
     return;
   }
-  if (!wasUp) return;
-  const Asker next = waiting.front();
-  Incoming* in = incomingOf(next, id);
-  if (in != nullptr && in->held) sink_.handUp(next.peer, std::move(in->held));
+  if (turn.waiting.empty()) {
+    turns_.erase(it);
+    return;
+  }
+  // The next one's turn.
+  turn.up = turn.waiting.front();
+  turn.waiting.erase(turn.waiting.begin());
+  Incoming* in = incomingOf(turn.up, id);
+  if (in != nullptr && in->held) sink_.handUp(turn.up.peer, std::move(in->held));
 }
 
 }  // namespace mgkit::txn

@@ -140,9 +140,9 @@ bool TxnLayer::request(const Asker& asker, Peer& peer, Sender& sender, const Via
     refuse(asker, peer, sender, via.get(), id, kErrInsufficientResources, counts);
     return false;
   }
-  std::deque<Asker>& turn = turns_[{peer.group, id}];
   HeldPtr held;
-  if (!turn.empty()) {
+  auto turn = turns_.find({peer.group, id});
+  if (turn != turns_.end()) {
     // The application's reply names its id only: while another sender's
     // request of that id is up, this one waits, Pendings going out for it.
     held = sink_.hold(asker.peer, msg, t);
@@ -150,8 +150,10 @@ bool TxnLayer::request(const Asker& asker, Peer& peer, Sender& sender, const Via
       refuse(asker, peer, sender, via.get(), id, kErrInsufficientResources, counts);
       return false;
     }
+    turn->second.waiting.push_back(asker);
+  } else {
+    turns_.emplace(std::make_pair(peer.group, id), Turn{asker, {}});
   }
-  turn.push_back(asker);
   Incoming& in = sender.incoming[id];
   ++peer.ids;
   in.via = via;

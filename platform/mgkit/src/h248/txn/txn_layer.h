@@ -13,7 +13,6 @@
 // its calls. Not thread-safe: its owner serialises the calls.
 #pragma once
 
-#include <deque>
 #include <limits>
 #include <map>
 #include <memory>
@@ -23,6 +22,7 @@
 #include <string_view>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "h248/txn/clock.h"
 #include "h248/txn/kept_ids.h"
@@ -260,9 +260,13 @@ class TxnLayer {
   enum class Kind : U8 { Out, In, Ended, Answered };
   // When, whose, what: a sender's request, or our request (sender 0).
   using TimerKey = std::tuple<Millis, PeerKey, Kind, SenderNo, U32>;
-  // The requests of a group with one id in the order they came: the first
-  // is up to the application, the others wait for their turn.
-  using Turns = std::map<std::pair<GroupKey, U32>, std::deque<Asker>>;
+  // The requests of a group with one id: the one up to the application,
+  // and those that wait for their turn, in the order they came.
+  struct Turn {
+    Asker up;
+    std::vector<Asker> waiting;
+  };
+  using Turns = std::map<std::pair<GroupKey, U32>, Turn>;
 
   Peer* find(PeerKey key);
   const Peer* find(PeerKey key) const;
