@@ -146,7 +146,7 @@ TEST_F(ModuleChoice, PortsAdvanceByTwoAndWrap) {
   EXPECT_EQ(second.b.codec_udp_port, kModuleBasePort + 8);
   EXPECT_EQ(Free(second.codec_rtp_session_idx), 0);
 
-  std::lock_guard<std::mutex> guard(m.lock);
+  zlq::MutexLock guard(m.lock);
   m.current_udp_port = 1998;
   EXPECT_EQ(zlq_get_next_vocallo_port(&m), static_cast<int>(kModuleBasePort)) << "offset 0 after the wrap";
   EXPECT_EQ(zlq_get_next_vocallo_port(&m), static_cast<int>(kModuleBasePort + 2));

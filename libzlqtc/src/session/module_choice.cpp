@@ -14,13 +14,13 @@ bool AcceptsSessions(const tOCTVOCSAMPLES_APP_CTX& ctx) {
 }
 
 void SetCursor(tOCTVOCSAMPLES_APP_CTX* ctx) {
-  std::lock_guard<std::mutex> guard(g_zlqtc_lock);
+  zlq::MutexLock guard(g_zlqtc_lock);
   g_cur_app = ctx;
 }
 
 // Tries one module with its lock held; true when it takes the request.
 bool TakesRequest(tOCTVOCSAMPLES_APP_CTX* ctx, const zlqtc_codec_request_t* request,
-                  tOCTVOCSAMPLES_APP_CTX_RTP_SESSION** existing) {
+                  tOCTVOCSAMPLES_APP_CTX_RTP_SESSION** existing) REQUIRES(ctx->lock) {
   if (!AcceptsSessions(*ctx)) return false;
   ZLQTC_DEBUG("%s: Creating Session \n", ctx->MacAddrStr);
   if (!zlq_server_mode()) {
@@ -102,7 +102,7 @@ int zlq_get_host_ready_app_ctx_lock_check_existing(ZlqChosenModule* chosen,
   *chosen = ZlqChosenModule{};
   tOCTVOCSAMPLES_APP_CTX* start = nullptr;
   {
-    std::lock_guard<std::mutex> guard(g_zlqtc_lock);
+    zlq::MutexLock guard(g_zlqtc_lock);
     start = g_cur_app != nullptr ? g_cur_app : app_ctx_head;
   }
   if (start == nullptr) return ZLTC_ERROR_ALL_CHANNELS_BUSY;
@@ -110,7 +110,8 @@ int zlq_get_host_ready_app_ctx_lock_check_existing(ZlqChosenModule* chosen,
   tOCTVOCSAMPLES_APP_CTX* ctx = start;
   do {
     if (start_module == 0 || static_cast<int>(ctx->idx) == start_module) {
-      std::unique_lock<std::mutex> lock(ctx->lock);
+      std::unique_lock<zlq::Mutex> lock(ctx->lock);
+      ctx->lock.AssertHeld();  // taken inside std::unique_lock, where the analysis does not look
       tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* existing = nullptr;
       if (TakesRequest(ctx, request, &existing)) {
         SetCursor(zlq_get_next_app_dev(ctx));  // module lock first, then the cursor's

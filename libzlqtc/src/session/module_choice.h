@@ -14,14 +14,17 @@ int zlq_verify_codec_req(const zlqtc_codec_request_t* request);
 // shared state, or null. Outside server mode only; the caller holds ctx's
 // lock.
 tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* zlqtc_get_existing_transcode_pair(tOCTVOCSAMPLES_APP_CTX* ctx,
-                                                                      const zlqtc_codec_request_t* request);
+                                                                      const zlqtc_codec_request_t* request)
+    REQUIRES(ctx->lock);
 
 // The outcome of module choice. While `lock` owns it, the chosen module's
-// lock is held; it is released when this goes out of scope.
+// lock is held; it is released when this goes out of scope. The analysis
+// does not follow a lock handed over so: its holder asserts it
+// (ctx->lock.AssertHeld()).
 struct ZlqChosenModule {
   tOCTVOCSAMPLES_APP_CTX* ctx = nullptr;
   tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* existing = nullptr;  // shared slot, or null for a new session
-  std::unique_lock<std::mutex> lock;
+  std::unique_lock<zlq::Mutex> lock;
 };
 
 // Walks the modules round robin from the cursor, skipping those not ready,

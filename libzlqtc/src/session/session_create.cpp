@@ -53,7 +53,7 @@ int OpenSession(tOCTVOCSAMPLES_APP_CTX_RTP_SESSION& slot) {
 // Everything after module choice, with the chosen module's lock held; 0 or
 // the reason, with what was made undone.
 int CreateOnModule(tOCTVOCSAMPLES_APP_CTX& ctx, zlqtc_codec_request_t& request, zlqtc_codec_reply_t& reply,
-                   tOCTVOCSAMPLES_APP_CTX_RTP_SESSION*& slot) {
+                   tOCTVOCSAMPLES_APP_CTX_RTP_SESSION*& slot) REQUIRES(ctx.lock) {
   if (zlq_inc_app_ctx(&ctx) != 0) {
     ZLQTC_CRIT("%s: zlq_inc_app_ctx failed (should never happen)!\n", ctx.MacAddrStr);
     return ZLTC_ERROR_INTERNAL_LOGIC_ERROR;
@@ -91,6 +91,7 @@ extern "C" int zlqtc_create_transcoding_session(zlqtc_codec_request_t* request, 
     return ZLTC_ERROR;
   }
   tOCTVOCSAMPLES_APP_CTX& ctx = *chosen.ctx;
+  ctx.lock.AssertHeld();  // chosen.lock holds it
   tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* slot = chosen.existing;
   if (slot != nullptr) {
     FillFromExisting(*reply, ctx, *slot);

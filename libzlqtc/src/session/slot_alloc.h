@@ -16,7 +16,8 @@
 tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* zlq_get_available_rtp_session_ctx(tOCTVOCSAMPLES_APP_CTX* ctx,
                                                                       zlqtc_codec_request_t* request,
                                                                       zlqtc_codec_reply_t* reply,
-                                                                      int* reason);
+                                                                      int* reason) REQUIRES(ctx->lock);
 
-// Gives back both sides' module ports and marks the slot free.
+// Gives back both sides' module ports and marks the slot free; the lock of
+// its module (slot->ctx) is held.
 void zlq_reset_rtp_session_ctx(tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* slot);
