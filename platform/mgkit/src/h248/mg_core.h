@@ -9,11 +9,11 @@
 
 #include "convergence/hi_core.h"
 #include "h248/exchange/exchange.h"
-#include "h248/mg_standin.h"
 #include "h248/mg_state.h"
 #include "h248/mg_thread.h"
 #include "h248/mg_up.h"
 #include "h248/txn/clock.h"
+#include "h248/user_saps.h"
 
 namespace mgkit {
 

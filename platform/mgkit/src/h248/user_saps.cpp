@@ -1,5 +1,5 @@
 // The users bound to the stand-in H.248 layer's SAPs.
-#include "h248/mg_standin.h"
+#include "h248/user_saps.h"
 
 namespace mgkit {
 
