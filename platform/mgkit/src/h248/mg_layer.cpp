@@ -4,7 +4,7 @@
 
 #include "h248/mg_ui_dispatch.h"
 #include "mgkit/lmg.h"
-#include "system/idle_layer.h"
+#include "system/release_unread.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ S16 mgActvTsk(Pst* pst, Buffer* mBuf) {
     return SExitTsk();
   }
   if (pst != nullptr && mgkit::userPrimitive(pst, mBuf)) return SExitTsk();
-  return mgkit::idleActivation(mBuf);
+  return mgkit::releaseUnread(mBuf);
 }
 
 }  // extern "C"
