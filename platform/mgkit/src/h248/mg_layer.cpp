@@ -2,6 +2,7 @@
 // primitives, handed to the layer's entry points.
 #include "mgkit/mg_layer.h"
 
+#include "h248/mg_core.h"
 #include "h248/mg_ui_dispatch.h"
 #include "mgkit/lmg.h"
 #include "system/release_unread.h"
@@ -32,7 +33,7 @@ S16 mgActvTsk(Pst* pst, Buffer* mBuf) {
     managementMessage(pst, mBuf);
     return SExitTsk();
   }
-  if (pst != nullptr && mgkit::userPrimitive(pst, mBuf)) return SExitTsk();
+  if (pst != nullptr && mgkit::userPrimitive(mgkit::mgLayer(), pst, mBuf)) return SExitTsk();
   return mgkit::releaseUnread(mBuf);
 }
 
