@@ -19,11 +19,11 @@ void SetCursor(tOCTVOCSAMPLES_APP_CTX* ctx) {
 }
 
 // Tries one module with its lock held; true when it takes the request.
-bool TakesRequest(tOCTVOCSAMPLES_APP_CTX* ctx, const zlqtc_codec_request_t* request,
+bool TakesRequest(tOCTVOCSAMPLES_APP_CTX* ctx, const zlqtc_codec_request_t* request, bool verified,
                   tOCTVOCSAMPLES_APP_CTX_RTP_SESSION** existing) REQUIRES(ctx->lock) {
   if (!AcceptsSessions(*ctx)) return false;
   ZLQTC_DEBUG("%s: Creating Session \n", ctx->MacAddrStr);
-  if (!zlq_server_mode()) {
+  if (!zlq_server_mode() && verified) {
     *existing = zlqtc_get_existing_transcode_pair(ctx, request);
     if (*existing != nullptr) return true;  // sharing costs no new slot, even on a full module
   }
@@ -66,11 +66,6 @@ int zlq_verify_codec_req(const zlqtc_codec_request_t* request) {
 tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* zlqtc_get_existing_transcode_pair(tOCTVOCSAMPLES_APP_CTX* ctx,
                                                                       const zlqtc_codec_request_t* request) {
   if (ctx == nullptr || request == nullptr) return nullptr;
-  const int verified = zlq_verify_codec_req(request);
-  if (verified != 0) {
-    ZLQTC_ERROR("Error: %s failed on zlq_verify_codec_req %i\n", __func__, verified);
-    return nullptr;
-  }
   if (zlq_map_codecid_to_profile_index(&request->a) < 0) {
     ZLQTC_ERROR("Error: %s failed on zlq_map_codecid_to_profile_index a \n", __func__);
     return nullptr;
@@ -97,7 +92,8 @@ tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* zlqtc_get_existing_transcode_pair(tOCTVOCSAM
 }
 
 int zlq_get_host_ready_app_ctx_lock_check_existing(ZlqChosenModule* chosen,
-                                                   const zlqtc_codec_request_t* request, int start_module) {
+                                                   const zlqtc_codec_request_t* request, bool verified,
+                                                   int start_module) {
   if (chosen == nullptr) return ZLTC_ERROR_ALL_CHANNELS_BUSY;
   *chosen = ZlqChosenModule{};
   tOCTVOCSAMPLES_APP_CTX* start = nullptr;
@@ -113,7 +109,7 @@ int zlq_get_host_ready_app_ctx_lock_check_existing(ZlqChosenModule* chosen,
       std::unique_lock<zlq::Mutex> lock(ctx->lock);
       ctx->lock.AssertHeld();  // taken inside std::unique_lock, where the analysis does not look
       tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* existing = nullptr;
-      if (TakesRequest(ctx, request, &existing)) {
+      if (TakesRequest(ctx, request, verified, &existing)) {
         SetCursor(zlq_get_next_app_dev(ctx));  // module lock first, then the cursor's
         ZLQTC_DEBUG("%s(): AppCtx session get %i\n", __func__,
                     static_cast<int>(ctx->current_sessions.load()));

@@ -143,13 +143,14 @@ void GiveBack(tOCTVOCSAMPLES_APP_CTX& ctx, tOCTVOCSAMPLES_APP_CTX_RTP_SESSION& s
 
 tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* zlq_get_available_rtp_session_ctx(tOCTVOCSAMPLES_APP_CTX* ctx,
                                                                       zlqtc_codec_request_t* request,
+                                                                      bool verified,
                                                                       zlqtc_codec_reply_t* reply,
                                                                       int* reason) {
   int why = ZLTC_ERROR_INVALID_CODEC_REQ;
   tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* slot = nullptr;
   int profile_a = -1;
   int profile_b = -1;
-  if (ctx == nullptr || request == nullptr || reply == nullptr || zlq_verify_codec_req(request) != 0) {
+  if (ctx == nullptr || request == nullptr || reply == nullptr || !verified) {
     why = ZLTC_ERROR_INVALID_CODEC_REQ;
   } else if ((profile_a = zlq_map_codecid_to_profile_index(&request->a)) < 0) {
     why = ZLTC_ERROR_INVALID_CODEC_ID_A_IN_CODEC_REQ;
