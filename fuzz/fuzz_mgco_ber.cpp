@@ -18,7 +18,7 @@
 
 #include "h248/codec/mgco_codec.h"
 #include "mgkit/mgco_utl.h"
-#include "records/mgco_walk.hpp"
+#include "records/mgco_walk.h"
 #include "zlq_mg/zlq_mg_dump.h"
 
 namespace {

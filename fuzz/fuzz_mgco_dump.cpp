@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "records/mgco_walk.hpp"
+#include "records/mgco_walk.h"
 #include "zlq_mg/zlq_mg_dump.h"
 
 namespace {

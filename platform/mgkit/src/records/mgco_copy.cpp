@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "records/mgco_release.h"
-#include "records/mgco_walk.hpp"
+#include "records/mgco_walk.h"
 #include "system/msgbuf_services.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // freed separately); touches nothing else.
 #pragma once
 
-#include "records/mgco_walk.hpp"
+#include "records/mgco_walk.h"
 #include "system/msgbuf_services.h"
 
 class BufReleaseVisitor : public MgcoReadingDescent {

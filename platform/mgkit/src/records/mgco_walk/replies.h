@@ -1,10 +1,10 @@
 // The records' walk: command replies, transactions, the whole message, and
-// the records of the user interface. Part of mgco_walk.hpp.
+// the records of the user interface. Part of mgco_walk.h.
 #ifndef MGKIT_MGCO_WALK_REPLIES_HPP
 #define MGKIT_MGCO_WALK_REPLIES_HPP
 
-#include "records/mgco_walk/base.hpp"
-#include "records/mgco_walk/commands.hpp"
+#include "records/mgco_walk/base.h"
+#include "records/mgco_walk/commands.h"
 
 template <class V>
 void mgcoWalk(V& v, MgMgcoAmmsReply& x) {

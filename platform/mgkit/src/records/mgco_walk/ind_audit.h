@@ -1,10 +1,10 @@
 // The records' walk: individual audit, what an audit descriptor asks for.
-// Part of mgco_walk.hpp.
+// Part of mgco_walk.h.
 #ifndef MGKIT_MGCO_WALK_IND_AUDIT_HPP
 #define MGKIT_MGCO_WALK_IND_AUDIT_HPP
 
-#include "records/mgco_walk/base.hpp"
-#include "records/mgco_walk/media.hpp"
+#include "records/mgco_walk/base.h"
+#include "records/mgco_walk/media.h"
 
 template <class V>
 void mgcoWalk(V& v, MgMgcoIndAudPropParm& x) {

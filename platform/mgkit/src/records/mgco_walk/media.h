@@ -1,10 +1,10 @@
 // The records' walk: media descriptors (local control, local and remote,
 // streams, termination state), modem and multiplex descriptors. Part of
-// mgco_walk.hpp.
+// mgco_walk.h.
 #ifndef MGKIT_MGCO_WALK_MEDIA_HPP
 #define MGKIT_MGCO_WALK_MEDIA_HPP
 
-#include "records/mgco_walk/base.hpp"
+#include "records/mgco_walk/base.h"
 
 // Local, termination-state and media parameters have an audit twin with the
 // same cases and members; one walker serves both.

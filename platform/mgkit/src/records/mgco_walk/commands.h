@@ -1,9 +1,9 @@
 // The records' walk: the descriptors a command carries and an audit
-// returns, and the commands. Part of mgco_walk.hpp.
+// returns, and the commands. Part of mgco_walk.h.
 #ifndef MGKIT_MGCO_WALK_COMMANDS_HPP
 #define MGKIT_MGCO_WALK_COMMANDS_HPP
 
-#include "records/mgco_walk/base.hpp"
+#include "records/mgco_walk/base.h"
 
 template <class V>
 void mgcoWalk(V& v, MgMgcoAuditDesc& x) {

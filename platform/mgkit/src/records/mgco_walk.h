@@ -16,14 +16,14 @@
 #ifndef MGKIT_MGCO_WALK_HPP
 #define MGKIT_MGCO_WALK_HPP
 
-#include "records/mgco_walk/base.hpp"
-#include "records/mgco_walk/commands.hpp"
-#include "records/mgco_walk/events.hpp"
-#include "records/mgco_walk/ind_audit.hpp"
-#include "records/mgco_walk/media.hpp"
-#include "records/mgco_walk/names.hpp"
-#include "records/mgco_walk/replies.hpp"
-#include "records/mgco_walk/signals.hpp"
-#include "records/mgco_walk/values.hpp"
+#include "records/mgco_walk/base.h"
+#include "records/mgco_walk/commands.h"
+#include "records/mgco_walk/events.h"
+#include "records/mgco_walk/ind_audit.h"
+#include "records/mgco_walk/media.h"
+#include "records/mgco_walk/names.h"
+#include "records/mgco_walk/replies.h"
+#include "records/mgco_walk/signals.h"
+#include "records/mgco_walk/values.h"
 
 #endif  // MGKIT_MGCO_WALK_HPP

@@ -1,5 +1,5 @@
 // The frame of the records' walk: the read-only descent, lists, and the
-// structures with no pointer below them. Part of mgco_walk.hpp.
+// structures with no pointer below them. Part of mgco_walk.h.
 #ifndef MGKIT_MGCO_WALK_BASE_HPP
 #define MGKIT_MGCO_WALK_BASE_HPP
 

@@ -1,10 +1,10 @@
 // The records' walk: digit maps, requested, buffered and observed events.
-// Part of mgco_walk.hpp.
+// Part of mgco_walk.h.
 #ifndef MGKIT_MGCO_WALK_EVENTS_HPP
 #define MGKIT_MGCO_WALK_EVENTS_HPP
 
-#include "records/mgco_walk/base.hpp"
-#include "records/mgco_walk/signals.hpp"
+#include "records/mgco_walk/base.h"
+#include "records/mgco_walk/signals.h"
 
 // ---- digit maps ----
 

@@ -1,9 +1,9 @@
 // The records' walk: values, parameter values, properties, and the
-// announcement segments a value may carry. Part of mgco_walk.hpp.
+// announcement segments a value may carry. Part of mgco_walk.h.
 #ifndef MGKIT_MGCO_WALK_VALUES_HPP
 #define MGKIT_MGCO_WALK_VALUES_HPP
 
-#include "records/mgco_walk/base.hpp"
+#include "records/mgco_walk/base.h"
 
 // ---- announcement segments and URLs ----
 

@@ -1,9 +1,9 @@
 // The records' walk: signals descriptors and their parameters. Part of
-// mgco_walk.hpp.
+// mgco_walk.h.
 #ifndef MGKIT_MGCO_WALK_SIGNALS_HPP
 #define MGKIT_MGCO_WALK_SIGNALS_HPP
 
-#include "records/mgco_walk/base.hpp"
+#include "records/mgco_walk/base.h"
 
 // A parameter by name and value, of a signal or an event.
 template <class V>

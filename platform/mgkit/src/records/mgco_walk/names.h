@@ -1,9 +1,9 @@
 // The records' walk: names, termination ids and the parts of a message
-// header (mid, addresses, errors, context properties). Part of mgco_walk.hpp.
+// header (mid, addresses, errors, context properties). Part of mgco_walk.h.
 #ifndef MGKIT_MGCO_WALK_NAMES_HPP
 #define MGKIT_MGCO_WALK_NAMES_HPP
 
-#include "records/mgco_walk/base.hpp"
+#include "records/mgco_walk/base.h"
 
 template <class V>
 void mgcoWalk(V& v, MgMgcoPkg& x) {
