@@ -54,7 +54,7 @@ class Flatten {
 template <class T>
 Flatten flatten(T& x) {
   Flatten f;
-  mgcoWalk(f, x);
+  mgkit::mgcoVisit(f, x);
   return f;
 }
 

@@ -5,7 +5,7 @@
 #include "records/mgco_walk.h"
 #include "system/msgbuf_services.h"
 
-class BufReleaseVisitor : public MgcoReadingDescent {
+class BufReleaseVisitor : public mgkit::MgcoReadingDescent {
  public:
   void str(TknStrOSXL&) {}
   void buf(TknBuf& t) {

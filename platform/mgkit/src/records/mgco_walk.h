@@ -4,6 +4,7 @@
 // fuzz target share it so that they agree on what a structure owns. One
 // file of mgco_walk/ per family of records; every walker finds the others
 // when a visitor instantiates it, so the order of the includes is free.
+// Walk with mgcoVisit(v, x).
 //
 // A visitor V provides:
 //   void str(TknStrOSXL&)                 a string token's bytes
@@ -13,8 +14,7 @@
 //                                         arr[0] .. arr[num.val - 1]
 //   template <class T> bool elem(T*& p)   one element; true to walk *p
 //   template <class U> void clear(U& u)   a union not in use
-#ifndef MGKIT_MGCO_WALK_HPP
-#define MGKIT_MGCO_WALK_HPP
+#pragma once
 
 #include "records/mgco_walk/base.h"
 #include "records/mgco_walk/commands.h"
@@ -26,4 +26,39 @@
 #include "records/mgco_walk/signals.h"
 #include "records/mgco_walk/values.h"
 
-#endif  // MGKIT_MGCO_WALK_HPP
+namespace mgkit {
+
+// The visitor as the walk carries it: a type of this namespace, so that a
+// walker finds those of the other files by its argument whatever namespace
+// the visitor's own type is in.
+template <class V>
+class MgcoWalkCarrier {
+ public:
+  explicit MgcoWalkCarrier(V& v) : v_(v) {}
+  void str(TknStrOSXL& t) { v_.str(t); }
+  void buf(TknBuf& t) { v_.buf(t); }
+  template <class T>
+  bool list(TknU16& num, T**& arr) {
+    return v_.list(num, arr);
+  }
+  template <class T>
+  bool elem(T*& p) {
+    return v_.elem(p);
+  }
+  template <class U>
+  void clear(U& u) {
+    v_.clear(u);
+  }
+
+ private:
+  V& v_;
+};
+
+// Visits every pointer below x with v.
+template <class V, class T>
+void mgcoVisit(V& v, T& x) {
+  MgcoWalkCarrier<V> carried(v);
+  mgcoWalk(carried, x);
+}
+
+}  // namespace mgkit
