@@ -18,11 +18,11 @@ S16 sendOnSap(SuId suId, T* arg, Lower lower, const char* func, const char* refu
   bool configured = false;
   S16 ret = RFAILED;
   {
-    mu::SendTurn turn(sap, func);
+    mu::SendTurn turn(sap);
     Pst pst{};
     SpId spId = 0;
     {
-      zlq::VrakLock hold(sap.lock, func, __LINE__);
+      zlq::MutexLock hold(sap.lock);
       configured = sap.st.configured != FALSE;
       pst = sap.st.liPst;
       spId = sap.st.spId;
