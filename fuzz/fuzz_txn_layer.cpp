@@ -128,11 +128,11 @@ struct TheirRequest {
   enum State { Executing, Answered, Refused, Acked } state;
   Millis since;  // when its answer was issued
   bool sent;     // Answered: its reply went out once
-  U16 code = kErrInsufficientResources;  // Refused: its error
+  U16 code = mgkit::kInsufficientResources;  // Refused: its error
 };
 
 // The code a request that did not read is answered with.
-constexpr U16 kBroken = 400;
+constexpr U16 kBroken = mgkit::kSyntaxErrorInMessage;
 // The peer's two senders (the MIDs its messages carry).
 const char* const kSenders[] = {"[192.0.2.1]:2944", "[192.0.2.1]:2950"};
 
@@ -255,7 +255,7 @@ void theirRequest(TxnLayer& layer, Sink& sink, Model& model, const std::shared_p
   const bool full = model.records(now) >= kMaxRecords;
   const bool refused = broken || full || model.outstanding() >= kMaxOut || model.replying(now, &bytes) >= kKept ||
                        bytes >= kKeptBytes;
-  const U16 code = broken ? kBroken : kErrInsufficientResources;
+  const U16 code = broken ? kBroken : mgkit::kInsufficientResources;
   bool delivered = false;
   if (broken) {
     layer.brokenRequest(kPeer, kSenders[sender], via, id, kBroken);
@@ -267,7 +267,7 @@ void theirRequest(TxnLayer& layer, Sink& sink, Model& model, const std::shared_p
   if (id == 0) {
     // Never executed; the error goes back under id 0.
     if (delivered || sink.errors.size() != 1 ||
-        sink.errors[0] != std::make_pair(U32{0}, kErrTransactionSyntax))
+        sink.errors[0] != std::make_pair(U32{0}, mgkit::kSyntaxErrorInTransaction))
       fault();
     return;
   }
@@ -311,7 +311,7 @@ void theirAnswer(TxnLayer& layer, Sink& sink, Model& model, U32 id, Millis now, 
   const bool running = layer.executing(kPeer, id);
   if (running != (turn != model.turns.end())) fault();
   if (fails) {
-    layer.replyFailed(kPeer, id, kErrInternal);
+    layer.replyFailed(kPeer, id, mgkit::kInternalGatewayError);
   } else {
     MgMgcoTxnReply r{};
     r.transId = {PRSNT_NODEF, id};
@@ -323,11 +323,12 @@ void theirAnswer(TxnLayer& layer, Sink& sink, Model& model, U32 id, Millis now, 
     return;
   }
   TheirRequest& r = model.theirs[{turn->second.front(), id}];
-  r = fails ? TheirRequest{TheirRequest::Refused, now, true, kErrInternal} : TheirRequest{TheirRequest::Answered, now, sent};
+  r = fails ? TheirRequest{TheirRequest::Refused, now, true, mgkit::kInternalGatewayError}
+            : TheirRequest{TheirRequest::Answered, now, sent};
   const bool next = turn->second.size() > 1;
   model.turnEnds(id);
   if (sink.handedUp != (next ? std::vector<U32>{id} : std::vector<U32>{})) fault();
-  const std::vector<std::pair<U32, U16>> error{{id, kErrInternal}};
+  const std::vector<std::pair<U32, U16>> error{{id, mgkit::kInternalGatewayError}};
   if (sink.errors != (fails ? error : std::vector<std::pair<U32, U16>>{})) fault();
 }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "h248/exchange/codecs.h"
+#include "mgkit/mgco_errors.h"
 #include "mgkit/mgco_values.h"
 #include "testsupport/mgco_builder.h"
 
@@ -36,8 +37,8 @@ inline bool number(const std::string& s, U32* out) {
 
 inline CodecError fault(FaultIn in, bool hasId = false, U32 id = 0) {
   CodecError e;
-  e.code = 400;
-  e.text = "Syntax error in message";
+  e.code = mgkit::kSyntaxErrorInMessage;
+  e.text = mgkit::errorText(mgkit::kSyntaxErrorInMessage);
   e.in = in;
   e.hasTransId = hasId;
   e.transId = id;

@@ -90,13 +90,13 @@ TEST_F(TxnTest, RequestsPastTheBoundAreRefusedWithAnErrorKeptForTheirRepeats) {
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].what, "error");
   EXPECT_EQ(sent[0].id, 9u);
-  EXPECT_EQ(sent[0].code, kErrInsufficientResources);
+  EXPECT_EQ(sent[0].code, mgkit::kInsufficientResources);
   answer(1);
   EXPECT_EQ(receive({req(10)}), std::vector<U32>{10}) << "an answer makes room";
   EXPECT_TRUE(receive({req(9)}, "b").empty()) << "a refused request stays refused";
   sent = sink.take();
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].code, kErrInsufficientResources) << "one transaction, one answer";
+  EXPECT_EQ(sent[0].code, mgkit::kInsufficientResources) << "one transaction, one answer";
   EXPECT_EQ(sent[0].via, "b");
 }
 
@@ -128,7 +128,7 @@ TEST_P(RepliesKept, AreBoundedByRefusingNewRequestsNeverByForgetting) {
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].what, "error");
   EXPECT_EQ(sent[0].id, id);
-  EXPECT_EQ(sent[0].code, kErrInsufficientResources);
+  EXPECT_EQ(sent[0].code, mgkit::kInsufficientResources);
   EXPECT_EQ(layer.figures(kPeer).replyBytes, c.kept * c.replyBytes);
   for (U32 kept = 1; kept <= c.kept; ++kept) EXPECT_TRUE(receive({req(kept)}).empty()) << kept;
   sent = sink.take();
@@ -187,7 +187,7 @@ TEST_F(TxnTest, PastTheRecordsItsIdsMayTakeARequestIsRefusedNeverUnanswered) {
     auto sent = sink.take();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].what, "error");
-    EXPECT_EQ(sent[0].code, kErrInsufficientResources);
+    EXPECT_EQ(sent[0].code, mgkit::kInsufficientResources);
   }
   EXPECT_TRUE(receive({req(1), req(id - 2)}).empty()) << "the acked ids are kept";
   EXPECT_TRUE(sink.take().empty());
@@ -275,10 +275,10 @@ TEST_P(OnceTest, APeersIdNeverComesUpTwiceWithinTheLongTimer) {
 
 const OnceCase kOnceCases[] = {
     {"RepliesPastTheCachesSize", OnceTest::kId, &OnceTest::repliesPastTheCache, "resend", 0},
-    {"RefusedWith510", OnceTest::kId, &OnceTest::refusedWhenFull, "error", kErrInsufficientResources},
+    {"RefusedWith510", OnceTest::kId, &OnceTest::refusedWhenFull, "error", mgkit::kInsufficientResources},
     {"ReplySendFailed", OnceTest::kId, &OnceTest::replyNotSent, "resend", 0},
     {"ApplicationSlowerThanTheLongTimer", OnceTest::kId, &OnceTest::slowerThanLongTimer, "resend", 0},
-    {"IdZero", 0, &OnceTest::reservedId, "error", kErrTransactionSyntax},
+    {"IdZero", 0, &OnceTest::reservedId, "error", mgkit::kSyntaxErrorInTransaction},
     {"ReadBrokenFirst", OnceTest::kId, &OnceTest::readBrokenFirst, "error", 400},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, OnceTest, ::testing::ValuesIn(kOnceCases),

@@ -235,7 +235,8 @@ bool readMessage(Reader& r, const Tlv& t, MgMgcoMsg* msg, std::vector<CodecError
   U32 v = 0;
   if (!f.req(0, &ver) || !readUint(r, ver, kMaxVersionField, &v)) return false;
   if (!f.req(1, &midw) || !r.inner(midw, &mid) || !readMidText(r, mid, &msg->mid)) return false;
-  if (v < kMinVersion || v > kMaxVersion) return r.fail(kVersionError, ver.at, "versions 1 and 2 only");
+  if (v < kMinVersion || v > kMaxVersion)
+    return r.fail(kVersionNotSupported, ver.at, "versions 1 and 2 only");
   present(msg->ver, static_cast<U8>(v));
   if (!f.req(2, &bodyw) || !f.done() || !r.inner(bodyw, &body)) return false;
   if (body.cls != kContext || body.tag > 1) return r.notCarried(body, "message body the records do not carry");
@@ -258,12 +259,14 @@ MgMgcoMsg* decodeBinaryPerTransaction(const U8* data, size_t len, std::vector<Co
   if (!data && len) len = 0;
   CodecError fault;  // the reader's, outside any transaction
   if (len > kMaxMessageBytes) {
-    text::fillError(&broken->emplace_back(), text::Failure{kOverBound, "message over 65535 bytes", kMaxMessageBytes});
+    text::fillError(&broken->emplace_back(),
+                    text::Failure{kInsufficientResources, "message over 65535 bytes", kMaxMessageBytes});
     return nullptr;
   }
   MgMgcoMsg* msg = newMessageEvent(len, kFirstChunkPerWireByte);
   if (!msg) {
-    text::fillError(&broken->emplace_back(), text::Failure{kOverBound, "no memory for the message", 0});
+    text::fillError(&broken->emplace_back(),
+                    text::Failure{kInsufficientResources, "no memory for the message", 0});
     return nullptr;
   }
   Reader r(data, msg, &fault, recordBound(len));
@@ -271,7 +274,7 @@ MgMgcoMsg* decodeBinaryPerTransaction(const U8* data, size_t len, std::vector<Co
   size_t pos = 0;
   Tlv top, x;
   bool ok = r.element(pos, len, &top) && expect(r, top, kTagSequence, true);
-  if (ok && pos != len) ok = r.fail(kSyntaxError, pos, "bytes after the message");
+  if (ok && pos != len) ok = r.fail(kSyntaxErrorInMessage, pos, "bytes after the message");
   if (ok) {
     Fields f(r, top);
     ok = (!f.opt(0, &x) || readAuthHeader(r, x, &msg->ah)) && f.req(1, &x) && readMessage(r, x, msg, broken) &&
@@ -299,7 +302,7 @@ bool encodeBinary(const MgMgcoMsg& msg, std::string* out, CodecError* err) {
   *err = CodecError{};
   Encoder e(out, err);
   if (!msg.ver.pres || msg.ver.val < kMinVersion || msg.ver.val > kMaxVersion) {
-    text::fillError(err, text::Failure{kVersionError, "versions 1 and 2 only", 0});
+    text::fillError(err, text::Failure{kVersionNotSupported, "versions 1 and 2 only", 0});
     return false;
   }
   e.version = msg.ver.val;

@@ -10,7 +10,7 @@ bool Reader::fail(U16 code, size_t where, const char* text) {
   if (!failed_) {
     failed_ = true;
     text::fillError(err_, text::Failure{code, text, where});
-    if (code == kSyntaxError) err_->partCode = part;
+    if (code == kSyntaxErrorInMessage) err_->partCode = part;
   }
   return false;
 }
@@ -28,7 +28,7 @@ CodecError Reader::takeFault(FaultIn in) {
 // length is the indefinite form (out->len then says nothing).
 bool Reader::header(size_t pos, size_t end, Tlv* out, size_t* content, bool* indefinite) {
   const size_t at = pos;
-  if (pos >= end) return fail(kSyntaxError, at, "element expected");
+  if (pos >= end) return fail(kSyntaxErrorInMessage, at, "element expected");
   size_t p = pos;
   const U8 id = data_[p++];
   out->at = static_cast<U32>(at);
@@ -40,29 +40,32 @@ bool Reader::header(size_t pos, size_t end, Tlv* out, size_t* content, bool* ind
     U32 tag = 0;
     unsigned digits = 0;
     for (;;) {
-      if (p >= end) return fail(kSyntaxError, at, "truncated tag");
+      if (p >= end) return fail(kSyntaxErrorInMessage, at, "truncated tag");
       const U8 b = data_[p++];
-      if (++digits > kMaxTagOctets || (digits == 1 && b == 0x80)) return fail(kSyntaxError, at, "tag number too long");
+      if (++digits > kMaxTagOctets || (digits == 1 && b == 0x80))
+        return fail(kSyntaxErrorInMessage, at, "tag number too long");
       tag = (tag << 7) | (b & 0x7F);
       if (!(b & 0x80)) break;
     }
-    if (tag < 0x1F) return fail(kSyntaxError, at, "tag number in the long form");
+    if (tag < 0x1F) return fail(kSyntaxErrorInMessage, at, "tag number in the long form");
     out->tag = tag;
   }
-  if (p >= end) return fail(kSyntaxError, at, "truncated length");
+  if (p >= end) return fail(kSyntaxErrorInMessage, at, "truncated length");
   const U8 first = data_[p++];
   size_t len = first;
   *indefinite = first == 0x80;
   // X.690 8.1.3.6: the indefinite form is for constructed elements only.
-  if (*indefinite && !out->constructed) return fail(kSyntaxError, at, "indefinite length of a primitive");
+  if (*indefinite && !out->constructed)
+    return fail(kSyntaxErrorInMessage, at, "indefinite length of a primitive");
   if (first > 0x80) {
     const unsigned octets = first & 0x7F;
-    if (octets > kMaxLengthOctets) return fail(kSyntaxError, at, "length too long");
-    if (end - p < octets) return fail(kSyntaxError, at, "truncated length");
+    if (octets > kMaxLengthOctets) return fail(kSyntaxErrorInMessage, at, "length too long");
+    if (end - p < octets) return fail(kSyntaxErrorInMessage, at, "truncated length");
     len = 0;
     for (unsigned i = 0; i < octets; ++i) len = (len << 8) | data_[p++];
   }
-  if (!*indefinite && len > end - p) return fail(kSyntaxError, at, "length past the end of its container");
+  if (!*indefinite && len > end - p)
+    return fail(kSyntaxErrorInMessage, at, "length past the end of its container");
   out->len = static_cast<U32>(len);
   *content = p;
   return true;
@@ -89,13 +92,15 @@ bool Reader::anyElement(size_t& pos, size_t end, Tlv* out) {
       --open;
       continue;
     }
-    if (p >= end) return fail(kSyntaxError, out->at, "indefinite length without its end-of-contents");
+    if (p >= end)
+      return fail(kSyntaxErrorInMessage, out->at, "indefinite length without its end-of-contents");
     Tlv inner;
     size_t innerContent = 0;
     bool innerIndefinite = false;
     if (!header(p, end, &inner, &innerContent, &innerIndefinite)) return false;
-    if (inner.cls == kUniversal && inner.tag == 0) return fail(kSyntaxError, p, "malformed end-of-contents");
-    if (innerIndefinite && ++open > kMaxNesting) return fail(kOverBound, p, "nested too deep");
+    if (inner.cls == kUniversal && inner.tag == 0)
+      return fail(kSyntaxErrorInMessage, p, "malformed end-of-contents");
+    if (innerIndefinite && ++open > kMaxNesting) return fail(kInsufficientResources, p, "nested too deep");
     p = innerIndefinite ? innerContent : innerContent + inner.len;
   }
   out->len = static_cast<U32>(p - 2 - content);
@@ -107,7 +112,7 @@ bool Reader::inner(const Tlv& wrapper, Tlv* out) {
   if (!wrapper.constructed) return failAt(wrapper, "primitive where a choice was expected");
   size_t pos = wrapper.pos;
   if (!element(pos, wrapper.end(), out)) return false;
-  if (pos != wrapper.end()) return fail(kSyntaxError, pos, "more than one choice");
+  if (pos != wrapper.end()) return fail(kSyntaxErrorInMessage, pos, "more than one choice");
   return true;
 }
 
@@ -118,13 +123,13 @@ bool Reader::count(const Tlv& list, size_t* n) {
   Tlv t;
   while (pos < list.end()) {
     if (!element(pos, list.end(), &t)) return false;
-    if (++items > kMaxListItems) return fail(kOverBound, t.at, "list too long");
+    if (++items > kMaxListItems) return fail(kInsufficientResources, t.at, "list too long");
   }
   *n = items;
   return true;
 }
 
-void Nest::tooDeep(const Tlv& t) { r_.fail(kOverBound, t.at, "nested too deep"); }
+void Nest::tooDeep(const Tlv& t) { r_.fail(kInsufficientResources, t.at, "nested too deep"); }
 
 void Fields::notSequence(const Tlv& seq) {
   r_.failAt(seq, "primitive where a sequence was expected");
@@ -133,7 +138,7 @@ void Fields::notSequence(const Tlv& seq) {
 
 bool Fields::missing() {
   if (!r_.ok()) return false;
-  return r_.fail(kSyntaxError, have_ ? next_.at : end_, "mandatory field missing");
+  return r_.fail(kSyntaxErrorInMessage, have_ ? next_.at : end_, "mandatory field missing");
 }
 
 bool Fields::done() {

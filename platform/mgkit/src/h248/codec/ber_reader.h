@@ -30,13 +30,6 @@ constexpr int kMaxNesting = 40;
 // Elements in any one SEQUENCE OF.
 constexpr size_t kMaxListItems = 1024;
 
-// Error codes that a failed read reports (H.248.1 error codes, as the text
-// codec gives them).
-constexpr U16 kSyntaxError = 400;   // "Syntax error in message"
-constexpr U16 kVersionError = 406;  // "Version not supported"
-constexpr U16 kNotCarried = 501;    // "Not implemented": valid, but the records cannot carry it
-constexpr U16 kOverBound = 510;     // "Insufficient resources": over a bound, or no memory
-
 enum : U8 { kUniversal = 0x00, kContext = 0x80 };
 enum : U32 { kTagBoolean = 1, kTagInteger = 2, kTagBitString = 3, kTagOctetString = 4, kTagNull = 5,
              kTagEnumerated = 10, kTagSequence = 16 };
@@ -62,15 +55,16 @@ class Reader {
   bool ok() const { return !failed_; }
   // Records the first fault; always false, so that callers can return it.
   bool fail(U16 code, size_t where, const char* text);
-  bool failAt(const Tlv& t, const char* text) { return fail(kSyntaxError, t.at, text); }
-  bool notCarried(const Tlv& t, const char* text) { return fail(kNotCarried, t.at, text); }
+  bool failAt(const Tlv& t, const char* text) { return fail(kSyntaxErrorInMessage, t.at, text); }
+  bool notCarried(const Tlv& t, const char* text) { return fail(kNotImplemented, t.at, text); }
   // The version of the message read; 2 while none is (an element read alone).
   U8 version() const { return msg_->ver.pres ? msg_->ver.val : 2; }
   // Refuses what only version 2 has in a version 1 message (version_rules.h).
   bool needVersion2(const Tlv& t, const char* what) { return version() >= 2 || notCarried(t, what); }
   // The arena gave nothing: the records' bound, or no memory (510 either way).
   bool noMemory(size_t where) {
-    return fail(kOverBound, where, arena_.overBound() ? "message records over their bound" : "no memory for the message");
+    return fail(kInsufficientResources, where,
+                arena_.overBound() ? "message records over their bound" : "no memory for the message");
   }
 
   // Reads the element header at pos, within [pos, end); on success pos moves
@@ -265,7 +259,7 @@ inline bool readEnumTkn(Reader& r, const Tlv& t, U32 max, TknU8* out) {
 }
 // A string token of its own bytes, from the arena.
 inline bool setString(Reader& r, TknStrOSXL* out, const U8* bytes, size_t len) {
-  if (len > 0xFFFF) return r.fail(kSyntaxError, 0, "string too long");
+  if (len > 0xFFFF) return r.fail(kSyntaxErrorInMessage, 0, "string too long");
   out->val = r.arena().copy(bytes, len);
   if (!out->val) return r.noMemory(0);
   out->pres = PRSNT_NODEF;

@@ -62,7 +62,7 @@ bool readValue(Reader& r, const U8* s, size_t n, MgMgcoValue* out) {
     case text::BareValue::Word:
       break;
   }
-  if (!text::isQuotable(octets)) return r.fail(kNotCarried, r.offsetOf(s), "string with no text form");
+  if (!text::isQuotable(octets)) return r.fail(kNotImplemented, r.offsetOf(s), "string with no text form");
   present(out->type, static_cast<U8>(MGT_VALUE_OCTSTRXL));
   return setString(r, &out->u.osxl, s, n);
 }

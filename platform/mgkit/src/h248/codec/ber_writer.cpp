@@ -26,9 +26,9 @@ bool Encoder::fail(U16 code, const char* text) {
   return false;
 }
 
-bool Encoder::refuse(const char* text) { return fail(kNoBinaryForm, text); }
+bool Encoder::refuse(const char* text) { return fail(kNotImplemented, text); }
 
-bool Encoder::tooLong() { return fail(kTooLong, "message over 65535 bytes"); }
+bool Encoder::tooLong() { return fail(kInsufficientResources, "message over 65535 bytes"); }
 
 namespace {
 

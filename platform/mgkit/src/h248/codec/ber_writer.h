@@ -130,11 +130,6 @@ class Encoder {
   // The version of the message written.
   U8 version = 2;
 
-  // "Not Implemented": the records hold something the binary form cannot.
-  static constexpr U16 kNoBinaryForm = 501;
-  // "Insufficient resources": the message would be longer than a reader takes.
-  static constexpr U16 kTooLong = 510;
-
  private:
   bool fail(U16 code, const char* text);
 

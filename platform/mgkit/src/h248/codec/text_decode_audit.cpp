@@ -66,7 +66,8 @@ void Decoder::auditDescriptor(MgMgcoAuditDesc& a) {
     std::string_view run = word();
     Tok t = kw(run);
     U8 type = 0;
-    if (!auditToken(t, &type)) s_.failAt(s_.offset() - run.size(), kSyntaxError, "expected an audit item");
+    if (!auditToken(t, &type))
+      s_.failAt(s_.offset() - run.size(), kSyntaxErrorInMessage, "expected an audit item");
     int c = s_.peekAfterLwsp();
     if (c == '{' || c == '=') {
       needVersion2(v2only::kIndividualAudit);
@@ -176,7 +177,7 @@ void Decoder::indAudMedia(MgMgcoIndAudMediaDesc& m) {
         close();
         break;
       default:
-        s_.failAt(s_.offset() - run.size(), kSyntaxError, "expected a media parameter");
+        s_.failAt(s_.offset() - run.size(), kSyntaxErrorInMessage, "expected a media parameter");
     }
   } while (next());
 }
@@ -358,7 +359,7 @@ void Decoder::packages(MgMgcoPkgsDesc& p) {
 void Decoder::packagesItem(MgMgcoPkgsItem& i, std::string_view run) {
   size_t dash = run.rfind('-');
   if (dash == std::string_view::npos)
-    s_.failAt(s_.offset() - run.size(), kSyntaxError, "expected name-version");
+    s_.failAt(s_.offset() - run.size(), kSyntaxErrorInMessage, "expected name-version");
   i.pres.pres = PRSNT_NODEF;
   name(i.name, run.substr(0, dash));
   i.ver = {PRSNT_NODEF, uint16(run.substr(dash + 1))};
@@ -444,7 +445,7 @@ void Decoder::terminationAudit(MgMgcoTermAuditRes& a) {
       packages(p.u.pkgs);
     } else if (!commonDescriptor(t, p)) {
       if (auditToken(t, &type)) notCarried("an audit item as an audit return parameter");
-      s_.failAt(start, kSyntaxError, "expected an audit return parameter");
+      s_.failAt(start, kSyntaxErrorInMessage, "expected an audit return parameter");
     }
   } while (next());
 }

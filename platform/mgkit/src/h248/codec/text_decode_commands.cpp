@@ -81,7 +81,7 @@ void Decoder::commandRequest(MgMgcoCommandReq& c, std::string_view run, Tok t) {
       return serviceChangeRequest(cmd.u.svc);
     default:
       part_ = kSyntaxErrorInAction;  // no command begins here
-      s_.failAt(start, kSyntaxError, "expected a command");
+      s_.failAt(start, kSyntaxErrorInMessage, "expected a command");
   }
 }
 
@@ -96,7 +96,7 @@ void Decoder::ammRequest(MgMgcoAmmReq& r) {
   do {
     std::string_view run = word();
     if (!descriptor(kw(run), *descs.add()))
-      s_.failAt(s_.offset() - run.size(), kSyntaxError, "expected a descriptor");
+      s_.failAt(s_.offset() - run.size(), kSyntaxErrorInMessage, "expected a descriptor");
   } while (next());
 }
 
@@ -129,8 +129,8 @@ void Decoder::serviceChangeRequest(MgMgcoSvcChgReq& r) {
     serviceChangeParm(kw(run), run, r.parm, seen);
   } while (next());
   // serviceChangeMethod and serviceChangeReason are REQUIRED
-  if (!seen[kMethod]) s_.failAt(start, kSyntaxError, "ServiceChange without Method");
-  if (!seen[kReason]) s_.failAt(start, kSyntaxError, "ServiceChange without Reason");
+  if (!seen[kMethod]) s_.failAt(start, kSyntaxErrorInMessage, "ServiceChange without Method");
+  if (!seen[kReason]) s_.failAt(start, kSyntaxErrorInMessage, "ServiceChange without Reason");
   close();
 }
 
@@ -157,7 +157,8 @@ bool Decoder::serviceChangeCommon(Tok t, std::string_view run, ServiceChangeComm
       if (slash == std::string_view::npos) s_.failSyntax("expected profile/version");
       c.prof.pres.pres = PRSNT_NODEF;
       // Checked here: name() places a failure as if its run ended the word.
-      if (!isName(p.substr(0, slash))) s_.failAt(s_.offset() - p.size(), kSyntaxError, "bad profile name");
+      if (!isName(p.substr(0, slash)))
+        s_.failAt(s_.offset() - p.size(), kSyntaxErrorInMessage, "bad profile name");
       name(c.prof.name, p.substr(0, slash));
       c.prof.ver = {PRSNT_NODEF, version(p.substr(slash + 1))};
       return true;
@@ -262,7 +263,7 @@ void Decoder::serviceChangeParm(Tok t, std::string_view run, MgMgcoSvcChgPar& p,
     auditItem(t, type, p.auditItem);
     return;
   }
-  s_.failAt(s_.offset() - run.size(), kSyntaxError, "unknown ServiceChange parameter");
+  s_.failAt(s_.offset() - run.size(), kSyntaxErrorInMessage, "unknown ServiceChange parameter");
 }
 
 // serviceChangeAddress = ServiceChangeAddressToken EQUAL ( mId / portNumber )
@@ -327,7 +328,7 @@ void Decoder::commandReply(MgMgcoCmdReply& c, std::string_view run) {
       c.type = {PRSNT_NODEF, MGT_SVCCHG};
       return serviceChangeReply(c.u.svc);
     default:
-      s_.failAt(start, kSyntaxError, "expected a command reply");
+      s_.failAt(start, kSyntaxErrorInMessage, "expected a command reply");
   }
 }
 
@@ -387,7 +388,7 @@ void Decoder::serviceChangeReply(MgMgcoSvcChgReply& r) {
     do {
       std::string_view run = word();
       if (!serviceChangeCommon(kw(run), run, {p.addr, p.mgcId, p.prof, p.ver, p.time}, seen))
-        s_.failAt(s_.offset() - run.size(), kSyntaxError, "unknown ServiceChange reply parameter");
+        s_.failAt(s_.offset() - run.size(), kSyntaxErrorInMessage, "unknown ServiceChange reply parameter");
     } while (next());
   } else {
     s_.failSyntax("expected Error or Services");

@@ -78,7 +78,7 @@ void Decoder::mediaDescriptor(MgMgcoMediaDesc& m) {
       case Tok::Stats:
         notCarried("statistics inside stream parameters");
       default:
-        s_.failAt(s_.offset() - run.size(), kSyntaxError, "expected a media parameter");
+        s_.failAt(s_.offset() - run.size(), kSyntaxErrorInMessage, "expected a media parameter");
     }
     if (streams && streamParms) s_.failSyntax("stream parameters beside Stream descriptors");
   } while (next());

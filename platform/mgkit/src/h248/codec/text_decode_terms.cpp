@@ -13,7 +13,7 @@ namespace mgkit::codec::text {
 namespace {
 
 [[noreturn]] void failRun(const Scanner& s, std::string_view run, const char* text) {
-  s.failAt(s.offset() - run.size(), kSyntaxError, text);
+  s.failAt(s.offset() - run.size(), kSyntaxErrorInMessage, text);
 }
 
 // One mId, as read: what the header's canonical text and the ServiceChange
@@ -90,10 +90,10 @@ MidParts readMid(Scanner& s) {
     // Not a plain IPv4 address: IPv6, or no address at all.
     char text[64];
     if (findChar(addr, ':') == std::string_view::npos || addr.size() >= sizeof text)
-      s.failAt(start, kSyntaxError, "bad address");
+      s.failAt(start, kSyntaxErrorInMessage, "bad address");
     std::memcpy(text, addr.data(), addr.size());
     text[addr.size()] = '\0';
-    if (inet_pton(AF_INET6, text, m.addr) != 1) s.failAt(start, kSyntaxError, "bad IPv6 address");
+    if (inet_pton(AF_INET6, text, m.addr) != 1) s.failAt(start, kSyntaxErrorInMessage, "bad IPv6 address");
     m.kind = MidParts::V6;
     m.addrLen = 16;
     m.asWritten = false;  // inet_ntop writes the canonical form
@@ -105,7 +105,7 @@ MidParts readMid(Scanner& s) {
     m.name = s.safeRun();
     if (s.peek() != '>') s.failSyntax(Scanner::expected('>'));
     s.advance();
-    if (!isDomainName(m.name)) s.failAt(start, kSyntaxError, "bad domain name");
+    if (!isDomainName(m.name)) s.failAt(start, kSyntaxErrorInMessage, "bad domain name");
     m.kind = MidParts::Domain;
     m.asWritten = readPort(s, m);
     return m;
@@ -129,7 +129,8 @@ MidParts readMid(Scanner& s) {
     }
     s = mark;
   }
-  if (!isPathName(run)) s.failAt(start, kSyntaxError, run.empty() ? "expected a MID" : "bad device name");
+  if (!isPathName(run))
+    s.failAt(start, kSyntaxErrorInMessage, run.empty() ? "expected a MID" : "bad device name");
   m.kind = MidParts::Device;
   m.name = run;
   m.asWritten = true;

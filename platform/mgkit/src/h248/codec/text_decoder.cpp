@@ -26,10 +26,11 @@ MgMgcoMsg* decodeTextPerTransaction(const U8* data, size_t len, std::vector<Code
     text::fillError(&broken->emplace_back(), f);
     return nullptr;
   };
-  if (len > text::kMaxTextMessageBytes) return refused({text::kInsufficientResources, "message over 65536 bytes", 0});
-  if (!data && len) return refused({text::kSyntaxError, "no message", 0});
+  if (len > text::kMaxTextMessageBytes)
+    return refused({kInsufficientResources, "message over 65536 bytes", 0});
+  if (!data && len) return refused({kSyntaxErrorInMessage, "no message", 0});
   MgMgcoMsg* msg = newMessageEvent(len, kFirstChunkPerTextByte);
-  if (!msg) return refused({text::kInsufficientResources, "no memory for the message", 0});
+  if (!msg) return refused({kInsufficientResources, "no memory for the message", 0});
   EventArena arena(&msg->memCp, recordBound(len));
   text::Decoder d(data, len, msg, arena);
   try {
@@ -60,7 +61,7 @@ namespace {
 
 const char* phrase(U16 code) {
   switch (code) {
-    case kSyntaxError:
+    case kSyntaxErrorInMessage:
       return "Syntax error in message";
     case kVersionNotSupported:
       return "Version not supported";
@@ -118,21 +119,22 @@ void Decoder::tooDeep() const { s_.fail(kInsufficientResources, "nesting over 16
 U32 Decoder::uint32(std::string_view run) {
   uint32_t v = 0;
   if (!parseDecimal(run, 10, UINT32_MAX, &v))
-    s_.failAt(s_.offset() - run.size(), kSyntaxError, "expected a UINT32");
+    s_.failAt(s_.offset() - run.size(), kSyntaxErrorInMessage, "expected a UINT32");
   return v;
 }
 
 U16 Decoder::uint16(std::string_view run) {
   uint32_t v = 0;
   if (!parseDecimal(run, 5, 0xFFFF, &v))
-    s_.failAt(s_.offset() - run.size(), kSyntaxError, "expected a UINT16");
+    s_.failAt(s_.offset() - run.size(), kSyntaxErrorInMessage, "expected a UINT16");
   return static_cast<U16>(v);
 }
 
 // Version = 1*2(DIGIT)
 U8 Decoder::version(std::string_view run) {
   uint32_t v = 0;
-  if (!parseDecimal(run, 2, 99, &v)) s_.failAt(s_.offset() - run.size(), kSyntaxError, "expected a version");
+  if (!parseDecimal(run, 2, 99, &v))
+    s_.failAt(s_.offset() - run.size(), kSyntaxErrorInMessage, "expected a version");
   return static_cast<U8>(v);
 }
 
@@ -161,7 +163,7 @@ void Decoder::header() {
   }
   size_t slash = findChar(run, '/');
   if (slash == std::string_view::npos || keyword(run.substr(0, slash)) != Tok::Megacop)
-    s_.failAt(s_.offset() - run.size(), kSyntaxError, "expected MEGACO");
+    s_.failAt(s_.offset() - run.size(), kSyntaxErrorInMessage, "expected MEGACO");
   const size_t versionAt = s_.offset() - run.size() + slash + 1;
   U8 v = version(run.substr(slash + 1));
   if (!s_.skipLwsp()) s_.failSyntax("expected white space after the version");
@@ -201,7 +203,7 @@ void Decoder::body(std::vector<CodecError>& broken) {
   body.type = {PRSNT_NODEF, MGT_TXN};
   ListFill<MgMgcoTxn> txns(*this, body.u.tl.num, body.u.tl.txns);
   for (;;) {
-    if (!isTransaction(t)) s_.failAt(start, kSyntaxError, "expected a transaction");
+    if (!isTransaction(t)) s_.failAt(start, kSyntaxErrorInMessage, "expected a transaction");
     MgMgcoTxn& txn = *txns.add();
     const int depth = depth_;
     try {
@@ -229,7 +231,7 @@ CodecError Decoder::transactionFault(const Failure& f, Tok t) const {
                                  : FaultIn::ResponseAck;
   fault.hasTransId = inTransaction_;
   fault.transId = transId_;
-  if (t == Tok::Trans && f.code == kSyntaxError) fault.partCode = part_;
+  if (t == Tok::Trans && f.code == kSyntaxErrorInMessage) fault.partCode = part_;
   return fault;
 }
 

@@ -75,7 +75,7 @@ class Encoder {
     throw Failure{code, text, static_cast<size_t>(cur_ - begin_)};
   }
   [[noreturn]] void tooLong() const;
-  [[noreturn]] void invalid(const char* text) const { fail(kSyntaxError, text); }
+  [[noreturn]] void invalid(const char* text) const { fail(kSyntaxErrorInMessage, text); }
   [[noreturn]] void noTextForm(const char* text) const { fail(kNotImplemented, text); }
   void needVersion2(const char* what) const;
   static bool has(const TknU16& num) { return num.pres && num.val; }

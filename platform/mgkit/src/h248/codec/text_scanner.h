@@ -15,6 +15,7 @@
 #include "h248/codec/text_syntax.h"
 #include "mgkit/gen.h"
 #include "mgkit/mgco.h"
+#include "mgkit/mgco_errors.h"
 
 namespace mgkit::codec {
 struct CodecError;
@@ -37,12 +38,6 @@ void fillError(CodecError* err, const Failure& f);
 // A whole message from a reading per transaction: msg when nothing is
 // broken, else null (msg freed) with the first fault in err.
 MgMgcoMsg* wholeMessage(MgMgcoMsg* msg, const std::vector<CodecError>& broken, CodecError* err);
-
-// The H.248.1 errors the codec gives.
-inline constexpr U16 kSyntaxError = 400;  // "Syntax error in message"
-inline constexpr U16 kVersionNotSupported = 406;
-inline constexpr U16 kNotImplemented = 501;         // a construct the records do not carry
-inline constexpr U16 kInsufficientResources = 510;  // over one of the codec's bounds
 
 class Scanner {
  public:
@@ -131,7 +126,7 @@ class Scanner {
   std::string_view octetString(size_t* unescaped);
 
   [[noreturn]] void fail(U16 code, const char* text) const { throw Failure{code, text, offset()}; }
-  [[noreturn]] void failSyntax(const char* text) const { fail(kSyntaxError, text); }
+  [[noreturn]] void failSyntax(const char* text) const { fail(kSyntaxErrorInMessage, text); }
   [[noreturn]] void failAt(size_t where, U16 code, const char* text) const {
     throw Failure{code, text, where};
   }

@@ -8,14 +8,12 @@
 #include "mgkit/mgco_utl.h"
 #include "h248/exchange/exchange.h"
 #include "h248/txn/txn_own.h"
+#include "mgkit/mgco_errors.h"
 #include "mgkit/wire_status.h"
 
 namespace mgkit::exchange {
 
 namespace {
-
-constexpr U16 kSyntaxError = 400;
-constexpr U16 kInsufficientResources = 510;
 
 bool forTheUser(const MgMgcoMsg& msg) {
   if (!msg.body.type.pres) return false;
@@ -31,7 +29,7 @@ std::shared_ptr<const Route> routeOf(Peer& peer, tpt::ServerKey srv, tpt::ConnId
   return peer.lastRoute;
 }
 
-U16 codeOf(const codec::CodecError& fault) { return fault.code != 0 ? fault.code : kSyntaxError; }
+U16 codeOf(const codec::CodecError& fault) { return fault.code != 0 ? fault.code : kSyntaxErrorInMessage; }
 
 // A request's fault: the code of its part that did not read (H.248.1
 // 8.2.2), else the fault's own.
@@ -186,7 +184,7 @@ void Exchange::answerBroken(Peer& peer, const std::shared_ptr<const Route>& rout
 }
 
 void Exchange::answerMessage(Peer& peer, const Route& route, U8 encoding, U16 code) {
-  ErrorMessage error(ownHeader(peer), code, txn::errorText(code));
+  ErrorMessage error(ownHeader(peer), code, errorText(code));
   std::string bytes;
   if (encode(encoding, error.msg(), &bytes)) sendBytes(peer, &route, bytes);
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "h248/exchange/exchange.h"
+#include "mgkit/mgco_errors.h"
 #include "mgkit/mgco_utl.h"
 #include "mgkit/wire_status.h"
 
@@ -92,7 +93,7 @@ bool Exchange::sendTxn(SpId sap, const MgMgcoMsg& header, MgMgcoTxn& t) {
     }
     // One that has no form on the wire leaves its request to an error,
     // not to Pendings for ever (D.1.4).
-    txns_.replyFailed(key, id, txn::kErrInternal);
+    txns_.replyFailed(key, id, kInternalGatewayError);
   }
   // A request whose connection has just ended goes again as those sent on it do.
   if (sent == Sent::No || (sent == Sent::Later && t.type.val != MGT_TXNREQ)) {

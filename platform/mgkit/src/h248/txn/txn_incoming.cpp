@@ -76,7 +76,7 @@ bool TxnLayer::known(const Asker& asker, Sender& sender, const ViaPtr& via, U32 
   if (id == 0) {
     // H.248.1 8.1.1: id 0 stands for a missing one; the error goes back
     // under it, and nothing runs.
-    ErrorReplyTxn error(0, kErrTransactionSyntax, kReservedIdText);
+    ErrorReplyTxn error(0, kSyntaxErrorInTransaction, kReservedIdText);
     sink_.answerFault(asker.peer, via.get(), error.txn);
     return true;
   }
@@ -137,7 +137,7 @@ bool TxnLayer::request(const Asker& asker, Peer& peer, Sender& sender, const Via
   if (known(asker, sender, via, id)) return false;
   if (peer.ids + peer.runs >= maxIdRecords() || outstanding() >= limits_.maxOutstanding ||
       peer.replying >= limits_.maxCachedReplies || peer.replyBytes >= limits_.maxReplyBytes) {
-    refuse(asker, peer, sender, via.get(), id, kErrInsufficientResources, counts);
+    refuse(asker, peer, sender, via.get(), id, kInsufficientResources, counts);
     return false;
   }
   HeldPtr held;
@@ -147,7 +147,7 @@ bool TxnLayer::request(const Asker& asker, Peer& peer, Sender& sender, const Via
     // request of that id is up, this one waits, Pendings going out for it.
     held = sink_.hold(asker.peer, msg, t);
     if (!held) {
-      refuse(asker, peer, sender, via.get(), id, kErrInsufficientResources, counts);
+      refuse(asker, peer, sender, via.get(), id, kInsufficientResources, counts);
       return false;
     }
     turn->second.waiting.push_back(asker);

@@ -28,6 +28,7 @@
 #include "h248/txn/kept_ids.h"
 #include "h248/txn/txn_timing.h"
 #include "mgkit/mgco.h"
+#include "mgkit/mgco_errors.h"
 
 namespace mgkit::txn {
 
@@ -106,13 +107,6 @@ inline constexpr std::size_t kReplyBytesPerOutstanding = 16 * 1024;
 inline constexpr std::size_t kIdRecordsPerCachedReply = 4;
 // Items of one TransactionResponseAck looked at; more are ignored.
 inline constexpr U16 kMaxAckItems = 256;
-// Error code of an incoming request refused for lack of room.
-inline constexpr U16 kErrInsufficientResources = 510;
-// Error code of a request with id 0, which is not executed.
-inline constexpr U16 kErrTransactionSyntax = 403;
-// Error code of a request whose reply cannot go: the reply has no form on
-// the wire, or none that fits a message.
-inline constexpr U16 kErrInternal = 500;
 
 enum class Refusal { None, TooMany, IdInUse };
 

@@ -41,27 +41,4 @@ ErrorReplyTxn::ErrorReplyTxn(U32 id, U16 code, const char* text) {
   txn.u.reply.u.err = errorDescriptor(code, text);
 }
 
-const char* errorText(U16 code) {
-  switch (code) {
-    case 401:
-      return "Protocol Error";
-    case 403:
-      return "Syntax error in transaction";
-    case 406:
-      return "Version Not Supported";
-    case 422:
-      return "Syntax error in action";
-    case 442:
-      return "Syntax error in command";
-    case 500:
-      return "Internal Gateway Error";
-    case 501:
-      return "Not Implemented";
-    case 510:
-      return "Insufficient Resources";
-    default:
-      return "Syntax error in message";
-  }
-}
-
 }  // namespace mgkit::txn

@@ -34,7 +34,4 @@ struct ErrorReplyTxn {
 // An error descriptor with code and text (text: as for ErrorReplyTxn).
 MgMgcoErrDesc errorDescriptor(U16 code, const char* text);
 
-// The text sent with an error code the layer or a codec gives (a literal).
-const char* errorText(U16 code);
-
 }  // namespace mgkit::txn
