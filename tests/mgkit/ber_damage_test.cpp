@@ -176,7 +176,7 @@ TEST(BerDamage, ListAndMessageBounds) {
   CodecError err;
   EXPECT_EQ(mgkit::codec::decodeBinary(reinterpret_cast<const U8*>(many.data()), many.size(), &err), nullptr);
   EXPECT_EQ(err.code, 510);
-  EXPECT_EQ(err.text, "Insufficient resources: list too long");
+  EXPECT_EQ(err.text, "Insufficient Resources: list too long");
 
   // 58 KB of Modify commands with 1024 empty EventBuffer descriptors each
   // would hold 9.5 MB of records.
@@ -187,12 +187,12 @@ TEST(BerDamage, ListAndMessageBounds) {
   const std::string dense = message(request(action(commands)));
   EXPECT_EQ(mgkit::codec::decodeBinary(reinterpret_cast<const U8*>(dense.data()), dense.size(), &err), nullptr);
   EXPECT_EQ(err.code, 510);
-  EXPECT_EQ(err.text, "Insufficient resources: message records over their bound");
+  EXPECT_EQ(err.text, "Insufficient Resources: message records over their bound");
 
   const std::string big(65536, '\0');
   EXPECT_EQ(mgkit::codec::decodeBinary(reinterpret_cast<const U8*>(big.data()), big.size(), &err), nullptr);
   EXPECT_EQ(err.code, 510);
-  EXPECT_EQ(err.text, "Insufficient resources: message over 65535 bytes");
+  EXPECT_EQ(err.text, "Insufficient Resources: message over 65535 bytes");
 }
 
 }  // namespace

@@ -319,7 +319,7 @@ TEST(BerKnownRecords, AnEncodingLongerThanAMessageIsRefused) {
   std::string out = "stale";
   EXPECT_FALSE(mgkit::codec::encodeBinary(*msg, &out, &err));
   EXPECT_EQ(err.code, 510);
-  EXPECT_EQ(err.text, "Insufficient resources: message over 65535 bytes");
+  EXPECT_EQ(err.text, "Insufficient Resources: message over 65535 bytes");
   EXPECT_TRUE(out.empty()) << out.size() << " bytes left";
   mgUtlDelMgMgcoMsg(msg);
 }

@@ -82,11 +82,11 @@ TEST(BerVersions, Version2FieldsInVersion1AreNotCarriedAndNotWritten) {
     } else {
       EXPECT_FALSE(v1);
       EXPECT_EQ(err.code, 501);
-      EXPECT_EQ(err.text, std::string("Not implemented: ") + row.reason);
+      EXPECT_EQ(err.text, std::string("Not Implemented: ") + row.reason);
     }
     m->ver.val = 1;
-    EXPECT_EQ(binary(*m), std::string("error 501: Not implemented: ") + row.reason);
-    EXPECT_EQ(text(*m), std::string("error 501: Not implemented: ") + row.reason);
+    EXPECT_EQ(binary(*m), std::string("error 501: Not Implemented: ") + row.reason);
+    EXPECT_EQ(text(*m), std::string("error 501: Not Implemented: ") + row.reason);
   }
 }
 
@@ -126,7 +126,7 @@ TEST(BerVersions, EmptyEventsCarryARequestIdInVersion1) {
   const std::string withId = message(request(action(command(modify(events(""))))), T(0x80, B({2})));
   CodecError err;
   EXPECT_FALSE(decodeBinary(withId, &err));
-  EXPECT_EQ(err.text, "Not implemented: events with no text form");
+  EXPECT_EQ(err.text, "Not Implemented: events with no text form");
 }
 
 }  // namespace

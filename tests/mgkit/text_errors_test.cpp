@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "h248/codec/text_decoder.h"
+#include "mgkit/mgco_errors.h"
 #include "text_codec.h"
 
 using namespace textcodec;
@@ -45,10 +46,8 @@ TEST_P(TextErrors, FailWithTheirErrorWhereTheyFail) {
   if (c.transId >= 0) {
     EXPECT_EQ(err.transId, static_cast<U32>(c.transId)) << c.what;
   }
-  const char* phrase = c.code == 400   ? "Syntax error in message"
-                       : c.code == 406 ? "Version not supported"
-                       : c.code == 501 ? "Not implemented"
-                                       : "Insufficient resources";
+  const char* phrase = mgkit::errorText(c.code);  // the code's standard text leads
+  ASSERT_NE(phrase, nullptr) << c.what << ": " << c.code;
   EXPECT_EQ(err.text.rfind(phrase, 0), 0u) << err.text;
   EXPECT_EQ(err.text.find('"'), std::string::npos) << "the text goes into a quoted string: " << err.text;
 }
@@ -158,7 +157,7 @@ TEST(TextErrors, RecordsAreBoundedByTheMessagesSizeAndCommands) {
        {actions(items("S=a", 1024), 6), actions("MF=t1{" + items("E", 1024) + "}", 1)}) {
     EXPECT_FALSE(decode(over, &err)) << over.size() << " bytes";
     EXPECT_EQ(err.code, 510);
-    EXPECT_EQ(err.text, "Insufficient resources: message records over their bound");
+    EXPECT_EQ(err.text, "Insufficient Resources: message records over their bound");
   }
 }
 

@@ -57,25 +57,6 @@ MgMgcoMsg* decodeText(const U8* data, size_t len, CodecError* err) {
 
 namespace text {
 
-namespace {
-
-const char* phrase(U16 code) {
-  switch (code) {
-    case kSyntaxErrorInMessage:
-      return "Syntax error in message";
-    case kVersionNotSupported:
-      return "Version not supported";
-    case kNotImplemented:
-      return "Not implemented";
-    case kInsufficientResources:
-      return "Insufficient resources";
-    default:
-      return "Error";
-  }
-}
-
-}  // namespace
-
 MgMgcoMsg* wholeMessage(MgMgcoMsg* msg, const std::vector<CodecError>& broken, CodecError* err) {
   if (broken.empty()) {
     if (err) *err = CodecError{};
@@ -89,7 +70,8 @@ MgMgcoMsg* wholeMessage(MgMgcoMsg* msg, const std::vector<CodecError>& broken, C
 void fillError(CodecError* err, const Failure& f) {
   if (!err) return;
   err->code = f.code;
-  err->text = phrase(f.code);
+  const char* standard = errorText(f.code);
+  err->text = standard != nullptr ? standard : "Error";
   if (f.text && *f.text) {
     err->text += ": ";
     err->text += f.text;
