@@ -153,7 +153,7 @@ TEST_P(BinaryExchangeTest, BadBinaryIsAnsweredAsItsKindIsAndTheRestRuns) {
        replaced(binary(kPeerMid + "Transaction = 14" + subtract + " Transaction = 15" + subtract),
                 std::string("\x80\x01\x0f\xa1\x1d\x30\x1b\x80\x01\x00\xa3\x16\x30\x14\xa0\x12\xa3\x10\xa0", 19),
                 std::string("\x80\x01\x0f\xa1\x1d\x30\x1b\x80\x01\x00\xa3\x16\x30\x14\xa0\x12\xa3\x10\xa5", 19)),
-       "P=15{ER=442{\"Syntax error in command\"}}", "", 14},
+       "P=15{ER=442{\"Syntax Error in Command\"}}", "", 14},
   };
   std::size_t calls = 0;
   for (const Case& c : cases) {
