@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 
+#include "convergence/transport/transport.h"
 #include "exchange_fixture.h"
 #include "socket_peer.h"
 

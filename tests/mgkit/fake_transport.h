@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "convergence/transport/transport.h"
+#include "convergence/transport/carrier.h"
 
 namespace exchangetest {
 

@@ -34,6 +34,7 @@
 #include <mutex>
 #include <thread>
 
+#include "convergence/transport/carrier.h"
 #include "mgkit/gen.h"
 #include "system/mutex.h"
 
@@ -42,15 +43,6 @@ namespace mgkit::tpt {
 // A thread serving the sockets that is busy elsewhere this long gives them
 // back to the transport's thread (a slow application, say).
 inline constexpr std::chrono::milliseconds kLendAfter{10};
-
-// Runs on the thread that serves the sockets, between events: returns the
-// milliseconds until it wants to run again, or -1 when nothing it knows of
-// is due.
-class Ticker {
- public:
-  virtual ~Ticker() = default;
-  virtual int tick() = 0;
-};
 
 class HandOver {
  public:

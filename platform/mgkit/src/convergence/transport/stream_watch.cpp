@@ -5,26 +5,6 @@
 
 namespace mgkit::tpt {
 
-const char* closeCauseText(CloseCause cause) {
-  switch (cause) {
-    case CloseCause::PeerClosed:
-      return "closed by the peer";
-    case CloseCause::Framing:
-      return "not a TPKT stream";
-    case CloseCause::Failed:
-      return "socket error";
-    case CloseCause::Overloaded:
-      return "too much unsent (the peer reads nothing)";
-    case CloseCause::Idle:
-      return "no message came on it";
-    case CloseCause::HalfFrame:
-      return "a message left unfinished";
-    case CloseCause::GaveWay:
-      return "gave way to a newer connection from its host";
-  }
-  return "unknown";
-}
-
 ConnId StreamWatch::accepted(ConnId conn, const Endpoint& from, Time now) {
   std::size_t fromHost = 0;
   for (const auto& [id, c] : conns_) fromHost += c.accepted && sameHost(c.peer, from) ? 1 : 0;

@@ -10,24 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "convergence/transport/carrier.h"
 #include "convergence/transport/endpoint.h"
 
 namespace mgkit::tpt {
-
-using ConnId = U32;
-inline constexpr ConnId kNoConn = 0;  // datagrams
-
-// Why a connection ended.
-enum class CloseCause : U8 {
-  PeerClosed,
-  Framing,     // not a TPKT stream
-  Failed,      // a socket error
-  Overloaded,  // too much unsent: the peer reads nothing
-  Idle,        // accepted, and no whole message came within StreamLimits::idle
-  HalfFrame,   // a message begun and not whole within StreamLimits::halfFrame
-  GaveWay,     // its host's newer connection took its place
-};
-const char* closeCauseText(CloseCause cause);
 
 struct StreamLimits {
   // Connections accepted from one host at once (those the transport starts

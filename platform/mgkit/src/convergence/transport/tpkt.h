@@ -9,14 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "convergence/transport/carrier.h"
+
 namespace mgkit::tpt {
 
 inline constexpr std::size_t kTpktHeaderSize = 4;
 inline constexpr std::uint8_t kTpktVersion = 3;
-// The largest message either transport carries: what one UDP datagram over
-// IPv4 holds. A frame announcing more (TPKT allows 65531) is read past,
-// none of it kept.
-inline constexpr std::size_t kMaxMessageBytes = 65507;
 
 // Appends one frame of payload to out; false (out untouched) for an empty
 // payload or one over kMaxMessageBytes.

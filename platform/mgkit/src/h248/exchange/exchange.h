@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "convergence/transport/transport.h"
+#include "convergence/transport/carrier.h"
 #include "h248/exchange/codecs.h"
 #include "h248/exchange/exchange_up.h"
 #include "h248/exchange/messages.h"

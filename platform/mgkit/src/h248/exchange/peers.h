@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "convergence/transport/carrier.h"
 #include "convergence/transport/endpoint.h"
-#include "convergence/transport/transport.h"
 #include "h248/txn/clock.h"
 #include "mgkit/lmg_types.h"
 #include "system/event_budget.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "convergence/transport/transport.h"
+#include "convergence/transport/carrier.h"
 #include "h248/txn/txn_layer.h"
 #include "mgkit/mgco_utl.h"
 
