@@ -70,7 +70,7 @@ int Exchange::openServer(const MgTptSrvCfg& cfg, SpId hiSap) {
   srv.open = err == 0;
   if (err != 0) {
     MgTptSrvSta sta{LMG_SRV_CLOSED, cfg.tptAddr};
-    later([this, sta] { up_.serverAlarm(sta); });
+    defer([this, sta] { up_.serverAlarm(sta); });
   }
   return err;
 }
@@ -231,7 +231,7 @@ Exchange::Sent Exchange::sendBytes(Peer& peer, const txn::Via* via, const std::s
   if (!sent) return Sent::No;
   ++peer.sts.numMsgTx;
   ++totals_.numMsgTx;
-  if (tracing_) traceLater(LMG_TRC_EVT_MGCP_TX, through, peer, data, bytes.size());
+  if (tracing_) deferTrace(LMG_TRC_EVT_MGCP_TX, through, peer, data, bytes.size());
   return Sent::Yes;
 }
 
@@ -278,13 +278,13 @@ void Exchange::handUp(txn::PeerKey key, txn::HeldPtr held) {
   if (peer == nullptr) return;
   const SpId sap = peer->cfg.sSAPId;
   MgMgcoMsg* msg = std::exchange(static_cast<HeldRequest&>(*held).msg, nullptr);
-  later([this, sap, msg] { up_.transactionUp(sap, msg); });
+  defer([this, sap, msg] { up_.transactionUp(sap, msg); });
 }
 
 void Exchange::timedOut(txn::PeerKey key, U32 transId) {
   Peer* peer = peers_.find(key);
   if (peer == nullptr) return;
-  txnStatusLater(peer->cfg.sSAPId, key, transId, MGT_IND_TXN_TIMEOUT);
+  deferTxnStatus(peer->cfg.sSAPId, key, transId, MGT_IND_TXN_TIMEOUT);
   // H.248.1 D.2.3: over TCP the timers are all that tell a connection
   // works; the next request goes on a new one.
   closeConnection(*peer, "our request " + std::to_string(transId) + " got no answer");
@@ -296,14 +296,14 @@ void Exchange::closeConnection(Peer& peer, const std::string& why) {
   transport_.drop(peer.conn);
   peer.conn = tpt::kNoConn;
   peer.connUp = false;
-  connectionEndLater(peer.connWith, why);
+  deferConnectionEndLine(peer.connWith, why);
 }
 
-void Exchange::txnStatusLater(SpId sap, U32 peerId, U32 transId, U16 code) {
-  later([this, sap, peerId, transId, code] { up_.transactionStatus(sap, peerId, transId, code); });
+void Exchange::deferTxnStatus(SpId sap, U32 peerId, U32 transId, U16 code) {
+  defer([this, sap, peerId, transId, code] { up_.transactionStatus(sap, peerId, transId, code); });
 }
 
-void Exchange::traceLater(U16 evnt, tpt::ServerKey through, const Peer& peer, const U8* data,
+void Exchange::deferTrace(U16 evnt, tpt::ServerKey through, const Peer& peer, const U8* data,
                           std::size_t len) {
   MgTrc trc{};
   auto srv = servers_.find(static_cast<U16>(through));
@@ -311,7 +311,7 @@ void Exchange::traceLater(U16 evnt, tpt::ServerKey through, const Peer& peer, co
   trc.peerId.id = {PRSNT_NODEF, peer.cfg.peerId};
   trc.peerId.mid = peer.cfg.mid;
   trc.evnt = evnt;
-  later([this, trc, bytes = std::vector<U8>(data, data + len)] {
+  defer([this, trc, bytes = std::vector<U8>(data, data + len)] {
     up_.pduTrace(trc, bytes.data(), bytes.size());
   });
 }
@@ -321,7 +321,7 @@ void Exchange::heard(Peer& peer) {
   peer.up = true;
   const SpId sap = peer.cfg.sSAPId;
   const U32 id = peer.cfg.peerId;
-  later([this, sap, id] { up_.peerStatus(sap, id, MGT_STA_PEER_UP, MGT_CAUSE_PEER_HEARD); });
+  defer([this, sap, id] { up_.peerStatus(sap, id, MGT_STA_PEER_UP, MGT_CAUSE_PEER_HEARD); });
 }
 
 void Exchange::lost(Peer& peer, U16 cause) {
@@ -329,7 +329,7 @@ void Exchange::lost(Peer& peer, U16 cause) {
   peer.up = false;
   const SpId sap = peer.cfg.sSAPId;
   const U32 id = peer.cfg.peerId;
-  later([this, sap, id, cause] { up_.peerStatus(sap, id, MGT_STA_PEER_DOWN, cause); });
+  defer([this, sap, id, cause] { up_.peerStatus(sap, id, MGT_STA_PEER_DOWN, cause); });
 }
 
 }  // namespace mgkit::exchange

@@ -157,30 +157,31 @@ class Exchange : tpt::TransportUser, public tpt::Ticker, txn::TxnSink {
   void count(Peer& peer, const txn::Arrivals& arrivals) REQUIRES(mu_);
   void heard(Peer& peer) REQUIRES(mu_);
   void lost(Peer& peer, U16 cause) REQUIRES(mu_);
-  // Runs up once mu_ is released and the caller's scope ends: every entry
-  // opens a DeferScope before it takes mu_. A build without NDEBUG checks
-  // both: that a scope is open, and that up finds mu_ released.
+  // The thread's deferral queue (mgkit/deferral.h) as the exchange uses it:
+  // up runs once mu_ is released and the caller's scope ends, since every
+  // entry opens a DeferScope before it takes mu_. A build without NDEBUG
+  // checks both: that a scope is open, and that up finds mu_ released.
   template <typename Up>
-  void later(Up&& up) REQUIRES(mu_) {
+  void defer(Up&& up) REQUIRES(mu_) {
     assert(deferring());  // else up would run now, under mu_
-    defer([this, up = std::forward<Up>(up)] {
+    mgkit::defer([this, up = std::forward<Up>(up)] {
       mu_.AssertNotHeld();  // else the scope was opened after mu_ was taken
       up();
     });
   }
   // A transaction status to the user of sap (peerId 0: no peer).
-  void txnStatusLater(SpId sap, U32 peerId, U32 transId, U16 code) REQUIRES(mu_);
-  void logLater(std::string line) REQUIRES(mu_);
+  void deferTxnStatus(SpId sap, U32 peerId, U32 transId, U16 code) REQUIRES(mu_);
+  void deferLogLine(std::string line) REQUIRES(mu_);
   // The trace of a message through server `through` (LMG_TRC_EVT_MGCP_TX or
   // _RX), with a copy of its bytes.
-  void traceLater(U16 evnt, tpt::ServerKey through, const Peer& peer, const U8* data, std::size_t len)
+  void deferTrace(U16 evnt, tpt::ServerKey through, const Peer& peer, const U8* data, std::size_t len)
       REQUIRES(mu_);
   const Codec& codecFor(U8 encoding) const { return codecs_.of(encoding); }
   // A line on what came from no peer, at most every kDropLogIntervalMs.
-  void strangerLater(const char* what, const tpt::Endpoint& from) REQUIRES(mu_);
+  void deferStrangerLine(const char* what, const tpt::Endpoint& from) REQUIRES(mu_);
   // A line on a TCP connection's end, for each host at most every
   // kDropLogIntervalMs, with the count of those left unsaid.
-  void connectionEndLater(const tpt::Endpoint& with, const std::string& why) REQUIRES(mu_);
+  void deferConnectionEndLine(const tpt::Endpoint& with, const std::string& why) REQUIRES(mu_);
   // The peer's TCP connection, which our requests use, is closed.
   void closeConnection(Peer& peer, const std::string& why) REQUIRES(mu_);
 

@@ -37,20 +37,20 @@ U16 requestCodeOf(const codec::CodecError& fault) { return fault.partCode != 0 ?
 
 }  // namespace
 
-void Exchange::logLater(std::string line) {
-  later([this, line = std::move(line)] { up_.logLine(line); });
+void Exchange::deferLogLine(std::string line) {
+  defer([this, line = std::move(line)] { up_.logLine(line); });
 }
 
-void Exchange::strangerLater(const char* what, const tpt::Endpoint& from) {
+void Exchange::deferStrangerLine(const char* what, const tpt::Endpoint& from) {
   const txn::Millis now = clock_.now();
   if (now - lastDropLog_ < kDropLogIntervalMs) return;
   lastDropLog_ = now;
-  logLater(std::string("MG: ") + what + " from " + tpt::addressText(from) + ": no configured peer (" +
-           std::to_string(dropped_.unknownSender) + " messages and " + std::to_string(dropped_.refusedConns) +
-           " connections of no peer so far)");
+  deferLogLine(std::string("MG: ") + what + " from " + tpt::addressText(from) + ": no configured peer (" +
+               std::to_string(dropped_.unknownSender) + " messages and " +
+               std::to_string(dropped_.refusedConns) + " connections of no peer so far)");
 }
 
-void Exchange::connectionEndLater(const tpt::Endpoint& with, const std::string& why) {
+void Exchange::deferConnectionEndLine(const tpt::Endpoint& with, const std::string& why) {
   EndLog& log = endLogs_[tpt::hostText(with)];
   const txn::Millis now = clock_.now();
   if (now - log.last < kDropLogIntervalMs) {
@@ -62,7 +62,7 @@ void Exchange::connectionEndLater(const tpt::Endpoint& with, const std::string& 
     line += " (" + std::to_string(log.unsaid) + " more with " + tpt::hostText(with) + " since the last such line)";
   log.last = now;
   log.unsaid = 0;
-  logLater(std::move(line));
+  deferLogLine(std::move(line));
 }
 
 void Exchange::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& from, const U8* data,
@@ -78,7 +78,7 @@ void Exchange::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoin
     Peer* likely = peers_.bySource(from, tcp);
     if (likely == nullptr) {
       ++dropped_.unknownSender;
-      strangerLater("dropped a message", from);
+      deferStrangerLine("dropped a message", from);
       return;
     }
     encoding = peers_.encodingAt(from, tcp, data, len);
@@ -96,12 +96,12 @@ void Exchange::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoin
   {
     MutexLock lock(mu_);
     if (Peer* peer = peers_.sender(from, conn, msg != nullptr ? midOf(*msg) : std::string_view())) {
-      if (tracing_) traceLater(LMG_TRC_EVT_MGCP_RX, srv, *peer, data, len);
+      if (tracing_) deferTrace(LMG_TRC_EVT_MGCP_RX, srv, *peer, data, len);
       fromPeer(*peer, routeOf(*peer, srv, conn, from), encoding, msg, broken);
     } else {
       // H.248.1 D.1.2.1: its MID names no peer at its address.
       ++dropped_.unknownSender;
-      strangerLater("dropped a message", from);
+      deferStrangerLine("dropped a message", from);
     }
     wakeTicker = timerSooner();
   }
@@ -136,7 +136,7 @@ void Exchange::fromPeer(Peer& peer, const std::shared_ptr<const Route>& route, U
   count(peer, txns_.received(peer.cfg.peerId, sender, route, *msg));
   if (forTheUser(*msg)) {
     const SpId sap = peer.cfg.sSAPId;
-    later([this, sap, m = msg] { up_.transactionUp(sap, m); });
+    defer([this, sap, m = msg] { up_.transactionUp(sap, m); });
     msg = nullptr;
   }
 }
@@ -175,7 +175,7 @@ void Exchange::answerBroken(Peer& peer, const std::shared_ptr<const Route>& rout
         // Nothing answers it (H.248.1 8.2.2), but it is the peer's answer
         // to our request of its id: that one ends, and its user hears why.
         if (fault.hasTransId && txns_.endRequest(peer.cfg.peerId, fault.transId))
-          txnStatusLater(peer.cfg.sSAPId, peer.cfg.peerId, fault.transId, MGT_IND_TXN_REPLY_UNREADABLE);
+          deferTxnStatus(peer.cfg.sSAPId, peer.cfg.peerId, fault.transId, MGT_IND_TXN_REPLY_UNREADABLE);
         break;
       default:
         break;  // nothing answers a Pending, an ack or an error (H.248.1 8.2.2, 8.2.3)
@@ -195,7 +195,7 @@ void Exchange::tooLong(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint
   Peer* peer = peers_.sender(from, conn, {});
   if (peer == nullptr) {
     ++dropped_.unknownSender;
-    strangerLater("dropped a message", from);
+    deferStrangerLine("dropped a message", from);
     return;
   }
   ++totals_.numMsgRx;
@@ -213,7 +213,7 @@ bool Exchange::accepted(tpt::ServerKey, tpt::ConnId, const tpt::Endpoint& from) 
   // peer's (fromPeer).
   if (peers_.bySource(from, true) != nullptr) return true;
   ++dropped_.refusedConns;
-  strangerLater("refused a TCP connection", from);
+  deferStrangerLine("refused a TCP connection", from);
   return false;
 }
 
@@ -232,7 +232,7 @@ void Exchange::closed(tpt::ServerKey, tpt::ConnId conn, const tpt::Endpoint& fro
   }
   std::string why = tpt::closeCauseText(cause);
   if (err != 0) why += " (" + std::system_category().message(err) + ")";
-  connectionEndLater(from, why);
+  deferConnectionEndLine(from, why);
 }
 
 void Exchange::serverFailed(tpt::ServerKey key, int) {
@@ -243,7 +243,7 @@ void Exchange::serverFailed(tpt::ServerKey key, int) {
     if (it != servers_.end()) {
       serverGone(it->second);
       MgTptSrvSta sta{LMG_SRV_CLOSED, it->second.cfg.tptAddr};
-      later([this, sta] { up_.serverAlarm(sta); });
+      defer([this, sta] { up_.serverAlarm(sta); });
     }
   }
 }

@@ -61,7 +61,7 @@ bool Exchange::sendTxn(SpId sap, const MgMgcoMsg& header, MgMgcoTxn& t) {
       t.type.val == MGT_TXNREQ ? std::nullopt : txns_.requester(static_cast<txn::GroupKey>(sap), id);
   Peer* peer = asked ? peers_.find(*asked) : peers_.firstOf(sap);
   if (peer == nullptr) {
-    txnStatusLater(sap, 0, id, MGT_IND_TXN_REFUSED);
+    deferTxnStatus(sap, 0, id, MGT_IND_TXN_REFUSED);
     return false;
   }
   const U32 key = peer->cfg.peerId;
@@ -71,7 +71,7 @@ bool Exchange::sendTxn(SpId sap, const MgMgcoMsg& header, MgMgcoTxn& t) {
     const txn::Refusal refusal = txns_.reserveRequest(key, t.u.req);
     id = t.u.req.transId.val;  // given one even when refused, to tell of it
     if (refusal != txn::Refusal::None) {
-      txnStatusLater(sap, key, id, MGT_IND_TXN_REFUSED);
+      deferTxnStatus(sap, key, id, MGT_IND_TXN_REFUSED);
       return false;
     }
   }
@@ -97,7 +97,7 @@ bool Exchange::sendTxn(SpId sap, const MgMgcoMsg& header, MgMgcoTxn& t) {
   }
   // A request whose connection has just ended goes again as those sent on it do.
   if (sent == Sent::No || (sent == Sent::Later && t.type.val != MGT_TXNREQ)) {
-    txnStatusLater(sap, key, id, MGT_IND_TXN_REFUSED);
+    deferTxnStatus(sap, key, id, MGT_IND_TXN_REFUSED);
     return false;
   }
   if (t.type.val == MGT_TXNREQ)
