@@ -1,9 +1,12 @@
 // Indications and confirms from the H.248 layer, handed to the
 // application's callbacks. Only configured SAPs reach the application;
 // what arrives for another is dropped, and freed when it was handed over.
+// Each goes to the application at once, or, while this thread is in a
+// DeferScope (handing a send down, or a layer's locks held), once the
+// outermost one ends (mgkit::defer).
+#include "mgkit/deferral.h"
 #include "mgkit/mgt_mgco.h"
 #include "mu/mu_layer.h"
-#include "mu/mu_turn.h"
 #include "zlq_mg/zlq_mg_dump.h"
 
 namespace {
@@ -35,7 +38,7 @@ S16 MuLiMgtMgcoTxnInd(Pst* post, SuId suId, MgMgcoMsg* msg) {
     return ROK;
   }
   muPrntMgcoMsg(msg);
-  mu::deliverUp([p = postOf(post), suId, msg]() mutable {
+  mgkit::defer([p = postOf(post), suId, msg]() mutable {
     g_zlq_event_inf.mg.zlq_mgco_txn_ind(&p, suId, msg);  // the application owns msg now
   });
   return ROK;
@@ -46,7 +49,7 @@ S16 MuLiMgtMgcoCmdInd(Pst* post, SuId suId, MgMgcoCommand* cmd) {
   if (toApplication(suId, "MgcoCmdInd")) {
     // A copy: held back, the delivery outlives the layer's record; the body
     // it points to is not the layer's to free.
-    mu::deliverUp(
+    mgkit::defer(
         [p = postOf(post), suId, c = *cmd]() mutable { g_zlq_event_inf.mg.zlq_mgco_cmd_ind(&p, suId, &c); });
   }
   return ROK;
@@ -65,7 +68,7 @@ S16 MuLiMgtMgcoTxnStaInd(Pst* post, SuId suId, MgMgcoInd* ind) {
     mgUtlDelMgMgcoInd(ind);
     return ROK;
   }
-  mu::deliverUp([p = postOf(post), suId, ind]() mutable {
+  mgkit::defer([p = postOf(post), suId, ind]() mutable {
     g_zlq_event_inf.mg.zlq_mgco_txn_sta_ind(&p, suId, ind);  // the application owns ind now
   });
   return ROK;
@@ -74,7 +77,7 @@ S16 MuLiMgtMgcoTxnStaInd(Pst* post, SuId suId, MgMgcoInd* ind) {
 S16 MuLiMgtStaInd(Pst* post, SuId suId, MgMgtSta* sta) {
   if (sta == nullptr) return RFAILED;
   if (toApplication(suId, "StaInd")) {
-    mu::deliverUp(
+    mgkit::defer(
         [p = postOf(post), suId, s = *sta]() mutable { g_zlq_event_inf.mg.zlq_mgco_sta_ind(&p, suId, &s); });
   }
   return ROK;
@@ -84,7 +87,7 @@ S16 MuLiMgtCntrlCfm(Pst* post, SuId suId, MgMgtCntrl* cntrl, Reason reason) {
   if (cntrl == nullptr) return RFAILED;
   ZLQ_LOG(ZLQ_LOGLEVEL_INFO, "MU MuLiMgtCntrlCfm: suId[%d] reason[%d] \n", suId, reason);
   if (toApplication(suId, "MuLiMgtCntrlCfm")) {
-    mu::deliverUp([p = postOf(post), suId, c = *cntrl, reason]() mutable {
+    mgkit::defer([p = postOf(post), suId, c = *cntrl, reason]() mutable {
       g_zlq_event_inf.mg.zlq_mgco_cntrl_cfm(&p, suId, &c, reason);
     });
   }
@@ -95,7 +98,7 @@ S16 MuLiMgtAuditCfm(Pst* post, SuId suId, MgMgtAudit* audit, Reason reason) {
   if (audit == nullptr) return RFAILED;
   ZLQ_LOG(ZLQ_LOGLEVEL_INFO, "MU MuLiMgtAuditCfm: suId[%d] reason[%d] \n", suId, reason);
   if (toApplication(suId, "MuLiMgtAuditCfm")) {
-    mu::deliverUp([p = postOf(post), suId, a = *audit, reason]() mutable {
+    mgkit::defer([p = postOf(post), suId, a = *audit, reason]() mutable {
       g_zlq_event_inf.mg.zlq_mgco_audit_cfm(&p, suId, &a, reason);
     });
   }

@@ -25,12 +25,4 @@ class SendTurn {
   MuSapCb_t& sap_;
 };
 
-// Runs an upward delivery to the application now, or, while this thread is
-// in a DeferScope (handing a send down, or a layer's locks held), once the
-// outermost one ends.
-template <typename Call>
-void deliverUp(Call call) {
-  mgkit::defer(std::move(call));
-}
-
 }  // namespace mu
