@@ -7,6 +7,20 @@
 // send, and what becomes of the user's transactions, goes up through
 // ExchangeUp, never while the exchange's lock is held. The transport's
 // thread, the layer's and the user's may call it at once.
+//
+// Its members are defined in four files:
+//   exchange.cpp  construction, configuration, status and counters,
+//                 servers, the timers' tick, the ways out to peers (encode,
+//                 send), what the transaction layer asks (TxnSink), a peer
+//                 heard or lost
+//   receive.cpp   what the transport brings (TransportUser): messages read,
+//                 faults answered, connections accepted and closed, the
+//                 log lines on what came from no peer
+//   send.cpp      the user's transactions out (send)
+//   control.cpp   the user's other requests: end a request or a peer's
+//                 association, count what is pending
+// and its parts in files of their own: peers.h, messages.h (the messages
+// it makes), codecs.h, route.h, exchange_up.h.
 #pragma once
 
 #include <cassert>
