@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "iface/zlq_internal.h"
+#include "iface/startup.h"
 #include "mg_test_app.h"
 
 // Before a forced exit on a failed stop the library pauses 5 s; here the

@@ -1,7 +1,7 @@
 // Blocking configuration, control and status calls: a fresh transaction
 // id in the request, the request handed to the stack manager, and the
 // wait for the confirm's status in the id's result slot.
-#include "iface/zlq_internal.h"
+#include "common/zlq_internal.h"
 
 namespace {
 

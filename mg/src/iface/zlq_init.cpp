@@ -2,7 +2,7 @@
 // kit's services and the hooks the kit calls at start.
 #include <atomic>
 
-#include "iface/zlq_internal.h"
+#include "iface/startup.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <array>
 #include <atomic>
 
-#include "iface/zlq_internal.h"
+#include "common/zlq_internal.h"
 #include "mgkit/mgt_mgco.h"
 #include "mu/mu_task.h"
 #include "zlq_mg/zlq_mg.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "iface/zlq_internal.h"
+#include "common/zlq_internal.h"
 
 namespace {
 
