@@ -1,6 +1,7 @@
 // Indications and confirms from the H.248 layer, handed to the
 // application's callbacks. Only configured SAPs reach the application;
 // what arrives for another is dropped, and freed when it was handed over.
+#include "common/app_calls.h"
 #include "mgkit/mgt_mgco.h"
 #include "mu/mu_layer.h"
 #include "mu/mu_turn.h"
@@ -36,7 +37,7 @@ S16 MuLiMgtMgcoTxnInd(Pst* post, SuId suId, MgMgcoMsg* msg) {
   }
   muPrntMgcoMsg(msg);
   mu::deliverUp([p = postOf(post), suId, msg]() mutable {
-    g_zlq_event_inf.mg.zlq_mgco_txn_ind(&p, suId, msg);  // the application owns msg now
+    zlq::callApp(g_zlq_event_inf.mg.zlq_mgco_txn_ind, &p, suId, msg);  // the application owns msg now
   });
   return ROK;
 }
@@ -47,7 +48,7 @@ S16 MuLiMgtMgcoCmdInd(Pst* post, SuId suId, MgMgcoCommand* cmd) {
     // A copy: held back, the delivery outlives the layer's record; the body
     // it points to is not the layer's to free.
     mu::deliverUp(
-        [p = postOf(post), suId, c = *cmd]() mutable { g_zlq_event_inf.mg.zlq_mgco_cmd_ind(&p, suId, &c); });
+        [p = postOf(post), suId, c = *cmd]() mutable { zlq::callApp(g_zlq_event_inf.mg.zlq_mgco_cmd_ind, &p, suId, &c); });
   }
   return ROK;
 }
@@ -66,7 +67,7 @@ S16 MuLiMgtMgcoTxnStaInd(Pst* post, SuId suId, MgMgcoInd* ind) {
     return ROK;
   }
   mu::deliverUp([p = postOf(post), suId, ind]() mutable {
-    g_zlq_event_inf.mg.zlq_mgco_txn_sta_ind(&p, suId, ind);  // the application owns ind now
+    zlq::callApp(g_zlq_event_inf.mg.zlq_mgco_txn_sta_ind, &p, suId, ind);  // the application owns ind now
   });
   return ROK;
 }
@@ -75,7 +76,7 @@ S16 MuLiMgtStaInd(Pst* post, SuId suId, MgMgtSta* sta) {
   if (sta == nullptr) return RFAILED;
   if (toApplication(suId, "StaInd")) {
     mu::deliverUp(
-        [p = postOf(post), suId, s = *sta]() mutable { g_zlq_event_inf.mg.zlq_mgco_sta_ind(&p, suId, &s); });
+        [p = postOf(post), suId, s = *sta]() mutable { zlq::callApp(g_zlq_event_inf.mg.zlq_mgco_sta_ind, &p, suId, &s); });
   }
   return ROK;
 }
@@ -85,7 +86,7 @@ S16 MuLiMgtCntrlCfm(Pst* post, SuId suId, MgMgtCntrl* cntrl, Reason reason) {
   ZLQ_LOG(ZLQ_LOGLEVEL_INFO, "MU MuLiMgtCntrlCfm: suId[%d] reason[%d] \n", suId, reason);
   if (toApplication(suId, "MuLiMgtCntrlCfm")) {
     mu::deliverUp([p = postOf(post), suId, c = *cntrl, reason]() mutable {
-      g_zlq_event_inf.mg.zlq_mgco_cntrl_cfm(&p, suId, &c, reason);
+      zlq::callApp(g_zlq_event_inf.mg.zlq_mgco_cntrl_cfm, &p, suId, &c, reason);
     });
   }
   return ROK;
@@ -96,7 +97,7 @@ S16 MuLiMgtAuditCfm(Pst* post, SuId suId, MgMgtAudit* audit, Reason reason) {
   ZLQ_LOG(ZLQ_LOGLEVEL_INFO, "MU MuLiMgtAuditCfm: suId[%d] reason[%d] \n", suId, reason);
   if (toApplication(suId, "MuLiMgtAuditCfm")) {
     mu::deliverUp([p = postOf(post), suId, a = *audit, reason]() mutable {
-      g_zlq_event_inf.mg.zlq_mgco_audit_cfm(&p, suId, &a, reason);
+      zlq::callApp(g_zlq_event_inf.mg.zlq_mgco_audit_cfm, &p, suId, &a, reason);
     });
   }
   return ROK;
