@@ -76,20 +76,16 @@ void reportRefused(SuId suId, const MgMgcoMsg& msg, const char* why) {
   self.dstInst = self.srcInst = muInit.inst;
   self.region = muInit.region;
   self.pool = muInit.pool;
-  const std::size_t len = std::strlen(why);
   for (U16 i = 0; i < msg.body.u.tl.num.val; ++i) {
     const MgMgcoTxn* t = msg.body.u.tl.txns[i];
     Ptr evnt = nullptr;
-    Ptr text = nullptr;
     if (t == nullptr || cmAllocEvnt(sizeof(MgMgcoInd), MG_MAXBLKSIZE, nullptr, &evnt) != ROK) continue;
     auto* ind = static_cast<MgMgcoInd*>(evnt);
     ind->transId = {PRSNT_NODEF, transIdOf(*t)};
     ind->err.pres.pres = PRSNT_NODEF;
     ind->err.code = {PRSNT_NODEF, MGT_IND_TXN_REFUSED};
-    if (cmGetMem(&ind->memCp, len, &text) == ROK) {
-      std::memcpy(text, why, len);
-      ind->err.text = {PRSNT_NODEF, static_cast<U16>(len), static_cast<U8*>(text)};
-    }
+    // Read only: packing copies it into the event the task unpacks.
+    ind->err.text = {PRSNT_NODEF, static_cast<U16>(std::strlen(why)), reinterpret_cast<U8*>(const_cast<char*>(why))};
     if (cmPkMgtMgcoTxnStaInd(&self, suId, ind) != ROK) cmFreeMem(ind);
   }
 }

@@ -106,6 +106,7 @@ void Exchange::reset() {
   dropped_ = Dropped{};
   rspAck_ = false;
   tracing_ = false;
+  peerlessIds_ = 0;
 }
 
 std::optional<MgTptSrvSta> Exchange::serverStatus(U16 srvId) {
@@ -261,8 +262,8 @@ void Exchange::timedOut(txn::PeerKey key, U32 transId) {
   lost(*peer, MGT_CAUSE_PEER_TIMEOUT);
 }
 
-void Exchange::txnStatusLater(SpId sap, U32 peerId, U32 transId, U16 code) {
-  later([this, sap, peerId, transId, code] { up_.transactionStatus(sap, peerId, transId, code); });
+void Exchange::txnStatusLater(SpId sap, U32 peerId, U32 transId, U16 code, const char* why) {
+  later([this, sap, peerId, transId, code, why] { up_.transactionStatus(sap, peerId, transId, code, why); });
 }
 
 void Exchange::traceLater(U16 evnt, tpt::ServerKey through, const Peer& peer, const U8* data,

@@ -155,7 +155,10 @@ class Exchange : tpt::TransportUser, public tpt::Ticker, txn::TxnSink {
     defer(std::forward<Up>(up));
   }
   // A transaction status to the user of sap (peerId 0: no peer).
-  void txnStatusLater(SpId sap, U32 peerId, U32 transId, U16 code);
+  void txnStatusLater(SpId sap, U32 peerId, U32 transId, U16 code, const char* why = nullptr);
+  // The user's transaction t could not go, for why: numbered when it is a
+  // request without an id, then told to the user and logged, once.
+  void refusedLater(SpId sap, U32 peerId, MgMgcoTxn& t, const char* why) REQUIRES(mu_);
   void logLater(std::string line);
   // The trace of a message through server `through` (LMG_TRC_EVT_MGCP_TX or
   // _RX), with a copy of its bytes.
@@ -185,6 +188,7 @@ class Exchange : tpt::TransportUser, public tpt::Ticker, txn::TxnSink {
   Dropped dropped_ GUARDED_BY(mu_){};
   txn::Millis lastDropLog_ GUARDED_BY(mu_) = -kDropLogIntervalMs;
   txn::Millis tickDue_ GUARDED_BY(mu_) = 0;  // when the thread that serves ticks next
+  U32 peerlessIds_ GUARDED_BY(mu_) = 0;  // the last id given a request refused for want of a peer
 };
 
 }  // namespace mgkit::exchange

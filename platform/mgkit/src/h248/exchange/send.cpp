@@ -1,6 +1,7 @@
 // The user's transactions out to peers: each transaction of a message on
 // its own, requests to the SAP's first peer and kept for resends, replies
 // back the way their request came and kept for its repeats.
+#include <string>
 #include <string_view>
 
 #include "h248/exchange/exchange.h"
@@ -24,6 +25,14 @@ U32 transIdOf(const MgMgcoTxn& t) {
   }
 }
 
+// Why a transaction of the user could not go, as its status and the log say.
+constexpr char kNoPeer[] = "no peer on its SAP";
+constexpr char kTooMany[] = "too many transactions outstanding";
+constexpr char kIdInUse[] = "a request of that id is outstanding already";
+constexpr char kNoForm[] = "it could not be encoded";
+constexpr char kNoServer[] = "no open server reaches its peer";
+constexpr char kNotTaken[] = "the transport did not take it";
+
 }  // namespace
 
 S16 Exchange::send(SpId sap, MgMgcoMsg* msg) {
@@ -36,7 +45,12 @@ S16 Exchange::send(SpId sap, MgMgcoMsg* msg) {
     if (msg->body.type.val == MGT_ERRDESC) {
       // An error that names no transaction: to the SAP's peer.
       Peer* peer = peers_.firstOf(sap);
-      if (peer != nullptr && sendRecords(*peer, nullptr, *msg)) ++sent;
+      if (peer != nullptr && sendRecords(*peer, nullptr, *msg)) {
+        ++sent;
+      } else {
+        logLater("MG: an error message on SAP " + std::to_string(sap) + " not sent: " +
+                 (peer == nullptr ? kNoPeer : kNotTaken));
+      }
     } else if (msg->body.type.val == MGT_TXN && msg->body.u.tl.txns != nullptr) {
       const MgMgcoTxnLst& tl = msg->body.u.tl;
       for (U16 i = 0; tl.num.pres && i < tl.num.val; ++i) {
@@ -58,21 +72,40 @@ Peer* Exchange::requesterOf(SpId sap, U32 transId) {
   return nullptr;
 }
 
+void Exchange::refusedLater(SpId sap, U32 peerId, MgMgcoTxn& t, const char* why) {
+  if (t.type.val == MGT_TXNREQ && (!t.u.req.transId.pres || t.u.req.transId.val == 0)) {
+    // No peer's count to take it from: numbered from one of its own.
+    if (++peerlessIds_ == 0) peerlessIds_ = 1;
+    t.u.req.transId = {PRSNT_NODEF, peerlessIds_};
+  }
+  const U32 id = transIdOf(t);
+  logLater("MG: transaction " + std::to_string(id) + " on SAP " + std::to_string(sap) + " not sent: " + why);
+  txnStatusLater(sap, peerId, id, MGT_IND_TXN_REFUSED, why);
+}
+
 bool Exchange::sendTxn(SpId sap, const MgMgcoMsg& header, MgMgcoTxn& t) {
   const U32 id = transIdOf(t);
   // Answers go to whoever asked; the rest to the SAP's first peer.
   Peer* peer = t.type.val == MGT_TXNREQ ? nullptr : requesterOf(sap, id);
   if (peer == nullptr) peer = peers_.firstOf(sap);
   if (peer == nullptr) {
-    txnStatusLater(sap, 0, id, MGT_IND_TXN_REFUSED);
+    refusedLater(sap, 0, t, kNoPeer);
     return false;
   }
   const U32 key = peer->cfg.peerId;
   if (std::string_view mid = midOf(header); !mid.empty() && mid != peer->lastMid) peer->lastMid.assign(mid);
   txn::ViaPtr via;
-  if (t.type.val == MGT_TXNREQ && txns_.reserveRequest(key, t.u.req) != txn::Refusal::None) {
-    txnStatusLater(sap, key, id, MGT_IND_TXN_REFUSED);
-    return false;
+  if (t.type.val == MGT_TXNREQ) {
+    // Numbered even when refused, so that the refusal names it.
+    if (const txn::Refusal refusal = txns_.reserveRequest(key, t.u.req); refusal != txn::Refusal::None) {
+      refusedLater(sap, key, t, refusal == txn::Refusal::IdInUse ? kIdInUse : kTooMany);
+      return false;
+    }
+    // Nothing to send it from, nor a server address to write as our MID.
+    if (tpt::Endpoint to; peer->conn == tpt::kNoConn && serverFor(*peer, &to) == nullptr) {
+      refusedLater(sap, key, t, kNoServer);
+      return false;
+    }
   }
   if (t.type.val == MGT_TXNREPLY) {
     via = txns_.prepareReply(key, t.u.reply);
@@ -90,7 +123,8 @@ bool Exchange::sendTxn(SpId sap, const MgMgcoMsg& header, MgMgcoTxn& t) {
     return true;
   }
   if (!sent) {
-    txnStatusLater(sap, key, transIdOf(t), MGT_IND_TXN_REFUSED);
+    tpt::Endpoint to;
+    refusedLater(sap, key, t, !encoded ? kNoForm : serverFor(*peer, &to) == nullptr ? kNoServer : kNotTaken);
     return false;
   }
   if (t.type.val == MGT_TXNREQ)

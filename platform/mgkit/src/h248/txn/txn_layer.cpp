@@ -60,7 +60,7 @@ void TxnLayer::disarm(PeerKey peer, Kind kind, U32 id, Millis due) { timers_.era
 
 Refusal TxnLayer::reserveRequest(PeerKey key, MgMgcoTxnReq& req) {
   Peer* peer = find(key);
-  if (peer == nullptr || outstanding() >= limits_.maxOutstanding) return Refusal::TooMany;
+  if (peer == nullptr) return Refusal::TooMany;
   U32 id = req.transId.pres && req.transId.val != 0 ? req.transId.val : peer->nextId;
   if (!req.transId.pres || req.transId.val == 0) {
     while (peer->outgoing.count(id) != 0) id = nextAfter(id);
@@ -70,7 +70,7 @@ Refusal TxnLayer::reserveRequest(PeerKey key, MgMgcoTxnReq& req) {
   // Our count stays ahead of the ids the application chose itself.
   if (id >= peer->nextId) peer->nextId = nextAfter(id);
   req.transId = {PRSNT_NODEF, id};
-  return Refusal::None;
+  return outstanding() >= limits_.maxOutstanding ? Refusal::TooMany : Refusal::None;
 }
 
 void TxnLayer::requestSent(PeerKey key, U32 id, CopyPtr copy) {

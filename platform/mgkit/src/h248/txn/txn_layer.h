@@ -101,8 +101,9 @@ class TxnLayer {
   void clear();
 
   // Our request to the peer: its id is the one it carries, else the next of
-  // our count for the peer (written into req). Refused when the layer holds
-  // its most or the id is outstanding already.
+  // our count for the peer (written into req). Refused when the id is
+  // outstanding already, or when the layer holds its most: the request is
+  // numbered then all the same, so that its refusal names it.
   Refusal reserveRequest(PeerKey peer, MgMgcoTxnReq& req);
   // The request went out as copy: resent until answered or given up.
   void requestSent(PeerKey peer, U32 transId, CopyPtr copy);
