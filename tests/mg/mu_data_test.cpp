@@ -529,6 +529,9 @@ TEST_F(MuData, SendsOnOneSapAreHandedDownOneAtATime) {
 // The whole road through the management interface: configure, bind,
 // receive a transaction, answer it.
 TEST_F(MuData, ConfigureBindReceiveAndReply) {
+  MuMngmt gen{};
+  gen.hdr.elmId.elmnt = STGEN;
+  EXPECT_EQ(request(gen, true), LCM_PRIM_OK);
   EXPECT_EQ(request(sapCfg(0, 1, 0, 1), true), LCM_PRIM_OK);
   EXPECT_EQ(request(control(STSSAP, 0, ABND_ENA, 2), false), LCM_PRIM_OK);
   MgMgcoMsg* received = mgtest::newTxnMsg("[192.0.2.1]:2944", 4242);

@@ -41,6 +41,9 @@ struct MuSapCb_t {
 
 struct MuData_t {
   std::array<MuSapCb_t, MAX_MG_SAPS> sap;
+  // The general configuration came: SAPs may be configured. Written and read
+  // on the task's thread.
+  bool genDone = false;
 };
 
 // Written by the task's init and by configuration on the task's thread;
