@@ -31,8 +31,9 @@
  * of its transaction is not carried out.
  *
  * Its main thread sleeps until it has something to do: a signal, or a
- * registration to send again. Callbacks run on the stack's threads; they
- * make no blocking call, which the library would refuse there. */
+ * registration to send again. Callbacks run on the stack's threads, each
+ * writing what it printed in one go; they make no blocking call, which the
+ * library would refuse there. */
 #define _GNU_SOURCE /* sem_clockwait */
 #include <arpa/inet.h>
 #include <errno.h>
@@ -266,6 +267,7 @@ static void service_change(U8 method, const char* reason) {
     printf("ServiceChange not sent\n");
     cmFreeMem(m);
   }
+  fflush(stdout);
 }
 
 /* ---- terminations and contexts ----
@@ -653,6 +655,7 @@ static void on_txn(Pst* pst, SuId suId, struct MgMgcoMsg* msg) {
   }
   if (msg->body.type.val == MGT_ERRDESC) printf("error from the controller: %u\n", msg->body.u.err.code.val);
   cmFreeMem(msg); /* ours once handed over */
+  fflush(stdout); /* what the message made it print, in one write */
 }
 
 static void on_txn_sta(Pst* pst, SuId suId, struct MgMgcoInd* ind) {
@@ -671,6 +674,7 @@ static void on_txn_sta(Pst* pst, SuId suId, struct MgMgcoInd* ind) {
     /* Before registration the only request of ours is the registration. */
     atomic_store(&regTimedOut, 1);
   }
+  fflush(stdout);
   wake_main();
   cmFreeMem(ind);
 }
@@ -680,6 +684,7 @@ static void on_sta(Pst* pst, SuId suId, struct MgMgtSta* sta) {
   (void)suId;
   atomic_store(&heard, sta->status == MGT_STA_PEER_UP);
   printf("controller %s\n", sta->status == MGT_STA_PEER_UP ? "heard" : "lost");
+  fflush(stdout);
   wake_main();
 }
 
@@ -1009,6 +1014,7 @@ static int serve(void) {
     if (atomic_exchange(&regTimedOut, 0)) {
       const long long wait = retry_wait(&ceiling);
       printf("registration timed out: registering again in %lld ms\n", wait);
+      fflush(stdout);
       retryAt = now_ms() + wait;
     }
     if (retryAt >= 0 && now_ms() >= retryAt && !atomic_load(&registered)) {
@@ -1039,7 +1045,6 @@ int main(int argc, char** argv) {
   sem_init(&mainWakes, 0, 0);
   signal(SIGINT, on_signal);
   signal(SIGTERM, on_signal);
-  setvbuf(stdout, NULL, _IOLBF, 0); /* each line as it is printed, to a pipe too */
 
   if (zlq_mg_init_gen(&callbacks) != 0) {
     fprintf(stderr, "mg_gateway: the stack's services did not start\n");
