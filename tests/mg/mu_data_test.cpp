@@ -28,7 +28,7 @@ struct AppCall {
   Reason reason = 0;
   std::string dumpAtCall;  // eventprint.txt when a transaction came
   std::thread::id thread;
-  std::string text;  // a transaction status's
+  std::string text{};  // a transaction status's
 };
 
 std::mutex appMu;

@@ -52,19 +52,6 @@ Sent sendOnSap(SuId suId, T* arg, Lower lower, const char* func, const char* unc
   return sent;
 }
 
-U32 transIdOf(const MgMgcoTxn& t) {
-  switch (t.type.val) {
-    case MGT_TXNREQ:
-      return t.u.req.transId.val;
-    case MGT_TXNREPLY:
-      return t.u.reply.transId.val;
-    case MGT_TXNPEND:
-      return t.u.pend.transId.val;
-    default:
-      return 0;
-  }
-}
-
 // One refusal status (MGT_IND_TXN_REFUSED, why as its text) for each
 // transaction of msg, posted to this layer's own task, which hands it up as
 // it hands up the H.248 layer's: on the stack's thread, after the send.
@@ -81,7 +68,7 @@ void reportRefused(SuId suId, const MgMgcoMsg& msg, const char* why) {
     Ptr evnt = nullptr;
     if (t == nullptr || cmAllocEvnt(sizeof(MgMgcoInd), MG_MAXBLKSIZE, nullptr, &evnt) != ROK) continue;
     auto* ind = static_cast<MgMgcoInd*>(evnt);
-    ind->transId = {PRSNT_NODEF, transIdOf(*t)};
+    ind->transId = {PRSNT_NODEF, mgUtlTransIdOf(t)};
     ind->err.pres.pres = PRSNT_NODEF;
     ind->err.code = {PRSNT_NODEF, MGT_IND_TXN_REFUSED};
     // Read only: packing copies it into the event the task unpacks.

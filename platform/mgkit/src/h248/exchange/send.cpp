@@ -12,18 +12,7 @@ namespace mgkit::exchange {
 
 namespace {
 
-U32 transIdOf(const MgMgcoTxn& t) {
-  switch (t.type.val) {
-    case MGT_TXNREQ:
-      return t.u.req.transId.val;
-    case MGT_TXNREPLY:
-      return t.u.reply.transId.val;
-    case MGT_TXNPEND:
-      return t.u.pend.transId.val;
-    default:
-      return 0;
-  }
-}
+U32 transIdOf(const MgMgcoTxn& t) { return mgUtlTransIdOf(&t); }
 
 // Why a transaction of the user could not go, as its status and the log say.
 constexpr char kNoPeer[] = "no peer on its SAP";
