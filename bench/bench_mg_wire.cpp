@@ -8,8 +8,9 @@
 // where it makes none; over UDP and over TCP. Beside each, what the
 // gateway's threads spend on a transaction: processor time, and the
 // context switches that show how often they wake; the same at a low rate,
-// and how often they wake when idle. And what one outstanding transaction
-// of ours costs the stack in memory.
+// and how often they wake when idle. Over TCP, the round trips' tail with
+// several requests out at once. And what one outstanding transaction of
+// ours costs the stack in memory.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -190,12 +191,27 @@ class Gateway {
   }
   // The Subtract of what the last Add made, answered.
   bool subtract(std::vector<double>* us = nullptr) {
-    auto subtracted = transaction(header() + "Transaction = " + std::to_string(++lastId_) + " {\n Context = " +
-                                      context_ + " {\n  Subtract = " + term_ + "\n }\n}\n",
-                                  us);
+    auto subtracted = transaction(subtractRequest(++lastId_, context_, term_), us);
     if (!subtracted) return false;
     replyBytes_ = (replyBytes_ + subtracted->size()) / 2;
     return true;
+  }
+
+  // n Adds sent back to back, then, once all are answered, the Subtracts
+  // of what they made, likewise: n transactions outstanding at once.
+  bool addsThenSubtracts(int n, std::vector<double>* us) {
+    std::vector<std::string> adds, subtracts;
+    for (int i = 0; i < n; ++i) adds.push_back(addRequest(++lastId_));
+    auto added = together(adds, us);
+    if (!added) return false;
+    for (const std::string& reply : *added) {
+      size_t at = 0;
+      valueAfter(reply, {"Reply", "P"}, &at);
+      const std::string context = valueAfter(reply, {"Context", "C"}, &at);
+      const std::string term = valueAfter(reply, {"Add", "A"}, &at);
+      subtracts.push_back(subtractRequest(++lastId_, context, term));
+    }
+    return together(subtracts, us).has_value();
   }
   size_t replyBytes() const { return replyBytes_; }
 
@@ -223,6 +239,34 @@ class Gateway {
       size_t at = 0;
       if (valueAfter(*msg, {"Reply", "P"}, &at) == std::to_string(lastId_)) return msg;
     }
+  }
+  std::string subtractRequest(uint32_t id, const std::string& context, const std::string& term) const {
+    return header() + "Transaction = " + std::to_string(id) + " {\n Context = " + context + " {\n  Subtract = " +
+           term + "\n }\n}\n";
+  }
+  // Requests (ids lastId_ - n + 1 to lastId_) sent back to back, and their
+  // replies in the requests' order, whatever order they come in; each round
+  // trip in microseconds.
+  std::optional<std::vector<std::string>> together(const std::vector<std::string>& requests,
+                                                   std::vector<double>* us) {
+    const uint32_t first = lastId_ + 1 - static_cast<uint32_t>(requests.size());
+    std::vector<Clock::time_point> sent;
+    for (const std::string& request : requests) {
+      sent.push_back(Clock::now());
+      mgc_->send(request);
+    }
+    std::vector<std::string> replies(requests.size());
+    for (size_t left = requests.size(); left > 0;) {
+      auto msg = mgc_->receive(kWaitMs);
+      if (!msg) return std::nullopt;
+      size_t at = 0;
+      const unsigned long id = std::strtoul(valueAfter(*msg, {"Reply", "P"}, &at).c_str(), nullptr, 10);
+      if (id < first || id > lastId_ || !replies[id - first].empty()) continue;
+      us->push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent[id - first]).count());
+      replies[id - first] = std::move(*msg);
+      --left;
+    }
+    return replies;
   }
   // A request and its reply, and the round trip in microseconds.
   std::optional<std::string> transaction(const std::string& request, std::vector<double>* us) {
@@ -415,6 +459,47 @@ void BM_MgWireLowRate(benchmark::State& state) {
   state.counters["gateway_cpu_us"] = used.cpuUs / (2 * kPairs);
 }
 BENCHMARK(BM_MgWireLowRate)->ArgName("tcp")->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Over TCP, a controller with several requests out at once: every
+// n / 400 s, n requests back to back (Adds, then the Subtracts of what they
+// made), 400 requests a second, each round trip's median and 99th
+// percentile. A reply written behind another waits for that one's ack
+// while the small-segment delay (Nagle) is on. The argument: n, the
+// requests outstanding at once.
+void BM_MgWireOutstanding(benchmark::State& state) {
+  constexpr int kRequests = 4000;
+  constexpr double kPerSecond = 400;
+  const int n = static_cast<int>(state.range(0));
+  Gateway gateway(true);
+  if (!gateway.start(true)) {
+    state.SkipWithError("the gateway did not register");
+    return;
+  }
+  for (int i = 0; i < 200; ++i) gateway.addSubtract();  // warm
+  const auto every = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(n / kPerSecond));
+  std::vector<double> us;
+  for (auto _ : state) {
+    auto next = Clock::now();
+    while (us.size() < kRequests) {
+      next += 2 * every;  // n Adds, then n Subtracts
+      if (!gateway.addsThenSubtracts(n, &us)) {
+        state.SkipWithError("a reply did not come");
+        return;
+      }
+      std::this_thread::sleep_until(next);
+    }
+  }
+  state.counters["p50_us"] = zlqbench::Percentile(us, 0.5);
+  state.counters["p99_us"] = zlqbench::Percentile(us, 0.99);
+  state.counters["requests"] = static_cast<double>(us.size());
+}
+BENCHMARK(BM_MgWireOutstanding)
+    ->ArgName("outstanding")
+    ->Arg(2)
+    ->Arg(8)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // ---- memory of outstanding transactions, in a stack of this process ----
 

@@ -4,7 +4,9 @@
 // leaves out SDP). The text codec is the second reading: the records must
 // have a text form unless they hold what text has none for (501: a name
 // by number, SDP as property groups) or it would be longer than a message
-// (510), and it must come back from text encoding to the same bytes.
+// (510), and it must come back from text encoding to the same bytes. A 501
+// for the version alone (what version 2 adds, read in a version 1 message)
+// is told from the others by writing the records again as version 2.
 // Read transaction by transaction, the input gives the whole reading when
 // nothing is broken, and its first fault otherwise; what read of it writes
 // and reads back to the same records.
@@ -74,6 +76,17 @@ void checkPerTransaction(const uint8_t* data, size_t size, MgMgcoMsg* whole, con
   mgUtlDelMgMgcoMsg(each);
 }
 
+// Whether the records write as text once their message is version 2.
+bool writesAsVersion2(MgMgcoMsg& msg) {
+  const U8 version = msg.ver.val;
+  msg.ver.val = 2;
+  std::string text;
+  mgkit::codec::CodecError err;
+  const bool ok = mgkit::codec::encodeText(msg, &text, &err);
+  msg.ver.val = version;
+  return ok;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -104,6 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::fprintf(stderr, "decoded but text refuses it (%u): %s\n", err.code, err.text.c_str());
       std::abort();
     }
+    if (err.code == 501 && first->ver.val == 1 && writesAsVersion2(*first))
+      fail("a version 1 reading holds what only version 2 writes", err.text);
   } else {
     MgMgcoMsg* viaText = mgkit::codec::decodeText(reinterpret_cast<const U8*>(text.data()), text.size(), &err);
     std::string again;

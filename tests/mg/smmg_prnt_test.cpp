@@ -283,13 +283,15 @@ TEST_F(Texts, StatisticsConfirmOfAPeer) {
   p.numMsgRx = 11;
   p.numRspRx = 12;
   p.numFailRspRx = 13;
+  p.numReqUnanswered = 14;
   m.hdr.transId = 0;  // a slot that waits for nothing: only the texts
   SmMiLmgStsCfm(nullptr, &m);
   EXPECT_EQ(infoTexts(),
             (Lines{"SMMG StsCfm: ", "received ", "03:04:05.6 01/02/2000\n", "ID 8, \n",
                    "Gateway statistics\n", "connected to SSAP 1\n",
                    "Number of transactions transmitted = 10\n", "Number of good messages received = 11\n",
-                   "Number of good responses received = 12\n", "Number of bad responses received = 13\n"}));
+                   "Number of good responses received = 12\n", "Number of bad responses received = 13\n",
+                   "Number of requests left unanswered = 14\n"}));
   m.hdr.elmId.elmnt = STTSAP;
   m.t.sts.s.tsapSts.dnsSts = {3, 1};
   SmMiLmgStsCfm(nullptr, &m);

@@ -29,8 +29,9 @@
 %%            the terminations took, and that one given back is taken again
 %%   register registers the gateway and waits for it to leave service
 %%   comeback reads the first registration and its resends without
-%%            answering, until the gateway sends its next registration,
-%%            then serves on the same port as in main
+%%            answering, until the gateway sends its next registration
+%%            (over TCP: until the gateway closes the connection they came
+%%            on), then serves on the same port as in main
 %%   ack      answers the registration asking for an ack, and reports it
 %%   slow     registers, then sends Add with a short request timer
 %%   repeat   registers, then sends one request twice from a socket of its own
@@ -139,6 +140,22 @@ run(comeback, udp) ->
     {ok, TP} = megaco_udp:start_transport(),
     {ok, _, _} = megaco_udp:open(TP, [{port, Port}, {receive_handle, RH}]),
     serve(main, udp);
+run(comeback, tcp) ->
+    %% Its connection kept open and never answered, until the gateway gives
+    %% it up; then back on the same port.
+    {ok, L} = gen_tcp:listen(0, [binary, {ip, {127, 0, 0, 1}}, {active, false}, {reuseaddr, true},
+                                 {packet, tpkt}]),
+    {ok, Port} = inet:port(L),
+    say("controller port ~p", [Port]),
+    {ok, S} = gen_tcp:accept(L, ?WAIT_MS),
+    N = unanswered(S, 0),
+    ok = gen_tcp:close(L),
+    say("controller: ignored ~p copies of the registration, then the gateway closed the connection", [N]),
+    start_megaco(tcp),
+    RH = megaco:user_info(?MID, receive_handle),
+    {ok, TP} = megaco_tcp:start_transport(),
+    ok = megaco_tcp:listen(TP, [{port, Port}, {receive_handle, RH}]),
+    serve(main, tcp);
 run(Mode, Transport) ->
     start_megaco(Mode, Transport),
     RH = megaco:user_info(?MID, receive_handle),
@@ -178,6 +195,14 @@ ignore(S, N, First) ->
         {ok, {_, _, Data}} when First =:= none; Data =:= First -> ignore(S, N + 1, Data);
         {ok, _} -> N;
         {error, timeout} -> N
+    end.
+
+%% Reads frames on a connection until the gateway closes it; how many came.
+unanswered(S, N) ->
+    case gen_tcp:recv(S, 0, gateway_ms()) of
+        {ok, _} -> unanswered(S, N + 1);
+        {error, closed} -> N;
+        {error, Why} -> fail(io_lib:format("the connection kept open: ~p after ~p frames", [Why, N]))
     end.
 
 send_mod(udp) -> megaco_udp;

@@ -6,52 +6,18 @@
 #include <string>
 
 #include "h248/codec/mgco_codec.h"
-#include "hex_bytes.h"
+#include "ber_messages.h"
 #include "mgkit/mgco_utl.h"
 
 namespace {
 
 using mgkit::codec::CodecError;
 
-// ---- a BER builder: identifier octet, definite length, content ----
-
-std::string T(unsigned id, const std::string& content) { return bertest::element(id, content); }
-
-std::string B(std::initializer_list<int> bytes) {
-  std::string s;
-  for (int b : bytes) s += static_cast<char>(b);
-  return s;
-}
-
-const std::string kRootId = std::string(8, '\xff');
-
-std::string message(const std::string& body, const std::string& version = T(0x80, B({1}))) {
-  return T(0x30, T(0xA1, version + T(0xA1, T(0xA0, T(0x80, B({124, 124, 124, 222})))) + T(0xA2, body)));
-}
-// Transaction = 9998 { actions }
-std::string request(const std::string& actions, const std::string& id = T(0x80, B({0x27, 0x0e}))) {
-  return T(0xA1, T(0xA0, id + T(0xA1, actions)));
-}
-std::string action(const std::string& cmds, const std::string& props = "", const std::string& cxt = T(0x80, B({0}))) {
-  return T(0x30, cxt + props + T(0xA3, cmds));
-}
-std::string command(const std::string& cmd) { return T(0x30, T(0xA0, cmd)); }
-std::string termId(const std::string& wild = "", const std::string& id = kRootId, unsigned tag = 0x30) {
-  return T(tag, T(0xA0, wild) + T(0x81, id));
-}
-std::string subtract(const std::string& term = termId()) { return T(0xA3, T(0xA0, term)); }
-// Modify = 00000001 { descriptors }
-std::string modify(const std::string& descs) { return T(0xA2, T(0xA0, termId("", B({1}))) + T(0xA1, descs)); }
-std::string events(const std::string& list) { return T(0xA3, T(0x80, B({1})) + T(0xA1, list)); }
-std::string requestedEvent(const std::string& name, const std::string& rest = T(0xA3, "")) {
-  return T(0x30, T(0x80, name) + rest);
-}
-// Media { LocalControl { property } }
-std::string localControlProperty(const std::string& prop) {
-  return T(0xA0, T(0xA1, T(0xA0, T(0xA0, T(0xA3, prop)))));
-}
+using namespace bertest;
 
 const std::string kValid = message(request(action(command(subtract()))));
+// ROOT's id as a constructed string: a segment, then a constructed one.
+const std::string kSegmentedRootId = T(0xA1, T(0x04, kRootId.substr(0, 3)) + T(0x24, T(0x04, kRootId.substr(3))));
 
 struct Damage {
   const char* what;
@@ -68,7 +34,11 @@ struct Damage {
 const Damage kDamage[] = {
     {"empty input", "", 400, "element expected", ""},
     {"outer element not a SEQUENCE", std::string(1, '\x31') + kValid.substr(1), 400, "unexpected element", ""},
-    {"indefinite length", B({0x30, 0x80}) + kValid.substr(2) + B({0, 0}), 400, "indefinite length", ""},
+    {"indefinite length without its end-of-contents", B({0x30, 0x80}) + kValid.substr(2), 400,
+     "indefinite length without its end-of-contents", ""},
+    {"indefinite length of a primitive", message(request(action(command(subtract(T(0x30, T(0xA0, "") + B({0x81, 0x80}) + kRootId + B({0, 0}))))))),
+     400, "indefinite length of a primitive", B({0x81, 0x80}), 0, true},
+    {"end-of-contents with a length", B({0x30, 0x80}) + kValid.substr(2) + B({0, 1, 0}), 400, "malformed end-of-contents", B({0, 1, 0})},
     {"length in five octets", B({0x30, 0x85, 0, 0, 0, 0, kValid[1]}) + kValid.substr(2), 400, "length too long", ""},
     {"length past the end of the input", kValid.substr(0, kValid.size() - 1), 400, "length past the end of its container", ""},
     {"bytes after the message", kValid + B({0}), 400, "bytes after the message", kValid, kValid.size()},
@@ -80,8 +50,12 @@ const Damage kDamage[] = {
      400, "integer not in its shortest form", T(0x80, B({0, 5}))},
     {"negative context id", message(request(action(command(subtract()), "", T(0x80, B({0xff}))))), 400, "negative integer",
      T(0x80, B({0xff})), 0, true},
-    {"termination id as a constructed string", message(request(action(command(subtract(T(0x30, T(0xA0, "") + T(0xA1, T(0x04, kRootId)))))))),
-     400, "constructed where a primitive was expected", T(0xA1, T(0x04, kRootId)), 0, true},
+    {"termination id constructed of other than its segments",
+     message(request(action(command(subtract(T(0x30, T(0xA0, "") + T(0xA1, T(0x30, kRootId)))))))), 400,
+     "constructed where a primitive was expected", T(0xA1, T(0x30, kRootId)), 0, true},
+    // X.690 8.7.3: a string in segments is BER the records do not carry.
+    {"termination id as a constructed string", message(request(action(command(subtract(T(0x30, T(0xA0, "") + kSegmentedRootId)))))),
+     501, "string in segments (the constructed form)", kSegmentedRootId, 0, true},
     {"inner length past its container", [] {
        std::string s = kValid;
        s[s.find(T(0xA3, T(0xA0, termId()))) + 1] += 1;

@@ -1,6 +1,7 @@
 // How binary constructs with no text of their own map onto the records
 // (RECORDS.md): termination ids, mIds, values, ids no table names, digit
-// map names, SDP. Each table goes both ways where the mapping does.
+// map names, SDP. Each table goes both ways where the mapping does. And
+// lengths in either of BER's forms.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,7 +12,9 @@
 #include "h248/codec/ber_sdp.h"
 #include "h248/codec/ber_termid.h"
 #include "h248/codec/ber_values.h"
-#include "hex_bytes.h"
+#include "h248/codec/mgco_codec.h"
+#include "mgkit/mgco_utl.h"
+#include "ber_messages.h"
 #include "testsupport/mgco_builder.h"
 
 namespace {
@@ -170,6 +173,10 @@ TEST_F(Mapping, MidsReadAsTheirCanonicalTextAndWriteBack) {
       {"830a676174657761795f3137", "gateway_17"},
       {"83086d67406c6f63616c", "mg@local"},
       {"84030a0b0c", "MTP{0A0B0C}"},
+      {"840200ab", "MTP{00AB}"},
+      // megaco writes MTP{00AB} as the text of its digits, not Annex A's
+      // octets: each reads the other's as another point code.
+      {"840430304142", "MTP{30304142}"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);
@@ -201,6 +208,35 @@ TEST_F(Mapping, ServiceChangeAddressesReadAsMidRecords) {
   EXPECT_EQ(mid.type.val, MGT_MID_DEVICE);
   EXPECT_EQ(str(mid.u.dName.loc) + " at " + str(mid.u.dName.dom), "mg at local");
   EXPECT_EQ(write([&](Encoder& e) { writeServiceChangeAddress(e, mid); }), "84086d67406c6f63616c");
+}
+
+// ---- lengths ----
+
+// X.690 8.1.3.6: a constructed element's length may be left indefinite, its
+// content closed by end-of-contents octets; such a message reads as the
+// one with every length given.
+TEST(BerForms, IndefiniteLengthsReadAsDefiniteOnes) {
+  const std::string header = "MEGACO/1 [124.124.124.222]:55555\n";
+  for (const std::string& body :
+       {"T=1{C=1{MF=00000001/00000010{M{ST=1{O{MO=SR,nt/jit=40},L{v=0\nc=IN IP4 $\n}}},"
+        "E=2{al/of{EM{SG{cg/rt},E=3{al/on}}},dd/ce{DM={T:4,(xx|x.T)}}},SG{cg/rt{NC={TO}}}}}}",
+        "P=2{C=5{AV=00000001{M{TS{SI=IV}},PG{al-1}},SC=ROOT{SV{V=1}}}}", "PN=3{}K{1-2}"}) {
+    SCOPED_TRACE(body);
+    CodecError err;
+    const std::string text = header + body;
+    MgMgcoMsg* msg = mgkit::codec::decodeText(reinterpret_cast<const U8*>(text.data()), text.size(), &err);
+    ASSERT_NE(msg, nullptr) << err.text;
+    std::string definite, again;
+    ASSERT_TRUE(mgkit::codec::encodeBinary(*msg, &definite, &err)) << err.text;
+    mgUtlDelMgMgcoMsg(msg);
+    const std::string open = bertest::indefinite(definite);
+    ASSERT_GT(open.size(), definite.size());
+    msg = mgkit::codec::decodeBinary(reinterpret_cast<const U8*>(open.data()), open.size(), &err);
+    ASSERT_NE(msg, nullptr) << err.text << " at " << err.where;
+    EXPECT_TRUE(mgkit::codec::encodeBinary(*msg, &again, &err)) << err.text;
+    EXPECT_EQ(hex(again), hex(definite));
+    mgUtlDelMgMgcoMsg(msg);
+  }
 }
 
 // ---- values ----

@@ -286,6 +286,26 @@ TEST(BerKnownRecords, SdpNamesAndValuesReadAsText) {
   mgUtlDelMgMgcoMsg(msg);
 }
 
+// The start timer T among a digit map's letters, as megaco writes it.
+TEST(BerKnownRecords, MegacosDigitMapWithTheStartTimerReadsAndWritesBack) {
+  const std::string megaco =
+      "307ea17c800101a10ca00a80040102030481020b80a269a167a065800101a160305e800101a3593057a055a253a0093007a000"
+      "8103010203a146a64480020000a13e833c2830547c3030547c5b312d375d7878787c38787878787878787c4678787878787878"
+      "7c4578787c3931787878787878787878787c39303131782e5429";
+  const std::string bytes = unhex(megaco);
+  mgkit::codec::CodecError err;
+  MgMgcoMsg* msg = mgkit::codec::decodeBinary(reinterpret_cast<const U8*>(bytes.data()), bytes.size(), &err);
+  ASSERT_NE(msg, nullptr) << err.text << " at " << err.where;
+  std::string text, again;
+  ASSERT_TRUE(mgkit::codec::encodeText(*msg, &text, &err)) << err.text;
+  EXPECT_EQ(text,
+            "!/1 [1.2.3.4]:2944\nT=1{C=1{MF=00000001/00000010/00000011{DM=dialplan00{"
+            "(0T|00T|[1-7]xxx|8xxxxxxx|Fxxxxxxx|Exx|91xxxxxxxxxx|9011x.T)}}}}");
+  EXPECT_TRUE(mgkit::codec::encodeBinary(*msg, &again, &err)) << err.text;
+  EXPECT_EQ(hex(again), megaco);
+  mgUtlDelMgMgcoMsg(msg);
+}
+
 // Records whose binary form is longer than a message may be (the 65535
 // bytes the decoder reads) are refused with 510, as text refuses its own:
 // 48 KB of SDP lines in text take 130 KB as property groups.

@@ -3,16 +3,19 @@
 // on it, a reply kept when its connection is gone, a lost connection made
 // again for our requests, peers on one host told apart by their MIDs,
 // connections of no peer refused, a garbage stream that ends its own
-// connection only, and a refused connection logged.
+// connection only, and a refused connection logged. What one peer's
+// connections cannot take from another's, a connection that is no peer's
+// until a message on it is, and connections that stop working (a request
+// timed out, too much unsent: on the fake transport), their ends logged
+// at most once a second.
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 
+#include "exchange_fixture.h"
 #include "socket_peer.h"
-#include "txn_fixture.h"
-#include "exchange_parts.h"
 
 namespace exchangetest {
 namespace {
@@ -206,6 +209,117 @@ TEST_F(ExchangeOnSocketsTest, AMessageWhoseMidIsNoPeersIsDropped) {
   ASSERT_EQ(calls.size(), 2u) << "heard by its MID, whatever its case";
   EXPECT_EQ(calls[1].transId, 10u);
   EXPECT_EQ(exchange->dropped().unknownSender, 1u);
+}
+
+// ---- what one peer's connections cannot take from another, and connections that stop working ----
+
+// Connections from a second peer's host take nothing the first needs: its
+// own connection is served, and ours to it opens.
+TEST_F(ExchangeOnSocketsTest, ManyIdleConnectionsOfOnePeerDoNotLockAnotherOut) {
+  MgGcpEntCfg second = peerCfg(kTcp, 2, 2944, LMG_ENC_TEXT);
+  second.peerAddrTbl.netAddr[0].u.ipv4NetAddr = 0x7F000002;
+  exchange->setPeer(second);
+  std::vector<std::unique_ptr<Socket>> idle;
+  for (int i = 0; i < 64; ++i) {
+    idle.push_back(std::make_unique<Socket>(AF_INET, SOCK_STREAM, "127.0.0.2"));
+    ASSERT_TRUE(idle.back()->connectTo("127.0.0.1", serverPort));
+  }
+  ASSERT_EQ(userSends(std::string(kUserHeader) + "T 0\n"), ROK);
+  EXPECT_EQ(body(peerGets()), "T 1\n") << "our connection to the first peer opens";
+  Socket own(AF_INET, SOCK_STREAM, "127.0.0.1");
+  ASSERT_TRUE(own.connectTo("127.0.0.1", serverPort));
+  ASSERT_TRUE(own.write(socktest::tpkt(from("T 3\n"))));
+  EXPECT_EQ(up.calls(2)[1].transId, 3u) << "its connection is served";
+  ASSERT_EQ(userSends(std::string(kUserHeader) + "P 3\n"), ROK);
+  EXPECT_EQ(body(own.readFrame()), "P 3\n");
+}
+
+// A connection from the peer's host that has carried nothing is not the
+// peer's: nothing is heard, and our request goes to the peer's listener.
+TEST_F(ExchangeOnSocketsTest, AConnectionIsThePeersOnlyOnceAMessageOnItIs) {
+  Socket bare(AF_INET, SOCK_STREAM, "127.0.0.1");
+  ASSERT_TRUE(bare.connectTo("127.0.0.1", serverPort));
+  for (int waited = 0; waited < 5000 && sockets.counters(0, false).numCons == 0; waited += 10) ::usleep(10000);
+  ASSERT_EQ(sockets.counters(0, false).numCons, 1u) << "accepted";
+  ASSERT_EQ(userSends(std::string(kUserHeader) + "T 0\n"), ROK);
+  EXPECT_EQ(body(peerGets()), "T 1\n") << "to the peer's listener";
+  EXPECT_FALSE(bare.readFrame(socktest::kQuietMs)) << "not into the silent connection";
+  EXPECT_EQ(up.count(), 0u) << "no peer heard";
+}
+
+// Over TCP a request's time-out is the one sign that a connection no
+// longer works: it is closed, and the next request opens a new one.
+TEST_F(ExchangeOnSocketsTest, ARequestTimedOutClosesItsConnectionAndTheNextOpensANewOne) {
+  ASSERT_EQ(userSends(std::string(kUserHeader) + "T 0\n"), ROK);
+  EXPECT_EQ(body(peerGets()), "T 1\n");
+  peerSends(from("K 7\n"));  // the peer is heard on it, and never answers
+  EXPECT_EQ(up.calls(1)[0].status, MGT_STA_PEER_UP);
+  for (int i = 0; i < 3; ++i) {
+    clock.advance(txn::kTcpResendMs);
+    exchange->tick();
+  }
+  auto calls = up.calls(3);
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[1].status, MGT_IND_TXN_TIMEOUT);
+  EXPECT_EQ(calls[2].status, MGT_STA_PEER_DOWN);
+  for (int resent = 0; resent < 2; ++resent) EXPECT_EQ(body(conn->readFrame()), "T 1\n");
+  EXPECT_TRUE(conn->closedByPeer()) << "the silent connection closed";
+  conn.reset();
+  ASSERT_EQ(userSends(std::string(kUserHeader) + "T 0\n"), ROK);
+  EXPECT_EQ(body(peerGets()), "T 2\n") << "on a new connection";
+}
+
+// The connection our requests use ends as its peer reads nothing: the end
+// is logged, the peer lost, and our requests go on a new connection, the
+// one that met the end too.
+TEST_F(ExchangeTest, AConnectionEndedForTooMuchUnsentIsAnEndLikeAnyOther) {
+  start({true});
+  peerSends(from("T 5\n"));
+  ASSERT_EQ(userSends(std::string(kUserHeader) + "T 0\n"), ROK);
+  EXPECT_EQ(body(peerGets()), "T 1\n");
+  transport.endAtNextSend(peer.conn, tpt::CloseCause::Overloaded);
+  EXPECT_EQ(userSends(std::string(kUserHeader) + "T 0\n"), ROK) << "taken: it goes again";
+  transport.tellEnds();
+  EXPECT_EQ(up.lines(), std::vector<std::string>{"MG: TCP connection with [127.0.0.1]:2944 ended: too much unsent "
+                                                 "(the peer reads nothing)"});
+  auto calls = upCalls(3);
+  ASSERT_EQ(calls.size(), 3u) << "no refusal";
+  EXPECT_EQ(calls[2].status, MGT_STA_PEER_DOWN);
+  peer.conn = tpt::kNoConn;
+  EXPECT_EQ(body(peerGets()), "T 1\n") << "again, on a new connection";
+  EXPECT_EQ(body(peerGets()), "T 2\n");
+  ASSERT_EQ(userSends(std::string(kUserHeader) + "T 0\n"), ROK);
+  EXPECT_EQ(body(peerGets()), "T 3\n");
+}
+
+// Connections that end over and over are logged at most once a second per
+// host, with the count of those not logged.
+TEST_F(ExchangeTest, ConnectionEndsAreLoggedAtMostOnceASecondPerHost) {
+  start({true});
+  configurePeer(2, kPeerPort, LMG_ENC_TEXT);
+  MgGcpEntCfg second = peerCfg(setup, 2, kPeerPort, LMG_ENC_TEXT);
+  second.peerAddrTbl.netAddr[0].u.ipv4NetAddr = 0x7F000002;
+  exchange->setPeer(second);
+  Peer other = otherPeer("127.0.0.2", kPeerPort);
+  auto churn = [&](Peer& p, int times) {
+    for (int i = 0; i < times; ++i) {
+      connects(p);
+      transport.endFromPeer(p.conn, tpt::CloseCause::PeerClosed);
+      p.conn = tpt::kNoConn;
+    }
+  };
+  churn(peer, 5);
+  churn(other, 1);
+  advance(mgkit::exchange::kDropLogIntervalMs - 1);
+  churn(peer, 1);
+  advance(1);
+  churn(peer, 1);
+  EXPECT_EQ(up.lines(), (std::vector<std::string>{
+                            "MG: TCP connection with [127.0.0.1]:2944 ended: closed by the peer",
+                            "MG: TCP connection with [127.0.0.2]:2944 ended: closed by the peer",
+                            "MG: TCP connection with [127.0.0.1]:2944 ended: closed by the peer (5 more with "
+                            "[127.0.0.1] since the last such line)",
+                        }));
 }
 
 TEST_F(ExchangeOnSocketsTest, AFrameThatDoesNotDecodeIsAnsweredOnItsConnection) {

@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "convergence/transport/transport.h"
 
@@ -57,6 +58,7 @@ class FakeTransport : public tpt::Carrier {
     servers_.erase(key);
     for (auto it = conns_.begin(); it != conns_.end();)
       it = it->second.server == key ? conns_.erase(it) : ++it;
+    for (auto it = ended_.begin(); it != ended_.end();) it = it->c.server == key ? ended_.erase(it) : ++it;
   }
   bool sendTo(tpt::ServerKey key, const tpt::Endpoint& to, const U8* data, std::size_t len) override {
     auto it = servers_.find(key);
@@ -73,6 +75,12 @@ class FakeTransport : public tpt::Carrier {
   bool sendOn(tpt::ConnId id, const U8* data, std::size_t len) override {
     auto it = conns_.find(id);
     if (it == conns_.end()) return false;
+    if (auto end = endAtSend_.find(id); end != endAtSend_.end()) {
+      ended_.push_back({id, it->second, end->second});
+      endAtSend_.erase(end);
+      conns_.erase(it);
+      return false;
+    }
     sent_.push_back(
         {it->second.server, id, it->second.peer, std::string(reinterpret_cast<const char*>(data), len)});
     return true;
@@ -117,6 +125,15 @@ class FakeTransport : public tpt::Carrier {
     conns_.erase(id);
     servers_.at(c.server).user->closed(c.server, id, c.peer, cause, 0);
   }
+  // The connection ends at the next message sent on it (too much unsent,
+  // say): that send fails, and the end is told at tellEnds(), as the
+  // thread that serves tells it after the call.
+  void endAtNextSend(tpt::ConnId id, tpt::CloseCause cause) { endAtSend_[id] = cause; }
+  void tellEnds() {
+    std::vector<Ended> ended;
+    ended.swap(ended_);
+    for (const Ended& e : ended) servers_.at(e.c.server).user->closed(e.c.server, e.id, e.c.peer, e.cause, 0);
+  }
 
   // ---- what the test reads ----
   // The oldest message sent to `to` (any port when anyPort), taken.
@@ -147,10 +164,17 @@ class FakeTransport : public tpt::Carrier {
     tpt::ServerKey server = 0;
     tpt::Endpoint peer;
   };
+  struct Ended {
+    tpt::ConnId id;
+    Conn c;
+    tpt::CloseCause cause;
+  };
   static const U8* data(const std::string& s) { return reinterpret_cast<const U8*>(s.data()); }
 
   std::map<tpt::ServerKey, Server> servers_;
   std::map<tpt::ConnId, Conn> conns_;
+  std::map<tpt::ConnId, tpt::CloseCause> endAtSend_;
+  std::vector<Ended> ended_;
   std::deque<Sent> sent_;
   tpt::ConnId lastConn_ = tpt::kNoConn;
   tpt::Ticker* ticker_ = nullptr;

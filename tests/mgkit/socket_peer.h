@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -131,6 +132,26 @@ class Socket {
   int fd_ = -1;
   int family_;
 };
+
+// The socket of this process at the other end of s's connection (the
+// kit's, when the kit runs in the test's process); -1 when none is.
+inline int otherEndOf(const Socket& s) {
+  sockaddr_storage mine{}, theirs{};
+  socklen_t len = sizeof mine;
+  if (::getsockname(s.fd(), reinterpret_cast<sockaddr*>(&mine), &len) != 0) return -1;
+  len = sizeof theirs;
+  if (::getpeername(s.fd(), reinterpret_cast<sockaddr*>(&theirs), &len) != 0) return -1;
+  for (int fd = 0; fd < 4096; ++fd) {
+    sockaddr_storage local{}, peer{};
+    socklen_t l = sizeof local, p = sizeof peer;
+    if (fd == s.fd() || ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &l) != 0 ||
+        ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &p) != 0)
+      continue;
+    if (l == len && p == len && std::memcmp(&local, &theirs, len) == 0 && std::memcmp(&peer, &mine, len) == 0)
+      return fd;
+  }
+  return -1;
+}
 
 // A TPKT frame around payload, as a peer sends it.
 inline std::string tpkt(const std::string& payload) {

@@ -280,6 +280,114 @@ TEST(TextDecode, DigitMapBodyAndItsParts) {
   EXPECT_EQ(v.dm.ds[2]->elems[0]->u.let.val, 'E');
 }
 
+// A digit map as its parsed strings: letters as themselves, x, [ranges],
+// a dot after what it follows; elements apart, strings between |.
+std::string parsed(const MgMgcoDigMap& dm) {
+  std::string s;
+  for (U16 i = 0; i < dm.num.val; ++i) {
+    if (i) s += "|";
+    for (U16 j = 0; j < dm.ds[i]->num.val; ++j) {
+      const MgMgcoDigStrElem& e = *dm.ds[i]->elems[j];
+      if (j) s += " ";
+      if (e.type.val == 1) {
+        s += static_cast<char>(e.u.let.val);
+      } else if (e.u.range.type.val == 0) {
+        s += "x";
+      } else {
+        s += "[";
+        for (U16 k = 0; k < e.u.range.u.let.num.val; ++k) {
+          const MgMgcoDigRng& g = *e.u.range.u.let.mapLets[k];
+          s += static_cast<char>(g.low.val);
+          if (g.up.pres) s += std::string("-") + static_cast<char>(g.up.val);
+        }
+        s += "]";
+      }
+      if (e.dot.pres) s += ".";
+    }
+  }
+  return s;
+}
+
+std::string signalsRead(const MgMgcoSignalsDesc& s) {
+  if (!s.pres.pres) return "no Signals";
+  return s.num.pres ? "Signals of " + std::to_string(s.num.val) : "Signals without a count";
+}
+
+// What a Modify's descriptor reads as, in short.
+std::string readAs(const MgMgcoAmmDesc& d) {
+  switch (d.type.val) {
+    case MGT_SIGNALSDESC:
+      return signalsRead(d.u.sig);
+    case MGT_DIGMAPDESC:
+      return (d.u.dm.val.t.pres ? "T:" + std::to_string(d.u.dm.val.t.val) + " " : "") + parsed(d.u.dm.val.dm);
+    case MGT_REQEVTDESC: {
+      const MgMgcoEvtPar& p = *d.u.evts.el.revts[0]->pl.parms[0];
+      if (p.type.val == 2)
+        return "embedded " + signalsRead(p.u.embWithSig.sig) +
+               (p.u.embWithSig.emb.pres.pres ? ", Events of " + std::to_string(p.u.embWithSig.emb.sl.num.val)
+                                             : "");
+      const MgMgcoEvtParSec& q = *p.u.embNoSig.sl.evts[0]->pl.parms[0];
+      return "embedded Events, their event's embedded " + signalsRead(q.u.embSig);
+    }
+  }
+  return "another descriptor";
+}
+
+// An empty Signals descriptor, with braces or without (a controller stops
+// all signals with a bare Signals), and the start timer T among a digit
+// map's letters, in either version: what each reads as and is written as.
+TEST(TextDecode, EmptySignalsAndTheStartTimerLetter) {
+  const struct {
+    const char* wire;
+    const char* read;
+    const char* written;
+  } rows[] = {
+      {"SG", "Signals of 0", "SG"},
+      {"Signals", "Signals of 0", "SG"},
+      {"SG{}", "Signals of 0", "SG"},
+      {"signals { ;none\n }", "Signals of 0", "SG"},
+      {"E=5{al/of{EM{SG,E=6{al/on}}}}", "embedded Signals of 0, Events of 1",
+       "E=5{al/of{EM{SG,E=6{al/on}}}}"},
+      {"E=5{al/of{EM{SG}}}", "embedded Signals of 0", "E=5{al/of{EM{SG}}}"},
+      {"E=5{al/of{EM{E=6{al/on{EM{SG}}}}}}", "embedded Events, their event's embedded Signals of 0",
+       "E=5{al/of{EM{E=6{al/on{EM{SG}}}}}}"},
+      {"DM=dialplan00{(0T|00T|[1-7]xxx|8xxxxxxx|Fxxxxxxx|Exx|91xxxxxxxxxx|9011x.T)}",
+       "0 T|0 0 T|[1-7] x x x|8 x x x x x x x|F x x x x x x x|E x x|9 1 x x x x x x x x x x|9 0 1 1 x. T",
+       "DM=dialplan00{(0T|00T|[1-7]xxx|8xxxxxxx|Fxxxxxxx|Exx|91xxxxxxxxxx|9011x.T)}"},
+      {"DM={x.T}", "x. T", "DM={x.T}"},
+      {"DM={(1|T)}", "1|T", "DM={(1|T)}"},
+      {"DM={[2T]x}", "[2T] x", "DM={[2T]x}"},
+      {"DM={T:3,T}", "T:3 T", "DM={T:3,T}"},
+      {"DM={ t:3, (t|[2t]x.) }", "T:3 t|[2t] x.", "DM={T:3,(t|[2t]x.)}"},
+  };
+  for (int version : {1, 2}) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(row.wire) + " in version " + std::to_string(version));
+      MsgPtr m = mustDecode(request(std::string("MF=t1{") + row.wire + "}", version));
+      ASSERT_TRUE(m);
+      EXPECT_EQ(readAs(descriptor(*m)), row.read);
+      EXPECT_EQ(encode(*m),
+                "!/" + std::to_string(version) + " [10.0.0.1]:2944\nT=9{C=5{MF=t1{" + row.written + "}}}");
+    }
+  }
+  // In an audit's answer a bare Signals is the empty descriptor, as a bare
+  // Events is; in an audit request it names what to audit, and with braces
+  // it is version 2's individual audit of the signals.
+  MsgPtr answer = mustDecode(reply("C=1{AV=t1{SG,E}}"));
+  ASSERT_TRUE(answer);
+  const MgMgcoTermAuditRes& audit = commandReply(*answer).u.aval.u.other.audit;
+  ASSERT_EQ(audit.num.val, 2);
+  EXPECT_EQ(signalsRead(audit.parms[0]->u.sig), "Signals of 0");
+  EXPECT_EQ(encode(*answer), "!/1 [10.0.0.1]:2944\nP=9{C=1{AV=t1{SG,E}}}");
+  MsgPtr asked = mustDecode(request("AV=t1{AT{SG,SG{}}}", 2));
+  ASSERT_TRUE(asked);
+  const MgMgcoAuditDesc& items = command(*asked).cmd.u.aval.audit;
+  ASSERT_EQ(items.num.val, 2);
+  EXPECT_EQ(items.al[0]->type.val, MGT_SIGNALSDESC);
+  EXPECT_EQ(items.al[1]->termAudit.parms[0]->type.val, MGT_SIGNALSDESC);
+  EXPECT_EQ(encode(*asked), "!/2 [10.0.0.1]:2944\nT=9{C=5{AV=t1{AT{SG,SG{}}}}}");
+}
+
 TEST(TextDecode, AuditTokensComeFirstThenOneIndividualAudit) {
   MsgPtr m = mustDecode(request("AV=t1{AT{SA{x/y},M,E=5{a/b},PG}}", 2));
   ASSERT_TRUE(m);

@@ -69,6 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ServiceChange without Reason", tx("SC=ROOT{SV{MT=RS}}"), 400, "MT=RS", 5},
         Case{"ServiceChange without Method", tx("SC=ROOT{SV{RE=\"901\"}}"), 400, "RE=", 5},
         Case{"Method twice", tx("SC=ROOT{SV{MT=RS,MT=FO,RE=\"1\"}}"), 400, "=FO", 5},
+        Case{"an extension parameter twice", tx("SC=ROOT{SV{MT=RS,RE=1,X-ab=1,x-AB=2}}"), 400, "=2", 5},
+        Case{"an audit item twice", tx("SC=ROOT{SV{MT=RS,RE=1,M,M{O{MO}}}}", kHeader2), 400, "{O{", 5},
         Case{"address and MgcIdToTry", tx("SC=ROOT{SV{MT=RS,RE=1,AD=5,MG=<a.b>}}"), 400, "=<a", 5},
         Case{"package item written g/1", tx("MF=t1{SG{g/1}}"), 400, "g/1", 5},
         Case{"unterminated string", tx("SC=ROOT{SV{MT=RS,RE=\"901}}"), 400, "", 5},
@@ -98,16 +100,20 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"Z timer in version 1", tx("MF=t1{DM={Z:3,1}}"), 400, "Z:", 5},
                       Case{"topology stream in version 1", tx("TP{a,b,OW,ST=2},A=t1"), 400, "=2", 5}));
 
-INSTANTIATE_TEST_SUITE_P(NotCarried, TextErrors,
-                         ::testing::Values(Case{"statistics inside stream parameters",
-                                                tx("MF=t1{M{ST=1{O{MO=SR},SA{a/b}}}}", kHeader2), 501, "{a/b",
-                                                5},
-                                           Case{"statistics beside stream parameters",
-                                                tx("MF=t1{M{SA{a/b}}}", kHeader2), 501, "{a/b", 5},
-                                           Case{"an audit item as an audit return parameter",
-                                                kHeader + "P=5{C=1{AV=t1{M}}}", 501, "}}}", 5},
-                                           Case{"a signal parameter other than Stream in an individual audit",
-                                                tx("AV=t1{AT{SG{s/x{SY=BR}}}}", kHeader2), 501, "=BR", 5}));
+INSTANTIATE_TEST_SUITE_P(
+    NotCarried, TextErrors,
+    ::testing::Values(
+        Case{"statistics inside stream parameters", tx("MF=t1{M{ST=1{O{MO=SR},SA{a/b}}}}", kHeader2), 501,
+             "{a/b", 5},
+        Case{"statistics beside stream parameters", tx("MF=t1{M{SA{a/b}}}", kHeader2), 501, "{a/b", 5},
+        Case{"an audit item as an audit return parameter", kHeader + "P=5{C=1{AV=t1{M}}}", 501, "}}}", 5},
+        Case{"a signal parameter other than Stream in an individual audit",
+             tx("AV=t1{AT{SG{s/x{SY=BR}}}}", kHeader2), 501, "=BR", 5},
+        // H.248.1 allows each parameter once; the records hold one.
+        Case{"a ServiceChange of two extension parameters", tx("SC=ROOT{SV{MT=RS,RE=1,X-ab=1,X-cd=2}}"), 501,
+             "=2", 5},
+        Case{"a ServiceChange of two audit items", tx("SC=ROOT{SV{MT=RS,RE=1,M,E}}", kHeader2), 501, "}}}}",
+             5}));
 
 INSTANTIATE_TEST_SUITE_P(
     Bounds, TextErrors,
@@ -127,18 +133,33 @@ TEST(TextErrors, RecordsBoundFailsPartWay) {
   EXPECT_GT(err.where, text.size() / 3);
 }
 
-// A message's records are bounded in proportion to its size: 20 KB of
-// S=a (five actions of 1024 Subtracts) would hold 3.75 MB; the same
-// commands as controllers name terminations take under the bound.
-TEST(TextErrors, RecordsAreBoundedByTheMessagesSize) {
+// A message's records are bounded by its size and the commands it carries:
+// the densest legal commands read however many there are (a hundred S=tN in
+// 627 bytes, sixty A=$, five actions of a thousand S=a), a message over the
+// cap does not (six actions of a thousand S=a: 24 KB that would take 4.5
+// MB), nor one of other records past its bytes' share (a Modify of a
+// thousand Events descriptors, which H.248.1 allows once each).
+TEST(TextErrors, RecordsAreBoundedByTheMessagesSizeAndCommands) {
+  auto numbered = [](const char* item, size_t n) {
+    std::string s;
+    for (size_t i = 1; i <= n; ++i) s += (i > 1 ? "," : "") + std::string(item) + std::to_string(i);
+    return s;
+  };
+  auto actions = [](const std::string& commands, size_t n) {
+    return kHeader + "T=5{" + items(("C=1{" + commands + "}").c_str(), n) + "}";
+  };
   CodecError err;
-  const std::string tiny = kHeader + "T=5{" + items(("C=1{" + items("S=a", 1024) + "}").c_str(), 5) + "}";
-  EXPECT_FALSE(decode(tiny, &err));
-  EXPECT_EQ(err.code, 510);
-  EXPECT_EQ(err.text, "Insufficient resources: message records over their bound");
-  EXPECT_TRUE(decode(kHeader + "T=5{" + items(("C=1{" + items("S=rtp/1", 1024) + "}").c_str(), 5) + "}", &err))
-      << err.text;
-  EXPECT_TRUE(decode(kHeader + "T=5{C=1{" + items("MF=rtp/1{M{O{MO=SR}}}", 1024) + "}}", &err)) << err.text;
+  for (const std::string& dense :
+       {kHeader + "T=4{C=1{" + numbered("S=t", 100) + "}}", actions(items("A=$", 60), 1),
+        actions(items("S=a", 1024), 5), actions(items("S=rtp/1", 1024), 5),
+        actions(items("MF=rtp/1{M{O{MO=SR}}}", 1024), 1)})
+    EXPECT_TRUE(decode(dense, &err)) << dense.size() << " bytes: " << err.text;
+  for (const std::string& over :
+       {actions(items("S=a", 1024), 6), actions("MF=t1{" + items("E", 1024) + "}", 1)}) {
+    EXPECT_FALSE(decode(over, &err)) << over.size() << " bytes";
+    EXPECT_EQ(err.code, 510);
+    EXPECT_EQ(err.text, "Insufficient resources: message records over their bound");
+  }
 }
 
 // Every cut of a message that uses most of the grammar fails cleanly, with an

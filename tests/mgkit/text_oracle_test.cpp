@@ -107,14 +107,21 @@ std::vector<Bad> badMessages() {
   };
 }
 
-// Valid H.248 text that megaco does not read; ours does.
-const std::vector<std::pair<const char*, std::string>> kMegacoGaps = {
-    {"an empty Signals descriptor in version 1", kV1 + "T=1{C=1{MF=t1{SG{}}}}"},
-    {"Notify with an error descriptor", kV1 + "T=1{C=1{N=t1{OE=1{al/on},ER=518{\"full\"}}}}"},
-    {"an extension method", kV1 + "T=1{C=-{SC=ROOT{SV{MT=X-ven,RE=\"901\"}}}}"},
-    {"an escaped brace in SDP", kV1 + "T=1{C=1{MF=t1{M{L{v=0\na=x:\\}\n}}}}}"},
-    {"a device name as ServiceChangeAddress", kV1 + "T=1{C=-{SC=ROOT{SV{MT=RS,RE=\"901\",AD=gw/2@a.b}}}}"},
-    {"an individual audit of two media parameters", kV2 + "T=1{C=1{AV=t1{AT{M{O{MO},TS{SI}}}}}}"},
+// Valid H.248 text that megaco does not read; ours does, and writes it so
+// that megaco reads it where another form means the same.
+struct Gap {
+  const char* what;
+  std::string text;
+  bool megacoReadsOurs;
+};
+const std::vector<Gap> kMegacoGaps = {
+    {"an empty Signals descriptor with its braces", kV1 + "T=1{C=1{MF=t1{SG{}}}}", true},
+    {"Notify with an error descriptor", kV1 + "T=1{C=1{N=t1{OE=1{al/on},ER=518{\"full\"}}}}", false},
+    {"an extension method", kV1 + "T=1{C=-{SC=ROOT{SV{MT=X-ven,RE=\"901\"}}}}", false},
+    {"an escaped brace in SDP", kV1 + "T=1{C=1{MF=t1{M{L{v=0\na=x:\\}\n}}}}}", false},
+    {"a device name as ServiceChangeAddress", kV1 + "T=1{C=-{SC=ROOT{SV{MT=RS,RE=\"901\",AD=gw/2@a.b}}}}",
+     false},
+    {"an individual audit of two media parameters", kV2 + "T=1{C=1{AV=t1{AT{M{O{MO},TS{SI}}}}}}", false},
 };
 
 // Messages megaco writes that are not H.248.1 text; ours refuses them (400).
@@ -157,14 +164,19 @@ class MegacoOracle : public ::testing::Test {
     }
     std::vector<Bad> bad = badMessages();
     for (size_t i = 0; i < bad.size(); ++i) writeFile(dir_ / "bad" / std::to_string(i), bad[i].text);
-    for (size_t i = 0; i < kMegacoGaps.size(); ++i)
-      writeFile(dir_ / "bad" / ("gap" + std::to_string(i)), kMegacoGaps[i].second);
+    for (size_t i = 0; i < kMegacoGaps.size(); ++i) {
+      std::string why;
+      writeFile(dir_ / "bad" / ("gap" + std::to_string(i)), kMegacoGaps[i].text);
+      writeFile(dir_ / "bad" / ("gap" + std::to_string(i) + ".ours"), ours(kMegacoGaps[i].text, &why));
+    }
 
     std::vector<fs::path> canonFiles = all;
     for (const fs::path& p : all) canonFiles.push_back(oursOf(p));
     for (size_t i = 0; i < bad.size(); ++i) canonFiles.push_back(dir_ / "bad" / std::to_string(i));
-    for (size_t i = 0; i < kMegacoGaps.size(); ++i)
+    for (size_t i = 0; i < kMegacoGaps.size(); ++i) {
       canonFiles.push_back(dir_ / "bad" / ("gap" + std::to_string(i)));
+      canonFiles.push_back(dir_ / "bad" / ("gap" + std::to_string(i) + ".ours"));
+    }
     files.clear();
     for (const fs::path& p : canonFiles) files += " " + quote(p);
     std::vector<std::string> lines = escript("canon" + files, &status);
@@ -228,10 +240,14 @@ TEST_F(MegacoOracle, BadMessagesAreRejected) {
     EXPECT_EQ(!ok(canon), bad[i].megacoRejects) << bad[i].what << ": megaco says " << canon.substr(0, 200);
   }
   for (size_t i = 0; i < kMegacoGaps.size(); ++i) {
+    const Gap& gap = kMegacoGaps[i];
     std::string why;
-    EXPECT_FALSE(ours(kMegacoGaps[i].second, &why).empty()) << kMegacoGaps[i].first << ": " << why;
+    EXPECT_FALSE(ours(gap.text, &why).empty()) << gap.what << ": " << why;
     EXPECT_FALSE(ok(canonOf(dir_ / "bad" / ("gap" + std::to_string(i)))))
-        << kMegacoGaps[i].first << ": megaco reads it now";
+        << gap.what << ": megaco reads it now";
+    EXPECT_EQ(ok(canonOf(dir_ / "bad" / ("gap" + std::to_string(i) + ".ours"))), gap.megacoReadsOurs)
+        << gap.what << ": megaco says "
+        << canonOf(dir_ / "bad" / ("gap" + std::to_string(i) + ".ours")).substr(0, 200);
   }
 }
 

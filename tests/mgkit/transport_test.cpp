@@ -1,11 +1,17 @@
 // The transport on its own: messages between a server and the test's
 // sockets over UDP and TCP, from the server's address, the bounds of what
-// a peer can make it hold, messages over a message's bound told and not
-// kept, a burst held by the system and what it drops counted.
+// a peer can make it hold (unsent bytes, connections from its host, time
+// without a whole message), TCP_NODELAY, messages over a message's bound
+// told and not kept, a burst held by the system and what it drops counted.
 #include <gtest/gtest.h>
 
+#include <netinet/tcp.h>
+
 #include <condition_variable>
+#include <map>
 #include <mutex>
+#include <optional>
+#include <thread>
 
 #include "socket_peer.h"
 #include "convergence/transport/transport.h"
@@ -45,9 +51,11 @@ class Recorder : public TransportUser {
     lastConn = conn;
     return true;
   }
-  void closed(ServerKey, ConnId, const Endpoint&, CloseCause cause, int) override {
+  void closed(ServerKey, ConnId, const Endpoint& peer, CloseCause cause, int) override {
     std::lock_guard<std::mutex> lock(mu);
     causes.push_back(cause);
+    closedAt[peer.port()] = cause;
+    closedOn = std::this_thread::get_id();
     cv.notify_all();
   }
   void serverFailed(ServerKey, int) override {}
@@ -56,25 +64,46 @@ class Recorder : public TransportUser {
     std::unique_lock<std::mutex> lock(mu);
     return cv.wait_for(lock, std::chrono::seconds(5), [&] { return messages.size() >= n; });
   }
+  // Why the connection from port was closed, once the transport told.
+  std::optional<CloseCause> closedFrom(U16 port) {
+    std::unique_lock<std::mutex> lock(mu);
+    cv.wait_for(lock, std::chrono::seconds(5), [&] { return closedAt.count(port) != 0; });
+    auto it = closedAt.find(port);
+    return it == closedAt.end() ? std::nullopt : std::optional<CloseCause>(it->second);
+  }
 
   std::mutex mu;
   std::condition_variable cv;
   std::vector<std::string> messages;
   std::vector<CloseCause> causes;
+  std::map<U16, CloseCause> closedAt;  // by the peer's port
+  std::thread::id closedOn;
   Endpoint lastFrom;
   ConnId lastConn = kNoConn;
   bool holding = false;
 };
 
-Endpoint loopback(U16 port = 0) {
+// 127.0.0.1, or another loopback address.
+Endpoint loopback(U16 port = 0, U32 address = 0x7F000001) {
   CmTptAddr a{};
   a.type = CM_TPTADDR_IPV4;
-  a.u.ipv4TptAddr.address = 0x7F000001;
+  a.u.ipv4TptAddr.address = address;
   a.u.ipv4TptAddr.port = port;
   return *endpointOf(a);
 }
 
 const U8* bytes(const std::string& s) { return reinterpret_cast<const U8*>(s.data()); }
+
+// A connection the transport starts from server 1 to a socket of the test
+// listening at host (127.0.0.x): the test's end of it, once accepted.
+std::unique_ptr<Socket> startedTo(Transport& t, const char* host = "127.0.0.1") {
+  Socket listening(AF_INET, SOCK_STREAM, host);
+  in_addr a{};
+  if (!listening.listen() || ::inet_pton(AF_INET, host, &a) != 1) return nullptr;
+  if (t.connect(1, loopback(listening.port(), ntohl(a.s_addr))) == kNoConn) return nullptr;
+  auto fd = listening.accept();
+  return fd ? std::make_unique<Socket>(*fd, AF_INET) : nullptr;
+}
 
 Endpoint loopback6() {
   CmTptAddr a{};
@@ -134,6 +163,7 @@ TEST(Transport, AConnectionItStartsCarriesFramesBothWays) {
   t.stop();
 }
 
+// The connection ends as any other does: its user is told after the call.
 TEST(Transport, APeerThatReadsNothingGetsNoMoreMemory) {
   Recorder user;
   Transport t;
@@ -155,22 +185,116 @@ TEST(Transport, APeerThatReadsNothingGetsNoMoreMemory) {
   while (sent < kFarBeyond && t.sendOn(conn, bytes(big), big.size())) sent += big.size();
   EXPECT_LT(sent, kFarBeyond) << "refused once the unsent bytes reach the bound";
   EXPECT_FALSE(t.connected(conn)) << "and the connection dropped";
+  EXPECT_EQ(user.closedFrom(peer.port()), CloseCause::Overloaded) << "its user told";
+  EXPECT_NE(user.closedOn, std::this_thread::get_id()) << "by the thread that serves, not within sendOn";
   t.stop();
 }
 
-TEST(Transport, ConnectionsOfOneServerAreBounded) {
+// Each end of a connection writes every message at once (TCP_NODELAY).
+TEST(Transport, EveryConnectionSendsAtOnce) {
   Recorder user;
   Transport t;
   Endpoint bound;
   ASSERT_EQ(t.open(ServerSpec{1, true, loopback(), 0}, &user, &bound), 0);
+  auto started = startedTo(t);
+  ASSERT_TRUE(started);
+  Socket client(AF_INET, SOCK_STREAM, "127.0.0.1");
+  ASSERT_TRUE(client.connectTo("127.0.0.1", bound.port()));
+  ASSERT_TRUE(client.write(socktest::tpkt("hello")));
+  ASSERT_TRUE(user.waitMessages(1));
+  const struct {
+    const char* what;
+    const Socket& farEnd;
+  } cases[] = {{"a connection it started", *started}, {"a connection it accepted", client}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int own = socktest::otherEndOf(c.farEnd);
+    ASSERT_GE(own, 0) << "the transport's socket of it";
+    int on = 0;
+    socklen_t len = sizeof on;
+    ASSERT_EQ(::getsockopt(own, IPPROTO_TCP, TCP_NODELAY, &on, &len), 0);
+    EXPECT_NE(on, 0);
+  }
+  t.stop();
+}
+
+// Connections accepted from one host are bounded: past the bound the
+// quietest of that host gives way to the new one (stream_watch_test has
+// which). Other hosts, and the connections the transport starts, are not
+// counted.
+TEST(Transport, AHostsConnectionsAreBoundedAndTheQuietestGivesWay) {
+  StreamLimits limits;
+  limits.acceptedPerHost = 3;
+  Recorder user;
+  Transport t(nullptr, limits);
+  Endpoint bound;
+  ASSERT_EQ(t.open(ServerSpec{1, true, loopback(), 0}, &user, &bound), 0);
+  ASSERT_TRUE(startedTo(t, "127.0.0.2")) << "its own connection to that host";
+  auto fromHost = [&](const char* host) {
+    auto s = std::make_unique<Socket>(AF_INET, SOCK_STREAM, host);
+    EXPECT_TRUE(s->connectTo("127.0.0.1", bound.port()));
+    return s;
+  };
+  auto spoke = fromHost("127.0.0.2");
+  ASSERT_TRUE(spoke->write(socktest::tpkt("hello")));
+  ASSERT_TRUE(user.waitMessages(1));
+  auto older = fromHost("127.0.0.2");
+  auto newer = fromHost("127.0.0.2");
+  auto elsewhere = fromHost("127.0.0.1");
+  EXPECT_FALSE(older->closedByPeer(socktest::kQuietMs)) << "three from its host: none gives way";
+  auto fourth = fromHost("127.0.0.2");
+  EXPECT_TRUE(older->closedByPeer()) << "the oldest without a message gives way";
+  EXPECT_EQ(user.closedFrom(older->port()), CloseCause::GaveWay);
+  for (const Socket* stays : {spoke.get(), newer.get(), fourth.get(), elsewhere.get()})
+    EXPECT_FALSE(stays->closedByPeer(socktest::kQuietMs)) << "port " << stays->port();
+  t.stop();
+}
+
+// A connection accepted that brings no whole message, and one that leaves
+// a message unfinished, are closed after their limit; one between
+// messages and one the transport started stay, however quiet.
+TEST(Transport, ConnectionsPastALimitAreClosed) {
+  StreamLimits limits;
+  limits.idle = std::chrono::milliseconds(300);
+  limits.halfFrame = std::chrono::milliseconds(200);
+  Recorder user;
+  Transport t(nullptr, limits);
+  Endpoint bound;
+  ASSERT_EQ(t.open(ServerSpec{1, true, loopback(), 0}, &user, &bound), 0);
+  auto started = startedTo(t);
+  ASSERT_TRUE(started);
+  const std::string whole = socktest::tpkt("hello");
+  const struct {
+    const char* what;
+    std::string sends;
+    std::optional<CloseCause> closed;
+  } cases[] = {
+      // Those that stay first: were they timed, their time would be up first.
+      {"a whole message", whole, std::nullopt},
+      {"nothing", "", CloseCause::Idle},
+      {"half a header", whole.substr(0, 2), CloseCause::HalfFrame},
+      {"a whole message, then half of one", whole + whole.substr(0, 6), CloseCause::HalfFrame},
+  };
   std::vector<std::unique_ptr<Socket>> clients;
-  for (std::size_t i = 0; i < kMaxConnectionsPerServer + 1; ++i) {
+  for (const auto& c : cases) {
     clients.push_back(std::make_unique<Socket>(AF_INET, SOCK_STREAM, "127.0.0.1"));
     ASSERT_TRUE(clients.back()->connectTo("127.0.0.1", bound.port()));
+    if (!c.sends.empty()) {
+      ASSERT_TRUE(clients.back()->write(c.sends));
+    }
   }
-  EXPECT_TRUE(clients.back()->closedByPeer()) << "one past the bound is closed";
-  EXPECT_FALSE(clients.front()->closedByPeer(socktest::kQuietMs));
-  EXPECT_EQ(t.counters(0, false).numCons, kMaxConnectionsPerServer);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    if (!cases[i].closed) continue;
+    SCOPED_TRACE(cases[i].what);
+    EXPECT_TRUE(clients[i]->closedByPeer());
+    EXPECT_EQ(user.closedFrom(clients[i]->port()), cases[i].closed);
+  }
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    if (cases[i].closed) continue;
+    SCOPED_TRACE(cases[i].what);
+    EXPECT_FALSE(clients[i]->closedByPeer(socktest::kQuietMs));
+  }
+  EXPECT_FALSE(started->closedByPeer(socktest::kQuietMs)) << "the one it started";
   t.stop();
 }
 

@@ -79,6 +79,14 @@ norm({mtpAddress, Hex = [_, _ | _]}) when length(Hex) rem 2 =:= 0 ->
         _ -> {mtpAddress, Hex}
     end;
 norm({'ServiceChangeProfile', Name, Version}) -> {'ServiceChangeProfile', string:lowercase(Name), Version};
+%% Its version 1 BER has no Events descriptor without a request id, so that
+%% an empty one carries one that says nothing.
+norm({'EventsDescriptor', _, []}) -> {'EventsDescriptor', asn1_NOVALUE, []};
+norm({'SecondEventsDescriptor', _, []}) -> {'SecondEventsDescriptor', asn1_NOVALUE, []};
+%% Its text reader drops an embedded empty Signals descriptor before events
+%% (EM{SG,E=..}), its BER reader keeps it.
+norm({'RequestedActions', KeepActive, DigitMap, Second, []}) ->
+    norm({'RequestedActions', KeepActive, DigitMap, Second, asn1_NOVALUE});
 norm(T) when is_tuple(T) -> list_to_tuple(norm(tuple_to_list(T)));
 norm(L) when is_list(L) -> [norm(X) || X <- L];
 norm(X) -> X.

@@ -95,11 +95,13 @@ Endpoint withPort(const Endpoint& ep, U16 port) {
   return out;
 }
 
-std::string addressText(const Endpoint& ep) {
+std::string hostText(const Endpoint& ep) {
   char host[INET6_ADDRSTRLEN] = "";
   if (ep.family() == AF_INET) inet_ntop(AF_INET, &v4(ep).sin_addr, host, sizeof host);
   if (ep.family() == AF_INET6) inet_ntop(AF_INET6, &v6(ep).sin6_addr, host, sizeof host);
-  return std::string("[") + host + "]:" + std::to_string(ep.port());
+  return std::string("[") + host + "]";
 }
+
+std::string addressText(const Endpoint& ep) { return hostText(ep) + ":" + std::to_string(ep.port()); }
 
 }  // namespace mgkit::tpt

@@ -36,5 +36,7 @@ Endpoint withPort(const Endpoint& ep, U16 port);
 
 // "[a.b.c.d]:port" or "[v6]:port": the form of an address MID.
 std::string addressText(const Endpoint& ep);
+// "[a.b.c.d]" or "[v6]": the host alone.
+std::string hostText(const Endpoint& ep);
 
 }  // namespace mgkit::tpt

@@ -116,7 +116,8 @@ void HandOver::wake() {
 
 int HandOver::tick() {
   Ticker* ticker = ticker_.load();
-  return ticker != nullptr ? std::clamp(ticker->tick(), 0, kMaxWaitMs) : -1;
+  const int ms = ticker != nullptr ? ticker->tick() : -1;
+  return ms < 0 ? -1 : std::min(ms, kMaxWaitMs);
 }
 
 bool HandOver::servesOwn() {

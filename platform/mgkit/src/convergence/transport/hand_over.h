@@ -44,7 +44,8 @@ namespace mgkit::tpt {
 inline constexpr std::chrono::milliseconds kLendAfter{10};
 
 // Runs on the thread that serves the sockets, between events: returns the
-// milliseconds until it wants to run again.
+// milliseconds until it wants to run again, or -1 when nothing it knows of
+// is due.
 class Ticker {
  public:
   virtual ~Ticker() = default;

@@ -2,6 +2,7 @@
 #include "convergence/transport/socket_ops.h"
 
 #include <fcntl.h>
+#include <netinet/tcp.h>
 #include <sys/epoll.h>
 
 #include <cerrno>
@@ -66,8 +67,14 @@ Opened connectTcp(const Endpoint& from, const Endpoint& to) {
   if (o.err != 0) return o;
   o = bound(std::move(o), withPort(from, 0));
   if (o.err != 0) return o;
+  sendAtOnce(o.fd.get());
   if (::connect(o.fd.get(), to.sa(), to.len) != 0 && errno != EINPROGRESS) return failed(errno);
   return o;
+}
+
+void sendAtOnce(int fd) {
+  int on = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
 int socketError(int fd) {

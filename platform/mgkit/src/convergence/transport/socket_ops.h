@@ -60,8 +60,12 @@ inline constexpr int kUdpReceiveBufferBytes = 4 << 20;
 Opened openUdp(const Endpoint& local);
 Opened openTcpListener(const Endpoint& local);
 // Starts a connection to `to` from the address of `from` (any port); the
-// connection completes later (EINPROGRESS is no error).
+// connection completes later (EINPROGRESS is no error). It sends at once.
 Opened connectTcp(const Endpoint& from, const Endpoint& to);
+// A connection's segments leave at once (TCP_NODELAY): each message is
+// written whole in one send, and Nagle's wait for the ack of the last one
+// would hold a reply written behind another (RFC 1122 4.2.3.4).
+void sendAtOnce(int fd);
 // The error a connecting or connected socket holds.
 int socketError(int fd);
 

@@ -38,6 +38,8 @@ class TpktReader {
   TpktFault feed(const std::uint8_t* data, std::size_t len, OnFrame&& onFrame, OnTooLong&& onTooLong);
 
   std::size_t buffered() const { return buf_.size(); }
+  // Whether a frame is begun and not yet whole (or read past).
+  bool unfinished() const { return !buf_.empty() || skip_ > 0; }
 
  private:
   // The length of the frame whose header is buf_, header included, or the

@@ -2,11 +2,13 @@
 #include "convergence/transport/transport.h"
 
 #include <sys/epoll.h>
+#include <sys/ioctl.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -32,20 +34,6 @@ bool passing(int err) {
 
 }  // namespace
 
-const char* closeCauseText(CloseCause cause) {
-  switch (cause) {
-    case CloseCause::PeerClosed:
-      return "closed by the peer";
-    case CloseCause::Framing:
-      return "not a TPKT stream";
-    case CloseCause::Failed:
-      return "socket error";
-    case CloseCause::Overloaded:
-      return "too much unsent";
-  }
-  return "unknown";
-}
-
 struct Transport::Server {
   ServerSpec spec;
   TransportUser* user = nullptr;
@@ -69,8 +57,8 @@ struct Transport::Conn {
   TpktReader reader GUARDED_BY(reading);
 };
 
-Transport::Transport(TransportMonitor* monitor)
-    : monitor_(monitor), sockets_(::epoll_create1(EPOLL_CLOEXEC)), handOver_(sockets_, *this) {}
+Transport::Transport(TransportMonitor* monitor, StreamLimits limits)
+    : monitor_(monitor), sockets_(::epoll_create1(EPOLL_CLOEXEC)), handOver_(sockets_, *this), limits_(limits) {}
 
 Transport::~Transport() {
   stop();
@@ -99,7 +87,7 @@ int Transport::open(const ServerSpec& spec, TransportUser* user, Endpoint* bound
   watch(srv->fd.get(), kServerData | spec.key, EPOLLIN);
   servers_[spec.key] = srv;
   counters_[spec.sap].sapId = spec.sap;
-  handOver_.start();
+  handOver_.setTicker(this);  // starts its thread
   if (bound != nullptr) *bound = o.local;
   return 0;
 }
@@ -115,6 +103,54 @@ void Transport::close(ServerKey key) {
     if (conn->srv == key) gone.push_back(id);
   }
   for (ConnId id : gone) removeConn(id);
+  // Its user hears of the server, not of each connection.
+  ended_.erase(std::remove_if(ended_.begin(), ended_.end(), [key](const Ended& e) { return e.srv == key; }),
+               ended_.end());
+}
+
+void Transport::setTicker(Ticker* ticker) {
+  ticker_ = ticker;
+  if (ticker != nullptr)
+    handOver_.setTicker(this);  // starts its thread
+  else
+    handOver_.wake();
+}
+
+int Transport::tick() {
+  std::vector<Ended> ended;
+  {
+    MutexLock lock(mu_);
+    ended.swap(ended_);
+  }
+  for (const Ended& e : ended) e.tell();
+  const int own = closeOverdue();
+  Ticker* user = ticker_.load();
+  const int theirs = user != nullptr ? user->tick() : -1;
+  return own < 0 ? theirs : theirs < 0 ? own : std::min(own, theirs);
+}
+
+int Transport::closeOverdue() {
+  std::vector<Ended> ended;
+  int next = -1;
+  {
+    MutexLock lock(mu_);
+    const auto now = std::chrono::steady_clock::now();
+    for (const auto& [id, cause] : limits_.overdue(now)) {
+      auto it = conns_.find(id);
+      if (it == conns_.end()) continue;
+      // What came and is not read yet is read first: it may end the message.
+      int waiting = 0;
+      if (::ioctl(it->second->fd.get(), FIONREAD, &waiting) == 0 && waiting > 0) continue;
+      ended.push_back(takeOut(*it->second, cause));
+    }
+    const auto due = limits_.nextDue();
+    if (due != StreamWatch::kNever) {
+      const auto ms = std::chrono::ceil<std::chrono::milliseconds>(due - now).count();
+      next = static_cast<int>(std::clamp<decltype(ms)>(ms, 0, std::numeric_limits<int>::max()));
+    }
+  }
+  for (const Ended& e : ended) e.tell();
+  return next;
 }
 
 void Transport::shutDown() {
@@ -143,6 +179,7 @@ void Transport::stop() {
   closeAll();
   MutexLock lock(mu_);
   conns_.clear();
+  ended_.clear();
   counters_.clear();
 }
 
@@ -239,11 +276,6 @@ void Transport::failServer(const std::shared_ptr<Server>& srv, int err) {
   srv->user->serverFailed(srv->spec.key, err);
 }
 
-std::size_t Transport::connsOf(ServerKey srv) const {
-  return static_cast<std::size_t>(
-      std::count_if(conns_.begin(), conns_.end(), [srv](const auto& c) { return c.second->srv == srv; }));
-}
-
 std::shared_ptr<Transport::Conn> Transport::addConn(ServerKey srv, const ServerSpec& spec, TransportUser* user,
                                                     Fd fd, const Endpoint& peer, bool connecting) {
   do {
@@ -269,6 +301,13 @@ void Transport::removeConn(ConnId id) {
   if (it == conns_.end()) return;
   ::epoll_ctl(sockets_, EPOLL_CTL_DEL, it->second->fd.get(), nullptr);
   conns_.erase(it);  // the socket closes with the last holder
+  limits_.forget(id);
+}
+
+Transport::Ended Transport::takeOut(const Conn& conn, CloseCause cause, int err) {
+  Ended e{conn.srv, conn.id, conn.user, conn.peer, cause, err};
+  removeConn(conn.id);
+  return e;
 }
 
 void Transport::acceptConnections(const std::shared_ptr<Server>& srv) {
@@ -285,13 +324,17 @@ void Transport::acceptConnections(const std::shared_ptr<Server>& srv) {
       failServer(srv, err);
       return;
     }
+    sendAtOnce(fd.get());
     ConnId id = kNoConn;
+    std::optional<Ended> gaveWay;
     {
       MutexLock lock(mu_);
       if (servers_.count(srv->spec.key) == 0) return;
-      if (connsOf(srv->spec.key) >= kMaxConnectionsPerServer) continue;  // fd closes here
       id = addConn(srv->spec.key, srv->spec, srv->user, std::move(fd), from, false)->id;
+      const ConnId older = limits_.accepted(id, from, std::chrono::steady_clock::now());
+      if (auto it = conns_.find(older); it != conns_.end()) gaveWay = takeOut(*it->second, CloseCause::GaveWay);
     }
+    if (gaveWay) gaveWay->tell();
     if (!srv->user->accepted(srv->spec.key, id, from)) drop(id);
   }
 }
@@ -313,11 +356,6 @@ void Transport::readStream(const std::shared_ptr<Conn>& conn) {
       if (errno == EAGAIN || errno == EWOULDBLOCK) return;
       return endConnection(conn, CloseCause::Failed, errno);
     }
-    {
-      MutexLock lock(mu_);
-      if (conns_.count(conn->id) == 0) return;  // dropped meanwhile
-      counters_[conn->sap].numRxBytes += static_cast<U32>(n);
-    }
     // Cut out first, handed up after: a Lend may let the connection go
     // while the last one goes up, when the reader is between frames. A
     // frame too long to keep is only its length.
@@ -326,6 +364,12 @@ void Transport::readStream(const std::shared_ptr<Conn>& conn) {
         buf.data(), static_cast<std::size_t>(n),
         [&](const U8* data, std::size_t len) { frames.push_back({std::string(reinterpret_cast<const char*>(data), len), 0}); },
         [&](std::size_t len) { frames.push_back({std::string(), len}); });
+    {
+      MutexLock lock(mu_);
+      if (conns_.count(conn->id) == 0) return;  // dropped meanwhile
+      counters_[conn->sap].numRxBytes += static_cast<U32>(n);
+      limits_.read(conn->id, !frames.empty(), conn->reader.unfinished(), std::chrono::steady_clock::now());
+    }
     for (std::size_t i = 0; i < frames.size(); ++i) {
       {
         MutexLock lock(mu_);
@@ -405,36 +449,41 @@ ConnId Transport::connect(ServerKey key, const Endpoint& to) {
   MutexLock lock(mu_);
   auto it = servers_.find(key);
   if (it == servers_.end() || !it->second->spec.tcp) return kNoConn;
-  if (connsOf(key) >= kMaxConnectionsPerServer) return kNoConn;
   Opened o = connectTcp(it->second->spec.local, to);
   if (o.err != 0) return kNoConn;
-  return addConn(key, it->second->spec, it->second->user, std::move(o.fd), to, true)->id;
+  const ConnId id = addConn(key, it->second->spec, it->second->user, std::move(o.fd), to, true)->id;
+  limits_.started(id);
+  return id;
 }
 
 bool Transport::sendOn(ConnId id, const U8* data, std::size_t len) {
   std::string frame;
   if (!appendTpktFrame(data, len, &frame)) return false;
-  MutexLock lock(mu_);
-  auto it = conns_.find(id);
-  if (it == conns_.end()) return false;
-  Conn& conn = *it->second;
-  if (conn.out.size() + frame.size() > kMaxQueuedBytesPerConn) {
-    removeConn(id);  // a peer that reads nothing gets no more memory
-    return false;
+  {
+    MutexLock lock(mu_);
+    auto it = conns_.find(id);
+    if (it == conns_.end()) return false;
+    Conn& conn = *it->second;
+    int err = 0;
+    if (conn.out.size() + frame.size() > kMaxQueuedBytesPerConn) {
+      ended_.push_back(takeOut(conn, CloseCause::Overloaded));  // a peer that reads nothing gets no more memory
+    } else {
+      conn.out += frame;
+      if (conn.connecting || flush(conn, &err)) {
+        if (conn.connecting && !conn.writing) {
+          conn.writing = true;
+          watch(conn.fd.get(), conn.id, EPOLLIN | EPOLLOUT);
+        }
+        HiSts& c = counters_[conn.sap];
+        ++c.numTxMsg;
+        c.numTxBytes += static_cast<U32>(frame.size());
+        return true;
+      }
+      ended_.push_back(takeOut(conn, CloseCause::Failed, err));
+    }
   }
-  conn.out += frame;
-  if (!conn.connecting && !flush(conn)) {
-    removeConn(id);
-    return false;
-  }
-  if (conn.connecting && !conn.writing) {
-    conn.writing = true;
-    watch(conn.fd.get(), conn.id, EPOLLIN | EPOLLOUT);
-  }
-  HiSts& c = counters_[conn.sap];
-  ++c.numTxMsg;
-  c.numTxBytes += static_cast<U32>(frame.size());
-  return true;
+  handOver_.wake();  // to tell the end
+  return false;
 }
 
 void Transport::drop(ConnId id) {

@@ -5,12 +5,15 @@
 // nothing of what the messages say.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "convergence/transport/endpoint.h"
 #include "convergence/transport/hand_over.h"
 #include "convergence/transport/socket_ops.h"
+#include "convergence/transport/stream_watch.h"
 #include "convergence/transport/tpkt.h"
 #include "mgkit/lhi_types.h"
 #include "system/mutex.h"
@@ -18,11 +21,8 @@
 namespace mgkit::tpt {
 
 using ServerKey = U32;
-using ConnId = U32;
-inline constexpr ConnId kNoConn = 0;  // datagrams
 
-// Bounds of what peers can make the transport hold.
-inline constexpr std::size_t kMaxConnectionsPerServer = 64;
+// Bounds of what peers can make the transport hold (and StreamLimits).
 inline constexpr std::size_t kMaxQueuedBytesPerConn = 1u << 20;  // unsent bytes of one connection
 inline constexpr int kMaxDatagramsPerWake = 64;                  // then the others get their turn
 inline constexpr std::size_t kStreamReadChunk = 16384;
@@ -33,9 +33,6 @@ struct ServerSpec {
   Endpoint local;
   SpId sap = 0;  // the convergence-layer SAP whose counters it feeds
 };
-
-enum class CloseCause : U8 { PeerClosed, Framing, Failed, Overloaded };
-const char* closeCauseText(CloseCause cause);
 
 // What the transport hands up, on the thread that serves its sockets, with
 // none of its locks held; the frames of one connection in order (the last
@@ -50,8 +47,9 @@ class TransportUser {
   virtual void tooLong(ServerKey srv, ConnId conn, const Endpoint& from, std::size_t len) = 0;
   // A connection a listening server accepted; false closes it at once.
   virtual bool accepted(ServerKey srv, ConnId conn, const Endpoint& from) = 0;
-  // A connection ended by the peer or by a fault (not by drop()); err is
-  // the socket's errno for CloseCause::Failed, else 0.
+  // A connection ended by the peer, a fault or a limit (not by drop());
+  // err is the socket's errno for CloseCause::Failed, else 0. Told on the
+  // thread that serves, never within a call to the transport.
   virtual void closed(ServerKey srv, ConnId conn, const Endpoint& peer, CloseCause cause, int err) = 0;
   // An open server's socket failed; the server is closed.
   virtual void serverFailed(ServerKey srv, int err) = 0;
@@ -82,7 +80,9 @@ class Carrier {
   // A connection from a server's address to `to`; kNoConn when it cannot
   // start. Messages sent before it is up wait for it.
   virtual ConnId connect(ServerKey srv, const Endpoint& to) = 0;
-  // One message (a TPKT frame) on a connection.
+  // One message (a TPKT frame) on a connection; false when it did not go.
+  // A connection that ends so (too much unsent, a socket error) is told
+  // to its user (closed()) after the call, as one that had ended is.
   virtual bool sendOn(ConnId conn, const U8* data, std::size_t len) = 0;
   // Ends a connection without telling its user.
   virtual void drop(ConnId conn) = 0;
@@ -93,9 +93,9 @@ class Carrier {
   virtual void wake() = 0;
 };
 
-class Transport : public Carrier, HandOver::Served {
+class Transport : public Carrier, HandOver::Served, Ticker {
  public:
-  explicit Transport(TransportMonitor* monitor = nullptr);
+  explicit Transport(TransportMonitor* monitor = nullptr, StreamLimits limits = {});
   ~Transport() override;
   Transport(const Transport&) = delete;
   Transport& operator=(const Transport&) = delete;
@@ -109,7 +109,7 @@ class Transport : public Carrier, HandOver::Served {
   // Ends the thread and closes everything; the transport can start again.
   void stop();
 
-  void setTicker(Ticker* ticker) override { handOver_.setTicker(ticker); }
+  void setTicker(Ticker* ticker) override;
   void wake() override { handOver_.wake(); }
   // Who serves the sockets: a thread may borrow them.
   HandOver& handOver() { return handOver_; }
@@ -126,9 +126,24 @@ class Transport : public Carrier, HandOver::Served {
  private:
   struct Server;
   struct Conn;
+  // A connection ended, to be told to its user.
+  struct Ended {
+    ServerKey srv = 0;
+    ConnId conn = kNoConn;
+    TransportUser* user = nullptr;
+    Endpoint peer;
+    CloseCause cause = CloseCause::Failed;
+    int err = 0;
+    void tell() const { user->closed(srv, conn, peer, cause, err); }
+  };
   static constexpr U64 kServerData = 1ull << 62;  // | its key; a connection's data is its id
 
   void dispatch(U64 data, U32 events) override;
+  // On the thread that serves: the ends sendOn() met are told, the
+  // connections past a limit closed and told, then the user's ticker.
+  int tick() override;
+  // Closes those past a limit; the milliseconds until the next is due, or -1.
+  int closeOverdue();
   void readDatagrams(const std::shared_ptr<Server>& srv);
   // The system's count of the server's datagrams dropped unread (SO_RXQ_OVFL) is now total.
   void droppedUnread(Server& srv, U32 total);
@@ -140,17 +155,21 @@ class Transport : public Carrier, HandOver::Served {
   std::shared_ptr<Conn> addConn(ServerKey srv, const ServerSpec& spec, TransportUser* user, Fd fd,
                                 const Endpoint& peer, bool connecting) REQUIRES(mu_);
   void removeConn(ConnId id) REQUIRES(mu_);
+  // Removes the connection; what its user is to be told.
+  Ended takeOut(const Conn& conn, CloseCause cause, int err = 0) REQUIRES(mu_);
   bool flush(Conn& conn, int* err = nullptr) REQUIRES(mu_);  // false: *err
   void watch(int fd, U64 data, U32 events);
-  std::size_t connsOf(ServerKey srv) const REQUIRES(mu_);
 
   TransportMonitor* const monitor_;
   const int sockets_;  // epoll: the servers and connections
   HandOver handOver_;
+  std::atomic<Ticker*> ticker_{nullptr};  // the user's
 
   Mutex mu_;
   std::map<ServerKey, std::shared_ptr<Server>> servers_ GUARDED_BY(mu_);
   std::map<ConnId, std::shared_ptr<Conn>> conns_ GUARDED_BY(mu_);
+  StreamWatch limits_ GUARDED_BY(mu_);
+  std::vector<Ended> ended_ GUARDED_BY(mu_);  // by sendOn(), to be told
   std::map<SpId, HiSts> counters_ GUARDED_BY(mu_);
   ConnId lastConn_ GUARDED_BY(mu_) = 0;
 };

@@ -2,6 +2,7 @@
 // emergency, topology) and audit, and the commands.
 #include "h248/codec/ber_constructs.h"
 #include "h248/codec/ber_termid.h"
+#include "h248/codec/version_rules.h"
 #include "mgkit/mgco_values.h"
 
 namespace mgkit::codec::ber {
@@ -20,7 +21,9 @@ bool readTopology(Reader& r, const Tlv& t, MgMgcoTopoDesc* out) {
   if (!f.req(0, &from) || !readTermId(r, from, &out->from) || !f.req(1, &to) || !readTermId(r, to, &out->to) ||
       !f.req(2, &dir) || !readEnumTkn(r, dir, kMaxTopologyDirection, &out->dir))
     return false;
-  if (f.opt(3, &stream) && !readStreamId(r, stream, &out->streamId)) return false;
+  if (f.opt(3, &stream) &&
+      !(r.needVersion2(stream, v2only::kTopologyStream) && readStreamId(r, stream, &out->streamId)))
+    return false;
   present(out->pres);
   return f.done();
 }
@@ -30,12 +33,14 @@ bool writeTopology(Encoder& e, const MgMgcoTopoDesc& t) {
   Scope s(e.w, kSequenceId);
   if (!writeTermId(e, ctxCons(0), t.from) || !writeTermId(e, ctxCons(1), t.to)) return false;
   e.w.uint(ctx(2), t.dir.val);
+  if (t.streamId.pres && !e.needVersion2(v2only::kTopologyStream)) return false;
   if (t.streamId.pres) e.w.uint(ctx(3), t.streamId.val);
   return true;
 }
 
 // ContextRequest { priority [0], emergency [1], topologyReq [2] }. A
-// request that sets nothing is no context properties at all.
+// request that sets nothing is no context properties at all. Emergency
+// FALSE is EmergencyOff, and in version 1, which has none, no emergency.
 bool readContextRequest(Reader& r, const Tlv& t, MgMgcoContextProps* out) {
   Fields f(r, t);
   Tlv x;
@@ -43,7 +48,7 @@ bool readContextRequest(Reader& r, const Tlv& t, MgMgcoContextProps* out) {
   if (f.opt(0, &x) && !readTkn(r, x, &out->pri, kMaxPriority)) return false;
   if (f.opt(1, &x)) {
     if (!readBool(r, x, &emergency)) return false;
-    present(emergency ? out->emergency : out->emergencyOff);
+    if (emergency || r.version() >= 2) present(emergency ? out->emergency : out->emergencyOff);
   }
   if (f.opt(2, &x) && !readList(r, x, &out->tl.num, &out->tl.descs, IfEmpty::Absent, readTopology)) return false;
   if (!f.done()) return false;
@@ -54,6 +59,7 @@ bool readContextRequest(Reader& r, const Tlv& t, MgMgcoContextProps* out) {
 bool writeContextRequest(Encoder& e, U8 id, const MgMgcoContextProps& p) {
   if (p.emergency.pres && p.emergencyOff.pres) return e.refuse("emergency both on and off");
   if (p.pri.pres && p.pri.val > kMaxPriority) return e.refuse("priority above 15");
+  if (p.emergencyOff.pres && !e.needVersion2(v2only::kEmergencyOff)) return false;
   Scope s(e.w, id);
   if (p.pri.pres) e.w.uint(ctx(0), p.pri.val);
   if (p.emergency.pres || p.emergencyOff.pres) e.w.boolean(ctx(1), p.emergency.pres);
@@ -87,6 +93,15 @@ void writeContextAudit(Encoder& e, U8 id, const MgMgcoContextAudit& a) {
     if (flags[i]->pres) e.w.null(ctx(i));
 }
 
+// Raises the records' bound by the record of each command in list.
+template <class Command>
+bool allowCommands(Reader& r, const Tlv& list) {
+  size_t n = 0;
+  if (!r.count(list, &n)) return false;
+  r.arena().allow(n * sizeof(Command));
+  return true;
+}
+
 }  // namespace
 
 // ActionRequest { contextId [0], contextRequest [1], contextAttrAuditReq
@@ -100,7 +115,9 @@ bool readActionRequest(Reader& r, const Tlv& t, MgMgcoActionReq* out) {
   if (f.opt(2, &x) && !readContextAudit(r, x, &out->cxtAud)) return false;
   if (!f.req(3, &cmds) || !f.done()) return false;
   present(out->pres);
-  if (!readList(r, cmds, &out->cl.num, &out->cl.cmds, IfEmpty::Absent, readCommandRequest)) return false;
+  if (!allowCommands<MgMgcoCommandReq>(r, cmds) ||
+      !readList(r, cmds, &out->cl.num, &out->cl.cmds, IfEmpty::Absent, readCommandRequest))
+    return false;
   // Text's action holds context properties, an audit or commands.
   return out->cl.num.pres || out->cxtProps.pres.pres || out->cxtAud.pres.pres ||
          r.notCarried(t, "action of nothing");
@@ -127,7 +144,9 @@ bool readActionReply(Reader& r, const Tlv& t, MgMgcoActnReply* out) {
   if (!f.req(3, &replies) || !f.done()) return false;
   present(out->pres);
   present(set.pres);
-  if (!readList(r, replies, &set.reply.cl.num, &set.reply.cl.repl, IfEmpty::Absent, readCommandReply)) return false;
+  if (!allowCommands<MgMgcoCmdReply>(r, replies) ||
+      !readList(r, replies, &set.reply.cl.num, &set.reply.cl.repl, IfEmpty::Absent, readCommandReply))
+    return false;
   if (set.reply.cl.num.pres || set.reply.cxt.pres.pres) present(set.reply.pres);
   // Text's action reply holds an error, context properties or replies.
   return set.err.pres.pres || set.reply.pres.pres || r.notCarried(t, "action reply of nothing");

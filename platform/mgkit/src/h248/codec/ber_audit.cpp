@@ -3,6 +3,7 @@
 #include "h248/codec/ber_constructs.h"
 #include "h248/codec/ber_names.h"
 #include "h248/codec/ber_values.h"
+#include "h248/codec/version_rules.h"
 
 namespace mgkit::codec::ber {
 
@@ -31,7 +32,7 @@ bool readAuditDescriptor(Reader& r, const Tlv& t, MgMgcoAuditDesc* out) {
   U32 bits = 0;
   if (f.opt(0, &tokens) && !readBits(r, tokens, kTokenBits, &bits)) return false;
   const bool hasProps = f.opt(1, &props);
-  if (!f.done()) return false;
+  if (!f.done() || (hasProps && !r.needVersion2(props, v2only::kIndividualAudit))) return false;
   size_t nprops = 0;
   if (hasProps && !r.count(props, &nprops)) return false;
   size_t n = nprops ? 1 : 0;
@@ -62,6 +63,7 @@ bool writeAuditDescriptor(Encoder& e, U8 id, const MgMgcoAuditDesc& d) {
     if (bit < 0) return e.refuse("audit item with no binary form");
     bits |= 1u << bit;
   }
+  if (nprops && !e.needVersion2(v2only::kIndividualAudit)) return false;
   Scope s(e.w, id);
   if (bits) e.w.bits(ctx(0), bits);
   if (!nprops) return true;

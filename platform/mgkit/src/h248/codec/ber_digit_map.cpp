@@ -2,6 +2,7 @@
 #include "h248/codec/ber_constructs.h"
 #include "h248/codec/ber_names.h"
 #include "h248/codec/text_decoder.h"
+#include "h248/codec/version_rules.h"
 
 namespace mgkit::codec::ber {
 
@@ -21,7 +22,7 @@ bool readDigitMapValue(Reader& r, const Tlv& t, MgMgcoDigMapVal* out) {
   if (f.opt(1, &x) && !readTkn(r, x, &out->s, kMaxTimer)) return false;
   if (f.opt(2, &x) && !readTkn(r, x, &out->l, kMaxTimer)) return false;
   if (!f.req(3, &body) || !readOctets(r, body, 0, 0xFFFF)) return false;
-  if (f.opt(4, &x) && !readTkn(r, x, &out->z, kMaxTimer)) return false;
+  if (f.opt(4, &x) && !(r.needVersion2(x, v2only::kZTimer) && readTkn(r, x, &out->z, kMaxTimer))) return false;
   if (!f.done()) return false;
   // The body is read as text reads a digit map, so both give one record.
   try {
@@ -39,6 +40,7 @@ bool writeDigitMapValue(Encoder& e, U8 id, const MgMgcoDigMapVal& v) {
   for (const TknU8* tm : timers)
     if (tm->pres && tm->val > kMaxTimer) return e.refuse("digit map timer above 99");
   if (v.z.pres && v.z.val > kMaxTimer) return e.refuse("digit map timer above 99");
+  if (v.z.pres && !e.needVersion2(v2only::kZTimer)) return false;
   Scope s(e.w, id);
   for (unsigned i = 0; i < 3; ++i)
     if (timers[i]->pres) e.w.uint(ctx(i), timers[i]->val);

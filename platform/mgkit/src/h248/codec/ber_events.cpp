@@ -145,8 +145,19 @@ bool writeSecondEvent(Encoder& e, const MgMgcoEvtSec& ev) {
 }
 
 // Text writes Events bare, or with a request id and one event at least.
-bool hasTextForm(Reader& r, const Tlv& t, const MgMgcoRequestId& id, const TknU16& events) {
-  return (id.type.pres != 0) == (events.val > 0) || r.notCarried(t, "events with no text form");
+// Version 1 as megaco has it makes the request id mandatory, so that its
+// empty Events descriptor carries one: there it reads as the bare Events.
+bool textFormOfEvents(Reader& r, const Tlv& t, MgMgcoRequestId* id, const TknU16& events) {
+  if (r.version() < 2 && events.val == 0) *id = MgMgcoRequestId{};
+  return (id->type.pres != 0) == (events.val > 0) || r.notCarried(t, "events with no text form");
+}
+
+// The request id of events, and in version 1 a bare Events's: 0, as that
+// version has no Events without one (megaco refuses it).
+bool writeEventsRequestId(Encoder& e, const MgMgcoRequestId& id, const TknU16& events) {
+  if (id.type.pres) return writeRequestId(e, ctx(0), id);
+  if (e.version < 2 && !(events.pres && events.val)) e.w.uint(ctx(0), 0);
+  return true;
 }
 
 bool readSecondEvents(Reader& r, const Tlv& t, MgMgcoEmbedFirst* out) {
@@ -158,12 +169,12 @@ bool readSecondEvents(Reader& r, const Tlv& t, MgMgcoEmbedFirst* out) {
   return readList(r, list, &out->sl.num, &out->sl.evts, IfEmpty::Zero, [](Reader& rr, const Tlv& x, MgMgcoEvtSec* ev) {
            return expect(rr, x, kTagSequence, true) && readSecondEvent(rr, x, ev);
          }) &&
-         hasTextForm(r, t, out->reqId, out->sl.num);
+         textFormOfEvents(r, t, &out->reqId, out->sl.num);
 }
 
 bool writeSecondEvents(Encoder& e, U8 id, const MgMgcoEmbedFirst& emb) {
   Scope s(e.w, id);
-  if (emb.reqId.type.pres && !writeRequestId(e, ctx(0), emb.reqId)) return false;
+  if (!writeEventsRequestId(e, emb.reqId, emb.sl.num)) return false;
   return writeEach(e, ctxCons(1), emb.sl.num, emb.sl.evts, [&](const MgMgcoEvtSec& ev) { return writeSecondEvent(e, ev); });
 }
 
@@ -351,12 +362,12 @@ bool readEventsDescriptor(Reader& r, const Tlv& t, MgMgcoReqEvtDesc* out) {
                   [](Reader& rr, const Tlv& x, MgMgcoReqEvt* ev) {
                     return expect(rr, x, kTagSequence, true) && readRequestedEvent(rr, x, ev);
                   }) &&
-         hasTextForm(r, t, out->reqId, out->el.num);
+         textFormOfEvents(r, t, &out->reqId, out->el.num);
 }
 
 bool writeEventsDescriptor(Encoder& e, U8 id, const MgMgcoReqEvtDesc& d) {
   Scope s(e.w, id);
-  if (d.reqId.type.pres && !writeRequestId(e, ctx(0), d.reqId)) return false;
+  if (!writeEventsRequestId(e, d.reqId, d.el.num)) return false;
   return writeEach(e, ctxCons(1), d.el.num, d.el.revts, [&](const MgMgcoReqEvt& ev) { return writeRequestedEvent(e, ev); });
 }
 

@@ -4,6 +4,7 @@
 #include "h248/codec/ber_media_layout.h"
 #include "h248/codec/ber_sdp.h"
 #include "h248/codec/ber_termid.h"
+#include "h248/codec/version_rules.h"
 #include "mgkit/mgco_values.h"
 
 namespace mgkit::codec::ber {
@@ -213,7 +214,9 @@ bool writeModemDescriptor(Encoder& e, U8 id, const MgMgcoModemDesc& m) {
 bool readMuxDescriptor(Reader& r, const Tlv& t, MgMgcoMuxDesc* out) {
   Fields f(r, t);
   Tlv type, list, nsd;
-  if (!f.req(0, &type) || !readEnumTkn(r, type, kMaxMuxType, &out->type) || !f.req(1, &list)) return false;
+  if (!f.req(0, &type) || !readEnumTkn(r, type, kMaxMuxType, &out->type) ||
+      (out->type.val == MGT_MUXTYPE_NX64K && !r.needVersion2(type, v2only::kNx64k)) || !f.req(1, &list))
+    return false;
   if (f.opt(2, &nsd)) return r.notCarried(nsd, "multiplex non-standard data");
   present(out->pres);
   return f.done() && readTermIdList(r, list, &out->tl);
@@ -221,6 +224,7 @@ bool readMuxDescriptor(Reader& r, const Tlv& t, MgMgcoMuxDesc* out) {
 
 bool writeMuxDescriptor(Encoder& e, U8 id, const MgMgcoMuxDesc& m) {
   if (!m.type.pres || m.type.val > kMaxMuxType) return e.refuse("multiplex type with no binary form");
+  if (m.type.val == MGT_MUXTYPE_NX64K && !e.needVersion2(v2only::kNx64k)) return false;
   Scope s(e.w, id);
   e.w.uint(ctx(0), m.type.val);
   return writeTermIdList(e, ctxCons(1), m.tl);

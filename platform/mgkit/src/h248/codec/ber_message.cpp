@@ -300,6 +300,7 @@ bool encodeBinary(const MgMgcoMsg& msg, std::string* out, CodecError* err) {
     text::fillError(err, text::Failure{kVersionError, "versions 1 and 2 only", 0});
     return false;
   }
+  e.version = msg.ver.val;
   bool ok;
   {
     Scope top(e.w, kSequenceId);

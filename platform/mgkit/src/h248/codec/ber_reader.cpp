@@ -22,8 +22,10 @@ CodecError Reader::takeFault(FaultIn in) {
   return fault;
 }
 
-bool Reader::anyElement(size_t& pos, size_t end, Tlv* out) {
-  if (failed_) return false;
+// The identifier and length octets of the element at pos, within [pos,
+// end); *content is where its content starts, *indefinite whether its
+// length is the indefinite form (out->len then says nothing).
+bool Reader::header(size_t pos, size_t end, Tlv* out, size_t* content, bool* indefinite) {
   const size_t at = pos;
   if (pos >= end) return fail(kSyntaxError, at, "element expected");
   size_t p = pos;
@@ -49,7 +51,9 @@ bool Reader::anyElement(size_t& pos, size_t end, Tlv* out) {
   if (p >= end) return fail(kSyntaxError, at, "truncated length");
   const U8 first = data_[p++];
   size_t len = first;
-  if (first == 0x80) return fail(kSyntaxError, at, "indefinite length");
+  *indefinite = first == 0x80;
+  // X.690 8.1.3.6: the indefinite form is for constructed elements only.
+  if (*indefinite && !out->constructed) return fail(kSyntaxError, at, "indefinite length of a primitive");
   if (first > 0x80) {
     const unsigned octets = first & 0x7F;
     if (octets > kMaxLengthOctets) return fail(kSyntaxError, at, "length too long");
@@ -57,10 +61,44 @@ bool Reader::anyElement(size_t& pos, size_t end, Tlv* out) {
     len = 0;
     for (unsigned i = 0; i < octets; ++i) len = (len << 8) | data_[p++];
   }
-  if (len > end - p) return fail(kSyntaxError, at, "length past the end of its container");
-  out->pos = static_cast<U32>(p);
+  if (!*indefinite && len > end - p) return fail(kSyntaxError, at, "length past the end of its container");
   out->len = static_cast<U32>(len);
-  pos = p + len;
+  *content = p;
+  return true;
+}
+
+bool Reader::anyElement(size_t& pos, size_t end, Tlv* out) {
+  if (failed_) return false;
+  size_t content = 0;
+  bool indefinite = false;
+  if (!header(pos, end, out, &content, &indefinite)) return false;
+  out->pos = static_cast<U32>(content);
+  if (!indefinite) {
+    pos = content + out->len;
+    return true;
+  }
+  // X.690 8.1.3.6: the content runs to the end-of-contents octets (00 00)
+  // that close it, past those of the indefinite elements inside it. Read
+  // as if its length were given, so that the content excludes them.
+  size_t p = content;
+  int open = 1;
+  while (open > 0) {
+    if (end - p >= 2 && data_[p] == 0 && data_[p + 1] == 0) {
+      p += 2;
+      --open;
+      continue;
+    }
+    if (p >= end) return fail(kSyntaxError, out->at, "indefinite length without its end-of-contents");
+    Tlv inner;
+    size_t innerContent = 0;
+    bool innerIndefinite = false;
+    if (!header(p, end, &inner, &innerContent, &innerIndefinite)) return false;
+    if (inner.cls == kUniversal && inner.tag == 0) return fail(kSyntaxError, p, "malformed end-of-contents");
+    if (innerIndefinite && ++open > kMaxNesting) return fail(kOverBound, p, "nested too deep");
+    p = innerIndefinite ? innerContent : innerContent + inner.len;
+  }
+  out->len = static_cast<U32>(p - 2 - content);
+  pos = p;
   return true;
 }
 
@@ -115,6 +153,25 @@ bool expectConstructed(Reader& r, const Tlv& t) {
 
 namespace {
 
+// Whether every element inside t is a segment of the tag, itself in
+// segments or not.
+bool segmentsOf(Reader& r, const Tlv& t, U32 tag) {
+  Items items(r, t);
+  Tlv s;
+  while (items.next(&s))
+    if (s.cls != kUniversal || s.tag != tag || (s.constructed && !segmentsOf(r, s, tag))) return false;
+  return r.ok();
+}
+
+}  // namespace
+
+bool constructedString(Reader& r, const Tlv& t, U32 segmentTag) {
+  if (segmentsOf(r, t, segmentTag)) return r.notCarried(t, "string in segments (the constructed form)");
+  return r.ok() && r.failAt(t, "constructed where a primitive was expected");
+}
+
+namespace {
+
 bool primitive(Reader& r, const Tlv& t) {
   return !t.constructed || r.failAt(t, "constructed where a primitive was expected");
 }
@@ -149,7 +206,7 @@ bool readNull(Reader& r, const Tlv& t) {
 }
 
 bool readBits(Reader& r, const Tlv& t, unsigned maxBits, U32* out) {
-  if (!primitive(r, t)) return false;
+  if (t.constructed) return constructedString(r, t, kTagBitString);
   const U8* b = r.bytes(t);
   if (t.len == 0 || b[0] > 7 || (t.len == 1 && b[0] != 0)) return r.failAt(t, "malformed bit string");
   const size_t bits = (t.len - 1) * 8 - b[0];

@@ -1,9 +1,10 @@
 // Reading BER (X.690) from the wire with every tag and length checked before
 // use: the header of each element, the fields of a SEQUENCE in tag order,
 // the elements of a SEQUENCE OF, and the primitive values H.248.1 uses.
-// Only the definite length form is read; constructed (segmented) strings are
-// refused. The first fault stops the reading and is kept in the Reader with
-// its offset from the start of the message.
+// Lengths are read in either form, definite or indefinite; a string in the
+// constructed (segmented) form is not carried (501). The first fault stops
+// the reading and is kept in the Reader with its offset from the start of
+// the message.
 #pragma once
 
 #include <cstddef>
@@ -63,6 +64,10 @@ class Reader {
   bool fail(U16 code, size_t where, const char* text);
   bool failAt(const Tlv& t, const char* text) { return fail(kSyntaxError, t.at, text); }
   bool notCarried(const Tlv& t, const char* text) { return fail(kNotCarried, t.at, text); }
+  // The version of the message read; 2 while none is (an element read alone).
+  U8 version() const { return msg_->ver.pres ? msg_->ver.val : 2; }
+  // Refuses what only version 2 has in a version 1 message (version_rules.h).
+  bool needVersion2(const Tlv& t, const char* what) { return version() >= 2 || notCarried(t, what); }
   // The arena gave nothing: the records' bound, or no memory (510 either way).
   bool noMemory(size_t where) {
     return fail(kOverBound, where, arena_.overBound() ? "message records over their bound" : "no memory for the message");
@@ -106,6 +111,7 @@ class Reader {
 
  private:
   bool anyElement(size_t& pos, size_t end, Tlv* out);
+  bool header(size_t pos, size_t end, Tlv* out, size_t* content, bool* indefinite);
 
   const U8* data_;
   MgMgcoMsg* msg_;
@@ -183,6 +189,16 @@ class Items {
 // its own (the elements of a SEQUENCE OF, the message itself).
 bool expect(Reader& r, const Tlv& t, U32 universalTag, bool constructed);
 bool expectConstructed(Reader& r, const Tlv& t);
+// A string in the constructed form, segments of its type's universal tag
+// (X.690 8.6.4, 8.7.3), which the records do not carry (501); anything
+// else constructed where a string was expected is a syntax fault. False
+// either way.
+bool constructedString(Reader& r, const Tlv& t, U32 segmentTag = kTagOctetString);
+// An OCTET STRING with its universal tag (the values of a Value).
+inline bool expectOctetString(Reader& r, const Tlv& t) {
+  if (t.cls == kUniversal && t.tag == kTagOctetString && t.constructed) return constructedString(r, t);
+  return expect(r, t, kTagOctetString, false);
+}
 
 // Primitive values. Integers must be minimal and within [0, max]; an
 // enumeration above max is a later version's value (not carried). Most are
@@ -203,7 +219,7 @@ bool readBool(Reader& r, const Tlv& t, bool* out);
 bool readNull(Reader& r, const Tlv& t);
 inline bool readOctets(Reader& r, const Tlv& t, size_t minLen, size_t maxLen) {
   if (!t.constructed && t.len >= minLen && t.len <= maxLen) return true;
-  return r.failAt(t, t.constructed ? "constructed where a primitive was expected" : "string length out of range");
+  return t.constructed ? constructedString(r, t) : r.failAt(t, "string length out of range");
 }
 // A BIT STRING of at most maxBits named bits: bit i of the result is named
 // bit i. A set bit past maxBits is a fault.
@@ -243,10 +259,10 @@ inline bool readString(Reader& r, const Tlv& t, TknStrOSXL* out, size_t minLen =
   return readOctets(r, t, minLen, maxLen) && setString(r, out, r.bytes(t), t.len);
 }
 
-// What an empty SEQUENCE OF reads as: a present count of 0 (text writes it
-// so: Signals{}), nothing (text writes it so, without braces), or nothing
-// the records carry (501: text has no empty form of it, nor another that
-// means the same).
+// What an empty SEQUENCE OF reads as: a present count of 0 (text has an
+// empty form of it: Signals), nothing (text writes the construct without
+// its braces: Modify=t1), or nothing the records carry (501: text has no
+// empty form of it, nor another that means the same).
 enum class IfEmpty { Zero, Absent, NotCarried };
 
 // Reads every element of a SEQUENCE OF into a fresh array of records:

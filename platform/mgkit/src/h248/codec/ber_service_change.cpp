@@ -7,6 +7,7 @@
 #include "h248/codec/ber_mid.h"
 #include "h248/codec/ber_values.h"
 #include "h248/codec/text_syntax.h"
+#include "h248/codec/version_rules.h"
 #include "mgkit/mgco_values.h"
 
 namespace mgkit::codec::ber {
@@ -161,7 +162,9 @@ bool readServiceChangeParm(Reader& r, const Tlv& t, MgMgcoSvcChgPar* out) {
   if (f.opt(6, &x) && !(r.inner(x, &alt) && readMid(r, alt, &out->mgcId))) return false;
   if (f.opt(7, &x) && !readTimeNotation(r, x, &out->time)) return false;
   if (f.opt(8, &x) && !readNonStandardData(r, x, &out->extn)) return false;
-  if (f.opt(9, &x) && !readServiceChangeInfo(r, x, &out->auditItem)) return false;
+  if (f.opt(9, &x) &&
+      !(r.needVersion2(x, v2only::kServiceChangeAudit) && readServiceChangeInfo(r, x, &out->auditItem)))
+    return false;
   present(out->pres);
   return f.done();
 }
@@ -179,7 +182,8 @@ bool writeServiceChangeParm(Encoder& e, U8 id, const MgMgcoSvcChgPar& p) {
   if (!writeMgcId(e, ctxCons(6), p.mgcId)) return false;
   if (p.time.pres.pres && !writeTimeNotation(e, ctxCons(7), p.time)) return false;
   if (p.extn.pres.pres && !writeNonStandardData(e, ctxCons(8), p.extn)) return false;
-  return !p.auditItem.type.pres || writeServiceChangeInfo(e, ctxCons(9), p.auditItem);
+  return !p.auditItem.type.pres ||
+         (e.needVersion2(v2only::kServiceChangeAudit) && writeServiceChangeInfo(e, ctxCons(9), p.auditItem));
 }
 
 // ServiceChangeResult CHOICE { errorDescriptor [0], serviceChangeResParms

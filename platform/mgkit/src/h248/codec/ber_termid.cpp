@@ -61,7 +61,7 @@ bool readTermId(Reader& r, const Tlv& t, MgMgcoTermId* out) {
     Items items(r, wl);
     Tlv w;
     while (items.next(&w)) {
-      if (!expect(r, w, kTagOctetString, false) || !readOctets(r, w, 1, 1)) return false;
+      if (!expectOctetString(r, w) || !readOctets(r, w, 1, 1)) return false;
       if (nwild == kMaxWildcardFields) return r.failAt(w, "too many wildcard fields");
       wild[nwild++] = r.bytes(w)[0];
     }

@@ -152,7 +152,7 @@ namespace {
 
 bool readValues(Reader& r, const Tlv& t, MgMgcoValLst* out) {
   return readList(r, t, &out->num, &out->vals, IfEmpty::NotCarried, [](Reader& rr, const Tlv& x, MgMgcoValue* v) {
-    return expect(rr, x, kTagOctetString, false) && readValue(rr, rr.bytes(x), x.len, v);
+    return expectOctetString(rr, x) && readValue(rr, rr.bytes(x), x.len, v);
   });
 }
 
@@ -162,7 +162,7 @@ bool readOneValue(Reader& r, const Tlv& t, MgMgcoValue* out) {
   if (n != 1) return r.failAt(t, "one value expected");
   Items items(r, t);
   Tlv x;
-  return items.next(&x) && expect(r, x, kTagOctetString, false) && readValue(r, r.bytes(x), x.len, out);
+  return items.next(&x) && expectOctetString(r, x) && readValue(r, r.bytes(x), x.len, out);
 }
 
 void setType(MgMgcoParmValue* out, U8 type) { present(out->type, type); }
@@ -198,9 +198,9 @@ bool readParmValue(Reader& r, const Tlv& values, const Tlv* extraInfo, MgMgcoPar
     present(out->u.range.pres);
     Items items(r, values);
     Tlv lo, up;
-    return items.next(&lo) && expect(r, lo, kTagOctetString, false) &&
+    return items.next(&lo) && expectOctetString(r, lo) &&
            readValue(r, r.bytes(lo), lo.len, &out->u.range.low) && items.next(&up) &&
-           expect(r, up, kTagOctetString, false) && readValue(r, r.bytes(up), up.len, &out->u.range.up);
+           expectOctetString(r, up) && readValue(r, r.bytes(up), up.len, &out->u.range.up);
   }
   if (extraInfo && extra.tag == kSublist && flag) {
     setType(out, MGT_PARMVAL_AND);
@@ -281,7 +281,7 @@ bool readSingleString(Reader& r, const Tlv& t, TknStrOSXL* out) {
   if (n != 1) return r.failAt(t, "one value expected");
   Items items(r, t);
   Tlv x;
-  return items.next(&x) && expect(r, x, kTagOctetString, false) && readQuotable(r, x, out);
+  return items.next(&x) && expectOctetString(r, x) && readQuotable(r, x, out);
 }
 
 void writeSingleString(Encoder& e, U8 id, const TknStrOSXL& s) {

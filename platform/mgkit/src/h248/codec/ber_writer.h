@@ -120,11 +120,15 @@ class Encoder {
 
   // Records why the records cannot be written; always false.
   bool refuse(const char* text);
+  // Refuses what only version 2 has in a version 1 message (version_rules.h).
+  bool needVersion2(const char* what) { return version >= 2 || refuse(what); }
   // The same for an encoding past the most a message may hold (510).
   bool tooLong();
   bool ok() const { return !refused_; }
 
   Writer w;
+  // The version of the message written.
+  U8 version = 2;
 
   // "Not Implemented": the records hold something the binary form cannot.
   static constexpr U16 kNoBinaryForm = 501;

@@ -15,13 +15,16 @@
 namespace mgkit::codec {
 
 // The memory the records of one message may hold (the chunks of its list):
-// in proportion to its size, so that a short message of many tiny commands
-// cannot hold megabytes, and never more than kMaxRecordBytes, a small share
-// of the region. The densest commands a controller writes (Subtract=rtp/1,
-// or Modify of a stream mode, a thousand in a message) hold up to 85 bytes
-// a byte, the messages of the corpora a third of their bound; one built to
-// hold more (S=a a thousand times: 180 bytes a byte) is refused (510) once
-// it reaches it.
+// 96 bytes a byte of the message beyond 16 KiB, plus the record of each
+// command it carries (EventArena::allow), never more than kMaxRecordBytes,
+// a small share of the region. A command's record (about 600 bytes) is
+// large beside its text (S=t1 and a comma: five bytes): without its
+// allowance a hundred Subtracts in 627 bytes would be refused. With it every
+// command reads however dense, the rest holds under 45 bytes a byte (sixty
+// A=$) and the corpora under a third of their bound, and a message is
+// refused (510) where it would hold more than the cap (six actions of a
+// thousand S=a: 24 KB that would take 4.5 MB) or other records past its
+// bytes' share.
 inline constexpr size_t kRecordBytesPerWireByte = 96;
 inline constexpr size_t kMinRecordBound = 16384;
 inline constexpr size_t kMaxRecordBytes = 4u << 20;
@@ -49,8 +52,17 @@ inline MgMgcoMsg* newMessageEvent(size_t wireBytes, size_t firstChunkPerWireByte
 // that a block carved from one it has costs nothing more.
 class EventArena {
  public:
-  EventArena(CmMemListCp* list, size_t bound) : list_(list), left_(bound) {
+  EventArena(CmMemListCp* list, size_t bound) : list_(list), left_(bound), granted_(bound) {
     for (const CmMemBlk* blk = list->first; blk; blk = blk->next) take(blk->bytes);
+  }
+
+  // Raises the bound by bytes (the record of a command read), up to
+  // kMaxRecordBytes in all.
+  void allow(size_t bytes) {
+    if (granted_ >= kMaxRecordBytes) return;
+    if (bytes > kMaxRecordBytes - granted_) bytes = kMaxRecordBytes - granted_;
+    granted_ += bytes;
+    left_ += bytes;
   }
 
   // Not zeroed: for bytes written whole at once. Null past the bound (see
@@ -111,6 +123,7 @@ class EventArena {
 
   CmMemListCp* list_;
   size_t left_;
+  size_t granted_;  // the bound with its allowances
   bool over_ = false;
 };
 

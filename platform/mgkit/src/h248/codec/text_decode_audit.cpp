@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "h248/codec/text_decoder.h"
+#include "h248/codec/version_rules.h"
 #include "mgkit/mgco_values.h"
 
 namespace mgkit::codec::text {
@@ -68,7 +69,7 @@ void Decoder::auditDescriptor(MgMgcoAuditDesc& a) {
     if (!auditToken(t, &type)) s_.failAt(s_.offset() - run.size(), kSyntaxError, "expected an audit item");
     int c = s_.peekAfterLwsp();
     if (c == '{' || c == '=') {
-      needVersion2("individual audit needs version 2");
+      needVersion2(v2only::kIndividualAudit);
       if (!parms) parms.emplace(*this, individual.num, individual.parms);
       indAudParm(t, *parms->add());
     } else {
@@ -82,18 +83,15 @@ void Decoder::auditDescriptor(MgMgcoAuditDesc& a) {
   }
 }
 
-bool Decoder::auditItem(Tok t, MgMgcoAuditItem& item) {
-  U8 type = 0;
-  if (!auditToken(t, &type)) return false;
+void Decoder::auditItem(Tok t, U8 type, MgMgcoAuditItem& item) {
   int c = s_.peekAfterLwsp();
   if (c != '{' && c != '=') {
     item.type = {PRSNT_NODEF, type};
-    return true;
+    return;
   }
   item.type = {PRSNT_NODEF, MGT_AUDITITEM_TERMAUDIT};
   ListFill<MgMgcoIndAudAuditRetParm> parms(*this, item.termAudit.num, item.termAudit.parms);
   indAudParm(t, *parms.add());
-  return true;
 }
 
 // indAudauditReturnParameter = (indAudmediaDescriptor / indAudeventsDescriptor /
@@ -390,7 +388,6 @@ bool Decoder::commonDescriptor(Tok t, D& d) {
       eventsDescriptor(d.u.evts);
       return true;
     case Tok::Signals:
-      if (c != '{') return false;
       d.type = {PRSNT_NODEF, MGT_SIGNALSDESC};
       signalsDescriptor(d.u.sig);
       return true;

@@ -229,16 +229,35 @@ void Decoder::serviceChangeParm(Tok t, std::string_view run, MgMgcoSvcChgPar& p,
     default:
       break;
   }
+  // A parameter given twice is outside the grammar (each at most once); two
+  // different extensions or audit items are H.248.1, but the records hold
+  // one of each.
   if (run.size() > 1 && lowerChar(run[0]) == 'x' && (run[1] == '-' || run[1] == '+')) {
     // extension = extensionParameter parmValue
-    once(seen[kExtension], "extension parameter appears twice");
+    if (seen[kExtension]) {
+      const MgMgcoNonStdId& first = p.extn.id;
+      const TknStr8& n = first.type.val == MGT_EXTN_MANDATORY ? first.u.extnMand : first.u.extnOpt;
+      if (equalsIgnoringCase({reinterpret_cast<const char*>(n.val), n.len}, run.substr(2)))
+        s_.failSyntax("extension parameter appears twice");
+      notCarried("a ServiceChange of two extension parameters");
+    }
+    seen[kExtension] = 1;
     p.extn.pres.pres = PRSNT_NODEF;
     extensionName(p.extn.id, run);
     parmValue(p.extn.val);
     return;
   }
-  if (version_ >= 2 && auditItem(t, p.auditItem)) {
-    once(seen[kAuditItem], "audit item appears twice");
+  U8 type = 0;
+  if (version_ >= 2 && auditToken(t, &type)) {
+    if (seen[kAuditItem]) {
+      const MgMgcoAuditItem& first = p.auditItem;
+      const U8 firstType =
+          first.type.val == MGT_AUDITITEM_TERMAUDIT ? first.termAudit.parms[0]->type.val : first.type.val;
+      if (firstType == type) s_.failSyntax("audit item appears twice");
+      notCarried("a ServiceChange of two audit items");
+    }
+    seen[kAuditItem] = 1;
+    auditItem(t, type, p.auditItem);
     return;
   }
   s_.failAt(s_.offset() - run.size(), kSyntaxError, "unknown ServiceChange parameter");

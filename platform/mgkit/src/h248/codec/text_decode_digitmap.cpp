@@ -2,6 +2,7 @@
 // and the digit map itself, kept both as its body text (dmIn, without white
 // space, line ends and comments) and parsed (dm).
 #include "h248/codec/text_decoder.h"
+#include "h248/codec/version_rules.h"
 
 namespace mgkit::codec::text {
 
@@ -48,7 +49,7 @@ void Decoder::digitMapValue(MgMgcoDigMapVal& v) {
   TknU8* timers[] = {&v.t, &v.s, &v.l, &v.z};
   int which = 0;
   while (s_.peekAt(1) == ':' && timerLetter(s_.peek(), &which)) {
-    if (which == 3) needVersion2("the Z timer needs version 2");
+    if (which == 3) needVersion2(v2only::kZTimer);
     if (timers[which]->pres) s_.failSyntax("digit map timer appears twice");
     s_.advance(2);
     std::string_view digits = s_.runOf(kDigit);

@@ -222,12 +222,16 @@ void Decoder::observedEvents(MgMgcoObsEvtDesc& o) {
   } while (next());
 }
 
-// signalsDescriptor = SignalsToken LBRKT [signalParm *(COMMA signalParm)] RBRKT
+// signalsDescriptor = SignalsToken [LBRKT [signalParm *(COMMA signalParm)] RBRKT]
 // signalParm = signalList / signalRequest
+// The braces are optional as H.248.1 has them from version 3 and megaco's
+// grammars of versions 1 and 2 after the implementors' guide: a controller
+// stops all signals with a bare Signals.
 void Decoder::signalsDescriptor(MgMgcoSignalsDesc& s) {
   s.pres.pres = PRSNT_NODEF;
-  open();
   ListFill<MgMgcoSignalsParm> parms(*this, s.num, s.parms);
+  if (s_.peekAfterLwsp() != '{') return;
+  open();
   if (s_.accept('}')) {
     --depth_;
     return;

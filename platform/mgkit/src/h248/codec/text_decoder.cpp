@@ -410,6 +410,7 @@ void Decoder::actionRequest(MgMgcoActionReq& act) {
       }
       commands.emplace(*this, act.cl.num, act.cl.cmds);
     }
+    arena_.allow(sizeof(MgMgcoCommandReq));
     commandRequest(*commands->add(), run, t);
   } while (next());
 }
@@ -525,6 +526,7 @@ void Decoder::actionReply(MgMgcoActnReply& rep) {
       if (contextProperty(t, set.reply.cxt)) continue;
       commands.emplace(*this, set.reply.cl.num, set.reply.cl.repl);
     }
+    arena_.allow(sizeof(MgMgcoCmdReply));
     commandReply(*commands->add(), run);
   } while (next());
 }

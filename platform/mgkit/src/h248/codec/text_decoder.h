@@ -256,8 +256,9 @@ class Decoder {
   // ---- audit, statistics, packages (text_decode_audit.cpp) ----
   void auditDescriptor(MgMgcoAuditDesc& a);
   bool auditToken(Tok t, U8* type) const;
-  // auditItem of a ServiceChange (version 2): a token, or one individual audit.
-  bool auditItem(Tok t, MgMgcoAuditItem& item);
+  // auditItem of a ServiceChange (version 2) after its token t, which names
+  // the descriptor type: the token alone, or one individual audit.
+  void auditItem(Tok t, U8 type, MgMgcoAuditItem& item);
   void indAudParm(Tok t, MgMgcoIndAudAuditRetParm& p);
   void indAudMedia(MgMgcoIndAudMediaDesc& m);
   void indAudStreamParm(Tok t, MgMgcoIndAudStreamParm& sp);

@@ -2,6 +2,7 @@
 // with the version 2 individual audit, terminationAudit) and the
 // ServiceChange parameters.
 #include "h248/codec/text_encoder.h"
+#include "h248/codec/version_rules.h"
 #include "mgkit/mgco_values.h"
 
 namespace mgkit::codec::text {
@@ -56,7 +57,7 @@ void Encoder::auditDescriptor(const MgMgcoAuditDesc& a) {
   for (U16 i = 0; i < n; ++i) {
     const MgMgcoAuditItem& it = *a.al[i];
     if (it.type.val != MGT_AUDITITEM_TERMAUDIT) continue;
-    needVersion2("individual audit needs version 2");
+    needVersion2(v2only::kIndividualAudit);
     item();
     list(it.termAudit.num, it.termAudit.parms, "empty individual audit",
          [&](const MgMgcoIndAudAuditRetParm& p) { indAudParm(p); });
@@ -239,7 +240,7 @@ void Encoder::indAudSignalRequest(const MgMgcoIndAudSigReq& r) {
 
 // A ServiceChange's auditItem (version 2): a token or one individual audit.
 void Encoder::auditItem(const MgMgcoAuditItem& item) {
-  needVersion2("an audit item in a ServiceChange needs version 2");
+  needVersion2(v2only::kServiceChangeAudit);
   if (item.type.val != MGT_AUDITITEM_TERMAUDIT) {
     Tok t = auditToken(item.type.val);
     if (t == Tok::None) invalid("unknown audit item");

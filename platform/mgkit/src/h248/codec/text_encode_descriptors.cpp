@@ -2,6 +2,7 @@
 // (streams, local control, Local and Remote, termination state), Modem, Mux,
 // DigitMap, Statistics and Packages.
 #include "h248/codec/text_encoder.h"
+#include "h248/codec/version_rules.h"
 #include "mgkit/mgco_values.h"
 
 namespace mgkit::codec::text {
@@ -191,7 +192,7 @@ void Encoder::muxDescriptor(const MgMgcoMuxDesc& m) {
   if (m.type.val == MGT_MUXTYPE_EXTN) {
     extensionName(m.id);
   } else {
-    if (m.type.val == MGT_MUXTYPE_NX64K) needVersion2("Nx64Kservice needs version 2");
+    if (m.type.val == MGT_MUXTYPE_NX64K) needVersion2(v2only::kNx64k);
     put(kTypes[m.type.val]);
   }
   termIdList(m.tl);
@@ -248,7 +249,7 @@ void Encoder::digitMapValue(const MgMgcoDigMapVal& v) {
   for (auto [timer, letter] :
        {std::pair{&v.t, 'T'}, std::pair{&v.s, 'S'}, std::pair{&v.l, 'L'}, std::pair{&v.z, 'Z'}}) {
     if (!timer->pres) continue;
-    if (letter == 'Z') needVersion2("the Z timer needs version 2");
+    if (letter == 'Z') needVersion2(v2only::kZTimer);
     if (timer->val > 99) invalid("digit map timer over 99");
     put(letter);
     put(':');

@@ -155,23 +155,24 @@ void Encoder::observedEvents(const MgMgcoObsEvtDesc& o) {
   put('}');
 }
 
-// signalsDescriptor = SignalsToken LBRKT [signalParm *(COMMA signalParm)] RBRKT
+// signalsDescriptor = SignalsToken [LBRKT [signalParm *(COMMA signalParm)] RBRKT]: the
+// empty one bare, the form megaco reads (it refuses Signals{}).
 void Encoder::signalsDescriptor(const MgMgcoSignalsDesc& s) {
-  put(Tok::Signals, '{');
-  if (has(s.num)) {
-    list(s.num, s.parms, "null signal", [&](const MgMgcoSignalsParm& p) {
-      if (p.type.pres && p.type.val == MGT_SIGSPAR_REQ) return signalRequest(p.u.req);
-      if (!p.type.pres || p.type.val != MGT_SIGSPAR_LST) invalid("signal without a type");
-      // signalList = SignalListToken EQUAL signalListId LBRKT signalListParm *(COMMA signalListParm) RBRKT
-      if (!p.u.lst.id.pres) invalid("signal list without an id");
-      put(Tok::SignalList, '=');
-      num(p.u.lst.id.val);
-      put('{');
-      list(p.u.lst.pl.num, p.u.lst.pl.reqs, "empty signal list",
-           [&](const MgMgcoSignalsReq& r) { signalRequest(r); });
-      put('}');
-    });
-  }
+  put(Tok::Signals);
+  if (!has(s.num)) return;
+  put('{');
+  list(s.num, s.parms, "null signal", [&](const MgMgcoSignalsParm& p) {
+    if (p.type.pres && p.type.val == MGT_SIGSPAR_REQ) return signalRequest(p.u.req);
+    if (!p.type.pres || p.type.val != MGT_SIGSPAR_LST) invalid("signal without a type");
+    // signalList = SignalListToken EQUAL signalListId LBRKT signalListParm *(COMMA signalListParm) RBRKT
+    if (!p.u.lst.id.pres) invalid("signal list without an id");
+    put(Tok::SignalList, '=');
+    num(p.u.lst.id.val);
+    put('{');
+    list(p.u.lst.pl.num, p.u.lst.pl.reqs, "empty signal list",
+         [&](const MgMgcoSignalsReq& r) { signalRequest(r); });
+    put('}');
+  });
   put('}');
 }
 

@@ -7,6 +7,7 @@
 
 #include "h248/codec/mgco_codec.h"
 #include "h248/codec/text_decoder.h"
+#include "h248/codec/version_rules.h"
 #include "mgkit/mgco_values.h"
 
 namespace mgkit::codec {
@@ -294,7 +295,7 @@ bool Encoder::contextProps(const MgMgcoContextProps& p) {
     put(Tok::Emergency);
   }
   if (p.emergencyOff.pres) {
-    needVersion2("EmergencyOff needs version 2");
+    needVersion2(v2only::kEmergencyOff);
     item();
     put(Tok::EmergencyOff);
   }
@@ -322,7 +323,7 @@ void Encoder::topology(const MgMgcoTopoDesc& d) {
       noTextForm("unknown topology direction");
   }
   if (d.streamId.pres) {
-    needVersion2("a stream in a topology needs version 2");
+    needVersion2(v2only::kTopologyStream);
     put(',');
     put(Tok::Stream, '=');
     num(d.streamId.val);

@@ -25,7 +25,7 @@ enum CharClass : uint16_t {
   kNameChar = 128,         // ALPHA / DIGIT / "_", after the first of a NAME
   kPathChar = 256,         // after the first of a pathNAME: ALPHA / DIGIT / "_" / "/" / "*" / "$"
   kDomainChar = 512,       // of a pathDomainName: ALPHA / DIGIT / "-" / "*" / "."
-  kDigitMapLetter = 1024,  // digitMapLetter: DIGIT, a-k, L, S, Z in either case
+  kDigitMapLetter = 1024,  // digitMapLetter: DIGIT, a-k, L, S, T, Z in either case
   kLwsp = 2048,            // starts LWSP: WSP, EOL, or the ";" of a comment
 };
 
@@ -39,7 +39,7 @@ constexpr std::array<uint16_t, 256> buildCharClasses() {
   t['_'] |= kNameChar | kPathChar;
   for (char c : std::string_view("/*$")) t[static_cast<uint8_t>(c)] |= kPathChar;
   for (char c : std::string_view("-*.")) t[static_cast<uint8_t>(c)] |= kDomainChar;
-  for (char c : std::string_view("abcdefghijkABCDEFGHIJKLlSsZz"))
+  for (char c : std::string_view("abcdefghijkABCDEFGHIJKLlSsTtZz"))
     t[static_cast<uint8_t>(c)] |= kDigitMapLetter;
   for (int c = 'A'; c <= 'F'; ++c) t[c] |= kHex;
   for (int c = 'a'; c <= 'f'; ++c) t[c] |= kHex;
@@ -94,7 +94,9 @@ bool isSafeRun(std::string_view s);
 // What a quotedString may hold between its quotes.
 bool isQuotable(std::string_view s);
 
-// digitMapLetter = DIGIT / %x41-4B / %x61-6B / "L" / "S" / "Z" (in either case)
+// digitMapLetter = DIGIT / %x41-4B / %x61-6B / "L" / "S" / "T" / "Z" (in either case): T,
+// the start timer, is a later H.248.1 letter that controllers write in either version (RFC
+// 3525 lacks it). A timer's "T:" before the digit map is told apart by its colon.
 inline bool isDigitMapLetter(int c) {
   return c >= 0 && c < 256 && is(static_cast<uint8_t>(c), kDigitMapLetter);
 }

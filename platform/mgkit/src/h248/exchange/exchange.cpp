@@ -104,6 +104,7 @@ void Exchange::reset() {
   txns_.clear();
   totals_ = MgGenSts{};
   dropped_ = Dropped{};
+  endLogs_.clear();
   rspAck_ = false;
   tracing_ = false;
   peerlessIds_ = 0;
@@ -195,7 +196,7 @@ OwnHeader Exchange::ownHeader(const Peer& peer, const MgMgcoMsg* header) const {
   return own;
 }
 
-bool Exchange::sendBytes(Peer& peer, const txn::Via* via, const std::string& bytes) {
+Exchange::Sent Exchange::sendBytes(Peer& peer, const txn::Via* via, const std::string& bytes) {
   const auto* data = reinterpret_cast<const U8*>(bytes.data());
   bool sent = false;
   tpt::ServerKey through = 0;
@@ -211,24 +212,25 @@ bool Exchange::sendBytes(Peer& peer, const txn::Via* via, const std::string& byt
       if (const Server* srv = serverFor(peer, &to)) {
         peer.conn = transport_.connect(srv->cfg.srvId, to);
         peer.connServer = srv->cfg.srvId;
+        peer.connWith = to;
         peer.connUp = false;  // until something comes on it
       }
     }
     through = peer.connServer;
     sent = peer.conn != tpt::kNoConn && transport_.sendOn(peer.conn, data, bytes.size());
-    if (!sent) peer.conn = tpt::kNoConn;  // next time a new connection
+    // It ended: it stays the peer's until its end is told (closed()).
+    if (!sent && peer.conn != tpt::kNoConn) return Sent::Later;
   } else {
     tpt::Endpoint to;
     const Server* srv = serverFor(peer, &to);
     if (srv != nullptr) through = srv->cfg.srvId;
     sent = srv != nullptr && transport_.sendTo(srv->cfg.srvId, to, data, bytes.size());
   }
-  if (sent) {
-    ++peer.sts.numMsgTx;
-    ++totals_.numMsgTx;
-    if (tracing_) traceLater(LMG_TRC_EVT_MGCP_TX, through, peer, data, bytes.size());
-  }
-  return sent;
+  if (!sent) return Sent::No;
+  ++peer.sts.numMsgTx;
+  ++totals_.numMsgTx;
+  if (tracing_) traceLater(LMG_TRC_EVT_MGCP_TX, through, peer, data, bytes.size());
+  return Sent::Yes;
 }
 
 bool Exchange::encode(U8 encoding, const MgMgcoMsg& msg, std::string* out) {
@@ -238,14 +240,14 @@ bool Exchange::encode(U8 encoding, const MgMgcoMsg& msg, std::string* out) {
 
 bool Exchange::sendRecords(Peer& peer, const txn::Via* via, const MgMgcoMsg& msg) {
   std::string bytes;
-  return encode(peer.encoding(), msg, &bytes) && sendBytes(peer, via, bytes);
+  return encode(peer.encoding(), msg, &bytes) && sendBytes(peer, via, bytes) == Sent::Yes;
 }
 
 // ---- the transaction layer's sends and reports ----
 
 bool Exchange::resend(txn::PeerKey key, const txn::Via* via, const txn::WireCopy& copy) {
   Peer* peer = peers_.find(key);
-  return peer != nullptr && sendBytes(*peer, via, static_cast<const Encoded&>(copy).bytes);
+  return peer != nullptr && sendBytes(*peer, via, static_cast<const Encoded&>(copy).bytes) == Sent::Yes;
 }
 
 void Exchange::sendOwn(txn::PeerKey key, const txn::Via* via, const MgMgcoTxn& t) {
@@ -259,7 +261,18 @@ void Exchange::timedOut(txn::PeerKey key, U32 transId) {
   Peer* peer = peers_.find(key);
   if (peer == nullptr) return;
   txnStatusLater(peer->cfg.sSAPId, key, transId, MGT_IND_TXN_TIMEOUT);
+  // H.248.1 D.2.3: over TCP the timers are all that tell a connection
+  // works; the next request goes on a new one.
+  closeConnection(*peer, "our request " + std::to_string(transId) + " got no answer");
   lost(*peer, MGT_CAUSE_PEER_TIMEOUT);
+}
+
+void Exchange::closeConnection(Peer& peer, const std::string& why) {
+  if (peer.conn == tpt::kNoConn) return;
+  transport_.drop(peer.conn);
+  peer.conn = tpt::kNoConn;
+  peer.connUp = false;
+  connectionEndLater(peer.connWith, why);
 }
 
 void Exchange::txnStatusLater(SpId sap, U32 peerId, U32 transId, U16 code, const char* why) {

@@ -32,7 +32,8 @@ namespace mgkit::exchange {
 // Default bound of outstanding transactions when the configuration gives none.
 inline constexpr U32 kDefaultMaxOutstanding = 2000;
 
-// A sender that is no peer is logged at most this often.
+// A sender that is no peer, and connections ending with a host, are logged
+// at most this often.
 inline constexpr txn::Millis kDropLogIntervalMs = 1000;
 
 // Messages that never reach a peer's transactions, whole or in part.
@@ -128,7 +129,11 @@ class Exchange : tpt::TransportUser, public tpt::Ticker, txn::TxnSink {
   // What our messages to the peer carry where the application's header
   // (when given) leaves them out.
   OwnHeader ownHeader(const Peer& peer, const MgMgcoMsg* header = nullptr) const REQUIRES(mu_);
-  bool sendBytes(Peer& peer, const txn::Via* via, const std::string& bytes) REQUIRES(mu_);
+  // Sent, or not; Later: on the peer's TCP connection, which has just
+  // ended: its end, told after, sends our requests again on a new one
+  // (or their timers do).
+  enum class Sent : U8 { Yes, No, Later };
+  Sent sendBytes(Peer& peer, const txn::Via* via, const std::string& bytes) REQUIRES(mu_);
   bool encode(U8 encoding, const MgMgcoMsg& msg, std::string* out);
   bool sendRecords(Peer& peer, const txn::Via* via, const MgMgcoMsg& msg) REQUIRES(mu_);
   bool sendTxn(SpId sap, const MgMgcoMsg& header, MgMgcoTxn& t) REQUIRES(mu_);
@@ -167,6 +172,11 @@ class Exchange : tpt::TransportUser, public tpt::Ticker, txn::TxnSink {
   const Codec& codecFor(U8 encoding) const { return codecs_.of(encoding); }
   // A line on what came from no peer, at most every kDropLogIntervalMs.
   void strangerLater(const char* what, const tpt::Endpoint& from) REQUIRES(mu_);
+  // A line on a TCP connection's end, for each host at most every
+  // kDropLogIntervalMs, with the count of those left unsaid.
+  void connectionEndLater(const tpt::Endpoint& with, const std::string& why) REQUIRES(mu_);
+  // The peer's TCP connection, which our requests use, is closed.
+  void closeConnection(Peer& peer, const std::string& why) REQUIRES(mu_);
 
   // A timer is now due before the thread that serves the transport means
   // to tick: it must be woken, unless it is the caller.
@@ -187,6 +197,11 @@ class Exchange : tpt::TransportUser, public tpt::Ticker, txn::TxnSink {
   MgGenSts totals_ GUARDED_BY(mu_){};
   Dropped dropped_ GUARDED_BY(mu_){};
   txn::Millis lastDropLog_ GUARDED_BY(mu_) = -kDropLogIntervalMs;
+  struct EndLog {
+    txn::Millis last = -kDropLogIntervalMs;
+    U32 unsaid = 0;
+  };
+  std::map<std::string, EndLog> endLogs_ GUARDED_BY(mu_);  // by host
   txn::Millis tickDue_ GUARDED_BY(mu_) = 0;  // when the thread that serves ticks next
   U32 peerlessIds_ GUARDED_BY(mu_) = 0;  // the last id given a request refused for want of a peer
 };

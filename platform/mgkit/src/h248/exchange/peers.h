@@ -52,6 +52,7 @@ struct Peer {
   std::string mid;                   // its configured MID, canonical; empty: none configured
   tpt::ConnId conn = tpt::kNoConn;   // its TCP connection, when it has one
   tpt::ServerKey connServer = 0;
+  tpt::Endpoint connWith;  // that connection's far end
   bool connUp = false;        // something came on conn: made again when it is lost
   bool up = false;            // heard since configured or last lost
   std::string lastMid;        // the MID of the application's last message to it

@@ -48,6 +48,21 @@ void Exchange::strangerLater(const char* what, const tpt::Endpoint& from) {
            " connections of no peer so far)");
 }
 
+void Exchange::connectionEndLater(const tpt::Endpoint& with, const std::string& why) {
+  EndLog& log = endLogs_[tpt::hostText(with)];
+  const txn::Millis now = clock_.now();
+  if (now - log.last < kDropLogIntervalMs) {
+    ++log.unsaid;
+    return;
+  }
+  std::string line = "MG: TCP connection with " + tpt::addressText(with) + " ended: " + why;
+  if (log.unsaid != 0)
+    line += " (" + std::to_string(log.unsaid) + " more with " + tpt::hostText(with) + " since the last such line)";
+  log.last = now;
+  log.unsaid = 0;
+  logLater(std::move(line));
+}
+
 void Exchange::received(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& from, const U8* data,
                         std::size_t len) {
   DeferScope deferred;  // what goes up waits until mu_ is released
@@ -96,9 +111,12 @@ void Exchange::fromPeer(Peer& peer, const std::shared_ptr<const Route>& route, U
                         const std::vector<codec::CodecError>& broken) {
   ++totals_.numMsgRx;
   if (route->conn != tpt::kNoConn) {
-    if (peer.conn == tpt::kNoConn) {
-      peer.conn = route->conn;  // our requests take it too
+    // A connection is the peer's once a message on it is: our requests
+    // take it too, unless the one they use is up.
+    if (peer.conn != route->conn && (peer.conn == tpt::kNoConn || !transport_.connected(peer.conn))) {
+      peer.conn = route->conn;
       peer.connServer = route->server;
+      peer.connWith = route->from;
     }
     if (peer.conn == route->conn) peer.connUp = true;
   }
@@ -178,51 +196,34 @@ void Exchange::tooLong(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint
     answerMessage(*peer, *routeOf(*peer, srv, conn, from), peer->encoding(), kInsufficientResources);
 }
 
-bool Exchange::accepted(tpt::ServerKey srv, tpt::ConnId conn, const tpt::Endpoint& from) {
+bool Exchange::accepted(tpt::ServerKey, tpt::ConnId, const tpt::Endpoint& from) {
   DeferScope deferred;  // what goes up waits until mu_ is released
-  bool taken = false;
-  {
-    MutexLock lock(mu_);
-    if (peers_.bySource(from, true) == nullptr) {
-      ++dropped_.refusedConns;
-      strangerLater("refused a TCP connection", from);
-    } else {
-      taken = true;
-      // The only peer at its address takes it now; among several, or for a
-      // peer of a MID of its own, the MID of its first message tells.
-      Peer* peer = peers_.sender(from, conn, {});
-      if (peer != nullptr && peer->conn != conn) {
-        // Another connection of the peer leaves the one our requests use.
-        if (peer->conn == tpt::kNoConn || !transport_.connected(peer->conn)) {
-          peer->conn = conn;
-          peer->connServer = srv;
-          peer->connUp = true;
-        }
-        heard(*peer);
-      }
-    }
-  }
-  return taken;
+  MutexLock lock(mu_);
+  // A connection from a peer's host is no peer's yet: nothing is heard of
+  // it, and our requests do not take it, until a message on it is the
+  // peer's (fromPeer).
+  if (peers_.bySource(from, true) != nullptr) return true;
+  ++dropped_.refusedConns;
+  strangerLater("refused a TCP connection", from);
+  return false;
 }
 
 void Exchange::closed(tpt::ServerKey, tpt::ConnId conn, const tpt::Endpoint& from, tpt::CloseCause cause,
                       int err) {
   DeferScope deferred;  // what goes up waits until mu_ is released
-  {
-    MutexLock lock(mu_);
-    if (Peer* peer = peers_.byConn(conn)) {
-      const bool wasUp = peer->connUp;
-      peer->conn = tpt::kNoConn;
-      peer->connUp = false;
-      lost(*peer, MGT_CAUSE_PEER_CONN_LOST);
-      // H.248.1 D.2: our requests go again on a new connection. One that
-      // never came up is tried again by their timers only.
-      if (wasUp) txns_.sendAgain(peer->cfg.peerId);
-    }
-    std::string why = tpt::closeCauseText(cause);
-    if (err != 0) why += " (" + std::system_category().message(err) + ")";
-    logLater("MG: TCP connection with " + tpt::addressText(from) + " ended: " + why);
+  MutexLock lock(mu_);
+  if (Peer* peer = peers_.byConn(conn)) {
+    const bool wasUp = peer->connUp;
+    peer->conn = tpt::kNoConn;
+    peer->connUp = false;
+    lost(*peer, MGT_CAUSE_PEER_CONN_LOST);
+    // H.248.1 D.2: our requests go again on a new connection. One that
+    // never came up is tried again by their timers only.
+    if (wasUp) txns_.sendAgain(peer->cfg.peerId);
   }
+  std::string why = tpt::closeCauseText(cause);
+  if (err != 0) why += " (" + std::system_category().message(err) + ")";
+  connectionEndLater(from, why);
 }
 
 void Exchange::serverFailed(tpt::ServerKey key, int) {

@@ -104,14 +104,15 @@ bool Exchange::sendTxn(SpId sap, const MgMgcoMsg& header, MgMgcoTxn& t) {
   OneTxnMessage one(&header, &t, ownHeader(*peer, &header));
   std::string bytes;
   const bool encoded = encode(peer->encoding(), one.msg(), &bytes);
-  const bool sent = encoded && sendBytes(*peer, via.get(), bytes);
+  const Sent sent = encoded ? sendBytes(*peer, via.get(), bytes) : Sent::No;
   // A reply that could not go is kept all the same: a repeat of its request
   // gets it by the way the repeat comes (H.248.1 D.1.1).
   if (encoded && t.type.val == MGT_TXNREPLY && txns_.executing(key, id)) {
-    txns_.replySent(key, id, std::make_shared<Encoded>(std::move(bytes)), sent);
+    txns_.replySent(key, id, std::make_shared<Encoded>(std::move(bytes)), sent == Sent::Yes);
     return true;
   }
-  if (!sent) {
+  // A request whose connection has just ended goes again as those sent on it do.
+  if (sent == Sent::No || (sent == Sent::Later && t.type.val != MGT_TXNREQ)) {
     tpt::Endpoint to;
     refusedLater(sap, key, t, !encoded ? kNoForm : serverFor(*peer, &to) == nullptr ? kNoServer : kNotTaken);
     return false;
