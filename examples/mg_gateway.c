@@ -370,6 +370,7 @@ static int existing(const struct action_context* ac, const MgMgcoTermId* t) {
   if (!known_context(ac)) return ERR_UNKNOWN_CONTEXT;
   if (t == NULL || t->type.val == MGT_TERMID_CHOOSE) return ERR_INCORRECT_ID; /* only Add may choose */
   if (t->type.val != MGT_TERMID_OTHER) return 0;                             /* ROOT and all */
+  if (t->name.loc.len > NAME_MAX_LEN) return ERR_UNKNOWN_TERMINATION;        /* none of ours is so long */
   char name[NAME_MAX_LEN + 1];
   snprintf(name, sizeof name, "%.*s", t->name.loc.len, (const char*)t->name.loc.val);
   if (ac->type == MGT_CXTID_NULL) return ERR_UNKNOWN_TERMINATION; /* all of ours are in contexts */
