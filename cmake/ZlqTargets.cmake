@@ -76,6 +76,16 @@ function(zlq_hidden_by_default target)
                                              VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 
+# zlq_checked_locks(<target>): the target guards state with the mutex of
+# locks/ (zlq_locks); every clang build checks its lock notes
+# (-Wthread-safety) and fails on what breaks them.
+function(zlq_checked_locks target)
+  target_link_libraries(${target} PUBLIC zlq_locks)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${target} PRIVATE -Wthread-safety -Werror=thread-safety)
+  endif()
+endfunction()
+
 # zlq_installed_program(<target> DESTINATION <dir> COMPONENT <name>)
 # A program that links a shipped library: installed with a run path to the
 # library directory relative to the program, so the installed tree runs

@@ -64,7 +64,7 @@ TEST_F(ModuleList, RemovalClearsTheRoundRobinCursor) {
   auto* a = AddModule(1);
   auto* b = AddModule(2);
   {
-    std::lock_guard<std::mutex> guard(g_zlqtc_lock);
+    zlq::MutexLock guard(g_zlqtc_lock);
     g_cur_app = a;
   }
   zlq_free_and_dequeue_app_ctx(b);

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <deque>
 #include <map>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -80,7 +79,7 @@ class FakeEvents {
     return current;
   }
 
-  static bool HeldElsewhere(std::mutex& m) {
+  static bool HeldElsewhere(zlq::Mutex& m) {
     bool held = false;
     std::thread probe([&] {
       held = !m.try_lock();

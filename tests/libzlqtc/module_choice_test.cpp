@@ -3,6 +3,7 @@
 // slot numbering beneath it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "session/module_choice.h"
@@ -119,18 +120,26 @@ TEST_F(ModuleChoice, CallbacksRunUnderTheChosenModulesLockAlone) {
   EXPECT_FALSE(LockedElsewhere(g_zlqtc_lock));
 }
 
-TEST_F(ModuleChoice, InvalidRequestDoesNotMatchAMirror) {
-  AddModules(1);
+TEST_F(ModuleChoice, InvalidRequestDoesNotMatchAMirrorAndIsCheckedOnce) {
+  AddModules(2);
   const zlqtc_codec_reply_t first = Create(PcmuToG729());
+  const auto mirror = static_cast<std::uint16_t>(first.codec_module_session_idx);
+  tOCTVOCSAMPLES_APP_CTX& full = Module(mirror == 1 ? 2 : 1);
+  full.current_sessions = kZlqMaxSessions;  // passed over: the request meets both modules
   zlqtc_codec_request_t bad = G729ToPcmu();
   bad.a.ms = 15;
   zlqtc_codec_reply_t reply{};
   EXPECT_EQ(zlqtc_create_transcoding_session(&bad, &reply, 0), 1);
   EXPECT_EQ(reply.result, ZLTC_ERROR_INVALID_CODEC_REQ);
-  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR, "Error invalid A ms value 15 - must be multiple of 10\n"));
-  EXPECT_TRUE(log.Contains(ZLQTC_LOGLEVEL_ERROR,
-                           "Error: zlqtc_get_existing_transcode_pair failed on zlq_verify_codec_req -1\n"));
-  EXPECT_EQ(Module(1).rtp_session_idx[1].init.load(), kZlqSlotHeld);
+  const auto& lines = log.lines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const zlqtest::LogLine& l) {
+                            return l.level == ZLQTC_LOGLEVEL_ERROR &&
+                                   l.text == "Error invalid A ms value 15 - must be multiple of 10\n";
+                          }),
+            1);
+  full.current_sessions = 0;
+  EXPECT_EQ(Module(mirror).rtp_session_idx[1].init.load(), kZlqSlotHeld);
   EXPECT_EQ(Free(first.codec_rtp_session_idx), 0);
 }
 
@@ -146,7 +155,7 @@ TEST_F(ModuleChoice, PortsAdvanceByTwoAndWrap) {
   EXPECT_EQ(second.b.codec_udp_port, kModuleBasePort + 8);
   EXPECT_EQ(Free(second.codec_rtp_session_idx), 0);
 
-  std::lock_guard<std::mutex> guard(m.lock);
+  zlq::MutexLock guard(m.lock);
   m.current_udp_port = 1998;
   EXPECT_EQ(zlq_get_next_vocallo_port(&m), static_cast<int>(kModuleBasePort)) << "offset 0 after the wrap";
   EXPECT_EQ(zlq_get_next_vocallo_port(&m), static_cast<int>(kModuleBasePort + 2));

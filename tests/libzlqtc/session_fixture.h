@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -99,7 +98,7 @@ class SessionTest : public ::testing::Test {
   }
 
   // True when another thread holds m.
-  static bool LockedElsewhere(std::mutex& m) {
+  static bool LockedElsewhere(zlq::Mutex& m) {
     bool held = false;
     std::thread([&] {
       if (m.try_lock()) {

@@ -115,7 +115,7 @@ class MuHarness : public ::testing::Test {
 
   static S16 bndState(SuId suId) {
     MuSapCb_t& sap = muData.sap[static_cast<std::size_t>(suId)];
-    ZLQ_SCOPED_LOCK(hold, sap.lock);
+    zlq::MutexLock hold(sap.lock);
     return sap.st.bndState;
   }
 

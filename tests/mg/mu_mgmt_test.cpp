@@ -27,7 +27,7 @@ TEST_F(MuMgmt, GeneralAndSapConfigurationAreAccepted) {
   EXPECT_EQ(request(sapCfg(3, 7, kPacked, 11), true), LCM_PRIM_OK);
   EXPECT_EQ(bndState(3), LMU_UNBND);
   MuSapCb_t& sap = muData.sap[3];
-  ZLQ_SCOPED_LOCK(hold, sap.lock);
+  zlq::MutexLock hold(sap.lock);
   EXPECT_EQ(sap.st.suId, 3);
   EXPECT_EQ(sap.st.spId, 7);
   EXPECT_EQ(sap.st.liPst.dstEnt, ENTMG);

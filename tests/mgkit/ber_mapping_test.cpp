@@ -217,7 +217,7 @@ TEST_F(Mapping, ServiceChangeAddressesReadAsMidRecords) {
 // one with every length given.
 TEST(BerForms, IndefiniteLengthsReadAsDefiniteOnes) {
   const std::string header = "MEGACO/1 [124.124.124.222]:55555\n";
-  for (const std::string& body :
+  for (const char* body :
        {"T=1{C=1{MF=00000001/00000010{M{ST=1{O{MO=SR,nt/jit=40},L{v=0\nc=IN IP4 $\n}}},"
         "E=2{al/of{EM{SG{cg/rt},E=3{al/on}}},dd/ce{DM={T:4,(xx|x.T)}}},SG{cg/rt{NC={TO}}}}}}",
         "P=2{C=5{AV=00000001{M{TS{SI=IV}},PG{al-1}},SC=ROOT{SV{V=1}}}}", "PN=3{}K{1-2}"}) {

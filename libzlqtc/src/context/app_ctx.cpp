@@ -10,7 +10,7 @@ tOCTVOCSAMPLES_APP_CTX* app_ctx_head = nullptr;
 }
 zlqtc_init_cfg_t g_init{};
 std::atomic<int> app_ctx_available{0};
-std::mutex g_zlqtc_lock;
+zlq::Mutex g_zlqtc_lock;
 tOCTVOCSAMPLES_APP_CTX* g_cur_app = nullptr;
 int g_appctx_idx = 1;
 int g_init_cnt = 0;
@@ -50,7 +50,7 @@ int zlq_free_and_dequeue_app_ctx(tOCTVOCSAMPLES_APP_CTX* ctx) {
   std::unique_ptr<tOCTVOCSAMPLES_APP_CTX> owned(ctx);  // released whether or not it is listed
   {
     // Module choice must never follow the cursor into a removed context.
-    std::lock_guard<std::mutex> guard(g_zlqtc_lock);
+    zlq::MutexLock guard(g_zlqtc_lock);
     if (g_cur_app == ctx) g_cur_app = nullptr;
   }
   for (tOCTVOCSAMPLES_APP_CTX** link = &app_ctx_head; *link != nullptr; link = &(*link)->next) {
@@ -63,8 +63,11 @@ int zlq_free_and_dequeue_app_ctx(tOCTVOCSAMPLES_APP_CTX* ctx) {
   return -1;
 }
 
+// Sets up what a constructor would: detection, which overlaps nothing, does it
+// before any other thread may use the context, so not under its lock.
 int zlq_init_app_ctx(tOCTVOCSAMPLES_APP_CTX* ctx, zlqtc_init_cfg_t* cfg,
-                     zlqtc_host_nic_vocallo_cfg_t* host_cfg, std::uint16_t app_idx, std::uint32_t group_idx) {
+                     zlqtc_host_nic_vocallo_cfg_t* host_cfg, std::uint16_t app_idx,
+                     std::uint32_t group_idx) NO_THREAD_SAFETY_ANALYSIS {
   if (ctx == nullptr || cfg == nullptr || host_cfg == nullptr) return -1;
   zlq_set_handle_none(ctx->hVocalloHost);
   ctx->current_udp_port = 0;

@@ -2,22 +2,27 @@
 // global state, with the small operations that create, find, count and
 // release them.
 //
-// Concurrency: each context's `lock` guards its slots, counters and port
-// pool. The module-state flags, the session count, the slot states and the
+// Concurrency: each context's `lock` guards its session slots, the cursor
+// that hands them out and its port pool (GUARDED_BY below); while the module
+// serves sessions, the library's own senders of commands hold it too (the
+// session road, the accessors, the event poll, a reset, a restore), so that
+// they go one at a time.
+// The module-state flags, the session count, the slot states and the
 // execution-time figures are also read (and the flags written) by threads
 // that do not hold the lock, so they are atomic. g_zlqtc_lock guards only
 // g_cur_app. The list itself changes only during detection and deactivation,
-// which must not overlap with anything else.
+// which must not overlap with anything else: they set contexts up and read
+// what the commands answered without the lock.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 
 #include "octvc1/octvc1_msg_list.h"
 #include "octvc1/octvc1_pkt_api_link.h"
 #include "zlqtc/zlqtc.h"
 #include "zlqtc/zlqtc_module_cmd.h"
+#include "zlq_locks/mutex.h"
 
 inline constexpr std::uint32_t kZlqMaxSessions = 480;  // slots 1..480 per module
 inline constexpr std::uint32_t kZlqUdpPortsPerModule = 2000;
@@ -71,22 +76,24 @@ struct tOCTVOCSAMPLES_APP_CTX {
   std::atomic<std::uint8_t> host_ready{0};
   tOCTVC1_HANDLE ahEthLinks[2]{};
   tOCTVC1_HANDLE hGateway{};
-  tOCTVOCSAMPLES_APP_CTX_RTP_SESSION rtp_session_idx[kZlqMaxSessions + 1];  // slot 0 unused
-  std::uint32_t rtp_session_id_next{};
+  // Slot 0 unused; a slot's state (init) is read without the lock too:
+  // zlq_slot_unlocked().
+  tOCTVOCSAMPLES_APP_CTX_RTP_SESSION rtp_session_idx[kZlqMaxSessions + 1] GUARDED_BY(lock);
+  std::uint32_t rtp_session_id_next GUARDED_BY(lock){};  // the slot handed out last
   std::uint16_t idx{};  // module id, from 1
   std::uint32_t base_udp_port{};
   std::uint32_t vocallo_ip_netmask{};
   std::uint32_t vocallo_ip{};
   std::atomic<std::uint32_t> current_sessions{0};
-  std::uint8_t udp_port_idx[kZlqUdpPortsPerModule]{};
-  std::uint32_t current_udp_port{};
+  std::uint8_t udp_port_idx[kZlqUdpPortsPerModule] GUARDED_BY(lock){};  // the port pool
+  std::uint32_t current_udp_port GUARDED_BY(lock){};
   std::uint32_t vocallo_eth_port{};
   char MacAddrStr[ZLQTC_MAC_STR_SZ]{};
   std::uint8_t abyProcessorCtrlMacAddr[ZLQTC_MAX_ETH_SZ]{};
   std::uint8_t abyVocalloCtrlMacAddr[ZLQTC_MAX_ETH_SZ]{};
   char szRtpMemberRtcpCnameA[256]{};
   char szHostRtcpCnameA[256]{};
-  std::mutex lock;
+  zlq::Mutex lock;
   tOCTVC1_MAIN_MSG_MODULE_GET_VERSION_RSP ModuleSwVersionRsp{};
   tOCTVC1_MAIN_MSG_OCT1010_INFO_RSP ModuleHwVersionRsp{};
   tOCTVC1_MAIN_MSG_REGISTER_READ_RSP ModuleStatsRegRsp{};
@@ -110,8 +117,8 @@ struct tOCTVOCSAMPLES_APP_CTX {
 // app_ctx_head, the list of contexts (newest module first): zlqtc_module_cmd.h.
 extern zlqtc_init_cfg_t g_init;             // the library's copy of the configuration
 extern std::atomic<int> app_ctx_available;  // contexts in the list
-extern std::mutex g_zlqtc_lock;             // guards g_cur_app only
-extern tOCTVOCSAMPLES_APP_CTX* g_cur_app;   // round-robin cursor; guarded by g_zlqtc_lock
+extern zlq::Mutex g_zlqtc_lock;
+extern tOCTVOCSAMPLES_APP_CTX* g_cur_app GUARDED_BY(g_zlqtc_lock);  // round-robin cursor
 extern int g_appctx_idx;                    // id of the next admitted module; grows, 65535 wraps to 1
 extern int g_init_cnt;                      // 1 while a detection is in force
 
@@ -137,6 +144,17 @@ tOCTVOCSAMPLES_APP_CTX* zlq_module_by_id(std::uint16_t module_idx);
 // The id of the module at a position of the list, counted from 1 at the head;
 // 0 when the position is 0 or beyond the end.
 std::uint16_t zlq_module_id_at(std::uint16_t position);
+
+// Slot i of ctx for a thread that does not hold ctx's lock: it reads the
+// slot's state (init, atomic) and the rest only once it holds the lock.
+inline tOCTVOCSAMPLES_APP_CTX_RTP_SESSION& zlq_slot_unlocked(tOCTVOCSAMPLES_APP_CTX& ctx,
+                                                             std::uint32_t i) NO_THREAD_SAFETY_ANALYSIS {
+  return ctx.rtp_session_idx[i];
+}
+inline const tOCTVOCSAMPLES_APP_CTX_RTP_SESSION& zlq_slot_unlocked(
+    const tOCTVOCSAMPLES_APP_CTX& ctx, std::uint32_t i) NO_THREAD_SAFETY_ANALYSIS {
+  return ctx.rtp_session_idx[i];
+}
 
 // Session identity: module id << 16 | slot number.
 std::uint32_t zlqtc_set_rtp_session_id(const tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* slot,

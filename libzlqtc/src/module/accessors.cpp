@@ -3,7 +3,6 @@
 // may run beside session creation on other threads.
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 
 #include "cmds/module_maint.h"
 #include "context/app_ctx.h"
@@ -32,7 +31,7 @@ int zlqtc_module_get_sw_version(uint16_t module_idx, char* sw_version, uint32_t 
   tOCTVOCSAMPLES_APP_CTX* ctx = zlq_module_by_id(module_idx);
   if (ctx == nullptr) return -1;
   // The text is copied under the lock: another reader may be rewriting it.
-  std::lock_guard<std::mutex> guard(ctx->lock);
+  zlq::MutexLock guard(ctx->lock);
   const int rc = zlqtc_get_sw_version(ctx, 0);
   if (sw_version != nullptr && sw_version_sz != 0) {
     // Always terminated: a caller prints it with "%s".
@@ -50,7 +49,7 @@ int zlqtc_module_get_capacity(uint16_t module_idx, int* capacity) {
   if (ctx == nullptr) return -1;
   std::uint32_t licence;
   {
-    std::lock_guard<std::mutex> guard(ctx->lock);
+    zlq::MutexLock guard(ctx->lock);
     zlqtc_get_license(ctx, 0);  // a failed walk leaves the table last read
     licence = ctx->ModuleLicensingRsp[kCapacityEntry].ulLicenseValue;
   }

@@ -5,7 +5,6 @@
 #include <array>
 #include <atomic>
 #include <cstring>
-#include <mutex>
 
 #include "cmds/module_maint.h"
 #include "context/app_ctx.h"
@@ -55,7 +54,7 @@ void PollModule(tOCTVOCSAMPLES_APP_CTX& ctx) {
   std::uint32_t received = 0;
   int rc;
   {
-    const std::lock_guard<std::mutex> hold(ctx.lock);
+    const zlq::MutexLock hold(ctx.lock);
     if (ctx.host_ready == 0) return;  // a failed restore left it without a link meanwhile
     rc = zlq_wait_for_event_bytes(&ctx, payload.data(), kEventBufferSize, &event_id, &received, 0);
   }

@@ -1,6 +1,5 @@
 // Per-module lifecycle by id: readiness, reset, host creation and command
 // link restore.
-#include <mutex>
 
 #include "cmds/host_setup.h"
 #include "cmds/module_maint.h"
@@ -21,7 +20,7 @@ int zlqtc_module_reset(uint16_t module_idx) {
   if (ctx == nullptr) return -1;
   // Under the module lock: a create, free or poll on this module finishes
   // first, and none starts on a module that is going away.
-  std::lock_guard<std::mutex> guard(ctx->lock);
+  zlq::MutexLock guard(ctx->lock);
   ctx->host_ready = 0;
   ctx->cpu_limit = 0;
   ctx->session_limit = 0;
@@ -51,7 +50,7 @@ int zlqtc_module_create_host(uint16_t module_idx) {
 int zlqtc_module_restore_session(uint16_t module_idx) {
   tOCTVOCSAMPLES_APP_CTX* ctx = zlq_module_by_id(module_idx);
   if (ctx == nullptr) return -1;
-  std::lock_guard<std::mutex> guard(ctx->lock);  // the link is replaced under the session road
+  zlq::MutexLock guard(ctx->lock);  // the link is replaced under the session road
   if (zlqtc_restore_session(ctx) != 0) return -1;
   return zlqtc_cleanup_resources(ctx);
 }

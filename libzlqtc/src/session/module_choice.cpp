@@ -14,16 +14,16 @@ bool AcceptsSessions(const tOCTVOCSAMPLES_APP_CTX& ctx) {
 }
 
 void SetCursor(tOCTVOCSAMPLES_APP_CTX* ctx) {
-  std::lock_guard<std::mutex> guard(g_zlqtc_lock);
+  zlq::MutexLock guard(g_zlqtc_lock);
   g_cur_app = ctx;
 }
 
 // Tries one module with its lock held; true when it takes the request.
-bool TakesRequest(tOCTVOCSAMPLES_APP_CTX* ctx, const zlqtc_codec_request_t* request,
-                  tOCTVOCSAMPLES_APP_CTX_RTP_SESSION** existing) {
+bool TakesRequest(tOCTVOCSAMPLES_APP_CTX* ctx, const zlqtc_codec_request_t* request, bool verified,
+                  tOCTVOCSAMPLES_APP_CTX_RTP_SESSION** existing) REQUIRES(ctx->lock) {
   if (!AcceptsSessions(*ctx)) return false;
   ZLQTC_DEBUG("%s: Creating Session \n", ctx->MacAddrStr);
-  if (!zlq_server_mode()) {
+  if (!zlq_server_mode() && verified) {
     *existing = zlqtc_get_existing_transcode_pair(ctx, request);
     if (*existing != nullptr) return true;  // sharing costs no new slot, even on a full module
   }
@@ -66,11 +66,6 @@ int zlq_verify_codec_req(const zlqtc_codec_request_t* request) {
 tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* zlqtc_get_existing_transcode_pair(tOCTVOCSAMPLES_APP_CTX* ctx,
                                                                       const zlqtc_codec_request_t* request) {
   if (ctx == nullptr || request == nullptr) return nullptr;
-  const int verified = zlq_verify_codec_req(request);
-  if (verified != 0) {
-    ZLQTC_ERROR("Error: %s failed on zlq_verify_codec_req %i\n", __func__, verified);
-    return nullptr;
-  }
   if (zlq_map_codecid_to_profile_index(&request->a) < 0) {
     ZLQTC_ERROR("Error: %s failed on zlq_map_codecid_to_profile_index a \n", __func__);
     return nullptr;
@@ -97,12 +92,13 @@ tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* zlqtc_get_existing_transcode_pair(tOCTVOCSAM
 }
 
 int zlq_get_host_ready_app_ctx_lock_check_existing(ZlqChosenModule* chosen,
-                                                   const zlqtc_codec_request_t* request, int start_module) {
+                                                   const zlqtc_codec_request_t* request, bool verified,
+                                                   int start_module) {
   if (chosen == nullptr) return ZLTC_ERROR_ALL_CHANNELS_BUSY;
   *chosen = ZlqChosenModule{};
   tOCTVOCSAMPLES_APP_CTX* start = nullptr;
   {
-    std::lock_guard<std::mutex> guard(g_zlqtc_lock);
+    zlq::MutexLock guard(g_zlqtc_lock);
     start = g_cur_app != nullptr ? g_cur_app : app_ctx_head;
   }
   if (start == nullptr) return ZLTC_ERROR_ALL_CHANNELS_BUSY;
@@ -110,9 +106,10 @@ int zlq_get_host_ready_app_ctx_lock_check_existing(ZlqChosenModule* chosen,
   tOCTVOCSAMPLES_APP_CTX* ctx = start;
   do {
     if (start_module == 0 || static_cast<int>(ctx->idx) == start_module) {
-      std::unique_lock<std::mutex> lock(ctx->lock);
+      std::unique_lock<zlq::Mutex> lock(ctx->lock);
+      ctx->lock.AssertHeld();  // taken inside std::unique_lock, where the analysis does not look
       tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* existing = nullptr;
-      if (TakesRequest(ctx, request, &existing)) {
+      if (TakesRequest(ctx, request, verified, &existing)) {
         SetCursor(zlq_get_next_app_dev(ctx));  // module lock first, then the cursor's
         ZLQTC_DEBUG("%s(): AppCtx session get %i\n", __func__,
                     static_cast<int>(ctx->current_sessions.load()));

@@ -6,8 +6,8 @@
 #include "context/app_ctx.h"
 
 // The next free port after the last one handed out, or -1 when none is free.
-int zlq_get_next_vocallo_port(tOCTVOCSAMPLES_APP_CTX* ctx);
+int zlq_get_next_vocallo_port(tOCTVOCSAMPLES_APP_CTX* ctx) REQUIRES(ctx->lock);
 
 // Gives a port back: 0, or -1 when it is outside the module's block or
 // already free.
-int zlq_free_vocallo_port(tOCTVOCSAMPLES_APP_CTX* ctx, std::uint32_t port);
+int zlq_free_vocallo_port(tOCTVOCSAMPLES_APP_CTX* ctx, std::uint32_t port) REQUIRES(ctx->lock);

@@ -1,7 +1,6 @@
 // RTP statistics of one side of a live session, read from the module and
 // printed as two boxes at STATS level.
 #include <cstdio>
-#include <mutex>
 
 #include "cmds/cmd_execute.h"
 #include "session/session_free.h"
@@ -124,7 +123,7 @@ extern "C" int zlqtc_rtp_get_status(uint32_t session_id, int rtp_a, zlqtc_rtp_st
   tOCTVOCSAMPLES_APP_CTX* ctx = nullptr;
   tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* slot = nullptr;
   if (zlq_find_session(session_id, &ctx, &slot) != 0) return -1;
-  std::lock_guard<std::mutex> guard(ctx->lock);
+  zlq::MutexLock guard(ctx->lock);
   if (slot->init == kZlqSlotFree) return -1;  // freed between the lookup and the lock
   return ReadSideStats(*ctx, rtp_a == ZLQTC_RTP_SESSION_A ? slot->rtp_a : slot->rtp_b, *stats);
 }

@@ -59,7 +59,7 @@ extern "C" int zlqtc_all_free_sanity_check(void) {
       ++left;
     }
     for (std::uint32_t i = 1; i <= kZlqMaxSessions; ++i) {
-      if (ctx->rtp_session_idx[i].init == kZlqSlotFree) continue;
+      if (zlq_slot_unlocked(*ctx, i).init == kZlqSlotFree) continue;
       ZLQTC_ERROR("%s(): [%s] AppCtx (idx=%i) - Rtp Session %i Active\n", __func__, ctx->MacAddrStr,
                   static_cast<int>(ctx->idx), static_cast<int>(i));
       ++left;

@@ -52,14 +52,14 @@ int OpenSession(tOCTVOCSAMPLES_APP_CTX_RTP_SESSION& slot) {
 
 // Everything after module choice, with the chosen module's lock held; 0 or
 // the reason, with what was made undone.
-int CreateOnModule(tOCTVOCSAMPLES_APP_CTX& ctx, zlqtc_codec_request_t& request, zlqtc_codec_reply_t& reply,
-                   tOCTVOCSAMPLES_APP_CTX_RTP_SESSION*& slot) {
+int CreateOnModule(tOCTVOCSAMPLES_APP_CTX& ctx, zlqtc_codec_request_t& request, bool verified,
+                   zlqtc_codec_reply_t& reply, tOCTVOCSAMPLES_APP_CTX_RTP_SESSION*& slot) REQUIRES(ctx.lock) {
   if (zlq_inc_app_ctx(&ctx) != 0) {
     ZLQTC_CRIT("%s: zlq_inc_app_ctx failed (should never happen)!\n", ctx.MacAddrStr);
     return ZLTC_ERROR_INTERNAL_LOGIC_ERROR;
   }
   int reason = ZLTC_ERROR_ALL_CHANNELS_BUSY;
-  slot = zlq_get_available_rtp_session_ctx(&ctx, &request, &reply, &reason);
+  slot = zlq_get_available_rtp_session_ctx(&ctx, &request, verified, &reply, &reason);
   if (slot == nullptr) {
     zlq_dec_app_ctx(&ctx);
     ZLQTC_ERROR("zlq_get_available_rtp_session_ctx failed !\n");
@@ -84,18 +84,22 @@ extern "C" int zlqtc_create_transcoding_session(zlqtc_codec_request_t* request, 
                                                 int start_module) {
   if (request == nullptr || reply == nullptr) return ZLTC_ERROR;
   reply->result = ZLTC_ERROR;
+  // Checked once; an invalid request shares nothing, and is refused once a
+  // module is chosen (with none ready, the module choice's answer stands).
+  const bool verified = zlq_verify_codec_req(request) == 0;
   ZlqChosenModule chosen;
-  if (zlq_get_host_ready_app_ctx_lock_check_existing(&chosen, request, start_module) != 0) {
+  if (zlq_get_host_ready_app_ctx_lock_check_existing(&chosen, request, verified, start_module) != 0) {
     ZLQTC_ERROR("ZLQTC: failed all channels busy: start_module=%i!\n", start_module);
     reply->result = ZLTC_ERROR_ALL_CHANNELS_BUSY;
     return ZLTC_ERROR;
   }
   tOCTVOCSAMPLES_APP_CTX& ctx = *chosen.ctx;
+  ctx.lock.AssertHeld();  // chosen.lock holds it
   tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* slot = chosen.existing;
   if (slot != nullptr) {
     FillFromExisting(*reply, ctx, *slot);
   } else {
-    const int reason = CreateOnModule(ctx, *request, *reply, slot);
+    const int reason = CreateOnModule(ctx, *request, verified, *reply, slot);
     if (reason != 0) {
       reply->result = reason;
       return ZLTC_ERROR;  // the module's lock goes with `chosen`

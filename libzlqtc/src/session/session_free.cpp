@@ -1,8 +1,6 @@
 // Session teardown, free by identity and free by owner tag.
 #include "session/session_free.h"
 
-#include <mutex>
-
 #include "session/session_side.h"
 #include "session/slot_alloc.h"
 #include "zlqtc/zlqtc_session.h"
@@ -59,7 +57,7 @@ extern "C" int zlqtc_free_transcoding_session(zlqtc_codec_reply_t* reply) {
     ZLQTC_ERROR("%s(): no rtp_session for session id 0x%08X\n", __func__, id);
     return 1;
   }
-  std::lock_guard<std::mutex> guard(ctx->lock);
+  zlq::MutexLock guard(ctx->lock);
   switch (slot->init.load()) {
     case kZlqSlotHeld:
     case kZlqSlotSharedFreedOnce:
@@ -75,7 +73,7 @@ extern "C" int zlqtc_free_transcoding_session(zlqtc_codec_reply_t* reply) {
 extern "C" int zlqtc_free_transcoding_sessions_by_tag(uint64_t tag) {
   if (tag == 0) return 1;
   for (tOCTVOCSAMPLES_APP_CTX* ctx = app_ctx_head; ctx != nullptr; ctx = ctx->next) {
-    std::lock_guard<std::mutex> guard(ctx->lock);
+    zlq::MutexLock guard(ctx->lock);
     for (std::uint32_t i = 1; i <= kZlqMaxSessions; ++i) {
       tOCTVOCSAMPLES_APP_CTX_RTP_SESSION& slot = ctx->rtp_session_idx[i];
       if (slot.init == kZlqSlotFree || slot.tag != tag) continue;

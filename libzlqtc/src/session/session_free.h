@@ -10,7 +10,8 @@
 // module's session limit. 0 when done; -1 when the module failed to close
 // something (the slot is freed all the same); 1 when the slot was in no
 // state to tear down.
-int __zlqtc_free_transcoding_session(tOCTVOCSAMPLES_APP_CTX* ctx, tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* slot);
+int __zlqtc_free_transcoding_session(tOCTVOCSAMPLES_APP_CTX* ctx, tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* slot)
+    REQUIRES(ctx->lock);
 
 // The module and slot a session identity names when the slot is live (read
 // without the module lock: re-check the state once it is held); -1 when

@@ -23,7 +23,7 @@ int zlqtc_get_rtp_session_from_id(std::uint32_t id, tOCTVOCSAMPLES_APP_CTX_RTP_S
   }
   tOCTVOCSAMPLES_APP_CTX* ctx = nullptr;
   if (zlqtc_get_app_session_from_id(app_id, &ctx) != 0) return -1;
-  tOCTVOCSAMPLES_APP_CTX_RTP_SESSION& found = ctx->rtp_session_idx[rtp_id];
+  tOCTVOCSAMPLES_APP_CTX_RTP_SESSION& found = zlq_slot_unlocked(*ctx, rtp_id);
   if (found.init.load() == kZlqSlotFree) return -1;
   *slot = &found;
   return 0;

@@ -27,7 +27,7 @@ struct Leg {
   LegProgress progress;
 };
 
-tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* TakeFreeSlot(tOCTVOCSAMPLES_APP_CTX& ctx) {
+tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* TakeFreeSlot(tOCTVOCSAMPLES_APP_CTX& ctx) REQUIRES(ctx.lock) {
   for (std::uint32_t tries = 0; tries < kZlqMaxSessions; ++tries) {
     ctx.rtp_session_id_next = ctx.rtp_session_id_next >= kZlqMaxSessions ? 1 : ctx.rtp_session_id_next + 1;
     tOCTVOCSAMPLES_APP_CTX_RTP_SESSION& slot = ctx.rtp_session_idx[ctx.rtp_session_id_next];
@@ -43,7 +43,7 @@ tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* TakeFreeSlot(tOCTVOCSAMPLES_APP_CTX& ctx) {
 
 // The module's half of a leg: codec codes, a module port, the side reset
 // for it and the reply's module address; 0 or the zlqtc_error_codes reason.
-int OpenModuleSide(tOCTVOCSAMPLES_APP_CTX& ctx, int profile, Leg& leg) {
+int OpenModuleSide(tOCTVOCSAMPLES_APP_CTX& ctx, int profile, Leg& leg) REQUIRES(ctx.lock) {
   std::uint32_t iana = 0;
   std::uint32_t vocallo_code = 0;
   if (zlq_map_codecid_to_iana(leg.request.codec_id, &iana, &vocallo_code) != 0)
@@ -114,7 +114,7 @@ void AimSideAtEndpoint(Leg& leg) {
 
 // Module side and reply leg, then the application's endpoint; 0 or the
 // zlqtc_error_codes reason.
-int OpenLeg(tOCTVOCSAMPLES_APP_CTX& ctx, void* usr_priv, int profile, Leg& leg) {
+int OpenLeg(tOCTVOCSAMPLES_APP_CTX& ctx, void* usr_priv, int profile, Leg& leg) REQUIRES(ctx.lock) {
   if (const int why = OpenModuleSide(ctx, profile, leg); why != 0) return why;
   SetHostAddress(ctx, leg);
   if (const int why = OpenAppEndpoint(usr_priv, leg); why != 0) return why;
@@ -125,7 +125,7 @@ int OpenLeg(tOCTVOCSAMPLES_APP_CTX& ctx, void* usr_priv, int profile, Leg& leg) 
 // Undoes a failed allocation: the application's endpoints (or, where none
 // was made yet, its reserved host ports), the module ports and the slot.
 void GiveBack(tOCTVOCSAMPLES_APP_CTX& ctx, tOCTVOCSAMPLES_APP_CTX_RTP_SESSION& slot, void* usr_priv,
-              std::array<Leg, 2>& legs) {
+              std::array<Leg, 2>& legs) REQUIRES(ctx.lock) {
   for (Leg& leg : legs) {
     if (leg.progress.endpoint) {
       if (g_init.destroy_rtp != nullptr) g_init.destroy_rtp(usr_priv, leg.rtp_fd);
@@ -143,13 +143,14 @@ void GiveBack(tOCTVOCSAMPLES_APP_CTX& ctx, tOCTVOCSAMPLES_APP_CTX_RTP_SESSION& s
 
 tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* zlq_get_available_rtp_session_ctx(tOCTVOCSAMPLES_APP_CTX* ctx,
                                                                       zlqtc_codec_request_t* request,
+                                                                      bool verified,
                                                                       zlqtc_codec_reply_t* reply,
                                                                       int* reason) {
   int why = ZLTC_ERROR_INVALID_CODEC_REQ;
   tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* slot = nullptr;
   int profile_a = -1;
   int profile_b = -1;
-  if (ctx == nullptr || request == nullptr || reply == nullptr || zlq_verify_codec_req(request) != 0) {
+  if (ctx == nullptr || request == nullptr || reply == nullptr || !verified) {
     why = ZLTC_ERROR_INVALID_CODEC_REQ;
   } else if ((profile_a = zlq_map_codecid_to_profile_index(&request->a)) < 0) {
     why = ZLTC_ERROR_INVALID_CODEC_ID_A_IN_CODEC_REQ;
@@ -185,6 +186,7 @@ tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* zlq_get_available_rtp_session_ctx(tOCTVOCSAM
 
 void zlq_reset_rtp_session_ctx(tOCTVOCSAMPLES_APP_CTX_RTP_SESSION* slot) {
   if (slot == nullptr || slot->ctx == nullptr) return;
+  slot->ctx->lock.AssertHeld();
   zlq_free_vocallo_port(slot->ctx, slot->rtp_a.RTPMemberUdp);
   zlq_free_vocallo_port(slot->ctx, slot->rtp_b.RTPMemberUdp);
   slot->rtp_fd_a = nullptr;

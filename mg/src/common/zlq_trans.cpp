@@ -6,9 +6,9 @@
 // request that got the same id.
 #include <array>
 #include <cstring>
-#include <mutex>
 
 #include "common/zlq_internal.h"
+#include "zlq_locks/mutex.h"
 
 namespace {
 
@@ -20,9 +20,9 @@ constexpr int kDelayWarnMs = 100;
 constexpr int kDelayDebugMs = 10;
 
 struct SlotGuard {
-  std::mutex mu;
-  U32 generation = 0;     // guarded by mu: hand-outs of this id so far
-  U32 awaited = kClosed;  // guarded by mu: tag a confirm must carry
+  zlq::Mutex mu;
+  U32 generation GUARDED_BY(mu) = 0;     // hand-outs of this id so far
+  U32 awaited GUARDED_BY(mu) = kClosed;  // tag a confirm must carry
 };
 
 std::array<SlotGuard, MAX_TRANSID> guards;
@@ -34,7 +34,7 @@ void writeRet(S16 id, S16 ret) { __atomic_store_n(&zlq_state[id].ret, ret, __ATO
 
 void arm(S16 id) {
   SlotGuard& g = guards[static_cast<std::size_t>(id)];
-  std::lock_guard<std::mutex> lock(g.mu);
+  zlq::MutexLock lock(g.mu);
   g.generation = (g.generation + 1) & 0xFFFFFFu;
   if (g.generation == 0) g.generation = 1;
   g.awaited = g.generation << 8 | static_cast<U32>(id);
@@ -69,7 +69,7 @@ S16 zlq_get_transId(void) {
 U32 zlq_transId_tag(S16 id) {
   if (!validId(id)) return static_cast<U32>(id);
   SlotGuard& g = guards[static_cast<std::size_t>(id)];
-  std::lock_guard<std::mutex> lock(g.mu);
+  zlq::MutexLock lock(g.mu);
   return g.awaited;
 }
 
@@ -77,7 +77,7 @@ void zlq_store_result(U32 transId, S16 status, const void* cfm, size_t len) {
   auto id = static_cast<S16>(transId & 0xFFu);
   if (!validId(id)) return;
   SlotGuard& g = guards[static_cast<std::size_t>(id)];
-  std::lock_guard<std::mutex> lock(g.mu);
+  zlq::MutexLock lock(g.mu);
   if (g.awaited == kClosed || g.awaited != transId) return;
   if (status == LCM_PRIM_OK && zlq_state[id].obj != nullptr && cfm != nullptr)
     std::memcpy(zlq_state[id].obj, cfm, len);
@@ -87,7 +87,7 @@ void zlq_store_result(U32 transId, S16 status, const void* cfm, size_t len) {
 void zlq_end_transId(S16 id, S16 ret) {
   if (!validId(id)) return;
   SlotGuard& g = guards[static_cast<std::size_t>(id)];
-  std::lock_guard<std::mutex> lock(g.mu);
+  zlq::MutexLock lock(g.mu);
   g.awaited = kClosed;
   zlq_state[id].obj = nullptr;
   writeRet(id, ret);
@@ -96,7 +96,7 @@ void zlq_end_transId(S16 id, S16 ret) {
 void zlq_set_result_buffer(S16 id, void* obj) {
   if (!validId(id)) return;
   SlotGuard& g = guards[static_cast<std::size_t>(id)];
-  std::lock_guard<std::mutex> lock(g.mu);
+  zlq::MutexLock lock(g.mu);
   if (g.awaited != kClosed) zlq_state[id].obj = obj;
 }
 

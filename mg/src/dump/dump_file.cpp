@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 
+#include "zlq_locks/mutex.h"
 #include "zlq_mg/zlq_mg_dump.h"
 
 namespace {
@@ -20,8 +20,8 @@ constexpr std::size_t kStreamBuffer = 16384;
 
 // One dump at a time: each rewrites the file from its start, so two at once
 // would mix.
-std::mutex dumpMutex;
-char streamBuffer[kStreamBuffer];  // guarded by dumpMutex
+zlq::Mutex dumpMutex;
+char streamBuffer[kStreamBuffer] GUARDED_BY(dumpMutex);
 
 // Where the printers' stream goes: the file from its start, with its
 // length before and the length written so far.
@@ -39,9 +39,11 @@ struct Held {
   dev_t dev = 0;
   ino_t ino = 0;
 };
-Held held;  // guarded by dumpMutex
+Held held GUARDED_BY(dumpMutex);
 
-bool sameFile(const struct stat& st) { return st.st_dev == held.dev && st.st_ino == held.ino; }
+bool sameFile(const struct stat& st) REQUIRES(dumpMutex) {
+  return st.st_dev == held.dev && st.st_ino == held.ino;
+}
 
 // A file left by an older run may be readable by others.
 void ownerOnly(int fd, const struct stat& st) {
@@ -53,7 +55,7 @@ void ownerOnly(int fd, const struct stat& st) {
 // not truncated here but after the dump, to the dump's length: on ext4 a
 // file truncated to nothing is flushed to the disk when it is closed,
 // which would cost every message a disk write.
-Sink openDumpFile() {
+Sink openDumpFile() REQUIRES(dumpMutex) {
   struct stat st {};
   if (held.fd >= 0) {
     if (::fstatat(AT_FDCWD, kDumpFile, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && sameFile(st)) {
@@ -96,7 +98,7 @@ struct FileCloser {
 extern "C" {
 
 S16 mgAccEvntPrntMgtMgcoTxnReq(MgMgcoMsg* msg) {
-  std::lock_guard<std::mutex> lock(dumpMutex);
+  zlq::MutexLock lock(dumpMutex);
   Sink sink = openDumpFile();
   if (sink.fd < 0) return 0;
   S16 rc = 0;

@@ -14,7 +14,7 @@ S16 MuLiMgtBndCfm(Pst*, SuId suId, U8 status) {
   bool configured = false;
   bool waiting = false;
   {
-    ZLQ_SCOPED_LOCK(hold, sap.lock);
+    zlq::MutexLock hold(sap.lock);
     configured = sap.st.configured != FALSE;
     waiting = configured && sap.st.bndState == LMU_WAIT_BNDCFM;
     if (waiting) {

@@ -14,6 +14,7 @@
 #include "zlq_mg/zlq_mg.h"
 #include "zlq_mg/zlq_mu.h"
 #include "mu/lmu_pack.h"
+#include "zlq_locks/mutex.h"
 
 // One user SAP, as configuration, control and bind confirms leave it.
 struct MuSapState {
@@ -26,14 +27,14 @@ struct MuSapState {
 };
 
 struct MuSapCb_t {
-  MuSapState st{};  // guarded by lock
+  MuSapState st GUARDED_BY(lock){};
   // Made once with the table, never re-made; held only for short updates,
   // never while a request runs below (see mu/mu_turn.h).
-  pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
-  // The send turn, guarded by lock: the thread handing a send down, how
-  // deep it is in sends on this SAP, and the signal that it gave it back.
-  pthread_t turnOwner{};
-  int turnDepth = 0;
+  zlq::Mutex lock;
+  // The send turn: the thread handing a send down, how deep it is in sends
+  // on this SAP, and the signal that it gave it back (waited on with lock).
+  pthread_t turnOwner GUARDED_BY(lock){};
+  int turnDepth GUARDED_BY(lock) = 0;
   pthread_cond_t turnFree = PTHREAD_COND_INITIALIZER;
   // st.configured, for deliveries upward: they read it without the lock.
   std::atomic<bool> open{false};

@@ -24,7 +24,7 @@ bool configureSap(const MuSAP_t& cfg) {
     return false;
   }
   MuSapCb_t& sap = muData.sap[static_cast<std::size_t>(cfg.ssapId)];
-  ZLQ_SCOPED_LOCK(hold, sap.lock);
+  zlq::MutexLock hold(sap.lock);
   MuSapState& s = sap.st;
   s = MuSapState{};
   s.suId = cfg.ssapId;
@@ -54,7 +54,7 @@ bool bindSap(S16 id, const Header& hdr) {
   SpId spId = 0;
   bool configured = false;
   {
-    ZLQ_SCOPED_LOCK(hold, sap.lock);
+    zlq::MutexLock hold(sap.lock);
     MuSapState& s = sap.st;
     configured = s.configured != FALSE;
     if (configured) {
@@ -78,7 +78,7 @@ bool deleteSap(S16 id) {
   MuSapCb_t& sap = muData.sap[static_cast<std::size_t>(id)];
   MuSapState was;
   {
-    ZLQ_SCOPED_LOCK(hold, sap.lock);
+    zlq::MutexLock hold(sap.lock);
     was = sap.st;
     if (was.configured) {
       sap.st = MuSapState{};

@@ -32,11 +32,11 @@ Sent sendOnSap(SuId suId, T* arg, Lower lower, const char* func, const char* unc
   MuSapCb_t& sap = muData.sap[static_cast<std::size_t>(suId)];
   bool configured = false;
   {
-    mu::SendTurn turn(sap, func);
+    mu::SendTurn turn(sap);
     Pst pst{};
     SpId spId = 0;
     {
-      zlq::VrakLock hold(sap.lock, func, __LINE__);
+      zlq::MutexLock hold(sap.lock);
       configured = sap.st.configured != FALSE;
       sent.unbound = configured && sap.st.bndState != LMU_BND;
       pst = sap.st.liPst;

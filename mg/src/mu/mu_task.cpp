@@ -69,7 +69,7 @@ S16 muActvInit(Ent ent, Inst inst, Region region, Reason reason) {
   muData.genDone = false;
   // A new start finds every SAP unconfigured; the locks stay as they are.
   for (MuSapCb_t& sap : muData.sap) {
-    ZLQ_SCOPED_LOCK(hold, sap.lock);
+    zlq::MutexLock hold(sap.lock);
     sap.st = MuSapState{};
     sap.open = false;
   }

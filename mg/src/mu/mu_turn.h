@@ -15,7 +15,7 @@ namespace mu {
 // thread's last turn (its outermost DeferScope) ends.
 class SendTurn {
  public:
-  SendTurn(MuSapCb_t& sap, const char* func);
+  explicit SendTurn(MuSapCb_t& sap);
   ~SendTurn();
   SendTurn(const SendTurn&) = delete;
   SendTurn& operator=(const SendTurn&) = delete;
@@ -23,7 +23,6 @@ class SendTurn {
  private:
   mgkit::DeferScope deliveries_;  // ends after the turn is given back
   MuSapCb_t& sap_;
-  const char* func_;
 };
 
 // Runs an upward delivery to the application now, or, while this thread is

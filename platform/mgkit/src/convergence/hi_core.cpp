@@ -20,7 +20,7 @@ constexpr ToManager<HiMngmt> kStaInd{cmPkLhiStaInd, SmMiLhiStaInd};
 HiLayer::HiLayer() : transport_(this) {}
 
 bool HiLayer::bindSap(SpId spId) {
-  std::lock_guard<std::mutex> lock(state_.mu);
+  MutexLock lock(state_.mu);
   auto it = state_.saps.find(spId);
   if (it == state_.saps.end()) return false;
   it->second.bound = true;
@@ -28,7 +28,7 @@ bool HiLayer::bindSap(SpId spId) {
 }
 
 void HiLayer::unbindSap(SpId spId) {
-  std::lock_guard<std::mutex> lock(state_.mu);
+  MutexLock lock(state_.mu);
   auto it = state_.saps.find(spId);
   if (it != state_.saps.end()) it->second.bound = false;
 }
@@ -36,7 +36,7 @@ void HiLayer::unbindSap(SpId spId) {
 void HiLayer::reset() {
   transport_.stop();
   {
-    std::lock_guard<std::mutex> lock(state_.mu);
+    MutexLock lock(state_.mu);
     state_.genDone = false;
     state_.gen = HiGenCfg{};
     state_.saps.clear();
@@ -47,6 +47,7 @@ void HiLayer::reset() {
 }
 
 S16 HiLayer::alarm(const HiUsta& usta) {
+  state_.mu.AssertNotHeld();
   return raiseAlarm(ENTHI, managerPostOf(state_, &HiState::usta), &usta, kStaInd);
 }
 

@@ -5,10 +5,10 @@
 #pragma once
 
 #include <map>
-#include <mutex>
 
 #include "convergence/transport/transport.h"
 #include "mgkit/lhi.h"
+#include "system/mutex.h"
 
 namespace mgkit {
 
@@ -19,14 +19,14 @@ struct HiSap {
 
 // What the manager configured.
 struct HiState {
-  std::mutex mu;
-  bool genDone = false;        // guarded by mu
-  HiGenCfg gen{};              // guarded by mu
-  std::map<SpId, HiSap> saps;  // guarded by mu
-  bool usta = true;            // guarded by mu: alarms enabled
-  bool trc = false;            // guarded by mu: traces enabled
-  bool dbg = false;            // guarded by mu: debug prints (none in the stand-in)
-  const Pst& lmPst() const { return gen.lmPst; }
+  Mutex mu;
+  bool genDone GUARDED_BY(mu) = false;
+  HiGenCfg gen GUARDED_BY(mu){};
+  std::map<SpId, HiSap> saps GUARDED_BY(mu);
+  bool usta GUARDED_BY(mu) = true;  // alarms enabled
+  bool trc GUARDED_BY(mu) = false;  // traces enabled
+  bool dbg GUARDED_BY(mu) = false;  // debug prints (none in the stand-in)
+  const Pst& lmPst() const REQUIRES(mu) { return gen.lmPst; }
 };
 
 class HiLayer : tpt::TransportMonitor {
@@ -45,9 +45,9 @@ class HiLayer : tpt::TransportMonitor {
   // Forgets all its configuration and closes every socket (a new start, or
   // the task's end).
   void reset();
-  // An alarm with the caller's record, when the manager has alarms on;
-  // state().mu must not be held.
-  S16 alarm(const HiUsta& usta);
+  // An alarm with the caller's record, when the manager has alarms on.
+  // It takes state().mu: never called with it held.
+  S16 alarm(const HiUsta& usta) EXCLUDES(state_.mu);
 
  private:
   // A socket that does not open, or fails once open, is the layer's to

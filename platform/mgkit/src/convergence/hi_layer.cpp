@@ -4,7 +4,7 @@
 #include "mgkit/hi_layer.h"
 
 #include "mgkit/lhi.h"
-#include "system/idle_layer.h"
+#include "system/release_unread.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ S16 hiActvTsk(Pst* pst, Buffer* mBuf) {
     managementMessage(pst, mBuf);
     return SExitTsk();
   }
-  return mgkit::idleActivation(mBuf);
+  return mgkit::releaseUnread(mBuf);
 }
 
 }  // extern "C"

@@ -30,11 +30,12 @@ void MgLayer::start() {
 }
 
 void MgLayer::reset() {
-  std::lock_guard<std::mutex> lock(state_.mu);
+  MutexLock lock(state_.mu);
   forget();
 }
 
 void MgLayer::forget() {
+  state_.mu.AssertHeld();  // its manager's shutdown, through the table of requests
   exchange_.reset();
   state_.genDone = false;
   state_.gen = MgGenCfg{};
@@ -48,10 +49,12 @@ void MgLayer::forget() {
 }
 
 S16 MgLayer::alarm(const MgUsta& usta) {
+  state_.mu.AssertNotHeld();
   return raiseAlarm(ENTMG, managerPostOf(state_, &MgState::usta), &usta, kStaInd);
 }
 
 S16 MgLayer::trace(const MgTrc& trc, const Data* bytes, MsgLen len) {
+  state_.mu.AssertNotHeld();
   return raiseTrace(ENTMG, managerPostOf(state_, &MgState::trc), &trc, bytes, len, kTrcInd);
 }
 

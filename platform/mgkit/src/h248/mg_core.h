@@ -9,11 +9,11 @@
 
 #include "convergence/hi_core.h"
 #include "h248/exchange/exchange.h"
-#include "h248/mg_standin.h"
 #include "h248/mg_state.h"
 #include "h248/mg_thread.h"
 #include "h248/mg_up.h"
 #include "h248/txn/clock.h"
+#include "h248/user_saps.h"
 
 namespace mgkit {
 
@@ -39,12 +39,12 @@ class MgLayer : exchange::ExchangeUp {
   void reset();
   // The same with state().mu held (a shutdown its manager asks for).
   void forget();
-  // An alarm with the caller's record, when the manager has alarms on;
-  // state().mu must not be held.
-  S16 alarm(const MgUsta& usta);
+  // An alarm with the caller's record, when the manager has alarms on.
+  // It takes state().mu: never called with it held.
+  S16 alarm(const MgUsta& usta) EXCLUDES(state_.mu);
   // A trace indication with the caller's record and bytes, when the
-  // manager has traces on; state().mu must not be held.
-  S16 trace(const MgTrc& trc, const Data* bytes, MsgLen len);
+  // manager has traces on; likewise.
+  S16 trace(const MgTrc& trc, const Data* bytes, MsgLen len) EXCLUDES(state_.mu);
 
  private:
   void transactionUp(SpId sap, MgMgcoMsg* msg) override;

@@ -2,9 +2,10 @@
 // primitives, handed to the layer's entry points.
 #include "mgkit/mg_layer.h"
 
+#include "h248/mg_core.h"
 #include "h248/mg_ui_dispatch.h"
 #include "mgkit/lmg.h"
-#include "system/idle_layer.h"
+#include "system/release_unread.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ S16 mgActvTsk(Pst* pst, Buffer* mBuf) {
     managementMessage(pst, mBuf);
     return SExitTsk();
   }
-  if (pst != nullptr && mgkit::userPrimitive(pst, mBuf)) return SExitTsk();
-  return mgkit::idleActivation(mBuf);
+  if (pst != nullptr && mgkit::userPrimitive(mgkit::mgLayer(), pst, mBuf)) return SExitTsk();
+  return mgkit::releaseUnread(mBuf);
 }
 
 }  // extern "C"

@@ -4,9 +4,9 @@
 #pragma once
 
 #include <map>
-#include <mutex>
 
 #include "mgkit/lmg.h"
+#include "system/mutex.h"
 
 namespace mgkit {
 
@@ -30,22 +30,22 @@ struct MgServer {
 };
 
 struct MgState {
-  std::mutex mu;
-  bool genDone = false;             // guarded by mu
-  MgGenCfg gen{};                   // guarded by mu
-  std::map<SpId, MgSsap> ssaps;     // guarded by mu
-  std::map<SuId, MgTsap> tsaps;     // guarded by mu
-  std::map<U32, MgPeer> peers;      // guarded by mu
-  std::map<U16, MgServer> servers;  // guarded by mu
-  bool usta = true;                 // guarded by mu: alarms enabled
-  bool trc = false;                 // guarded by mu: traces enabled
-  bool dbg = false;                 // guarded by mu: debug prints (none here)
-  const Pst& lmPst() const { return gen.sm; }
+  Mutex mu;
+  bool genDone GUARDED_BY(mu) = false;
+  MgGenCfg gen GUARDED_BY(mu){};
+  std::map<SpId, MgSsap> ssaps GUARDED_BY(mu);
+  std::map<SuId, MgTsap> tsaps GUARDED_BY(mu);
+  std::map<U32, MgPeer> peers GUARDED_BY(mu);
+  std::map<U16, MgServer> servers GUARDED_BY(mu);
+  bool usta GUARDED_BY(mu) = true;  // alarms enabled
+  bool trc GUARDED_BY(mu) = false;  // traces enabled
+  bool dbg GUARDED_BY(mu) = false;  // debug prints (none here)
+  const Pst& lmPst() const REQUIRES(mu) { return gen.sm; }
 
   // The state an upper SAP's binding leaves it in, as its manager sees it
-  // (when it configured it); false for a SAP it did not. Takes mu.
-  bool setSsapState(SpId spId, U8 state) {
-    std::lock_guard<std::mutex> lock(mu);
+  // (when it configured it); false for a SAP it did not.
+  bool setSsapState(SpId spId, U8 state) EXCLUDES(mu) {
+    MutexLock lock(mu);
     auto it = ssaps.find(spId);
     if (it == ssaps.end()) return false;
     it->second.state = state;

@@ -6,7 +6,7 @@
 
 namespace mgkit {
 
-bool userPrimitive(Pst* pst, Buffer* mBuf) {
+bool userPrimitive(MgLayer& layer, Pst* pst, Buffer* mBuf) {
   switch (pst->event) {
     case EVTMGTBNDREQ:
       cmUnpkMgtBndReq(MgUiMgtBndReq, pst, mBuf);
@@ -38,7 +38,7 @@ bool userPrimitive(Pst* pst, Buffer* mBuf) {
     default:
       // A looped-back transaction, or what the exchange hands up to a user
       // coupled by direct call: up from this task.
-      return mgLayer().up().takePosted(*pst, mBuf);
+      return layer.up().takePosted(*pst, mBuf);
   }
 }
 

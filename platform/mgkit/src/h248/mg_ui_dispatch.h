@@ -5,8 +5,11 @@
 
 namespace mgkit {
 
+class MgLayer;
+
 // Unpacks and runs a user primitive; false (message untouched) for an
-// event that is not one.
-bool userPrimitive(Pst* pst, Buffer* mBuf);
+// event that is not one. What the layer posted to its own task goes up
+// through layer.
+bool userPrimitive(MgLayer& layer, Pst* pst, Buffer* mBuf);
 
 }  // namespace mgkit

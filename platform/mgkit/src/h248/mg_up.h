@@ -2,8 +2,8 @@
 // to a provider SAP.
 #pragma once
 
-#include "h248/mg_standin.h"
 #include "h248/mg_thread.h"
+#include "h248/user_saps.h"
 #include "mgkit/mgt_mgco.h"
 
 namespace mgkit {

@@ -4,11 +4,11 @@
 // as the request's header asks.
 #pragma once
 
-#include <mutex>
 #include <optional>
 
 #include "mgkit/gen.h"
 #include "mgkit/deferral.h"
+#include "system/mutex.h"
 #include "system/to_manager.h"
 
 namespace mgkit {
@@ -29,6 +29,8 @@ template <typename L, typename M>
 struct Request {
   Ent ent;
   // Carries the request out under the state's lock: the confirm's status.
+  // The analysis does not follow the pointer: each begins with
+  // state().mu.AssertHeld().
   CmStatus (*carryOut)(L& layer, M& cfm, Action action);
   ToManager<M> confirm;
 };
@@ -50,7 +52,7 @@ Confirm<M> carryOut(const Request<L, M>& r, L& layer, const Pst& req, const M& b
   cfm.hdr.entId.ent = r.ent;
   cfm.hdr.entId.inst = req.dstInst;
   {
-    std::lock_guard<std::mutex> lock(layer.state().mu);
+    MutexLock lock(layer.state().mu);
     cfm.cfm = r.carryOut(layer, cfm, action);
   }
   std::optional<Pst> lm = managerPostOf(layer.state());

@@ -7,10 +7,12 @@ namespace mgkit {
 
 namespace {
 
-// Each runs with the state's mu held.
+// Each runs with the state's mu held, and checks it first: the requests'
+// table reaches them through pointers, which the analysis does not follow.
 
 CmStatus configure(HiLayer& layer, HiMngmt& cfm, Action) {
   HiState& l = layer.state();
+  l.mu.AssertHeld();
   switch (cfm.hdr.elmId.elmnt) {
     case STGEN: {
       const HiGenCfg& gen = cfm.t.cfg.hiGen;
@@ -34,6 +36,7 @@ CmStatus configure(HiLayer& layer, HiMngmt& cfm, Action) {
 
 CmStatus control(HiLayer& layer, HiMngmt& cfm, Action) {
   HiState& l = layer.state();
+  l.mu.AssertHeld();
   if (!l.genDone) return cfmNok(LCM_REASON_GENCFG_NOT_DONE);
   const HiCntrl& c = cfm.t.cntrl;
   switch (cfm.hdr.elmId.elmnt) {
@@ -62,6 +65,7 @@ CmStatus control(HiLayer& layer, HiMngmt& cfm, Action) {
 
 CmStatus status(HiLayer& layer, HiMngmt& cfm, Action) {
   HiState& l = layer.state();
+  l.mu.AssertHeld();
   if (!l.genDone) return cfmNok(LCM_REASON_GENCFG_NOT_DONE);
   if (cfm.hdr.elmId.elmnt != STTSAP) return cfmNok(LCM_REASON_INVALID_ELMNT);
   SpId spId = cfm.hdr.elmId.elmntInst1;
@@ -76,6 +80,7 @@ CmStatus status(HiLayer& layer, HiMngmt& cfm, Action) {
 
 CmStatus statistics(HiLayer& layer, HiMngmt& cfm, Action action) {
   HiState& l = layer.state();
+  l.mu.AssertHeld();
   if (!l.genDone) return cfmNok(LCM_REASON_GENCFG_NOT_DONE);
   if (cfm.hdr.elmId.elmnt != STTSAP) return cfmNok(LCM_REASON_INVALID_ELMNT);
   auto it = l.saps.find(cfm.hdr.elmId.elmntInst1);

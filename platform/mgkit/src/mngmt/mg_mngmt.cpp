@@ -9,11 +9,13 @@ namespace mgkit {
 
 namespace {
 
-// Each runs with the state's mu held.
+// Each runs with the state's mu held, and checks it first: the requests'
+// table reaches them through pointers, which the analysis does not follow.
 
 // Opens or closes the servers of a transport SAP; false when one did not open.
 bool setServers(MgLayer& layer, SuId tSAPId, bool open) {
   MgState& l = layer.state();
+  l.mu.AssertHeld();
   bool all = true;
   auto sap = l.tsaps.find(tSAPId);
   for (auto& [id, srv] : l.servers) {
@@ -27,6 +29,7 @@ bool setServers(MgLayer& layer, SuId tSAPId, bool open) {
 }
 
 void unbindTsap(MgLayer& layer, MgTsap& sap) {
+  layer.state().mu.AssertHeld();
   if (sap.state == LMG_SAP_BND_ENB) layer.lower().unbindSap(sap.cfg.spId);
   sap.state = LMG_SAP_UBND_DIS;
   setServers(layer, sap.cfg.tSAPId, false);
@@ -34,6 +37,7 @@ void unbindTsap(MgLayer& layer, MgTsap& sap) {
 
 CmStatus configureGen(MgLayer& layer, const MgGenCfg& gen) {
   MgState& l = layer.state();
+  l.mu.AssertHeld();
   if (gen.sm.selector > 1 || gen.maxSSaps == 0 || gen.maxTSaps == 0)
     return cfmNok(LCM_REASON_INVALID_PAR_VAL);
   l.gen = gen;
@@ -45,6 +49,7 @@ CmStatus configureGen(MgLayer& layer, const MgGenCfg& gen) {
 
 CmStatus configurePeer(MgLayer& layer, const MgGcpEntCfg& peer) {
   MgState& l = layer.state();
+  l.mu.AssertHeld();
   if (l.ssaps.count(peer.sSAPId) == 0) return cfmNok(LCM_REASON_INVALID_SAP);
   if (peer.mid.len > LMG_MAX_MID_LEN) return cfmNok(LMG_REASON_INVALID_MID);
   if (peer.name.len > LMG_MAX_NAME_LEN || peer.peerAddrTbl.count > LMG_MAX_NET_ADDRS)
@@ -59,6 +64,7 @@ CmStatus configurePeer(MgLayer& layer, const MgGcpEntCfg& peer) {
 
 CmStatus configureServer(MgLayer& layer, const MgTptSrvCfg& srv) {
   MgState& l = layer.state();
+  l.mu.AssertHeld();
   auto sap = l.tsaps.find(srv.tSAPId);
   if (sap == l.tsaps.end()) return cfmNok(LMG_REASON_TSAPCFG_NOT_DONE);
   if (srv.transportType > LMG_TPT_TCP) return cfmNok(LCM_REASON_INVALID_PAR_VAL);
@@ -73,6 +79,7 @@ CmStatus configureServer(MgLayer& layer, const MgTptSrvCfg& srv) {
 
 CmStatus configure(MgLayer& layer, MgMngmt& cfm, Action) {
   MgState& l = layer.state();
+  l.mu.AssertHeld();
   const auto& cfg = cfm.t.cfg;
   S16 elmnt = cfm.hdr.elmId.elmnt;
   if (elmnt == STGEN) return configureGen(layer, cfg.genCfg);
@@ -100,6 +107,7 @@ CmStatus configure(MgLayer& layer, MgMngmt& cfm, Action) {
 
 CmStatus controlGen(MgLayer& layer, const MgCntrl& c) {
   MgState& l = layer.state();
+  l.mu.AssertHeld();
   switch (c.action == ASHUTDOWN ? SAELMNT : c.subAction) {
     case SAELMNT:
       if (c.action != ASHUTDOWN) return cfmNok(LCM_REASON_INVALID_ACTION);
@@ -122,6 +130,7 @@ CmStatus controlGen(MgLayer& layer, const MgCntrl& c) {
 
 CmStatus controlTsap(MgLayer& layer, SuId id, U8 action) {
   MgState& l = layer.state();
+  l.mu.AssertHeld();
   auto it = l.tsaps.find(id);
   if (it == l.tsaps.end()) return cfmNok(LCM_REASON_INVALID_SAP);
   MgTsap& sap = it->second;
@@ -156,6 +165,7 @@ CmStatus deleteEntry(Map& map, Key key, U8 action, U16 missing) {
 
 CmStatus deletePeer(MgLayer& layer, U32 id, U8 action) {
   MgState& l = layer.state();
+  l.mu.AssertHeld();
   CmStatus st = deleteEntry(l.peers, id, action, LCM_REASON_INVALID_PAR_VAL);
   if (st.status == LCM_PRIM_OK) layer.exchange().removePeer(id);
   return st;
@@ -163,6 +173,7 @@ CmStatus deletePeer(MgLayer& layer, U32 id, U8 action) {
 
 CmStatus controlServer(MgLayer& layer, U16 id, U8 action) {
   MgState& l = layer.state();
+  l.mu.AssertHeld();
   auto it = l.servers.find(id);
   if (it == l.servers.end()) return cfmNok(LCM_REASON_INVALID_PAR_VAL);
   if (action == ADEL || action == ADISIMM) {
@@ -179,6 +190,7 @@ CmStatus controlServer(MgLayer& layer, U16 id, U8 action) {
 
 CmStatus control(MgLayer& layer, MgMngmt& cfm, Action) {
   MgState& l = layer.state();
+  l.mu.AssertHeld();
   if (!l.genDone) return cfmNok(LCM_REASON_GENCFG_NOT_DONE);
   const MgCntrl& c = cfm.t.cntrl;
   const S16 inst = cfm.hdr.elmId.elmntInst1;

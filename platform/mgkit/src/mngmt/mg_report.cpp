@@ -19,7 +19,7 @@ MgPeerInfo peerInfo(const MgGcpEntCfg& cfg) {
   return info;
 }
 
-MgSSAPSta ssapSta(const MgState& l, SpId sapId, const MgSsap& sap) {
+MgSSAPSta ssapSta(const MgState& l, SpId sapId, const MgSsap& sap) REQUIRES(l.mu) {
   MgSSAPSta sta{};
   sta.sapId = sapId;
   sta.state = sap.state;
@@ -56,6 +56,7 @@ auto* find(Map& map, Key key) {
 
 CmStatus mgFillStatus(MgLayer& layer, MgMngmt& cfm, Action) {
   MgState& l = layer.state();
+  l.mu.AssertHeld();
   if (!l.genDone) return cfmNok(LCM_REASON_GENCFG_NOT_DONE);
   const S16 inst = cfm.hdr.elmId.elmntInst1;
   MgSsta& ssta = cfm.t.ssta;
@@ -100,6 +101,7 @@ CmStatus mgFillStatus(MgLayer& layer, MgMngmt& cfm, Action) {
 
 CmStatus mgFillStatistics(MgLayer& layer, MgMngmt& cfm, Action action) {
   MgState& l = layer.state();
+  l.mu.AssertHeld();
   if (!l.genDone) return cfmNok(LCM_REASON_GENCFG_NOT_DONE);
   if (action != ZEROSTS && action != NOZEROSTS) return cfmNok(LCM_REASON_INVALID_ACTION);
   const S16 inst = cfm.hdr.elmId.elmntInst1;

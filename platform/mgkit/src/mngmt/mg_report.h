@@ -8,7 +8,7 @@ namespace mgkit {
 class MgLayer;
 
 // Fill the confirm's record from the layer's state and its exchange's figures;
-// the state's mu must be held.
+// the state's mu must be held (each checks it).
 CmStatus mgFillStatus(MgLayer& layer, MgMngmt& cfm, Action);
 CmStatus mgFillStatistics(MgLayer& layer, MgMngmt& cfm, Action action);
 

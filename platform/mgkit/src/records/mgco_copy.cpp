@@ -3,9 +3,9 @@
 
 #include <cstring>
 
+#include "mgkit/ss_msg.h"
 #include "records/mgco_release.h"
 #include "records/mgco_walk.hpp"
-#include "system/msgbuf_services.h"
 
 namespace {
 

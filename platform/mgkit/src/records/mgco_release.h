@@ -2,8 +2,8 @@
 // freed separately); touches nothing else.
 #pragma once
 
+#include "mgkit/ss_msg.h"
 #include "records/mgco_walk.hpp"
-#include "system/msgbuf_services.h"
 
 class BufReleaseVisitor : public MgcoReadingDescent {
  public:

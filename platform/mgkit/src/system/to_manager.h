@@ -2,11 +2,11 @@
 // manager post, by message or direct call as its selector says.
 #pragma once
 
-#include <mutex>
 #include <optional>
 
 #include "mgkit/ss_util.h"
 #include "system/msg_buf.h"
+#include "system/mutex.h"
 
 namespace mgkit {
 
@@ -71,8 +71,8 @@ S16 sendTrace(const Pst& post, const M& blk, const Data* bytes, MsgLen len, Trac
 // with enabled, while the manager wants that kind of indication). L has
 // mu, genDone and lmPst().
 template <typename L>
-std::optional<Pst> managerPostOf(L& l, bool L::*enabled = nullptr) {
-  std::lock_guard<std::mutex> lock(l.mu);
+std::optional<Pst> managerPostOf(L& l, bool L::*enabled = nullptr) EXCLUDES(l.mu) {
+  MutexLock lock(l.mu);
   if (!l.genDone || (enabled != nullptr && !(l.*enabled))) return std::nullopt;
   return l.lmPst();
 }

@@ -19,34 +19,34 @@ bool stubLayer(Ent ent) { return ent == ENTHI || ent == ENTMG; }
 }  // namespace
 
 AnswerMode ManagerAnswers::mode(Ent ent) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   auto it = modes_.find(ent);
   return it == modes_.end() ? AnswerMode::Natural : it->second;
 }
 
 bool ManagerAnswers::set(Ent ent, U8 mode) {
   if (!stubLayer(ent) || mode > MGKIT_ANSWER_HOLD) return false;
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   modes_[ent] = static_cast<AnswerMode>(mode);
   return true;
 }
 
 void ManagerAnswers::reset(Ent ent) {
   std::vector<std::function<void()>> dropped;  // destroyed outside the lock
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   modes_.erase(ent);
   dropped.swap(held_[ent]);
 }
 
 void ManagerAnswers::hold(Ent ent, std::function<void()> send) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   held_[ent].push_back(std::move(send));
 }
 
 U32 ManagerAnswers::release(Ent ent) {
   std::vector<std::function<void()>> sends;
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     sends.swap(held_[ent]);
   }
   for (auto& send : sends) send();  // without the lock: a direct call may come back here
@@ -55,7 +55,7 @@ U32 ManagerAnswers::release(Ent ent) {
 
 void UserAnswers::reset() {
   std::vector<std::function<void()>> dropped;  // destroyed outside the lock
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   bindAnswer_ = MGSTUB_ACCEPT;
   requestAnswer_ = MGSTUB_ACCEPT;
   loopback_ = false;
@@ -65,63 +65,63 @@ void UserAnswers::reset() {
 
 void UserAnswers::dropHeld() {
   std::vector<std::function<void()>> dropped;  // destroyed outside the lock
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   dropped.swap(held_);
 }
 
 void UserAnswers::setBindAnswer(MgStubAnswer how) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   bindAnswer_ = how;
 }
 
 void UserAnswers::setRequestAnswer(MgStubAnswer how) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   requestAnswer_ = how;
 }
 
 void UserAnswers::setLoopback(bool on) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   loopback_ = on;
 }
 
 void UserAnswers::setObserver(MgStubSeen fn) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   observer_ = fn;
 }
 
 MgStubAnswer UserAnswers::bindAnswer() {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   return bindAnswer_;
 }
 
 MgStubAnswer UserAnswers::requestAnswer() {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   return requestAnswer_;
 }
 
 bool UserAnswers::loopback() {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   return loopback_;
 }
 
 void UserAnswers::seen(const Pst* pst, Event event, SpId spId, const void* arg) {
   MgStubSeen fn;
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     fn = observer_;
   }
   if (fn != nullptr) fn(pst, event, spId, arg);
 }
 
 void UserAnswers::hold(std::function<void()> answer) {
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   held_.push_back(std::move(answer));
 }
 
 int UserAnswers::releaseHeld() {
   std::vector<std::function<void()>> due;
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     due.swap(held_);
   }
   for (auto& answer : due) answer();

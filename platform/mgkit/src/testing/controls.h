@@ -6,11 +6,11 @@
 
 #include <functional>
 #include <map>
-#include <mutex>
 #include <vector>
 
 #include "mgkit/testing/mg_stub.h"
 #include "mgkit/testing/mngmt_hooks.h"
+#include "system/mutex.h"
 
 namespace mgkit::testing {
 
@@ -29,9 +29,9 @@ class ManagerAnswers {
   U32 release(Ent ent);
 
  private:
-  std::mutex mu_;
-  std::map<Ent, AnswerMode> modes_;                         // guarded by mu_
-  std::map<Ent, std::vector<std::function<void()>>> held_;  // guarded by mu_
+  Mutex mu_;
+  std::map<Ent, AnswerMode> modes_ GUARDED_BY(mu_);
+  std::map<Ent, std::vector<std::function<void()>>> held_ GUARDED_BY(mu_);
 };
 
 // How the H.248 layer answers its users, and who looks at what they send.
@@ -55,12 +55,12 @@ class UserAnswers {
   int releaseHeld();
 
  private:
-  std::mutex mu_;
-  MgStubAnswer bindAnswer_ = MGSTUB_ACCEPT;     // guarded by mu_
-  MgStubAnswer requestAnswer_ = MGSTUB_ACCEPT;  // guarded by mu_
-  bool loopback_ = false;                       // guarded by mu_
-  MgStubSeen observer_ = nullptr;               // guarded by mu_
-  std::vector<std::function<void()>> held_;     // guarded by mu_
+  Mutex mu_;
+  MgStubAnswer bindAnswer_ GUARDED_BY(mu_) = MGSTUB_ACCEPT;
+  MgStubAnswer requestAnswer_ GUARDED_BY(mu_) = MGSTUB_ACCEPT;
+  bool loopback_ GUARDED_BY(mu_) = false;
+  MgStubSeen observer_ GUARDED_BY(mu_) = nullptr;
+  std::vector<std::function<void()>> held_ GUARDED_BY(mu_);
 };
 
 ManagerAnswers& managerAnswers();

@@ -87,7 +87,11 @@ class HandOver {
   // not handing up a frame that others of its connection follow.
   bool mayLend() const;
 
-  // What the calling thread holds of a hand-over (thread-local).
+  // What the calling thread holds of a hand-over (thread-local). Its locks
+  // go by raw pointer to the std::unique_lock beneath them, which the
+  // thread-safety analysis cannot follow: a Lend lets serveMu_ (and a
+  // connection's reading lock) go and takes it again while serve() (and
+  // the reader) still count it held, unseen by the analysis.
   struct Here {
     HandOver* over = nullptr;                         // serves its sockets and may lend them
     std::unique_lock<std::mutex>* serving = nullptr;  // its hold of serveMu_
@@ -158,7 +162,8 @@ class HandOver {
   int lendTimer_ = -1;  // timerfd
 
   // One thread at a time handles events and ticks, so that what they hand
-  // up is handed up in the order it happened; a Lend lets go.
+  // up is handed up in the order it happened; a Lend lets go (through
+  // Here's raw pointer: see there).
   Mutex serveMu_;
 
   Mutex claimMu_;

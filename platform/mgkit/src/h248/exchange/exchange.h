@@ -9,6 +9,7 @@
 // thread, the layer's and the user's may call it at once.
 #pragma once
 
+#include <cassert>
 #include <map>
 #include <memory>
 #include <optional>
@@ -154,17 +155,22 @@ class Exchange : tpt::TransportUser, public tpt::Ticker, txn::TxnSink {
   void heard(Peer& peer) REQUIRES(mu_);
   void lost(Peer& peer, U16 cause) REQUIRES(mu_);
   // Runs up once mu_ is released and the caller's scope ends: every entry
-  // opens a DeferScope before it takes mu_.
+  // opens a DeferScope before it takes mu_. A build without NDEBUG checks
+  // both: that a scope is open, and that up finds mu_ released.
   template <typename Up>
-  void later(Up&& up) {
-    defer(std::forward<Up>(up));
+  void later(Up&& up) REQUIRES(mu_) {
+    assert(deferring());  // else up would run now, under mu_
+    defer([this, up = std::forward<Up>(up)] {
+      mu_.AssertNotHeld();  // else the scope was opened after mu_ was taken
+      up();
+    });
   }
   // A transaction status to the user of sap (peerId 0: no peer).
-  void txnStatusLater(SpId sap, U32 peerId, U32 transId, U16 code, const char* why = nullptr);
+  void txnStatusLater(SpId sap, U32 peerId, U32 transId, U16 code, const char* why = nullptr) REQUIRES(mu_);
   // The user's transaction t could not go, for why: numbered when it is a
   // request without an id, then told to the user and logged, once.
   void refusedLater(SpId sap, U32 peerId, MgMgcoTxn& t, const char* why) REQUIRES(mu_);
-  void logLater(std::string line);
+  void logLater(std::string line) REQUIRES(mu_);
   // The trace of a message through server `through` (LMG_TRC_EVT_MGCP_TX or
   // _RX), with a copy of its bytes.
   void traceLater(U16 evnt, tpt::ServerKey through, const Peer& peer, const U8* data, std::size_t len)

@@ -3,10 +3,10 @@
 #pragma once
 
 #include <array>
-#include <mutex>
 #include <optional>
 
 #include "mgkit/ss_task.h"
+#include "system/mutex.h"
 
 namespace mgkit {
 
@@ -39,8 +39,8 @@ class UserSaps {
   };
   static bool valid(SpId spId) { return spId >= 0 && spId < kMaxUserSaps; }
 
-  std::mutex mu_;
-  std::array<Sap, kMaxUserSaps> saps_{};  // guarded by mu_
+  Mutex mu_;
+  std::array<Sap, kMaxUserSaps> saps_ GUARDED_BY(mu_){};
 };
 
 // Hands a primitive up to the user: packed for selector 0, a direct call
