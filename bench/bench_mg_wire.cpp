@@ -29,6 +29,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -216,6 +217,20 @@ class Gateway {
   size_t replyBytes() const { return replyBytes_; }
 
   std::optional<ThreadUse> use() const { return threadUse(child_->pid()); }
+  // Its resident memory in bytes, or nothing when it is gone.
+  std::optional<double> residentBytes() const {
+    std::ifstream status("/proc/" + std::to_string(child_->pid()) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      long kb = 0;
+      if (std::sscanf(line.c_str(), "VmRSS: %ld kB", &kb) == 1) return 1024.0 * static_cast<double>(kb);
+    }
+    return std::nullopt;
+  }
+
+  // Our end, for rows that speak to the gateway themselves.
+  zlqbench::ControllerLink& link() { return *mgc_; }
+  std::string header() const { return "MEGACO/1 [127.0.0.1]:" + std::to_string(mgc_->port()) + "\n"; }
 
  private:
   // Takes away its right to write the directory: read and search only, and
@@ -230,7 +245,6 @@ class Gateway {
                                  "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups"});
     return true;
   }
-  std::string header() const { return "MEGACO/1 [127.0.0.1]:" + std::to_string(mgc_->port()) + "\n"; }
   // The gateway's reply to our last request (its own requests aside).
   std::optional<std::string> reply() {
     for (;;) {
@@ -500,6 +514,118 @@ BENCHMARK(BM_MgWireOutstanding)
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// ---- what one controller may take of the gateway ----
+
+// The transaction id of the gateway's reply msg; 0 when it is none.
+uint32_t replyId(const std::string& msg) {
+  size_t at = 0;
+  const std::string id = valueAfter(msg, {"Reply", "P"}, &at);
+  return id.empty() ? 0 : static_cast<uint32_t>(std::strtoul(id.c_str(), nullptr, 10));
+}
+
+// A controller that acknowledges each reply at once (the ack rides in the
+// message of its next request), with kWindow requests outstanding, for
+// kRun: past LONG-TIMER (30 s), and at its rate past any bound of the ids a
+// gateway keeps. What it is answered at a second over the run, and the
+// longest a request waited for its reply; a request unanswered for
+// kResend is sent again, as a controller's timer would.
+void BM_MgWireAckingPeer(benchmark::State& state) {
+  constexpr size_t kWindow = 64;
+  constexpr auto kRun = std::chrono::seconds(45);
+  constexpr auto kResend = std::chrono::milliseconds(500);
+  Gateway gateway(false);
+  if (!gateway.start(false)) {
+    state.SkipWithError("the gateway did not register");
+    return;
+  }
+  zlqbench::ControllerLink& link = gateway.link();
+  const std::string header = gateway.header();
+  auto request = [](uint32_t id) {
+    return "Transaction = " + std::to_string(id) + " { Context = - { AuditValue = ROOT { Audit { } } } }\n";
+  };
+  struct Sent {
+    Clock::time_point first, last;
+  };
+  std::map<uint32_t, Sent> outstanding;
+  uint32_t next = 1;
+  double answered = 0, longestMs = 0;
+  for (auto _ : state) {
+    std::string acks;  // of the replies since our last request
+    const auto start = Clock::now();
+    for (auto now = start; now - start < kRun; now = Clock::now()) {
+      while (outstanding.size() < kWindow) {
+        std::string msg = header;
+        if (!acks.empty()) msg += "TransactionResponseAck { " + acks + " }\n";
+        acks.clear();
+        link.send(msg + request(next));
+        outstanding[next++] = Sent{now, now};
+      }
+      if (auto msg = link.receive(50)) {
+        auto it = outstanding.find(replyId(*msg));
+        if (it == outstanding.end()) continue;
+        ++answered;
+        longestMs = std::max(longestMs, std::chrono::duration<double, std::milli>(Clock::now() - it->second.first).count());
+        acks += (acks.empty() ? "" : ", ") + std::to_string(it->first);
+        outstanding.erase(it);
+      }
+      for (auto& [id, sent] : outstanding) {
+        if (now - sent.last < kResend) continue;
+        link.send(header + request(id));
+        sent.last = now;
+      }
+    }
+  }
+  state.counters["answered"] = answered;
+  state.counters["answered_per_s"] = answered / std::chrono::duration<double>(kRun).count();
+  state.counters["longest_wait_ms"] = longestMs;
+}
+BENCHMARK(BM_MgWireAckingPeer)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A controller that never acknowledges, each request an Add of kAdds
+// terminations (a reply of some 60 KB), one at a time: how many replies
+// the gateway keeps for it before it refuses one (510), or kRequests, and
+// how much its memory grew meanwhile.
+void BM_MgWireKeptReplies(benchmark::State& state) {
+  constexpr int kAdds = 800, kRequests = 1500;
+  Gateway gateway(false);
+  if (!gateway.start(false)) {
+    state.SkipWithError("the gateway did not register");
+    return;
+  }
+  zlqbench::ControllerLink& link = gateway.link();
+  std::string adds;
+  for (int i = 0; i < kAdds; ++i) adds += i == 0 ? "Add = $" : ", Add = $";
+  double kept = 0, keptBytes = 0, growth = 0;
+  for (auto _ : state) {
+    const auto before = gateway.residentBytes();
+    for (uint32_t id = 1; id <= kRequests; ++id) {
+      link.send(gateway.header() + "Transaction = " + std::to_string(id) + " { Context = $ { " + adds + " } }\n");
+      std::optional<std::string> reply;
+      while ((reply = link.receive(kWaitMs)) && replyId(*reply) != id) {
+      }
+      if (!reply) {
+        state.SkipWithError("a reply did not come");
+        return;
+      }
+      size_t at = 0;
+      if (valueAfter(*reply, {"Error", "ER"}, &at) == "510") break;
+      ++kept;
+      keptBytes += static_cast<double>(reply->size());
+    }
+    const auto after = gateway.residentBytes();
+    if (!before || !after) {
+      state.SkipWithError("the gateway's memory could not be read");
+      return;
+    }
+    growth = *after - *before;
+  }
+  state.counters["replies_kept"] = kept;
+  state.counters["reply_bytes"] = kept > 0 ? keptBytes / kept : 0;
+  state.counters["kept_mib"] = keptBytes / (1 << 20);
+  state.counters["gateway_growth_mib"] = growth / (1 << 20);
+}
+BENCHMARK(BM_MgWireKeptReplies)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // ---- memory of outstanding transactions, in a stack of this process ----
 

@@ -68,7 +68,7 @@ static struct {
 static atomic_int stopping;
 static atomic_int heard;        /* the controller answers */
 static atomic_int registered;   /* it accepted our registration */
-static atomic_int regTimedOut;  /* our registration went unanswered */
+static atomic_int regTimedOut;  /* our registration went unanswered, or its answer did not read */
 static atomic_int leftService;  /* it answered our last ServiceChange */
 static atomic_int serverCause;  /* why the server did not open (LHI_CAUSE_...) */
 static atomic_int serverFailed; /* an open server's socket failed */
@@ -663,15 +663,17 @@ static void on_txn_sta(Pst* pst, SuId suId, struct MgMgcoInd* ind) {
   (void)pst;
   (void)suId;
   const int timedOut = ind->err.code.val == MGT_IND_TXN_TIMEOUT;
-  if (timedOut) {
-    printf("transaction %lu timed out: no answer from the controller\n", (unsigned long)ind->transId.val);
+  const int unreadable = ind->err.code.val == MGT_IND_TXN_REPLY_UNREADABLE;
+  if (timedOut || unreadable) {
+    printf("transaction %lu %s\n", (unsigned long)ind->transId.val,
+           timedOut ? "timed out: no answer from the controller" : "answered with a reply that does not read");
   } else { /* the stack says why in the error's text */
     printf("transaction %lu could not be sent: %.*s\n", (unsigned long)ind->transId.val, ind->err.text.len,
            ind->err.text.val != NULL ? (const char*)ind->err.text.val : "");
   }
   if (atomic_load(&stopping)) {
     atomic_store(&leftService, 1);
-  } else if (timedOut && !atomic_load(&registered)) {
+  } else if ((timedOut || unreadable) && !atomic_load(&registered)) {
     /* Before registration the only request of ours is the registration. */
     atomic_store(&regTimedOut, 1);
   }

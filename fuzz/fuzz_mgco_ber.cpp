@@ -18,13 +18,13 @@
 
 #include "h248/codec/mgco_codec.h"
 #include "mgkit/mgco_utl.h"
-#include "records/mgco_walk.hpp"
+#include "records/mgco_walk.h"
 #include "zlq_mg/zlq_mg_dump.h"
 
 namespace {
 
 // Every string below a structure, each with its length, in walk order.
-class Strings : public MgcoReadingDescent {
+class Strings : public mgkit::MgcoReadingDescent {
  public:
   void str(TknStrOSXL& t) {
     if (!t.pres) return;
@@ -46,7 +46,7 @@ std::string fingerprint(MgMgcoMsg* msg) {
   std::string s(buf, len);
   std::free(buf);
   Strings strings;
-  mgcoWalk(strings, *msg);
+  mgkit::mgcoVisit(strings, *msg);
   return s + strings.out;
 }
 

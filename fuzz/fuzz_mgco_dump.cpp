@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "records/mgco_walk.hpp"
+#include "records/mgco_walk.h"
 #include "zlq_mg/zlq_mg_dump.h"
 
 namespace {
@@ -113,11 +113,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Fill fill(data, size, &msg->memCp);
   // Everything after the message's own memory list comes from the input.
   fill.raw(&msg->pres, sizeof(MgMgcoMsg) - offsetof(MgMgcoMsg, pres));
-  mgcoWalk(fill, *msg);
+  mgkit::mgcoVisit(fill, *msg);
 
   MgMgcoCommand cmd;
   fill.raw(&cmd, sizeof cmd);
-  mgcoWalk(fill, cmd);
+  mgkit::mgcoVisit(fill, cmd);
 
   S16 rc = 0, copyRc = 0;
   const std::string text = dump(mgAccEvntPrntMgMgcoMsg, static_cast<const MgMgcoMsg*>(msg), &rc);

@@ -291,7 +291,7 @@ TEST_F(Texts, StatisticsConfirmOfAPeer) {
                    "Gateway statistics\n", "connected to SSAP 1\n",
                    "Number of transactions transmitted = 10\n", "Number of good messages received = 11\n",
                    "Number of good responses received = 12\n", "Number of bad responses received = 13\n",
-                   "Number of requests left unanswered = 14\n"}));
+                   "Number of refusals not kept for repeats = 14\n"}));
   m.hdr.elmId.elmnt = STTSAP;
   m.t.sts.s.tsapSts.dnsSts = {3, 1};
   SmMiLmgStsCfm(nullptr, &m);

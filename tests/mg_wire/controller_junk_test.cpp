@@ -1,10 +1,11 @@
 // Junk against the gateway while the controller controls it, from its host,
 // in each encoding: a datagram without a message header gets nothing, a
 // message whose body does not read gets the message's error and a request
-// whose id reads a reply with its error, in that encoding; a good request
-// beside a broken one runs once and is answered; a stranger gets nothing,
-// a stream without TPKT ends its own connection; the controller is served
-// throughout.
+// whose id reads a reply with the error of its part that does not read
+// (H.248.1 8.2.2: 403 its transaction, 422 an action), in that encoding;
+// a good request beside a broken one runs once and is answered; a
+// stranger gets nothing, a stream without TPKT ends its own connection;
+// the controller is served throughout.
 #include "controller_fixture.h"
 
 namespace e2e {
@@ -18,12 +19,13 @@ TEST_P(EachEncoding, JunkDatagramsAreAnsweredAsH248HasItAndTheGatewayServesOn) {
   EXPECT_TRUE(controllerSays(std::string("controller: junk after a header answered: error ") +
                              (encoding == "binary" ? "501" : "400")))
       << "the message's error";
-  EXPECT_TRUE(controllerSays("controller: a broken transaction 77 answered: error 400 in reply to 77"))
-      << "its transaction id could be read";
+  EXPECT_TRUE(controllerSays("controller: a broken transaction 77 answered: error 403 in reply to 77"))
+      << "its transaction id could be read, not its actions";
   EXPECT_TRUE(controllerSays("controller: a damaged reply 5 answered: nothing")) << "nothing answers a reply";
   EXPECT_TRUE(controllerSays("controller: junk of 60000 bytes answered: nothing"));
-  EXPECT_TRUE(controllerSays(
-      "controller: a broken transaction 79 beside a good one 78 answered: error 400 in reply to 79, reply to 78"));
+  EXPECT_TRUE(controllerSays(std::string("controller: a broken transaction 79 beside a good one 78 answered: error ") +
+                             (encoding == "binary" ? "403" : "422") + " in reply to 79, reply to 78"))
+      << "in text its action does not read, in binary its transaction";
   EXPECT_TRUE(controllerSays("controller: stranger answered: nothing"));
   EXPECT_TRUE(controllerSays("controller: AuditValue answered after the junk: ROOT"));
   EXPECT_EQ(stopGateway(), 0);

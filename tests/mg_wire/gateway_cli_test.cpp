@@ -1,7 +1,9 @@
 // The example gateway (mg_gateway) where it cannot do its work: a wrong
 // command line names the argument and why (status 2); a server that
 // cannot open says why and ends it (status 1); a controller that refuses
-// its TCP connection is told with the system's reason. No controller runs.
+// its TCP connection is told with the system's reason; a registration
+// answered by a reply that does not read ends, and is said so. No
+// controller runs: a socket of the test plays one where one is needed.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -129,6 +131,31 @@ TEST(CannotServe, ARefusedConnectionSaysSoWithTheSystemsReason) {
       << all(gateway.lines());
   gateway.signal(SIGTERM);
   EXPECT_EQ(gateway.wait(kEndMs), 0);
+}
+
+// The reply ends the registration (H.248.1 8.2.2: nothing answers it):
+// no copy of it follows, the gateway says why, not that it timed out, and
+// registers again after its wait, with a new request.
+TEST(CannotServe, ARegistrationAnsweredByAReplyThatDoesNotReadEndsAndIsSaidSo) {
+  socktest::Socket controller(AF_INET, SOCK_DGRAM, "127.0.0.1");
+  Child gateway;
+  // Its first copy comes 2 s after the request: the reply is there first.
+  ASSERT_TRUE(gateway.start(
+      {ZLQ_MG_GATEWAY, "127.0.0.1", std::to_string(controller.port()), "127.0.0.1", "0", "--rtt", "2000"}, "", true));
+  uint16_t from = 0;
+  const auto registration = controller.receive(socktest::kArrivesMs, &from);
+  ASSERT_TRUE(registration);
+  ASSERT_NE(registration->find("T=1{"), std::string::npos) << *registration;
+  ASSERT_TRUE(controller.sendTo("MEGACO/1 [127.0.0.1]:" + std::to_string(controller.port()) +
+                                    "\nReply = 1 { Context = - { ServiceChange = ROOT { Bogus } } }",
+                                "127.0.0.1", from));
+  EXPECT_TRUE(gateway.until("transaction 1 answered with a reply that does not read", kEndMs)) << all(gateway.lines());
+  const auto next = controller.receive(socktest::kArrivesMs);
+  ASSERT_TRUE(next);
+  EXPECT_NE(next->find("T=2{"), std::string::npos) << "a new registration, no copy of the first: " << *next;
+  gateway.signal(SIGTERM);
+  EXPECT_EQ(gateway.wait(kEndMs), 0);
+  for (const std::string& line : gateway.lines()) EXPECT_EQ(line.find("timed out: no answer"), std::string::npos) << line;
 }
 
 }  // namespace

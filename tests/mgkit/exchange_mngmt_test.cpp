@@ -277,17 +277,23 @@ TEST_F(LayerTest, StatusAndCountersShowWhatTheExchangeDoes) {
   EXPECT_GT(hiSts.numRxBytes, hiSts.numTxBytes);
 }
 
-// With one transaction outstanding at most, a peer's replies kept are 16
-// and the ids of its refused requests 64: one more gets no answer at all,
-// which its statistics show.
-TEST_F(LayerTest, ARequestWithoutRoomEvenForItsRefusalIsCounted) {
+// With one transaction outstanding at most, a peer's ids take 64 records
+// at most: requests far apart, each refused (510), take one each. Past them
+// a new one is refused all the same, never met with silence, but its
+// refusal is not kept (its repeat is judged anew), which its statistics
+// count.
+TEST_F(LayerTest, ARefusalWithoutRoomToKeepItIsCounted) {
   start({false, false, 1});
-  const U32 ids = static_cast<U32>(1 * mgkit::txn::kCachedRepliesPerOutstanding * mgkit::txn::kKeptIdsPerCachedReply);
-  for (U32 id = 1; id <= ids + 2; ++id) peerSends("Transaction = " + std::to_string(id) + " { Context = - { Subtract = ROOT } }");
-  for (U32 id = 2; id <= ids; ++id) EXPECT_EQ(said(peerGets()), "P=" + std::to_string(id) + "{ER=510{\"Insufficient Resources\"}}");
-  EXPECT_FALSE(peerGets(socktest::kQuietMs)) << "nothing for the last two";
+  const U32 records =
+      static_cast<U32>(1 * mgkit::txn::kCachedRepliesPerOutstanding * mgkit::txn::kIdRecordsPerCachedReply);
+  // The first runs and takes one; every other id after it one more.
+  for (U32 n = 0; n < records + 2; ++n)
+    peerSends("Transaction = " + std::to_string(1 + 2 * n) + " { Context = - { Subtract = ROOT } }");
+  for (U32 n = 1; n < records + 2; ++n)
+    EXPECT_EQ(said(peerGets()), "P=" + std::to_string(1 + 2 * n) + "{ER=510{\"Insufficient Resources\"}}");
+  EXPECT_FALSE(peerGets(socktest::kQuietMs));
   ASSERT_TRUE(ok(mg(STGCPENT, kPeerId, TSTS, nullptr)));
-  EXPECT_EQ(mgkit_test::lastConfirm().mg.t.sts.s.peerSts.numReqUnanswered, 2u);
+  EXPECT_EQ(mgkit_test::lastConfirm().mg.t.sts.s.peerSts.numReqUnanswered, 2u) << "the last two";
 }
 
 }  // namespace

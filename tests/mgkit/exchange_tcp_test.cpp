@@ -164,7 +164,9 @@ TEST_F(ExchangeOnSocketsTest, ALostConnectionIsMadeAgainForOurRequest) {
 // Two controllers on one host, each on a connection of its own from a port
 // of the system's choice, use the same transaction id: each is a request
 // of its own, told apart by the MID it carries, and answered on its own
-// connection; a repeat of either gets its own reply.
+// connection; a repeat of either gets its own reply. The second peer asks
+// first: its request is the one the user answers first, and the first
+// peer's comes up once that one is answered.
 TEST_F(ExchangeOnSocketsTest, PeersOnOneHostAreToldApartByTheirMids) {
   Socket secondListens(AF_INET, SOCK_STREAM, "127.0.0.1");
   exchange->setPeer(peerCfg(kTcp, 2, secondListens.port(), LMG_ENC_TEXT));
@@ -173,21 +175,26 @@ TEST_F(ExchangeOnSocketsTest, PeersOnOneHostAreToldApartByTheirMids) {
   Socket second(AF_INET, SOCK_STREAM, "127.0.0.1");
   ASSERT_TRUE(first.connectTo("127.0.0.1", serverPort));
   ASSERT_TRUE(second.connectTo("127.0.0.1", serverPort));
-  ASSERT_TRUE(first.write(socktest::tpkt(header(peer->port()) + "T 7\n")));
-  ASSERT_TRUE(up.calls(2).size() == 2);  // the first heard, its request
   ASSERT_TRUE(second.write(socktest::tpkt(header(secondListens.port()) + "T 7\n")));
-  auto calls = up.calls(4);
-  ASSERT_EQ(calls.size(), 4u);
-  EXPECT_EQ(calls[1].transId, 7u);
-  EXPECT_EQ(calls[3].transId, 7u) << "the second's request runs too";
-  EXPECT_EQ(calls[3].mid, "[127.0.0.1]:" + std::to_string(secondListens.port()));
+  auto calls = up.calls(2);  // the second heard, its request
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[1].mid, "[127.0.0.1]:" + std::to_string(secondListens.port()));
+  ASSERT_TRUE(first.write(socktest::tpkt(header(peer->port()) + "T 7\n")));
+  EXPECT_EQ(up.calls(3).size(), 3u);  // the first heard
+  EXPECT_FALSE(first.readFrame(socktest::kQuietMs));
 
   ASSERT_EQ(userSends(std::string(kUserHeader) + "P 7 E 501\n"), ROK);
+  EXPECT_EQ(body(second.readFrame()), "P 7 E 501\n") << "the reply to the request the user had";
+  calls = up.calls(4);
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls[3].transId, 7u) << "the first's request runs too";
+  EXPECT_EQ(calls[3].mid, "[127.0.0.1]:" + std::to_string(peer->port()));
   ASSERT_EQ(userSends(std::string(kUserHeader) + "P 7\n"), ROK);
-  EXPECT_EQ(body(first.readFrame()), "P 7 E 501\n");
-  EXPECT_EQ(body(second.readFrame()), "P 7\n");
+  EXPECT_EQ(body(first.readFrame()), "P 7\n");
   ASSERT_TRUE(second.write(socktest::tpkt(header(secondListens.port()) + "T 7\n")));
-  EXPECT_EQ(body(second.readFrame()), "P 7\n") << "its own reply, not the first's";
+  EXPECT_EQ(body(second.readFrame()), "P 7 E 501\n") << "its own reply, not the first's";
+  ASSERT_TRUE(first.write(socktest::tpkt(header(peer->port()) + "T 7\n")));
+  EXPECT_EQ(body(first.readFrame()), "P 7\n");
   EXPECT_EQ(up.count(), 4u);
 }
 

@@ -41,6 +41,9 @@ TEST_P(Undecodable, EachPartIsAnsweredAsItsKindIsAndTheRestRuns) {
       {"a damaged error message", from("E x\n"), "<nothing>"},
       {"a broken request beside a good one", from("T 12\nT 13 ?\n"), "P 13 E 400\n", "", {12}},
       {"a good one after a broken one", from("T 15 ?\nT 16\n"), "P 15 E 400\n", "", {16}},
+      // The code of the request's part that did not read (H.248.1 8.2.2).
+      {"a request whose body is no action", from("T 17 ?403\n"), "P 17 E 403\n"},
+      {"a request whose command does not read", from("T 18 ?442\n"), "P 18 E 442\n"},
       {"a request whose id does not read", from("T x ?\n"), "E 400\n"},
       {"no transaction after the header", from("hello\n"), "E 400\n"},
       {"no header", "hello", "<nothing>", "E 400\n"},
@@ -85,13 +88,20 @@ TEST_P(Undecodable, ABrokenRequestIsAnsweredOnceForAll) {
   EXPECT_EQ(requestsUp(), std::vector<U32>{14});
 }
 
+// A message that does not read, and a request with id 0 (which names no
+// transaction), are answered at most ten times a second, so that what is
+// sent in a peer's name cannot make the layer an amplifier.
 TEST_P(Undecodable, ErrorAnswersAreBoundedPerPeer) {
   Peer other = otherPeer(host(), kPeerPort + 2);
   configurePeer(2, kPeerPort + 2, LMG_ENC_TEXT);
-  for (int i = 0; i < 3 * mgkit::exchange::kErrorAnswersPerSecond; ++i) peerSends(from("hello\n"));
-  int answers = 0;
-  while (peerGets()) ++answers;
-  EXPECT_EQ(answers, mgkit::exchange::kErrorAnswersPerSecond);
+  for (const char* sent : {"T 0\n", "hello\n"}) {
+    SCOPED_TRACE(sent);
+    advance(1000);
+    for (int i = 0; i < 100; ++i) peerSends(from(sent));
+    int answers = 0;
+    while (peerGets()) ++answers;
+    EXPECT_EQ(answers, mgkit::exchange::kErrorAnswersPerSecond);
+  }
   sends(other, "MEGACO/1 [127.0.0.1]:2946\nhello\n");
   EXPECT_EQ(body(gets(other)), "E 400\n") << "another peer is answered";
   advance(1000);

@@ -1,14 +1,17 @@
 // A stand-in for the text codec in the exchange's tests: transactions without
 // actions, one a line, after a header line "MEGACO/<v> <mid>":
 //   T <id>             a request
-//   P <id> [IA] [E <code>]  a reply, asking for an ack, with an error
+//   P <id> [IA] [E <code>] [A <n>]  a reply, asking for an ack, with an
+//                      error, with n empty action replies (each written
+//                      100 bytes wide: past 655 no message holds them)
 //   PN <id>            a Pending
 //   K <first>[-<last>] a TransactionResponseAck
 //   E <code>           an error for the whole message (alone after the header)
 // Read a transaction at a time: a line of a known kind with more after it
 // ("T 13 ?") is that transaction broken (400, with its id when a number
-// follows the kind); a line of no known kind is a fault of the message,
-// and what follows it is not read; no header line, no message.
+// follows the kind; "T 13 ?422": the code of its part that did not read);
+// a line of no known kind is a fault of the message, and what follows it
+// is not read; no header line, no message.
 #pragma once
 
 #include <cstring>
@@ -53,6 +56,7 @@ inline bool readLine(const std::vector<std::string>& w, FaultIn* in) {
     std::size_t k = 2;
     if (k < w.size() && w[k] == "IA") ++k;
     if (k + 1 < w.size() && w[k] == "E" && number(w[k + 1], &n)) k += 2;
+    if (k + 1 < w.size() && w[k] == "A" && number(w[k + 1], &n)) k += 2;
     return w.size() >= 2 && number(w[1], &n) && k == w.size();
   }
   if (w[0] == "K") {
@@ -97,6 +101,8 @@ inline MgMgcoMsg* decode(const U8* data, std::size_t len, std::vector<CodecError
     U32 id = 0;
     const bool hasId = kind != FaultIn::Message && w.size() >= 2 && number(w[1], &id);
     broken->push_back(fault(kind, hasId, id));
+    U32 part = 0;
+    if (w.size() >= 3 && w[2][0] == '?' && number(w[2].substr(1), &part)) broken->back().partCode = static_cast<U16>(part);
     if (kind == FaultIn::Message) break;
   }
   Ptr p = nullptr;
@@ -138,6 +144,11 @@ inline MgMgcoMsg* decode(const U8* data, std::size_t len, std::vector<CodecError
           t->u.reply.type = mgtest::u8(MGT_TXNREPLY_ERR);
           t->u.reply.u.err.pres = mgtest::pres();
           t->u.reply.u.err.code = mgtest::u16(static_cast<U16>(code));
+        }
+        U32 actions = 0;
+        if (w[k] == "A" && k + 1 < w.size() && number(w[k + 1], &actions)) {
+          t->u.reply.type = mgtest::u8(MGT_TXNREPLY_ACTIONS);
+          t->u.reply.u.arl.num = mgtest::u16(static_cast<U16>(actions));
         }
       }
     } else if (w[0] == "PN") {
@@ -187,6 +198,9 @@ inline bool encode(const MgMgcoMsg& msg, std::string* out, mgkit::codec::CodecEr
           o << "P " << t.u.reply.transId.val;
           if (t.u.reply.immAck.pres) o << " IA";
           if (t.u.reply.type.pres && t.u.reply.type.val == MGT_TXNREPLY_ERR) o << " E " << t.u.reply.u.err.code.val;
+          if (t.u.reply.type.pres && t.u.reply.type.val == MGT_TXNREPLY_ACTIONS && t.u.reply.u.arl.repl == nullptr) {
+            o << " A " << t.u.reply.u.arl.num.val << std::string(100 * std::size_t{t.u.reply.u.arl.num.val}, ' ');
+          }
           o << "\n";
           break;
         case MGT_TXNPEND:

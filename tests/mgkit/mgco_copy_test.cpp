@@ -2,7 +2,7 @@
 // are caught by LeakSanitizer in the sanitizer build.
 #include <gtest/gtest.h>
 
-#include "records/mgco_walk.hpp"
+#include "records/mgco_walk.h"
 
 #include <algorithm>
 #include <cstring>
@@ -54,7 +54,7 @@ class Flatten {
 template <class T>
 Flatten flatten(T& x) {
   Flatten f;
-  mgcoWalk(f, x);
+  mgkit::mgcoVisit(f, x);
   return f;
 }
 

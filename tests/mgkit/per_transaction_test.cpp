@@ -40,7 +40,8 @@ const char* kindName(FaultIn in) {
 }
 
 // What a reading per transaction gave: the transactions read ("T12 P5")
-// and the faults ("request 13 400", "message - 406"), or "no header".
+// and the faults ("request 13 400/422": its code, and the code of its
+// part that did not read; "message - 406"), or "no header".
 struct Reading {
   std::string kept;
   std::string broken;
@@ -66,6 +67,7 @@ Reading readEach(const std::string& bytes, bool binary) {
     const CodecError& e = broken[i];
     faults << (i ? ", " : "") << kindName(e.in) << " " << (e.hasTransId ? std::to_string(e.transId) : "-") << " "
            << e.code;
+    if (e.partCode != 0) faults << "/" << e.partCode;
   }
   r.kept = kept.str();
   r.broken = faults.str();
@@ -92,7 +94,12 @@ struct Case {
 TEST(PerTransaction, TextTransactionsAreJudgedOneByOne) {
   const Case cases[] = {
       {"a broken request between good ones", kHeader + kGood12 + " T=13{C=-{Bogus}} " + kGood14, "T12 T14",
-       "request 13 400"},
+       "request 13 400/422"},
+      // A request's part that does not read gives its code (H.248.1 8.2.2).
+      {"a transaction body of no action", kHeader + "T=13{Bogus} " + kGood14, "T14", "request 13 400/403"},
+      {"a context id that does not read", kHeader + "T=13{C=x{S=ROOT}} " + kGood14, "T14", "request 13 400/422"},
+      {"a command's descriptor that does not read", kHeader + "T=13{C=-{A=rtp/1{Bogus}}} " + kGood14, "T14",
+       "request 13 400/442"},
       {"a broken reply", kHeader + "P=5{C=-{Bogus}} " + kGood14, "T14", "reply 5 400"},
       {"a broken Pending", kHeader + "PN=5{x} " + kGood14, "T14", "pending 5 400"},
       {"a broken ack", kHeader + "K{1-x} " + kGood14, "T14", "ack - 400"},
@@ -100,12 +107,12 @@ TEST(PerTransaction, TextTransactionsAreJudgedOneByOne) {
       {"one the records do not carry", kHeader + kGood12 + " T=13{C=-{A=rtp/1{M{Statistics{x}}}}} " + kGood14,
        "T12 T14", "request 13 501"},
       {"braces and quotes in SDP are no braces",
-       kHeader + "T=13{C=-{A=rtp/1{M{L{v=0\ns=\"{\\}x;\n}},Bogus}}} " + kGood14, "T14", "request 13 400"},
+       kHeader + "T=13{C=-{A=rtp/1{M{L{v=0\ns=\"{\\}x;\n}},Bogus}}} " + kGood14, "T14", "request 13 400/442"},
       {"nor in a comment or a quoted string",
-       kHeader + "T=13{C=-{Bogus ; }}}\n{\"}\"}}} " + kGood14, "T14", "request 13 400"},
-      {"a termination named L is no Local", kHeader + "T=13{C=-{A=L{M{Bogus}}}} " + kGood14, "T14", "request 13 400"},
+       kHeader + "T=13{C=-{Bogus ; }}}\n{\"}\"}}} " + kGood14, "T14", "request 13 400/422"},
+      {"a termination named L is no Local", kHeader + "T=13{C=-{A=L{M{Bogus}}}} " + kGood14, "T14", "request 13 400/442"},
       {"where its end cannot be told, the rest is not read", kHeader + "T=13{C=-{S=ROOT} " + kGood14, "",
-       "request 13 400"},
+       "request 13 400/403"},
       {"no transaction between them", kHeader + kGood12 + " Bogus=1{} " + kGood14, "T12", "message - 400"},
       {"a broken error body", kHeader + "ER=x", "", "error - 400"},
       {"a version the records do not carry", "MEGACO/3 [10.0.0.1]:2944\n" + kGood12, "", "message - 406"},
@@ -136,10 +143,20 @@ TEST(PerTransaction, BinaryTransactionsAreJudgedOneByOne) {
   // A request's id ([0], 13) and its actions ([1]); [5] is no field of it.
   const std::string id13 = std::string("\x80\x01\x0d\xa1", 4);
   const std::string noField13 = std::string("\x80\x01\x0d\xa5", 4);
+  // Request 13's action (a field [5] for its context id) and its Subtract
+  // (a field [5] for its terminations).
+  const std::string action13 = std::string("\x80\x01\x0d\xa1\x1d\x30\x1b\x80", 8);
+  const std::string noAction13 = std::string("\x80\x01\x0d\xa1\x1d\x30\x1b\x85", 8);
+  const std::string command13 = action13 + std::string("\x01\x00\xa3\x16\x30\x14\xa0\x12\xa3\x10\xa0", 11);
+  const std::string noCommand13 = action13 + std::string("\x01\x00\xa3\x16\x30\x14\xa0\x12\xa3\x10\xa5", 11);
   const Case cases[] = {
       {"a broken request between good ones",
        binaryDamaged(kHeader + kGood12 + " T=13{C=-{S=ROOT}} " + kGood14, id13, noField13), "T12 T14",
-       "request 13 400"},
+       "request 13 400/403"},
+      {"a broken action", binaryDamaged(kHeader + "T=13{C=-{S=ROOT}} " + kGood14, action13, noAction13), "T14",
+       "request 13 400/422"},
+      {"a broken command", binaryDamaged(kHeader + "T=13{C=-{S=ROOT}} " + kGood14, command13, noCommand13), "T14",
+       "request 13 400/442"},
       {"a broken reply", binaryDamaged(kHeader + "P=13{C=-{S=ROOT}} " + kGood14, std::string("\x80\x01\x0d\xa2", 4),
                                        std::string("\x80\x01\x0d\xa5", 4)),
        "T14", "reply 13 400"},

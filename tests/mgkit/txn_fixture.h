@@ -27,21 +27,30 @@ class ManualClock : public Clock {
   std::atomic<Millis> now_{1000000};
 };
 
-// Copies and ways back told apart by a name.
+// Copies and ways back told apart by a name; a copy of a size of its own.
 struct NamedCopy : WireCopy {
-  explicit NamedCopy(std::string n) : name(std::move(n)) {}
+  explicit NamedCopy(std::string n, std::size_t bytes = 100) : name(std::move(n)), bytes(bytes) {}
+  std::size_t size() const override { return bytes; }
   std::string name;
+  std::size_t bytes;
 };
 struct NamedVia : Via {
   explicit NamedVia(std::string n) : name(std::move(n)) {}
   std::string name;
 };
-inline CopyPtr copy(const std::string& name) { return std::make_shared<NamedCopy>(name); }
+// A request held back: its id.
+struct HeldId : Held {
+  explicit HeldId(U32 i) : id(i) {}
+  U32 id;
+};
+inline CopyPtr copy(const std::string& name, std::size_t bytes = 100) {
+  return std::make_shared<NamedCopy>(name, bytes);
+}
 inline ViaPtr via(const std::string& name) { return std::make_shared<NamedVia>(name); }
 
 // One thing the layer did (or tried: a send may fail).
 struct Sent {
-  std::string what;  // "resend", "pending", "ack", "error", "timeout"
+  std::string what;  // "resend", "pending", "ack", "error", "timeout", "held", "up"
   PeerKey peer = 0;
   U32 id = 0;
   std::string via;   // name of the way back, "" for the peer's address
@@ -76,7 +85,15 @@ class RecordingSink : public TxnSink {
     }
     log.push_back(s);
   }
+  void answerFault(PeerKey peer, const Via* v, const MgMgcoTxn& t) override { sendOwn(peer, v, t); }
   void timedOut(PeerKey peer, U32 id) override { log.push_back({"timeout", peer, id, "", "", 0}); }
+  HeldPtr hold(PeerKey peer, const MgMgcoMsg&, const MgMgcoTxn& t) override {
+    log.push_back({"held", peer, t.u.req.transId.val, "", "", 0});
+    return std::make_unique<HeldId>(t.u.req.transId.val);
+  }
+  void handUp(PeerKey peer, HeldPtr held) override {
+    log.push_back({"up", peer, static_cast<const HeldId&>(*held).id, "", "", 0});
+  }
 
   std::vector<Sent> take() { return std::exchange(log, {}); }
   std::vector<Sent> log;
@@ -150,18 +167,22 @@ class InMsg {
 constexpr PeerKey kPeer = 1;
 constexpr PeerKey kOther = 2;
 constexpr PeerKey kTcpPeer = 3;
+// The MID of the peers' messages, as the exchange gives it.
+inline const std::string kSender = "[192.0.2.1]:2944";
 
-// Most outstanding, and replies kept per peer.
+// Most outstanding, and replies kept per peer, in number and in bytes.
 constexpr U32 kMostOutstanding = 8;
 constexpr std::size_t kRepliesKept = 16;
+constexpr std::size_t kReplyBytesKept = 64 * 1024;
 
 template <class Base>
 class TxnFixture : public Base {
  protected:
-  TxnFixture() : layer(clock, sink, Limits{kMostOutstanding, 100, kRepliesKept}) {
-    layer.addPeer(kPeer, Transport::Udp);
-    layer.addPeer(kOther, Transport::Udp);
-    layer.addPeer(kTcpPeer, Transport::Tcp);
+  TxnFixture() : layer(clock, sink, Limits{kMostOutstanding, 100, kRepliesKept, kReplyBytesKept}) {
+    // Each answered by an application of its own.
+    layer.addPeer(kPeer, Transport::Udp, kPeer);
+    layer.addPeer(kOther, Transport::Udp, kOther);
+    layer.addPeer(kTcpPeer, Transport::Tcp, kTcpPeer);
   }
 
   // Sends one request of ours; its id.
@@ -175,23 +196,25 @@ class TxnFixture : public Base {
     return r.transId.val;
   }
 
-  // A message from the peer; the ids left for the application.
+  // A message from the peer's sender; the ids left for the application.
   std::vector<U32> receive(std::initializer_list<In> txns, const std::string& from = "a", PeerKey peer = kPeer,
-                           Arrivals* counts = nullptr) {
+                           Arrivals* counts = nullptr, const std::string& sender = kSender) {
     InMsg m(txns);
-    Arrivals got = layer.received(peer, via(from), m.get());
+    Arrivals got = layer.received(peer, sender, via(from), m.get());
     if (counts != nullptr) *counts = got;
     return m.kept();
   }
 
-  // The application answers the peer's request id; the way it goes back
-  // (sent false: the reply could not go).
-  std::string answer(U32 id, bool* immAck = nullptr, PeerKey peer = kPeer, bool sent = true) {
+  // The application answers the peer's request id with a reply named
+  // name ("reply<id>" when empty) of `bytes`; the way it goes back (sent
+  // false: the reply could not go).
+  std::string answer(U32 id, bool* immAck = nullptr, PeerKey peer = kPeer, bool sent = true,
+                     const std::string& name = "", std::size_t bytes = 100) {
     MgMgcoTxnReply r{};
     r.transId = mgtest::u32(id);
     ViaPtr back = layer.prepareReply(peer, r);
     if (immAck != nullptr) *immAck = r.immAck.pres != 0;
-    layer.replySent(peer, id, copy("reply" + std::to_string(id)), sent);
+    layer.replySent(peer, id, copy(name.empty() ? "reply" + std::to_string(id) : name, bytes), sent);
     return back ? static_cast<const NamedVia&>(*back).name : "";
   }
 

@@ -17,6 +17,25 @@ TEST_F(TxnTest, IdsAreCountedPerPeerAndSkipWhatTheApplicationChose) {
   EXPECT_EQ(refusal, Refusal::IdInUse) << "an outstanding id is not sent twice";
 }
 
+// The peer may keep its reply to an id LONG-TIMER (H.248.1 D.1.1): our
+// count, when it starts again at 1 past 4294967295, passes the ids that
+// ended within it, as it passes those outstanding.
+TEST_F(TxnTest, OurCountNeverGivesAnIdUsedWithinTheLongTimer) {
+  const U32 answered = sendRequest();
+  const U32 ended = sendRequest();
+  const U32 open = sendRequest();
+  receive({reply(answered)});
+  ASSERT_TRUE(layer.endRequest(kPeer, ended));
+  EXPECT_EQ(sendRequest(kPeer, 0xFFFFFFFF), 0xFFFFFFFFu);
+  receive({reply(0xFFFFFFFF)});
+  EXPECT_EQ(sendRequest(), 4u) << "past " << answered << " and " << ended << ", ended, and " << open
+                               << ", outstanding";
+  receive({reply(open), reply(4)});
+  run(kLongTimerMs + kKeptWindowMs);
+  EXPECT_EQ(sendRequest(kPeer, 0xFFFFFFFF), 0xFFFFFFFFu);
+  EXPECT_EQ(sendRequest(), 1u) << "once LONG-TIMER is over";
+}
+
 // A silent peer: the copies of our request and when it is given up, over
 // UDP with a short and a long round trip, and over TCP.
 struct SilentCase {
@@ -34,7 +53,7 @@ TEST_P(SilentPeer, IsSentCopiesThenGivenUpOnce) {
   const SilentCase& c = GetParam();
   constexpr PeerKey kSilent = 9;
   layer.setLimits(Limits{kMostOutstanding, c.initRtt, kRepliesKept});
-  layer.addPeer(kSilent, c.transport);
+  layer.addPeer(kSilent, c.transport, kSilent);
   const U32 id = sendRequest(kSilent);
   std::vector<Millis> resentAt;
   Millis gaveUp = 0;
@@ -187,9 +206,9 @@ TEST_F(TxnTest, TheRoundTripEstimateFollowsRepliesNotResends) {
 
 TEST_F(TxnTest, OutstandingRequestsAreBounded) {
   for (int i = 0; i < 8; ++i) ASSERT_NE(sendRequest(), 0u);
-  Refusal refusal = Refusal::None;
-  EXPECT_EQ(sendRequest(kOther, 0, &refusal), 0u);
-  EXPECT_EQ(refusal, Refusal::TooMany) << "the bound is the layer's, over all peers";
+  MgMgcoTxnReq refused{};
+  EXPECT_EQ(layer.reserveRequest(kOther, refused), Refusal::TooMany) << "the bound is the layer's, over all peers";
+  EXPECT_EQ(refused.transId.val, 1u) << "refused, it has its id all the same, for the application to be told of it";
   EXPECT_EQ(layer.figures(kPeer).pendingOut, 8u);
   receive({reply(3)});
   EXPECT_NE(sendRequest(kOther), 0u) << "a reply makes room";

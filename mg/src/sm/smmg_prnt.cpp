@@ -215,7 +215,7 @@ void smmgPrntSts(const MgMngmt& sts) {
       ZLQ_LOG(ZLQ_LOGLEVEL_INFO, "Number of good messages received = %lu\n", ul(peer.numMsgRx));
       ZLQ_LOG(ZLQ_LOGLEVEL_INFO, "Number of good responses received = %lu\n", ul(peer.numRspRx));
       ZLQ_LOG(ZLQ_LOGLEVEL_INFO, "Number of bad responses received = %lu\n", ul(peer.numFailRspRx));
-      ZLQ_LOG(ZLQ_LOGLEVEL_INFO, "Number of requests left unanswered = %lu\n", ul(peer.numReqUnanswered));
+      ZLQ_LOG(ZLQ_LOGLEVEL_INFO, "Number of refusals not kept for repeats = %lu\n", ul(peer.numReqUnanswered));
       break;
     }
     default:

@@ -261,7 +261,7 @@ typedef struct MgPeerSts {
   U32 numMsgRx;
   U32 numRspRx;
   U32 numFailRspRx;
-  U32 numReqUnanswered; /* its requests dropped without an answer: no room even to refuse them */
+  U32 numReqUnanswered; /* its requests refused (510) with no room to keep the refusal: a repeat is judged anew */
 } MgPeerSts;
 
 typedef struct MgGenSts {

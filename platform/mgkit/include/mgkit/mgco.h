@@ -903,12 +903,21 @@ typedef struct MgMgcoDigMapDesc {
 
 /* ---- events ---- */
 
-/* MgMgcoEvtParSec.type; 3 is not carried */
-#define MGT_EVTPARSEC_OTHER 0
-#define MGT_EVTPARSEC_STREAMID 1
-#define MGT_EVTPARSEC_EMBSIG 2
-#define MGT_EVTPARSEC_DIGMAP 4
-#define MGT_EVTPARSEC_KEEPACTIVE 5
+/* MgMgcoEvtPar.type (below); 6, 7 are not carried */
+#define MGT_EVTPAR_OTHER 0
+#define MGT_EVTPAR_STREAMID 1
+#define MGT_EVTPAR_EMBWITHSIG 2
+#define MGT_EVTPAR_EMBNOSIG 3
+#define MGT_EVTPAR_DIGMAP 4
+#define MGT_EVTPAR_KEEPACTIVE 5
+
+/* MgMgcoEvtParSec.type: an event's codes, so that the parameters the two
+ * share are read and written alike; 3 is not carried */
+#define MGT_EVTPARSEC_OTHER MGT_EVTPAR_OTHER
+#define MGT_EVTPARSEC_STREAMID MGT_EVTPAR_STREAMID
+#define MGT_EVTPARSEC_EMBSIG MGT_EVTPAR_EMBWITHSIG
+#define MGT_EVTPARSEC_DIGMAP MGT_EVTPAR_DIGMAP
+#define MGT_EVTPARSEC_KEEPACTIVE MGT_EVTPAR_KEEPACTIVE
 
 typedef struct MgMgcoEvtParSec {
   TknU8 type; /* MGT_EVTPARSEC_* */
@@ -948,14 +957,6 @@ typedef struct MgMgcoEmbWithSig {
   MgMgcoSignalsDesc sig;
   MgMgcoEmbedFirst emb;
 } MgMgcoEmbWithSig;
-
-/* MgMgcoEvtPar.type; 6, 7 are not carried */
-#define MGT_EVTPAR_OTHER 0
-#define MGT_EVTPAR_STREAMID 1
-#define MGT_EVTPAR_EMBWITHSIG 2
-#define MGT_EVTPAR_EMBNOSIG 3
-#define MGT_EVTPAR_DIGMAP 4
-#define MGT_EVTPAR_KEEPACTIVE 5
 
 typedef struct MgMgcoEvtPar {
   TknU8 type; /* MGT_EVTPAR_* */

@@ -43,5 +43,6 @@
 /* ---- Transaction status the layer reports itself: MgMgcoInd.err.code ---- */
 #define MGT_IND_TXN_TIMEOUT 10001 /* resent and never answered: given up */
 #define MGT_IND_TXN_REFUSED 10002 /* not sent: no way to the peer, too many outstanding, or no form on the wire */
+#define MGT_IND_TXN_REPLY_UNREADABLE 10003 /* answered by a reply that did not read: ended, nothing sent back */
 
 #endif /* MGKIT_WIRE_STATUS_H */

@@ -82,7 +82,7 @@ void freeCopy(T* copy) {
     Carry<T>::del(copy);
   } else {
     BufReleaseVisitor release;
-    mgcoWalk(release, *copy);
+    mgcoVisit(release, *copy);
     cmFreeMem(reinterpret_cast<unsigned char*>(copy) - offsetof(Held<T>, val));
   }
 }

@@ -5,7 +5,7 @@
 
 #include "mgkit/ss_msg.h"
 #include "records/mgco_release.h"
-#include "records/mgco_walk.hpp"
+#include "records/mgco_walk.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ class CopyVisitor {
 template <class T>
 S16 walkCopy(T* dst, CmMemListCp* memCp) {
   CopyVisitor v(memCp);
-  mgcoWalk(v, *dst);
+  mgkit::mgcoVisit(v, *dst);
   return v.ok() ? ROK : RFAILED;
 }
 
@@ -117,7 +117,7 @@ template <class T>
 void deleteEvent(T* evnt) {
   if (!evnt) return;
   BufReleaseVisitor v;
-  mgcoWalk(v, *evnt);
+  mgkit::mgcoVisit(v, *evnt);
   cmFreeMem(evnt);
 }
 

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "mgkit/ss_msg.h"
-#include "records/mgco_walk.hpp"
+#include "records/mgco_walk.h"
 
-class BufReleaseVisitor : public MgcoReadingDescent {
+class BufReleaseVisitor : public mgkit::MgcoReadingDescent {
  public:
   void str(TknStrOSXL&) {}
   void buf(TknBuf& t) {

@@ -107,6 +107,7 @@ bool allowCommands(Reader& r, const Tlv& list) {
 // ActionRequest { contextId [0], contextRequest [1], contextAttrAuditReq
 // [2], commandRequests [3] }
 bool readActionRequest(Reader& r, const Tlv& t, MgMgcoActionReq* out) {
+  InPart part(r, kSyntaxErrorInAction);
   if (!expect(r, t, kTagSequence, true)) return false;
   Fields f(r, t);
   Tlv x, cmds;

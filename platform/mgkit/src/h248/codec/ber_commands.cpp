@@ -214,6 +214,7 @@ bool readCommandRequest(Reader& r, const Tlv& t, MgMgcoCommandReq* out) {
   Fields f(r, t);
   Tlv w, cmd, flag;
   if (!f.req(0, &w) || !r.inner(w, &cmd)) return false;
+  InPart part(r, kSyntaxErrorInCommand);
   if (f.opt(1, &flag)) {
     if (!readNull(r, flag)) return false;
     present(out->opt);

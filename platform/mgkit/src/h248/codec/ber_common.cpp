@@ -149,10 +149,10 @@ bool readNonStandardData(Reader& r, const Tlv& t, MgMgcoNonStdExtn* out) {
   MgMgcoNonStdId& id = out->id;
   if (ident.cls != kContext || ident.tag > 2) return r.notCarried(ident, "identifier the records do not carry");
   if (ident.tag == 0) {
-    present(id.type, static_cast<U8>(2));
+    present(id.type, static_cast<U8>(MGT_NONSTD_OBJID));
     if (!readString(r, ident, &id.u.objId, 1)) return false;
   } else if (ident.tag == 1) {
-    present(id.type, static_cast<U8>(3));
+    present(id.type, static_cast<U8>(MGT_NONSTD_H221));
     MgMgcoH221NonStd& h = id.u.h221;
     Fields hf(r, ident);
     Tlv a, b, c, d;
@@ -196,11 +196,11 @@ bool writeNonStandardData(Encoder& e, U8 tag, const MgMgcoNonStdExtn& x) {
         e.w.octets(ctx(2), text, kExperimentalOctets);
         break;
       }
-      case 2:
+      case MGT_NONSTD_OBJID:
         if (!id.u.objId.pres || !id.u.objId.val || id.u.objId.len == 0) return e.refuse("object identifier missing");
         e.w.string(ctx(0), id.u.objId);
         break;
-      case 3: {
+      case MGT_NONSTD_H221: {
         const MgMgcoH221NonStd& h = id.u.h221;
         if (!h.t35CC1.pres || !h.t35CC2.pres || !h.t35Ext.pres || !h.mfc.pres) return e.refuse("H.221 identifier incomplete");
         Scope hs(e.w, ctxCons(1));

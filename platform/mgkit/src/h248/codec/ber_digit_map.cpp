@@ -57,9 +57,10 @@ bool readEventDm(Reader& r, const Tlv& t, MgMgcoEvtDM* out) {
 }
 
 bool writeEventDm(Encoder& e, U8 id, const MgMgcoEvtDM& dm) {
-  if (!dm.type.pres || dm.type.val > 1) return e.refuse("digit map missing");
+  if (!dm.type.pres || dm.type.val > MGT_EVTDM_VAL) return e.refuse("digit map missing");
   Scope s(e.w, id);
-  return dm.type.val == 0 ? writeDigitMapName(e, ctx(0), dm.u.name) : writeDigitMapValue(e, ctxCons(1), dm.u.val);
+  return dm.type.val == MGT_EVTDM_NAME ? writeDigitMapName(e, ctx(0), dm.u.name)
+                                       : writeDigitMapValue(e, ctxCons(1), dm.u.val);
 }
 
 // DigitMapDescriptor { digitMapName [0], digitMapValue [1] }

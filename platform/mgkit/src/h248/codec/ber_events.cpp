@@ -14,12 +14,9 @@ namespace {
 constexpr U32 kMaxSignalType = MGT_SIGTYPE_TIMEOUT;
 constexpr unsigned kNotifyCompletionBits = MGT_NTFYCMPL_OTHER + 1;
 
-// Parameter types the records give these fields (MgMgcoEvtPar,
-// MgMgcoEvtParSec, MgMgcoSigPar).
-enum : U8 { kParOther = 0, kParStream = 1, kParEmbedSignals = 2, kParEmbedEvents = 3, kParDigitMap = 4,
-            kParKeepActive = 5 };
-enum : U8 { kSigOther = 0, kSigStream = 1, kSigType = 2, kSigDuration = 3, kSigCompletion = 4,
-            kSigKeepActive = 5 };
+// An event's, an embedded event's and a signal's package parameters are
+// read and written alike, as an event's.
+static_assert(MGT_SIGPAR_OTHER == MGT_EVTPAR_OTHER);
 
 template <class P>
 P* take(P** arr, size_t* i, U8 type) {
@@ -42,7 +39,8 @@ bool readOthers(Reader& r, const Tlv& params, const PackageItem* item, P** arr, 
   Items items(r, params);
   Tlv x;
   while (*i < n)
-    if (!items.next(&x) || !expect(r, x, kTagSequence, true) || !readItemParm(r, x, item, &take(arr, i, 0)->u.other))
+    if (!items.next(&x) || !expect(r, x, kTagSequence, true) ||
+        !readItemParm(r, x, item, &take(arr, i, MGT_EVTPAR_OTHER)->u.other))
       return false;
   return true;
 }
@@ -64,7 +62,8 @@ template <class L>
 bool writeOthers(Encoder& e, U8 id, const PackageItem* item, const L& pl) {
   Scope s(e.w, id);
   for (U32 i = 0; pl.num.pres && i < pl.num.val; ++i)
-    if (pl.parms[i]->type.val == 0 && !writeItemParm(e, item, pl.parms[i]->u.other)) return false;
+    if (pl.parms[i]->type.val == MGT_EVTPAR_OTHER && !writeItemParm(e, item, pl.parms[i]->u.other))
+      return false;
   return true;
 }
 
@@ -77,16 +76,17 @@ bool readStreamAndParams(Reader& r, const Tlv& t, const Tlv* stream, const Tlv& 
   n += stream != nullptr;
   if (!allocParams(r, t, n, out, &out->parms)) return false;
   size_t i = 0;
-  if (stream && !readStreamId(r, *stream, &take(out->parms, &i, kParStream)->u.streamId)) return false;
+  if (stream && !readStreamId(r, *stream, &take(out->parms, &i, MGT_EVTPAR_STREAMID)->u.streamId))
+    return false;
   return readOthers(r, params, item, out->parms, &i, n);
 }
 
 bool writeStreamAndParams(Encoder& e, const PackageItem* item, const MgMgcoEvtParLst& pl) {
   for (U32 i = 0; pl.num.pres && i < pl.num.val; ++i)
-    if (pl.parms && pl.parms[i] && pl.parms[i]->type.pres && pl.parms[i]->type.val > kParStream)
+    if (pl.parms && pl.parms[i] && pl.parms[i]->type.pres && pl.parms[i]->type.val > MGT_EVTPAR_STREAMID)
       return e.refuse("event parameter with no place here");
   const MgMgcoEvtPar* stream = nullptr;
-  if (!single(e, pl, kParStream, &stream)) return false;
+  if (!single(e, pl, MGT_EVTPAR_STREAMID, &stream)) return false;
   if (stream) e.w.uint(ctx(1), stream->u.streamId.val);
   return writeOthers(e, ctxCons(2), item, pl);
 }
@@ -116,21 +116,26 @@ bool readSecondEvent(Reader& r, const Tlv& t, MgMgcoEvtSec* out) {
   n += hasStream + keep + hasDm + hasSig;
   if (!allocParams(r, t, n, &out->pl, &out->pl.parms)) return false;
   size_t i = 0;
-  if (hasStream && !readStreamId(r, stream, &take(out->pl.parms, &i, kParStream)->u.streamId)) return false;
-  if (keep) take(out->pl.parms, &i, kParKeepActive)->u.ka = 1;
-  if (hasDm && !readEventDm(r, dm, &take(out->pl.parms, &i, kParDigitMap)->u.dm)) return false;
-  if (hasSig && !readSignalsDescriptor(r, sig, &take(out->pl.parms, &i, kParEmbedSignals)->u.embSig)) return false;
+  if (hasStream && !readStreamId(r, stream, &take(out->pl.parms, &i, MGT_EVTPARSEC_STREAMID)->u.streamId))
+    return false;
+  if (keep) take(out->pl.parms, &i, MGT_EVTPARSEC_KEEPACTIVE)->u.ka = 1;
+  if (hasDm && !readEventDm(r, dm, &take(out->pl.parms, &i, MGT_EVTPARSEC_DIGMAP)->u.dm)) return false;
+  if (hasSig && !readSignalsDescriptor(r, sig, &take(out->pl.parms, &i, MGT_EVTPARSEC_EMBSIG)->u.embSig))
+    return false;
   return readOthers(r, params, item, out->pl.parms, &i, n);
 }
 
 bool writeSecondEvent(Encoder& e, const MgMgcoEvtSec& ev) {
   const PackageItem* item = nullptr;
   const MgMgcoEvtParSec *stream, *keep, *dm, *sig;
-  if (!single(e, ev.pl, kParStream, &stream) || !single(e, ev.pl, kParKeepActive, &keep) ||
-      !single(e, ev.pl, kParDigitMap, &dm) || !single(e, ev.pl, kParEmbedSignals, &sig))
+  if (!single(e, ev.pl, MGT_EVTPARSEC_STREAMID, &stream) ||
+      !single(e, ev.pl, MGT_EVTPARSEC_KEEPACTIVE, &keep) || !single(e, ev.pl, MGT_EVTPARSEC_DIGMAP, &dm) ||
+      !single(e, ev.pl, MGT_EVTPARSEC_EMBSIG, &sig))
     return false;
+  // An event's embedded events (MGT_EVTPAR_EMBNOSIG) have no place here.
   for (U32 i = 0; ev.pl.num.pres && i < ev.pl.num.val; ++i)
-    if (ev.pl.parms[i]->type.val == kParEmbedEvents || ev.pl.parms[i]->type.val > kParKeepActive)
+    if (ev.pl.parms[i]->type.val == MGT_EVTPAR_EMBNOSIG ||
+        ev.pl.parms[i]->type.val > MGT_EVTPARSEC_KEEPACTIVE)
       return e.refuse("embedded event parameter with no binary form");
   Scope s(e.w, kSequenceId);
   if (!writePkgdName(e, ctx(0), ItemKind::Event, ev.pkg, ev.name, &item)) return false;
@@ -204,14 +209,14 @@ bool readRequestedEvent(Reader& r, const Tlv& t, MgMgcoReqEvt* out) {
   if (!allocParams(r, t, n, &out->pl, &out->pl.parms)) return false;
   size_t i = 0;
   MgMgcoEvtPar** pl = out->pl.parms;
-  if (hasStream && !readStreamId(r, stream, &take(pl, &i, kParStream)->u.streamId)) return false;
-  if (keep) take(pl, &i, kParKeepActive)->u.ka = 1;
-  if (hasDm && !readEventDm(r, dm, &take(pl, &i, kParDigitMap)->u.dm)) return false;
+  if (hasStream && !readStreamId(r, stream, &take(pl, &i, MGT_EVTPAR_STREAMID)->u.streamId)) return false;
+  if (keep) take(pl, &i, MGT_EVTPAR_KEEPACTIVE)->u.ka = 1;
+  if (hasDm && !readEventDm(r, dm, &take(pl, &i, MGT_EVTPAR_DIGMAP)->u.dm)) return false;
   if (hasSig) {
-    MgMgcoEmbWithSig& emb = take(pl, &i, kParEmbedSignals)->u.embWithSig;
+    MgMgcoEmbWithSig& emb = take(pl, &i, MGT_EVTPAR_EMBWITHSIG)->u.embWithSig;
     present(emb.pres);
     if (!readSignalsDescriptor(r, sig, &emb.sig) || (hasSecond && !readSecondEvents(r, second, &emb.emb))) return false;
-  } else if (hasSecond && !readSecondEvents(r, second, &take(pl, &i, kParEmbedEvents)->u.embNoSig)) {
+  } else if (hasSecond && !readSecondEvents(r, second, &take(pl, &i, MGT_EVTPAR_EMBNOSIG)->u.embNoSig)) {
     return false;
   }
   return readOthers(r, params, item, pl, &i, n);
@@ -220,12 +225,13 @@ bool readRequestedEvent(Reader& r, const Tlv& t, MgMgcoReqEvt* out) {
 bool writeRequestedEvent(Encoder& e, const MgMgcoReqEvt& ev) {
   const PackageItem* item = nullptr;
   const MgMgcoEvtPar *stream, *keep, *dm, *withSig, *noSig;
-  if (!single(e, ev.pl, kParStream, &stream) || !single(e, ev.pl, kParKeepActive, &keep) ||
-      !single(e, ev.pl, kParDigitMap, &dm) || !single(e, ev.pl, kParEmbedSignals, &withSig) ||
-      !single(e, ev.pl, kParEmbedEvents, &noSig))
+  if (!single(e, ev.pl, MGT_EVTPAR_STREAMID, &stream) || !single(e, ev.pl, MGT_EVTPAR_KEEPACTIVE, &keep) ||
+      !single(e, ev.pl, MGT_EVTPAR_DIGMAP, &dm) || !single(e, ev.pl, MGT_EVTPAR_EMBWITHSIG, &withSig) ||
+      !single(e, ev.pl, MGT_EVTPAR_EMBNOSIG, &noSig))
     return false;
   for (U32 i = 0; ev.pl.num.pres && i < ev.pl.num.val; ++i)
-    if (ev.pl.parms[i]->type.val > kParKeepActive) return e.refuse("event parameter with no binary form");
+    if (ev.pl.parms[i]->type.val > MGT_EVTPAR_KEEPACTIVE)
+      return e.refuse("event parameter with no binary form");
   if (withSig && noSig) return e.refuse("events embedded twice");
   Scope s(e.w, kSequenceId);
   if (!writePkgdName(e, ctx(0), ItemKind::Event, ev.pkg, ev.name, &item)) return false;
@@ -262,16 +268,16 @@ bool readSignal(Reader& r, const Tlv& t, MgMgcoSignalsReq* out) {
   if (!allocParams(r, t, n, &out->pl, &out->pl.parms)) return false;
   size_t i = 0;
   MgMgcoSigPar** pl = out->pl.parms;
-  if (hasStream && !readStreamId(r, stream, &take(pl, &i, kSigStream)->u.streamId)) return false;
-  if (hasType && !readEnumTkn(r, type, kMaxSignalType, &take(pl, &i, kSigType)->u.type)) return false;
-  if (hasDur && !readTkn(r, dur, &take(pl, &i, kSigDuration)->u.dura)) return false;
+  if (hasStream && !readStreamId(r, stream, &take(pl, &i, MGT_SIGPAR_STREAMID)->u.streamId)) return false;
+  if (hasType && !readEnumTkn(r, type, kMaxSignalType, &take(pl, &i, MGT_SIGPAR_TYPE)->u.type)) return false;
+  if (hasDur && !readTkn(r, dur, &take(pl, &i, MGT_SIGPAR_DURATION)->u.dura)) return false;
   if (hasNc) {
     U32 bits = 0;
     if (!readBits(r, nc, kNotifyCompletionBits, &bits)) return false;
     // No reason at all is neither the text's list of reasons nor its
     // absence (notify for other reasons only).
     if (bits == 0) return r.notCarried(nc, "notify completion without a reason");
-    MgMgcoNtfyCmpl& c = take(pl, &i, kSigCompletion)->u.nc;
+    MgMgcoNtfyCmpl& c = take(pl, &i, MGT_SIGPAR_NTFYCMPL)->u.nc;
     size_t k = 0;
     for (unsigned b = 0; b < kNotifyCompletionBits; ++b) k += (bits >> b) & 1;
     present(c.num, static_cast<U16>(k));
@@ -280,19 +286,20 @@ bool readSignal(Reader& r, const Tlv& t, MgMgcoSignalsReq* out) {
     for (unsigned b = 0; b < kNotifyCompletionBits; ++b)
       if ((bits >> b) & 1) present(*c.reasons[k++], static_cast<U8>(b));
   }
-  if (keep) take(pl, &i, kSigKeepActive)->u.ka = 1;
+  if (keep) take(pl, &i, MGT_SIGPAR_KEEPACTIVE)->u.ka = 1;
   return readOthers(r, params, item, pl, &i, n);
 }
 
 bool writeSignal(Encoder& e, U8 id, const MgMgcoSignalsReq& sig) {
   const PackageItem* item = nullptr;
   const MgMgcoSigPar *stream, *type, *dur, *nc, *keep;
-  if (!single(e, sig.pl, kSigStream, &stream) || !single(e, sig.pl, kSigType, &type) ||
-      !single(e, sig.pl, kSigDuration, &dur) || !single(e, sig.pl, kSigCompletion, &nc) ||
-      !single(e, sig.pl, kSigKeepActive, &keep))
+  if (!single(e, sig.pl, MGT_SIGPAR_STREAMID, &stream) || !single(e, sig.pl, MGT_SIGPAR_TYPE, &type) ||
+      !single(e, sig.pl, MGT_SIGPAR_DURATION, &dur) || !single(e, sig.pl, MGT_SIGPAR_NTFYCMPL, &nc) ||
+      !single(e, sig.pl, MGT_SIGPAR_KEEPACTIVE, &keep))
     return false;
   for (U32 i = 0; sig.pl.num.pres && i < sig.pl.num.val; ++i)
-    if (sig.pl.parms[i]->type.val > kSigKeepActive) return e.refuse("signal parameter with no binary form");
+    if (sig.pl.parms[i]->type.val > MGT_SIGPAR_KEEPACTIVE)
+      return e.refuse("signal parameter with no binary form");
   Scope s(e.w, id);
   if (!writePkgdName(e, ctx(0), ItemKind::Signal, sig.pkg, sig.name, &item)) return false;
   if (stream) e.w.uint(ctx(1), stream->u.streamId.val);

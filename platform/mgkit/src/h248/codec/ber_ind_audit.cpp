@@ -48,39 +48,44 @@ bool readLocalControl(Reader& r, const Tlv& t, MgMgcoIndAudLclCtlDesc* out) {
   present(out->num, static_cast<U16>(n));
   if (!(out->parms = alloc<MgMgcoIndAudLocalParm>(r, t, n))) return false;
   size_t k = 0;
+  // The flags' tags are the records' codes, MGT_LCLPARM_MODE .. MGT_LCLPARM_RESGRP.
   for (U8 i = 0; i < 3; ++i) {
     if (!has[i]) continue;
     MgMgcoIndAudLocalParm* p = out->parms[k++];
     present(p->type, i);
-    if (i == 0) present(p->u.mode.pres);
-    else present(i == 1 ? p->u.resVal : p->u.resGrp, static_cast<U8>(0));
+    if (i == MGT_LCLPARM_MODE) present(p->u.mode.pres);
+    else present(i == MGT_LCLPARM_RESVAL ? p->u.resVal : p->u.resGrp, static_cast<U8>(0));
   }
   Items items(r, props);
   Tlv x;
   for (; k < n; ++k) {
-    present(out->parms[k]->type, static_cast<U8>(3));
+    present(out->parms[k]->type, static_cast<U8>(MGT_LCLPARM_PROPPARM));
     if (!items.next(&x) || !readPropName(r, x, &out->parms[k]->u.propParm)) return false;
   }
   return true;
 }
 
 bool writeLocalControl(Encoder& e, U8 id, const MgMgcoIndAudLclCtlDesc& d) {
-  bool flag[3] = {};
+  // The arms before the properties; their codes are their tags.
+  bool flag[MGT_LCLPARM_PROPPARM] = {};
   size_t nprops = 0;
   for (U32 i = 0; d.num.pres && i < d.num.val; ++i) {
     const MgMgcoIndAudLocalParm* p = d.parms ? d.parms[i] : nullptr;
-    if (!p || !p->type.pres || p->type.val > 3) return e.refuse("audited local control parameter missing");
-    if (p->type.val == 0 && p->u.mode.val.pres) return e.refuse("audited stream mode with a value");
-    if (p->type.val < 3) flag[p->type.val] = true;
+    if (!p || !p->type.pres || p->type.val > MGT_LCLPARM_PROPPARM)
+      return e.refuse("audited local control parameter missing");
+    if (p->type.val == MGT_LCLPARM_MODE && p->u.mode.val.pres)
+      return e.refuse("audited stream mode with a value");
+    if (p->type.val < MGT_LCLPARM_PROPPARM) flag[p->type.val] = true;
     else ++nprops;
   }
   Scope s(e.w, id);
-  for (U32 i = 0; i < 3; ++i)
+  for (U32 i = 0; i < MGT_LCLPARM_PROPPARM; ++i)
     if (flag[i]) e.w.null(ctx(i));
   if (!nprops) return true;
   Scope props(e.w, ctxCons(3));
   for (U32 i = 0; i < d.num.val; ++i)
-    if (d.parms[i]->type.val == 3 && !writePropName(e, d.parms[i]->u.propParm)) return false;
+    if (d.parms[i]->type.val == MGT_LCLPARM_PROPPARM && !writePropName(e, d.parms[i]->u.propParm))
+      return false;
   return true;
 }
 
@@ -144,36 +149,39 @@ bool readTermState(Reader& r, const Tlv& t, MgMgcoIndAudTermStateDesc* out) {
   Tlv x;
   size_t k = 0;
   for (; k < nprops; ++k) {
-    present(out->parms[k]->type, static_cast<U8>(2));
+    present(out->parms[k]->type, static_cast<U8>(MGT_TERMSTPARM_PROPPARM));
     if (!items.next(&x) || !readPropName(r, x, &out->parms[k]->u.propParm)) return false;
   }
   if (hasBuf) {
-    present(out->parms[k]->type, static_cast<U8>(0));
+    present(out->parms[k]->type, static_cast<U8>(MGT_TERMSTPARM_EVTBUFCTL));
     present(out->parms[k++]->u.evtBufCtl, static_cast<U8>(0));
   }
   if (hasSvc) {
-    present(out->parms[k]->type, static_cast<U8>(1));
+    present(out->parms[k]->type, static_cast<U8>(MGT_TERMSTPARM_SVCSTATE));
     present(out->parms[k]->u.svcState.pres);
   }
   return true;
 }
 
 bool writeTermState(Encoder& e, U8 id, const MgMgcoIndAudTermStateDesc& d) {
-  bool flag[2] = {};
+  bool flag[MGT_TERMSTPARM_PROPPARM] = {};  // the arms before the properties
   for (U32 i = 0; d.num.pres && i < d.num.val; ++i) {
     const MgMgcoIndAudTermStateParm* p = d.parms ? d.parms[i] : nullptr;
-    if (!p || !p->type.pres || p->type.val > 2) return e.refuse("audited termination state parameter missing");
-    if (p->type.val == 1 && p->u.svcState.val.pres) return e.refuse("audited service state with a value");
-    if (p->type.val < 2) flag[p->type.val] = true;
+    if (!p || !p->type.pres || p->type.val > MGT_TERMSTPARM_PROPPARM)
+      return e.refuse("audited termination state parameter missing");
+    if (p->type.val == MGT_TERMSTPARM_SVCSTATE && p->u.svcState.val.pres)
+      return e.refuse("audited service state with a value");
+    if (p->type.val < MGT_TERMSTPARM_PROPPARM) flag[p->type.val] = true;
   }
   Scope s(e.w, id);
   {
     Scope props(e.w, ctxCons(0));
     for (U32 i = 0; d.num.pres && i < d.num.val; ++i)
-      if (d.parms[i]->type.val == 2 && !writePropName(e, d.parms[i]->u.propParm)) return false;
+      if (d.parms[i]->type.val == MGT_TERMSTPARM_PROPPARM && !writePropName(e, d.parms[i]->u.propParm))
+        return false;
   }
-  if (flag[0]) e.w.null(ctx(1));
-  if (flag[1]) e.w.null(ctx(2));
+  if (flag[MGT_TERMSTPARM_EVTBUFCTL]) e.w.null(ctx(1));
+  if (flag[MGT_TERMSTPARM_SVCSTATE]) e.w.null(ctx(2));
   return true;
 }
 
@@ -203,7 +211,7 @@ bool readMedia(Reader& r, const Tlv& t, MgMgcoIndAudMediaDesc* out) {
 
 bool writeMedia(Encoder& e, U8 id, const MgMgcoIndAudMediaDesc& m) {
   for (U32 i = 0; m.num.pres && i < m.num.val; ++i)
-    if (m.parms && m.parms[i] && m.parms[i]->type.val == kStream &&
+    if (m.parms && m.parms[i] && m.parms[i]->type.val == MGT_MEDIAPAR_STRPAR &&
         m.parms[i]->u.stream.streamParm.statistics.pkg.pkgType.pres)
       return e.refuse("audited stream statistics");
   return writeMediaLayout<IndAudMediaLayout>(e, id, m);
@@ -217,7 +225,7 @@ bool readSignal(Reader& r, const Tlv& t, MgMgcoIndAudSigReq* out) {
   if (f.opt(1, &stream)) {
     if (!(out->pl.parms = alloc<MgMgcoIndAudSigPar>(r, t, 1))) return false;
     present(out->pl.num, static_cast<U16>(1));
-    present(out->pl.parms[0]->type, static_cast<U8>(0));
+    present(out->pl.parms[0]->type, static_cast<U8>(MGT_INDAUDSIGPAR_STREAMID));
     if (!readStreamId(r, stream, &out->pl.parms[0]->u.streamId)) return false;
   }
   return f.done();
@@ -227,7 +235,8 @@ bool writeSignal(Encoder& e, U8 id, const MgMgcoIndAudSigReq& s) {
   const MgMgcoIndAudSigPar* stream = nullptr;
   for (U32 i = 0; s.pl.num.pres && i < s.pl.num.val; ++i) {
     const MgMgcoIndAudSigPar* p = s.pl.parms ? s.pl.parms[i] : nullptr;
-    if (!p || !p->type.pres || p->type.val != 0 || stream) return e.refuse("audited signal parameter with no binary form");
+    if (!p || !p->type.pres || p->type.val != MGT_INDAUDSIGPAR_STREAMID || stream)
+      return e.refuse("audited signal parameter with no binary form");
     stream = p;
   }
   Scope sc(e.w, id);
@@ -260,7 +269,7 @@ bool readParameter(Reader& r, const Tlv& t, MgMgcoIndAudAuditRetParm* p) {
       if (f.opt(1, &x)) {
         if (!(b.lst.parms = alloc<MgMgcoIndAudEventSpecParm>(r, t, 1))) return false;
         present(b.lst.num, static_cast<U16>(1));
-        present(b.lst.parms[0]->type, static_cast<U8>(1));
+        present(b.lst.parms[0]->type, static_cast<U8>(MGT_EVTSPECPARM_STREAMID));
         if (!readStreamId(r, x, &b.lst.parms[0]->u.streamId)) return false;
       }
       return f.done();
@@ -328,7 +337,8 @@ bool writeIndAuditParameter(Encoder& e, const MgMgcoIndAudAuditRetParm& p) {
       const MgMgcoIndAudEventSpecParm* stream = nullptr;
       for (U32 i = 0; b.lst.num.pres && i < b.lst.num.val; ++i) {
         const MgMgcoIndAudEventSpecParm* sp = b.lst.parms ? b.lst.parms[i] : nullptr;
-        if (!sp || !sp->type.pres || sp->type.val != 1 || stream) return e.refuse("audited event buffer parameter with no binary form");
+        if (!sp || !sp->type.pres || sp->type.val != MGT_EVTSPECPARM_STREAMID || stream)
+          return e.refuse("audited event buffer parameter with no binary form");
         stream = sp;
       }
       Scope s(e.w, id);
@@ -338,9 +348,9 @@ bool writeIndAuditParameter(Encoder& e, const MgMgcoIndAudAuditRetParm& p) {
     }
     case MGT_SIGNALSDESC: {
       const MgMgcoIndAudSignalsDesc& sg = p.u.sig;
-      if (!sg.type.pres || sg.type.val > 1) return e.refuse("audited signals missing");
+      if (!sg.type.pres || sg.type.val > MGT_INDAUDSIG_LST) return e.refuse("audited signals missing");
       Scope s(e.w, id);
-      if (sg.type.val == 0) return writeSignal(e, ctxCons(0), sg.u.req);
+      if (sg.type.val == MGT_INDAUDSIG_REQ) return writeSignal(e, ctxCons(0), sg.u.req);
       if (!sg.u.lst.id.pres) return e.refuse("audited signal list without an id");
       Scope l(e.w, ctxCons(1));
       e.w.uint(ctx(0), sg.u.lst.id.val);

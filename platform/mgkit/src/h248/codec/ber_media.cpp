@@ -35,18 +35,18 @@ bool readLocalControl(Reader& r, const Tlv& t, MgMgcoLclCtlDesc* out) {
   bool flag = false;
   if (hasMode) {
     MgMgcoLocalParm* p = out->parms[i++];
-    present(p->type, static_cast<U8>(0));
+    present(p->type, static_cast<U8>(MGT_LCLPARM_MODE));
     if (!readEnumTkn(r, mode, kMaxStreamMode, &p->u.mode)) return false;
   }
   if (hasVal) {
     MgMgcoLocalParm* p = out->parms[i++];
-    present(p->type, static_cast<U8>(1));
+    present(p->type, static_cast<U8>(MGT_LCLPARM_RESVAL));
     if (!readBool(r, resVal, &flag)) return false;
     present(p->u.resVal, static_cast<U8>(flag));
   }
   if (hasGrp) {
     MgMgcoLocalParm* p = out->parms[i++];
-    present(p->type, static_cast<U8>(2));
+    present(p->type, static_cast<U8>(MGT_LCLPARM_RESGRP));
     if (!readBool(r, resGrp, &flag)) return false;
     present(p->u.resGrp, static_cast<U8>(flag));
   }
@@ -54,27 +54,32 @@ bool readLocalControl(Reader& r, const Tlv& t, MgMgcoLclCtlDesc* out) {
   Tlv x;
   for (; i < n; ++i) {
     MgMgcoLocalParm* p = out->parms[i];
-    present(p->type, static_cast<U8>(3));
+    present(p->type, static_cast<U8>(MGT_LCLPARM_PROPPARM));
     if (!items.next(&x) || !expect(r, x, kTagSequence, true) || !readPropertyParm(r, x, &p->u.propParm)) return false;
   }
   return true;
 }
 
 bool writeLocalControl(Encoder& e, U8 id, const MgMgcoLclCtlDesc& d) {
-  const MgMgcoLocalParm* single[3] = {};
+  // The arms before the properties, one each.
+  const MgMgcoLocalParm* single[MGT_LCLPARM_PROPPARM] = {};
   for (U32 i = 0; d.num.pres && i < d.num.val; ++i) {
     const MgMgcoLocalParm* p = d.parms ? d.parms[i] : nullptr;
-    if (!p || !p->type.pres || p->type.val > 3) return e.refuse("local control parameter missing");
-    if (p->type.val < 3 && single[p->type.val]) return e.refuse("local control parameter given twice");
-    if (p->type.val < 3) single[p->type.val] = p;
+    if (!p || !p->type.pres || p->type.val > MGT_LCLPARM_PROPPARM)
+      return e.refuse("local control parameter missing");
+    if (p->type.val < MGT_LCLPARM_PROPPARM && single[p->type.val])
+      return e.refuse("local control parameter given twice");
+    if (p->type.val < MGT_LCLPARM_PROPPARM) single[p->type.val] = p;
   }
   Scope s(e.w, id);
-  if (single[0]) e.w.uint(ctx(0), single[0]->u.mode.val);
-  if (single[1]) e.w.boolean(ctx(1), single[1]->u.resVal.val);
-  if (single[2]) e.w.boolean(ctx(2), single[2]->u.resGrp.val);
+  if (single[MGT_LCLPARM_MODE]) e.w.uint(ctx(0), single[MGT_LCLPARM_MODE]->u.mode.val);
+  if (single[MGT_LCLPARM_RESVAL]) e.w.boolean(ctx(1), single[MGT_LCLPARM_RESVAL]->u.resVal.val);
+  if (single[MGT_LCLPARM_RESGRP]) e.w.boolean(ctx(2), single[MGT_LCLPARM_RESGRP]->u.resGrp.val);
   Scope props(e.w, ctxCons(3));
   for (U32 i = 0; d.num.pres && i < d.num.val; ++i)
-    if (d.parms[i]->type.val == 3 && !writePropertyParm(e, kSequenceId, d.parms[i]->u.propParm)) return false;
+    if (d.parms[i]->type.val == MGT_LCLPARM_PROPPARM &&
+        !writePropertyParm(e, kSequenceId, d.parms[i]->u.propParm))
+      return false;
   return true;
 }
 
@@ -99,38 +104,43 @@ bool readTermState(Reader& r, const Tlv& t, MgMgcoTermStateDesc* out) {
   size_t i = 0;
   for (; i < nprops; ++i) {
     MgMgcoTermStateParm* p = out->trmStPar[i];
-    present(p->type, static_cast<U8>(2));
+    present(p->type, static_cast<U8>(MGT_TERMSTPARM_PROPPARM));
     if (!items.next(&x) || !expect(r, x, kTagSequence, true) || !readPropertyParm(r, x, &p->u.propParm)) return false;
   }
   if (hasBuf) {
     MgMgcoTermStateParm* p = out->trmStPar[i++];
-    present(p->type, static_cast<U8>(0));
+    present(p->type, static_cast<U8>(MGT_TERMSTPARM_EVTBUFCTL));
     if (!readEnumTkn(r, buf, kMaxEventBufferControl, &p->u.evtBufCtl)) return false;
   }
   if (hasSvc) {
     MgMgcoTermStateParm* p = out->trmStPar[i++];
-    present(p->type, static_cast<U8>(1));
+    present(p->type, static_cast<U8>(MGT_TERMSTPARM_SVCSTATE));
     if (!readEnumTkn(r, svc, kMaxServiceState, &p->u.svcState)) return false;
   }
   return true;
 }
 
 bool writeTermState(Encoder& e, U8 id, const MgMgcoTermStateDesc& d) {
-  const MgMgcoTermStateParm* single[2] = {};
+  // The arms before the properties, one each.
+  const MgMgcoTermStateParm* single[MGT_TERMSTPARM_PROPPARM] = {};
   for (U32 i = 0; d.num.pres && i < d.num.val; ++i) {
     const MgMgcoTermStateParm* p = d.trmStPar ? d.trmStPar[i] : nullptr;
-    if (!p || !p->type.pres || p->type.val > 2) return e.refuse("termination state parameter missing");
-    if (p->type.val < 2 && single[p->type.val]) return e.refuse("termination state parameter given twice");
-    if (p->type.val < 2) single[p->type.val] = p;
+    if (!p || !p->type.pres || p->type.val > MGT_TERMSTPARM_PROPPARM)
+      return e.refuse("termination state parameter missing");
+    if (p->type.val < MGT_TERMSTPARM_PROPPARM && single[p->type.val])
+      return e.refuse("termination state parameter given twice");
+    if (p->type.val < MGT_TERMSTPARM_PROPPARM) single[p->type.val] = p;
   }
   Scope s(e.w, id);
   {
     Scope props(e.w, ctxCons(0));
     for (U32 i = 0; d.num.pres && i < d.num.val; ++i)
-      if (d.trmStPar[i]->type.val == 2 && !writePropertyParm(e, kSequenceId, d.trmStPar[i]->u.propParm)) return false;
+      if (d.trmStPar[i]->type.val == MGT_TERMSTPARM_PROPPARM &&
+          !writePropertyParm(e, kSequenceId, d.trmStPar[i]->u.propParm))
+        return false;
   }
-  if (single[0]) e.w.uint(ctx(1), single[0]->u.evtBufCtl.val);
-  if (single[1]) e.w.uint(ctx(2), single[1]->u.svcState.val);
+  if (single[MGT_TERMSTPARM_EVTBUFCTL]) e.w.uint(ctx(1), single[MGT_TERMSTPARM_EVTBUFCTL]->u.evtBufCtl.val);
+  if (single[MGT_TERMSTPARM_SVCSTATE]) e.w.uint(ctx(2), single[MGT_TERMSTPARM_SVCSTATE]->u.svcState.val);
   return true;
 }
 

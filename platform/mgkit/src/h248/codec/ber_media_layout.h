@@ -4,7 +4,7 @@
 // streamParms [1] } } }. The records hold the termination state first, then
 // the parts of a single stream (local control, local, remote) each as an
 // element of its own, or one element per stream descriptor; the element
-// types are the same in both (kLocalControl .. kTermState). Text writes no
+// types are the same in both (MGT_MEDIAPAR_*). Text writes no
 // media descriptor or stream of nothing: such a one is not carried (501).
 //
 // L names the records and the readers and writers of the parts:
@@ -23,8 +23,6 @@
 #include "h248/codec/ber_constructs.h"
 
 namespace mgkit::codec::ber {
-
-enum : U8 { kLocalControl = 0, kLocal = 1, kRemote = 2, kStream = 3, kTermState = 4 };
 
 template <class L>
 bool readMediaLayout(Reader& r, const Tlv& t, typename L::Desc* out) {
@@ -62,16 +60,16 @@ bool readMediaLayout(Reader& r, const Tlv& t, typename L::Desc* out) {
     present(out->parms[i]->type, type);
     return out->parms[i++];
   };
-  if (hasTs && !L::readState(r, ts, &next(kTermState)->u.termState)) return false;
+  if (hasTs && !L::readState(r, ts, &next(MGT_MEDIAPAR_TERMST)->u.termState)) return false;
   const auto [lcl, loc, rmt] = L::parts(one);
-  if (part[0]) next(kLocalControl)->u.locCtl = lcl;
-  if (part[1]) next(kLocal)->u.local = loc;
-  if (part[2]) next(kRemote)->u.remote = rmt;
+  if (part[0]) next(MGT_MEDIAPAR_LOCCTL)->u.locCtl = lcl;
+  if (part[1]) next(MGT_MEDIAPAR_LOCAL)->u.local = loc;
+  if (part[2]) next(MGT_MEDIAPAR_REMOTE)->u.remote = rmt;
   if (!hasStreams || streams.tag == 0) return true;
   Items items(r, streams);
   Tlv sd;
   while (i < n) {
-    auto& d = next(kStream)->u.stream;
+    auto& d = next(MGT_MEDIAPAR_STRPAR)->u.stream;
     if (!items.next(&sd) || !expect(r, sd, kTagSequence, true)) return false;
     Fields sf(r, sd);
     Tlv sid, sp;
@@ -87,31 +85,35 @@ bool readMediaLayout(Reader& r, const Tlv& t, typename L::Desc* out) {
 
 template <class L>
 bool writeMediaLayout(Encoder& e, U8 id, const typename L::Desc& m) {
-  const typename L::Parm* single[kTermState + 1] = {};
+  const typename L::Parm* single[MGT_MEDIAPAR_TERMST + 1] = {};
   size_t streams = 0;
   for (U32 i = 0; m.num.pres && i < m.num.val; ++i) {
     const typename L::Parm* p = m.parms ? m.parms[i] : nullptr;
-    if (!p || !p->type.pres || p->type.val > kTermState) return e.refuse("media parameter with no binary form");
-    if (p->type.val == kStream) {
+    if (!p || !p->type.pres || p->type.val > MGT_MEDIAPAR_TERMST)
+      return e.refuse("media parameter with no binary form");
+    if (p->type.val == MGT_MEDIAPAR_STRPAR) {
       ++streams;
       continue;
     }
     if (single[p->type.val]) return e.refuse("media parameter given twice");
     single[p->type.val] = p;
   }
-  const bool oneStream = single[kLocalControl] || single[kLocal] || single[kRemote];
+  const bool oneStream =
+      single[MGT_MEDIAPAR_LOCCTL] || single[MGT_MEDIAPAR_LOCAL] || single[MGT_MEDIAPAR_REMOTE];
   if (oneStream && streams) return e.refuse("stream parameters beside stream descriptors");
   Scope s(e.w, id);
-  if (single[kTermState] && !L::writeState(e, ctxCons(0), single[kTermState]->u.termState)) return false;
+  if (single[MGT_MEDIAPAR_TERMST] && !L::writeState(e, ctxCons(0), single[MGT_MEDIAPAR_TERMST]->u.termState))
+    return false;
   if (!oneStream && !streams) return true;
   Scope sw(e.w, ctxCons(1));
   if (oneStream)
-    return L::writeStream(e, ctxCons(0), single[kLocalControl] ? &single[kLocalControl]->u.locCtl : nullptr,
-                               single[kLocal] ? &single[kLocal]->u.local : nullptr,
-                               single[kRemote] ? &single[kRemote]->u.remote : nullptr);
+    return L::writeStream(e, ctxCons(0),
+                          single[MGT_MEDIAPAR_LOCCTL] ? &single[MGT_MEDIAPAR_LOCCTL]->u.locCtl : nullptr,
+                          single[MGT_MEDIAPAR_LOCAL] ? &single[MGT_MEDIAPAR_LOCAL]->u.local : nullptr,
+                          single[MGT_MEDIAPAR_REMOTE] ? &single[MGT_MEDIAPAR_REMOTE]->u.remote : nullptr);
   Scope multi(e.w, ctxCons(1));
   for (U32 i = 0; i < m.num.val; ++i) {
-    if (m.parms[i]->type.val != kStream) continue;
+    if (m.parms[i]->type.val != MGT_MEDIAPAR_STRPAR) continue;
     const auto& d = m.parms[i]->u.stream;
     if (!d.streamId.pres) return e.refuse("stream descriptor without a stream id");
     const auto [lcl, loc, rmt] = L::parts(L::parms(d));

@@ -74,7 +74,9 @@ bool readTransactionId(Reader& r, Fields& f, MgMgcoTransId* out) {
 bool readRequest(Reader& r, const Tlv& t, MgMgcoTxnReq* out) {
   Fields f(r, t);
   Tlv actions;
-  if (!readTransactionId(r, f, &out->transId) || !f.req(1, &actions) || !f.done()) return false;
+  if (!readTransactionId(r, f, &out->transId)) return false;
+  InPart part(r, kSyntaxErrorInTransaction);
+  if (!f.req(1, &actions) || !f.done()) return false;
   present(out->pres);
   if (!readList(r, actions, &out->al.num, &out->al.actns, IfEmpty::Zero, readActionRequest)) return false;
   return out->al.num.val > 0 || r.failAt(actions, "transaction without actions");

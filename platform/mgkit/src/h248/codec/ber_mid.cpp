@@ -259,7 +259,7 @@ bool toMid(Reader& r, const Address& a, MgMgcoMid* m) {
       present(m->type, static_cast<U8>(MGT_MID_ADDR));
       MgMgcoDomAddrPort& d = m->u.dAddrPort;
       present(d.pres);
-      present(d.type, static_cast<U8>(a.kind == Kind::Ip4 ? 0 : 1));
+      present(d.type, static_cast<U8>(a.kind == Kind::Ip4 ? MGT_DOMADDR_IPV4 : MGT_DOMADDR_IPV6));
       if (a.hasPort) present(d.port, a.port);
       return setString(r, &d.u.ipv4, a.ip, a.kind == Kind::Ip4 ? 4 : 16);
     }
@@ -299,8 +299,9 @@ bool fromMid(Encoder& e, const MgMgcoMid& m, Address* a, std::string* name) {
       return true;
     case MGT_MID_ADDR: {
       const MgMgcoDomAddrPort& d = m.u.dAddrPort;
-      const size_t n = d.type.val == 0 ? 4 : 16;
-      if (!d.type.pres || d.type.val > 1 || !str(d.u.ipv4) || d.u.ipv4.len != n) return e.refuse("bad IP address");
+      const size_t n = d.type.val == MGT_DOMADDR_IPV4 ? 4 : 16;
+      if (!d.type.pres || d.type.val > MGT_DOMADDR_IPV6 || !str(d.u.ipv4) || d.u.ipv4.len != n)
+        return e.refuse("bad IP address");
       a->kind = n == 4 ? Kind::Ip4 : Kind::Ip6;
       std::memcpy(a->ip, d.u.ipv4.val, n);
       a->hasPort = d.port.pres;

@@ -15,18 +15,20 @@ void put16(U8* b, U16 v) {
 }
 
 bool nameText(Reader& r, MgMgcoName* name, std::string_view text) {
-  present(name->type, static_cast<U8>(0));
+  present(name->type, static_cast<U8>(MGT_NAME_UNKNOWN));
   return setString(r, &name->u.name, reinterpret_cast<const U8*>(text.data()), text.size());
 }
 
 void nameNumber(MgMgcoName* name, U16 id) {
-  present(name->type, static_cast<U8>(2));
+  present(name->type, static_cast<U8>(MGT_NAME_KNOWN));
   present(name->u.id, id);
 }
 
-bool isAll(const MgMgcoName& n) { return n.type.pres && n.type.val == 1; }
-bool byNumber(const MgMgcoName& n) { return n.type.pres && n.type.val == 2 && n.u.id.pres; }
-bool byName(const MgMgcoName& n) { return n.type.pres && n.type.val == 0 && n.u.name.pres && n.u.name.val; }
+bool isAll(const MgMgcoName& n) { return n.type.pres && n.type.val == MGT_NAME_ALL; }
+bool byNumber(const MgMgcoName& n) { return n.type.pres && n.type.val == MGT_NAME_KNOWN && n.u.id.pres; }
+bool byName(const MgMgcoName& n) {
+  return n.type.pres && n.type.val == MGT_NAME_UNKNOWN && n.u.name.pres && n.u.name.val;
+}
 
 // The package's table entry, however the records name it; null when none.
 const Package* tablePackage(const MgMgcoPkg& pkg) {
@@ -46,7 +48,7 @@ bool readPkgdName(Reader& r, const Tlv& t, ItemKind kind, MgMgcoPkg* pkg, MgMgco
   if (pkgId == kWildcardId) {
     if (itemId != kWildcardId) return r.failAt(t, "package wildcard with a named item");
     present(pkg->pkgType, static_cast<U8>(MGT_PKG_ALL));
-    present(name->type, static_cast<U8>(1));
+    present(name->type, static_cast<U8>(MGT_NAME_ALL));
     return true;
   }
   const Package* def = findPackage(pkgId);
@@ -59,7 +61,7 @@ bool readPkgdName(Reader& r, const Tlv& t, ItemKind kind, MgMgcoPkg* pkg, MgMgco
     present(pkg->id, pkgId);
   }
   if (itemId == kWildcardId) {
-    present(name->type, static_cast<U8>(1));
+    present(name->type, static_cast<U8>(MGT_NAME_ALL));
     return true;
   }
   const PackageItem* it = def ? findItem(*def, kind, itemId) : nullptr;

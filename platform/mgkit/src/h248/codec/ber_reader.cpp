@@ -10,6 +10,7 @@ bool Reader::fail(U16 code, size_t where, const char* text) {
   if (!failed_) {
     failed_ = true;
     text::fillError(err_, text::Failure{code, text, where});
+    if (code == kSyntaxError) err_->partCode = part;
   }
   return false;
 }

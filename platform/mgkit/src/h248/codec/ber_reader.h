@@ -108,6 +108,9 @@ class Reader {
 
   // Constructed elements open now; Nest keeps the count.
   int depth = 0;
+  // The part of a request being read, as the code of its syntax fault (0:
+  // none); InPart sets it.
+  U16 part = 0;
 
  private:
   bool anyElement(size_t& pos, size_t end, Tlv* out);
@@ -118,6 +121,20 @@ class Reader {
   EventArena arena_;
   CodecError* err_;
   bool failed_ = false;
+};
+
+// Reading a part of a request for as long as it lives: a fault met
+// meanwhile is that part's.
+class InPart {
+ public:
+  InPart(Reader& r, U16 code) : r_(r), outer_(r.part) { r.part = code; }
+  ~InPart() { r_.part = outer_; }
+  InPart(const InPart&) = delete;
+  InPart& operator=(const InPart&) = delete;
+
+ private:
+  Reader& r_;
+  U16 outer_;
 };
 
 // Counts one level of nesting for as long as it lives.

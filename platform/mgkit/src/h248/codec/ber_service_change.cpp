@@ -48,13 +48,13 @@ bool readProfile(Reader& r, const Tlv& t, MgMgcoSvcChgProf* out) {
   if (!slash || !text::isName(std::string_view(reinterpret_cast<const char*>(s), n)))
     return r.notCarried(name, "profile with no text form");
   present(out->pres);
-  present(out->name.type, static_cast<U8>(0));
+  present(out->name.type, static_cast<U8>(MGT_NAME_UNKNOWN));
   return setString(r, &out->name.u.name, s, n);
 }
 
 bool writeProfile(Encoder& e, U8 id, const MgMgcoSvcChgProf& p) {
   const TknStrOSXL& name = p.name.u.name;
-  if (!p.name.type.pres || p.name.type.val != 0 || !name.pres || !name.val || name.len == 0)
+  if (!p.name.type.pres || p.name.type.val != MGT_NAME_UNKNOWN || !name.pres || !name.val || name.len == 0)
     return e.refuse("profile without a name");
   // Without a version, a slash in the name would read back as one.
   if (!p.ver.pres && std::memchr(name.val, '/', name.len)) return e.refuse("profile name with a slash");

@@ -82,8 +82,8 @@ void appendName(std::string& s, const MgMgcoPkg& pkg, const MgMgcoName& name, bo
     s.append(reinterpret_cast<const char*>(pkg.name.val), pkg.name.len);
   else *ok = false;
   s += '/';
-  if (name.type.pres && name.type.val == 1) s += '*';
-  else if (name.type.pres && name.type.val == 0 && name.u.name.pres && name.u.name.val)
+  if (name.type.pres && name.type.val == MGT_NAME_ALL) s += '*';
+  else if (name.type.pres && name.type.val == MGT_NAME_UNKNOWN && name.u.name.pres && name.u.name.val)
     s.append(reinterpret_cast<const char*>(name.u.name.val), name.u.name.len);
   else *ok = false;
 }

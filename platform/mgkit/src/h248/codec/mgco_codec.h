@@ -20,12 +20,22 @@ enum class Encoding { Text, Binary };
 // tag was read), or in the error descriptor that is the whole body.
 enum class FaultIn : U8 { Message, Request, Reply, Pending, ResponseAck, ErrorBody };
 
+// A request's part that does not read has a code of its own (H.248.1
+// section 8.2.2; the codes are H.248.8's): its transaction, an action, a
+// command.
+inline constexpr U16 kSyntaxErrorInTransaction = 403;
+inline constexpr U16 kSyntaxErrorInAction = 422;
+inline constexpr U16 kSyntaxErrorInCommand = 442;
+
 // Why a message could not be read or written. code is the H.248.1 error
 // code to send back (400 "Syntax error in message" and its kin); where is
 // the byte offset at which reading failed; in says what the fault lies in,
 // and transId names its transaction when the id could be read before it.
+// A syntax fault (400) in a request's transaction, action or command has
+// that part's code in partCode, for the reply to that request alone.
 struct CodecError {
   U16 code = 0;
+  U16 partCode = 0;
   std::string text;
   size_t where = 0;
   FaultIn in = FaultIn::Message;

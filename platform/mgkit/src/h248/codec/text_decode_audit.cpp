@@ -145,19 +145,19 @@ void Decoder::indAudMedia(MgMgcoIndAudMediaDesc& m) {
     MgMgcoIndAudMediaParm& p = *parms.add();
     switch (t) {
       case Tok::LocalControl:
-        p.type = {PRSNT_NODEF, 0};
+        p.type = {PRSNT_NODEF, MGT_MEDIAPAR_LOCCTL};
         indAudLocalControl(p.u.locCtl);
         break;
       case Tok::Local:
-        p.type = {PRSNT_NODEF, 1};
+        p.type = {PRSNT_NODEF, MGT_MEDIAPAR_LOCAL};
         p.u.local.pres.pres = PRSNT_NODEF;
         break;
       case Tok::Remote:
-        p.type = {PRSNT_NODEF, 2};
+        p.type = {PRSNT_NODEF, MGT_MEDIAPAR_REMOTE};
         p.u.remote.pres.pres = PRSNT_NODEF;
         break;
       case Tok::Stream:
-        p.type = {PRSNT_NODEF, 3};
+        p.type = {PRSNT_NODEF, MGT_MEDIAPAR_STRPAR};
         p.u.stream.pres.pres = PRSNT_NODEF;
         s_.expect('=');
         p.u.stream.streamId = {PRSNT_NODEF, uint16(word())};
@@ -166,11 +166,11 @@ void Decoder::indAudMedia(MgMgcoIndAudMediaDesc& m) {
         close();
         break;
       case Tok::TerminationState:
-        p.type = {PRSNT_NODEF, 4};
+        p.type = {PRSNT_NODEF, MGT_MEDIAPAR_TERMST};
         indAudTermState(p.u.termState);
         break;
       case Tok::Stats:
-        p.type = {PRSNT_NODEF, 5};
+        p.type = {PRSNT_NODEF, MGT_INDAUDMEDIAPAR_STATS};
         open();
         sigName(p.u.stats);
         close();
@@ -213,19 +213,19 @@ void Decoder::indAudLocalControl(MgMgcoIndAudLclCtlDesc& l) {
     MgMgcoIndAudLocalParm& p = *parms.add();
     switch (kw(run)) {
       case Tok::Mode:
-        p.type = {PRSNT_NODEF, 0};
+        p.type = {PRSNT_NODEF, MGT_LCLPARM_MODE};
         p.u.mode.pres.pres = PRSNT_NODEF;
         break;
       case Tok::ReservedValue:
-        p.type = {PRSNT_NODEF, 1};
+        p.type = {PRSNT_NODEF, MGT_LCLPARM_RESVAL};
         p.u.resVal.pres = PRSNT_NODEF;
         break;
       case Tok::ReservedGroup:
-        p.type = {PRSNT_NODEF, 2};
+        p.type = {PRSNT_NODEF, MGT_LCLPARM_RESGRP};
         p.u.resGrp.pres = PRSNT_NODEF;
         break;
       default:
-        p.type = {PRSNT_NODEF, 3};
+        p.type = {PRSNT_NODEF, MGT_LCLPARM_PROPPARM};
         pkgdName(run, p.u.propParm.name.pkg, p.u.propParm.name.name);
     }
   } while (next());
@@ -240,15 +240,15 @@ void Decoder::indAudTermState(MgMgcoIndAudTermStateDesc& ts) {
   MgMgcoIndAudTermStateParm& p = *parms.add();
   switch (kw(run)) {
     case Tok::ServiceStates:
-      p.type = {PRSNT_NODEF, 1};
+      p.type = {PRSNT_NODEF, MGT_TERMSTPARM_SVCSTATE};
       p.u.svcState.pres.pres = PRSNT_NODEF;
       break;
     case Tok::Buffer:
-      p.type = {PRSNT_NODEF, 0};
+      p.type = {PRSNT_NODEF, MGT_TERMSTPARM_EVTBUFCTL};
       p.u.evtBufCtl.pres = PRSNT_NODEF;
       break;
     default:
-      p.type = {PRSNT_NODEF, 2};
+      p.type = {PRSNT_NODEF, MGT_TERMSTPARM_PROPPARM};
       pkgdName(run, p.u.propParm.name.pkg, p.u.propParm.name.name);
   }
   close();
@@ -276,11 +276,11 @@ void Decoder::indAudEventBuffer(MgMgcoIndAudEvtBufferDesc& b) {
     std::string_view run = word();
     MgMgcoIndAudEventSpecParm& p = *parms.add();
     if (kw(run) == Tok::Stream) {
-      p.type = {PRSNT_NODEF, 1};
+      p.type = {PRSNT_NODEF, MGT_EVTSPECPARM_STREAMID};
       s_.expect('=');
       p.u.streamId = {PRSNT_NODEF, uint16(word())};
     } else {
-      p.type = {PRSNT_NODEF, 0};
+      p.type = {PRSNT_NODEF, MGT_EVTSPECPARM_NAME};
       name(p.u.name, run);
     }
     close();
@@ -299,7 +299,7 @@ void Decoder::indAudSignals(MgMgcoIndAudSignalsDesc& s) {
   }
   std::string_view run = word();
   if (kw(run) == Tok::SignalList) {
-    s.type = {PRSNT_NODEF, 1};
+    s.type = {PRSNT_NODEF, MGT_INDAUDSIG_LST};
     s_.expect('=');
     s.u.lst.id = {PRSNT_NODEF, uint16(word())};
     if (s_.peekAfterLwsp() == '{') {
@@ -308,7 +308,7 @@ void Decoder::indAudSignals(MgMgcoIndAudSignalsDesc& s) {
       close();
     }
   } else {
-    s.type = {PRSNT_NODEF, 0};
+    s.type = {PRSNT_NODEF, MGT_INDAUDSIG_REQ};
     indAudSignalRequest(s.u.req, run);
   }
   close();
@@ -323,7 +323,7 @@ void Decoder::indAudSignalRequest(MgMgcoIndAudSigReq& r, std::string_view run) {
   do {
     if (kw(word()) != Tok::Stream) notCarried("signal parameters besides Stream in an individual audit");
     MgMgcoIndAudSigPar& p = *parms.add();
-    p.type = {PRSNT_NODEF, 0};
+    p.type = {PRSNT_NODEF, MGT_INDAUDSIGPAR_STREAMID};
     s_.expect('=');
     p.u.streamId = {PRSNT_NODEF, uint16(word())};
   } while (next());

@@ -44,6 +44,7 @@ void Decoder::commandRequest(MgMgcoCommandReq& c, std::string_view run, Tok t) {
     if (opt || wild) t = kw(run);
   }
   MgMgcoCmd& cmd = c.cmd;
+  part_ = kSyntaxErrorInCommand;
   switch (t) {
     case Tok::Add:
       cmd.type = {PRSNT_NODEF, MGT_ADD};
@@ -79,6 +80,7 @@ void Decoder::commandRequest(MgMgcoCommandReq& c, std::string_view run, Tok t) {
       cmd.type = {PRSNT_NODEF, MGT_SVCCHG};
       return serviceChangeRequest(cmd.u.svc);
     default:
+      part_ = kSyntaxErrorInAction;  // no command begins here
       s_.failAt(start, kSyntaxError, "expected a command");
   }
 }

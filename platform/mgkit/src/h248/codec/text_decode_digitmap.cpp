@@ -109,7 +109,7 @@ void Decoder::digitString(MgMgcoDigStr& ds) {
     int c = s_.peek();
     if (c == '[') {
       MgMgcoDigStrElem& e = *elems.add();
-      e.type = {PRSNT_NODEF, 0};
+      e.type = {PRSNT_NODEF, MGT_DIGSTR_RNG};
       digitRange(e.u.range);
     } else {
       s_ = mark;
@@ -119,10 +119,10 @@ void Decoder::digitString(MgMgcoDigStr& ds) {
       s_.advance();
       MgMgcoDigStrElem& e = *elems.add();
       if (range) {
-        e.type = {PRSNT_NODEF, 0};
-        e.u.range.type = {PRSNT_NODEF, 0};
+        e.type = {PRSNT_NODEF, MGT_DIGSTR_RNG};
+        e.u.range.type = {PRSNT_NODEF, MGT_DIGMAPRNG_ANY};
       } else {
-        e.type = {PRSNT_NODEF, 1};
+        e.type = {PRSNT_NODEF, MGT_DIGSTR_LET};
         e.u.let = {PRSNT_NODEF, static_cast<U8>(c)};
       }
     }
@@ -138,7 +138,7 @@ void Decoder::digitString(MgMgcoDigStr& ds) {
 void Decoder::digitRange(MgMgcoDigMapRng& r) {
   s_.advance();
   s_.skipLwsp();
-  r.type = {PRSNT_NODEF, 1};
+  r.type = {PRSNT_NODEF, MGT_DIGMAPRNG_LET};
   ListFill<MgMgcoDigRng> letters(*this, r.u.let.num, r.u.let.mapLets);
   for (int c = s_.peek(); isDigitMapLetter(c); c = s_.peek()) {
     s_.advance();

@@ -13,27 +13,28 @@ enum Once { kEmbed, kKeepActive, kDigitMap, kStream, kSignalType, kDuration, kNo
 }  // namespace
 
 // The parameters an event and an embedded event share, with the same codes
-// and members: KeepActive, eventDM, eventStream, eventOther.
+// (MGT_EVTPARSEC_* are MGT_EVTPAR_*) and members: KeepActive, eventDM,
+// eventStream, eventOther.
 template <class P>
 void Decoder::eventParameter(Tok t, std::string_view p, P& par, U8 seen[]) {
   switch (t) {
     case Tok::KeepActive:
       once(seen[kKeepActive], "KeepActive appears twice");
-      par.type = {PRSNT_NODEF, 5};
+      par.type = {PRSNT_NODEF, MGT_EVTPAR_KEEPACTIVE};
       par.u.ka = 1;
       return;
     case Tok::DigitMap:
       once(seen[kDigitMap], "DigitMap appears twice");
-      par.type = {PRSNT_NODEF, 4};
+      par.type = {PRSNT_NODEF, MGT_EVTPAR_DIGMAP};
       return eventDigitMap(par.u.dm);
     case Tok::Stream:
       once(seen[kStream], "Stream appears twice");
-      par.type = {PRSNT_NODEF, 1};
+      par.type = {PRSNT_NODEF, MGT_EVTPAR_STREAMID};
       s_.expect('=');
       par.u.streamId = {PRSNT_NODEF, uint16(word())};
       return;
     default:
-      par.type = {PRSNT_NODEF, 0};
+      par.type = {PRSNT_NODEF, MGT_EVTPAR_OTHER};
       name(par.u.other.name, p);
       parmValue(par.u.other.val);
   }
@@ -91,14 +92,14 @@ void Decoder::embed(MgMgcoEvtPar& p) {
   open();
   Tok t = kw(word());
   if (t == Tok::Signals) {
-    p.type = {PRSNT_NODEF, 2};
+    p.type = {PRSNT_NODEF, MGT_EVTPAR_EMBWITHSIG};
     p.u.embWithSig.pres.pres = PRSNT_NODEF;
     signalsDescriptor(p.u.embWithSig.sig);
     if (!next()) return;
     if (kw(word()) != Tok::Events) s_.failSyntax("expected Events");
     embedFirst(p.u.embWithSig.emb);
   } else if (t == Tok::Events) {
-    p.type = {PRSNT_NODEF, 3};
+    p.type = {PRSNT_NODEF, MGT_EVTPAR_EMBNOSIG};
     embedFirst(p.u.embNoSig);
   } else {
     s_.failSyntax("expected Signals or Events");
@@ -135,7 +136,7 @@ void Decoder::secondEvent(MgMgcoEvtSec& e, std::string_view run) {
     switch (t) {
       case Tok::Embed:
         once(seen[kEmbed], "Embed appears twice");
-        par.type = {PRSNT_NODEF, 2};
+        par.type = {PRSNT_NODEF, MGT_EVTPARSEC_EMBSIG};
         open();
         if (kw(word()) != Tok::Signals) s_.failSyntax("expected Signals");
         signalsDescriptor(par.u.embSig);
@@ -152,12 +153,12 @@ void Decoder::eventDigitMap(MgMgcoEvtDM& dm) {
   s_.expect('=');
   if (s_.peek() == '{') {
     open();
-    dm.type = {PRSNT_NODEF, 1};
+    dm.type = {PRSNT_NODEF, MGT_EVTDM_VAL};
     digitMapValue(dm.u.val);
     close();
     return;
   }
-  dm.type = {PRSNT_NODEF, 0};
+  dm.type = {PRSNT_NODEF, MGT_EVTDM_NAME};
   name(dm.u.name, word());
 }
 
@@ -173,11 +174,11 @@ void Decoder::eventSpecParms(MgMgcoEvtParLst& pl) {
     MgMgcoEvtPar& par = *parms.add();
     if (kw(p) == Tok::Stream) {
       once(stream, "Stream appears twice");
-      par.type = {PRSNT_NODEF, 1};
+      par.type = {PRSNT_NODEF, MGT_EVTPAR_STREAMID};
       s_.expect('=');
       par.u.streamId = {PRSNT_NODEF, uint16(word())};
     } else {
-      par.type = {PRSNT_NODEF, 0};
+      par.type = {PRSNT_NODEF, MGT_EVTPAR_OTHER};
       name(par.u.other.name, p);
       parmValue(par.u.other.val);
     }
@@ -280,7 +281,7 @@ void Decoder::sigParameter(MgMgcoSigPar& p, std::string_view run, U8 seen[]) {
   switch (kw(run)) {
     case Tok::Stream:
       once(seen[kStream], "Stream appears twice");
-      p.type = {PRSNT_NODEF, 1};
+      p.type = {PRSNT_NODEF, MGT_SIGPAR_STREAMID};
       s_.expect('=');
       p.u.streamId = {PRSNT_NODEF, uint16(word())};
       return;
@@ -290,7 +291,7 @@ void Decoder::sigParameter(MgMgcoSigPar& p, std::string_view run, U8 seen[]) {
       s_.expect('=');
       Tok t = kw(word());
       if (t != Tok::OnOff && t != Tok::TimeOut && t != Tok::Brief) s_.failSyntax("expected a signal type");
-      p.type = {PRSNT_NODEF, 2};
+      p.type = {PRSNT_NODEF, MGT_SIGPAR_TYPE};
       p.u.type = {PRSNT_NODEF, static_cast<U8>(t == Tok::OnOff     ? MGT_SIGTYPE_ONOFF
                                                : t == Tok::TimeOut ? MGT_SIGTYPE_TIMEOUT
                                                                    : MGT_SIGTYPE_BRIEF)};
@@ -298,7 +299,7 @@ void Decoder::sigParameter(MgMgcoSigPar& p, std::string_view run, U8 seen[]) {
     }
     case Tok::Duration:
       once(seen[kDuration], "Duration appears twice");
-      p.type = {PRSNT_NODEF, 3};
+      p.type = {PRSNT_NODEF, MGT_SIGPAR_DURATION};
       s_.expect('=');
       p.u.dura = {PRSNT_NODEF, uint16(word())};
       return;
@@ -306,7 +307,7 @@ void Decoder::sigParameter(MgMgcoSigPar& p, std::string_view run, U8 seen[]) {
       // notifyCompletion = NotifyCompletionToken EQUAL (LBRKT notificationReason
       //                    *(COMMA notificationReason) RBRKT)
       once(seen[kNotifyCompletion], "NotifyCompletion appears twice");
-      p.type = {PRSNT_NODEF, 4};
+      p.type = {PRSNT_NODEF, MGT_SIGPAR_NTFYCMPL};
       s_.expect('=');
       open();
       ListFill<TknU8> reasons(*this, p.u.nc.num, p.u.nc.reasons);
@@ -334,11 +335,11 @@ void Decoder::sigParameter(MgMgcoSigPar& p, std::string_view run, U8 seen[]) {
     }
     case Tok::KeepActive:
       once(seen[kKeepActive], "KeepActive appears twice");
-      p.type = {PRSNT_NODEF, 5};
+      p.type = {PRSNT_NODEF, MGT_SIGPAR_KEEPACTIVE};
       p.u.ka = 1;
       return;
     default:
-      p.type = {PRSNT_NODEF, 0};
+      p.type = {PRSNT_NODEF, MGT_SIGPAR_OTHER};
       name(p.u.other.name, run);
       parmValue(p.u.other.val);
   }

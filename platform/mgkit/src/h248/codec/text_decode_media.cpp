@@ -136,7 +136,7 @@ void Decoder::localControl(MgMgcoLclCtlDesc& l) {
           default:
             s_.failSyntax("expected a stream mode");
         }
-        p.type = {PRSNT_NODEF, 0};
+        p.type = {PRSNT_NODEF, MGT_LCLPARM_MODE};
         p.u.mode = {PRSNT_NODEF, m};
         break;
       }
@@ -147,12 +147,12 @@ void Decoder::localControl(MgMgcoLclCtlDesc& l) {
         s_.expect('=');
         U8 on = 0;
         if (!onOff(word(), &on)) s_.failSyntax("expected ON or OFF");
-        p.type = {PRSNT_NODEF, static_cast<U8>(value ? 1 : 2)};
+        p.type = {PRSNT_NODEF, static_cast<U8>(value ? MGT_LCLPARM_RESVAL : MGT_LCLPARM_RESGRP)};
         (value ? p.u.resVal : p.u.resGrp) = {PRSNT_NODEF, on};
         break;
       }
       default:
-        p.type = {PRSNT_NODEF, 3};
+        p.type = {PRSNT_NODEF, MGT_LCLPARM_PROPPARM};
         propertyParm(p.u.propParm, run);
     }
   } while (next());
@@ -192,7 +192,7 @@ void Decoder::terminationState(MgMgcoTermStateDesc& ts) {
         Tok st = kw(word());
         if (st != Tok::Test && st != Tok::OutOfSvc && st != Tok::InSvc)
           s_.failSyntax("expected a service state");
-        p.type = {PRSNT_NODEF, 1};
+        p.type = {PRSNT_NODEF, MGT_TERMSTPARM_SVCSTATE};
         p.u.svcState = {PRSNT_NODEF, static_cast<U8>(st == Tok::Test       ? MGT_SVCSTATE_TEST
                                                      : st == Tok::OutOfSvc ? MGT_SVCSTATE_OUTOFSVC
                                                                            : MGT_SVCSTATE_INSVC)};
@@ -208,12 +208,12 @@ void Decoder::terminationState(MgMgcoTermStateDesc& ts) {
           ctl = MGT_EVTBUFCTL_LOCKSTEP;
         else if (!equalsIgnoringCase(w, "off"))
           s_.failSyntax("expected OFF or LockStep");
-        p.type = {PRSNT_NODEF, 0};
+        p.type = {PRSNT_NODEF, MGT_TERMSTPARM_EVTBUFCTL};
         p.u.evtBufCtl = {PRSNT_NODEF, ctl};
         break;
       }
       default:
-        p.type = {PRSNT_NODEF, 2};
+        p.type = {PRSNT_NODEF, MGT_TERMSTPARM_PROPPARM};
         propertyParm(p.u.propParm, run);
     }
   } while (next());

@@ -212,17 +212,17 @@ void Decoder::pkgdName(std::string_view run, MgMgcoPkg& pkg, MgMgcoName& item) {
     str(pkg.name, p);
   }
   if (i == "*") {
-    item.type = {PRSNT_NODEF, 1};
+    item.type = {PRSNT_NODEF, MGT_NAME_ALL};
   } else {
     if (!isName(i)) failRun(s_, run, "bad item name");
-    item.type = {PRSNT_NODEF, 0};
+    item.type = {PRSNT_NODEF, MGT_NAME_UNKNOWN};
     str(item.u.name, i);
   }
 }
 
 void Decoder::name(MgMgcoName& n, std::string_view run) {
   if (!isName(run)) failRun(s_, run, "bad name");
-  n.type = {PRSNT_NODEF, 0};
+  n.type = {PRSNT_NODEF, MGT_NAME_UNKNOWN};
   str(n.u.name, run);
 }
 
@@ -483,7 +483,8 @@ void Decoder::mid(MgMgcoMid& out) {
     case MidParts::V6:
       out.type = {PRSNT_NODEF, MGT_MID_ADDR};
       out.u.dAddrPort.pres.pres = PRSNT_NODEF;
-      out.u.dAddrPort.type = {PRSNT_NODEF, static_cast<U8>(m.kind == MidParts::V4 ? 0 : 1)};
+      out.u.dAddrPort.type = {PRSNT_NODEF,
+                              static_cast<U8>(m.kind == MidParts::V4 ? MGT_DOMADDR_IPV4 : MGT_DOMADDR_IPV6)};
       bytes(m.kind == MidParts::V4 ? out.u.dAddrPort.u.ipv4 : out.u.dAddrPort.u.ipv6);
       if (m.hasPort) out.u.dAddrPort.port = {PRSNT_NODEF, m.port};
       break;

@@ -211,6 +211,7 @@ void Decoder::body(std::vector<CodecError>& broken) {
       txns.dropLast();
       depth_ = depth;
       inTransaction_ = false;
+      part_ = 0;
       if (!skipTransaction(start)) return;  // the rest cannot be told apart
     }
     if (s_.atEnd()) break;
@@ -228,6 +229,7 @@ CodecError Decoder::transactionFault(const Failure& f, Tok t) const {
                                  : FaultIn::ResponseAck;
   fault.hasTransId = inTransaction_;
   fault.transId = transId_;
+  if (t == Tok::Trans && f.code == kSyntaxError) fault.partCode = part_;
   return fault;
 }
 
@@ -307,12 +309,14 @@ void Decoder::transactionRequest(MgMgcoTxnReq& req) {
   req.pres.pres = PRSNT_NODEF;
   s_.expect('=');
   req.transId = {PRSNT_NODEF, transactionId()};
+  part_ = kSyntaxErrorInTransaction;
   open();
   ListFill<MgMgcoActionReq> actions(*this, req.al.num, req.al.actns);
   do {
     if (kw(word()) != Tok::Ctx) s_.failSyntax("expected Context");
     actionRequest(*actions.add());
   } while (next());
+  part_ = 0;
 }
 
 // transactionReply = ReplyToken EQUAL TransactionID LBRKT [ImmAckRequiredToken COMMA]
@@ -393,6 +397,7 @@ void Decoder::contextId(MgMgcoContextId& id) {
 // actionRequest = CtxToken EQUAL ContextID LBRKT ((contextRequest [COMMA commandRequestList])
 //                 / commandRequestList) RBRKT
 void Decoder::actionRequest(MgMgcoActionReq& act) {
+  part_ = kSyntaxErrorInAction;
   act.pres.pres = PRSNT_NODEF;
   s_.expect('=');
   contextId(act.cxtId);
@@ -412,7 +417,9 @@ void Decoder::actionRequest(MgMgcoActionReq& act) {
     }
     arena_.allow(sizeof(MgMgcoCommandReq));
     commandRequest(*commands->add(), run, t);
+    part_ = kSyntaxErrorInAction;
   } while (next());
+  part_ = kSyntaxErrorInTransaction;
 }
 
 // contextProperty = (topologyDescriptor / priority / EmergencyToken / EmergencyOffToken), each at most once

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "h248/codec/event_arena.h"
+#include "h248/codec/mgco_codec.h"
 #include "h248/codec/text_scanner.h"
 #include "h248/codec/text_tokens.h"
 #include "mgkit/mgco.h"
@@ -286,6 +287,9 @@ class Decoder {
   int depth_ = 0;
   bool inTransaction_ = false;
   U32 transId_ = 0;
+  // The part of a request being read, as the code of its syntax fault: set
+  // as each part begins, read once a fault has unwound (0: none).
+  U16 part_ = 0;
 };
 
 }  // namespace mgkit::codec::text

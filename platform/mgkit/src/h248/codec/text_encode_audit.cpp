@@ -75,40 +75,40 @@ void Encoder::indAudParm(const MgMgcoIndAudAuditRetParm& p) {
            [&](const MgMgcoIndAudMediaParm& m) {
              if (!m.type.pres) invalid("media parameter without a type");
              switch (m.type.val) {
-               case 0:
+               case MGT_MEDIAPAR_LOCCTL:
                  return indAudLocalControl(m.u.locCtl);
-               case 1:
-               case 2:
+               case MGT_MEDIAPAR_LOCAL:
+               case MGT_MEDIAPAR_REMOTE:
                  if (m.u.local.sdp.pres || m.u.local.addParms.pres.pres)
                    noTextForm("Local or Remote audited by content");
-                 return put(m.type.val == 1 ? Tok::Local : Tok::Remote);
-               case 3:
+                 return put(m.type.val == MGT_MEDIAPAR_LOCAL ? Tok::Local : Tok::Remote);
+               case MGT_MEDIAPAR_STRPAR:
                  if (!m.u.stream.streamId.pres) invalid("stream without an id");
                  put(Tok::Stream, '=');
                  num(m.u.stream.streamId.val);
                  put('{');
                  indAudStreamParm(m.u.stream.streamParm);
                  return put('}');
-               case 4: {
+               case MGT_MEDIAPAR_TERMST: {
                  // indAudterminationStateDescriptor = TerminationStateToken LBRKT indAudterminationStateParm RBRKT
                  const MgMgcoIndAudTermStateDesc& ts = m.u.termState;
                  if (!has(ts.num) || !ts.parms || !ts.parms[0]) invalid("empty TerminationState audit");
                  if (ts.num.val > 1) noTextForm("more than one TerminationState item audited");
                  const MgMgcoIndAudTermStateParm& t = *ts.parms[0];
                  put(Tok::TerminationState, '{');
-                 if (t.type.pres && t.type.val == 0) {
+                 if (t.type.pres && t.type.val == MGT_TERMSTPARM_EVTBUFCTL) {
                    put(Tok::Buffer);
-                 } else if (t.type.pres && t.type.val == 1) {
+                 } else if (t.type.pres && t.type.val == MGT_TERMSTPARM_SVCSTATE) {
                    if (t.u.svcState.val.pres) noTextForm("a service state audited by value");
                    put(Tok::ServiceStates);
-                 } else if (t.type.pres && t.type.val == 2) {
+                 } else if (t.type.pres && t.type.val == MGT_TERMSTPARM_PROPPARM) {
                    sigName(t.u.propParm.name);
                  } else {
                    invalid("bad TerminationState audit");
                  }
                  return put('}');
                }
-               case 5:
+               case MGT_INDAUDMEDIAPAR_STATS:
                  put(Tok::Stats, '{');
                  sigName(m.u.stats);
                  return put('}');
@@ -138,10 +138,10 @@ void Encoder::indAudParm(const MgMgcoIndAudAuditRetParm& p) {
           noTextForm("more than one event parameter audited");
         const MgMgcoIndAudEventSpecParm& e = *b.lst.parms[0];
         put('{');
-        if (e.type.pres && e.type.val == 1) {
+        if (e.type.pres && e.type.val == MGT_EVTSPECPARM_STREAMID) {
           put(Tok::Stream, '=');
           num(e.u.streamId.val);
-        } else if (e.type.pres && e.type.val == 0) {
+        } else if (e.type.pres && e.type.val == MGT_EVTSPECPARM_NAME) {
           name(e.u.name);
         } else {
           invalid("bad event parameter audit");
@@ -154,9 +154,9 @@ void Encoder::indAudParm(const MgMgcoIndAudAuditRetParm& p) {
       // indAudsignalsDescriptor = SignalsToken LBRKT [indAudsignalParm] RBRKT
       const MgMgcoIndAudSignalsDesc& s = p.u.sig;
       put(Tok::Signals, '{');
-      if (s.type.pres && s.type.val == 0) {
+      if (s.type.pres && s.type.val == MGT_INDAUDSIG_REQ) {
         indAudSignalRequest(s.u.req);
-      } else if (s.type.pres && s.type.val == 1) {
+      } else if (s.type.pres && s.type.val == MGT_INDAUDSIG_LST) {
         if (!s.u.lst.id.pres) invalid("signal list without an id");
         put(Tok::SignalList, '=');
         num(s.u.lst.id.val);
@@ -209,14 +209,14 @@ void Encoder::indAudLocalControl(const MgMgcoIndAudLclCtlDesc& l) {
   list(l.num, l.parms, "empty LocalControl audit", [&](const MgMgcoIndAudLocalParm& p) {
     if (!p.type.pres) invalid("local control audit without a type");
     switch (p.type.val) {
-      case 0:
+      case MGT_LCLPARM_MODE:
         if (p.u.mode.val.pres) noTextForm("a stream mode audited by value");
         return put(Tok::Mode);
-      case 1:
+      case MGT_LCLPARM_RESVAL:
         return put(Tok::ReservedValue);
-      case 2:
+      case MGT_LCLPARM_RESGRP:
         return put(Tok::ReservedGroup);
-      case 3:
+      case MGT_LCLPARM_PROPPARM:
         if (p.u.propParm.parm.pkg.pkgType.pres) noTextForm("a property audited by value");
         return sigName(p.u.propParm.name);
       default:
@@ -231,7 +231,8 @@ void Encoder::indAudSignalRequest(const MgMgcoIndAudSigReq& r) {
   if (!has(r.pl.num)) return;
   put('{');
   list(r.pl.num, r.pl.parms, "null signal parameter", [&](const MgMgcoIndAudSigPar& p) {
-    if (!p.type.pres || p.type.val != 0) noTextForm("only Stream in an audited signal");
+    if (!p.type.pres || p.type.val != MGT_INDAUDSIGPAR_STREAMID)
+      noTextForm("only Stream in an audited signal");
     put(Tok::Stream, '=');
     num(p.u.streamId.val);
   });

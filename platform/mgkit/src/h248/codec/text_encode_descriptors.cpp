@@ -89,18 +89,18 @@ void Encoder::localControl(const MgMgcoLclCtlDesc& l) {
   list(l.num, l.parms, "empty LocalControl", [&](const MgMgcoLocalParm& p) {
     if (!p.type.pres) invalid("local control parameter without a type");
     switch (p.type.val) {
-      case 0:
+      case MGT_LCLPARM_MODE:
         if (!p.u.mode.pres || p.u.mode.val > MGT_STREAMMODE_LOOPBACK) invalid("bad stream mode");
         put(Tok::Mode, '=');
         return put(kModes[p.u.mode.val]);
-      case 1:
-      case 2: {
-        const TknU8& on = p.type.val == 1 ? p.u.resVal : p.u.resGrp;
+      case MGT_LCLPARM_RESVAL:
+      case MGT_LCLPARM_RESGRP: {
+        const TknU8& on = p.type.val == MGT_LCLPARM_RESVAL ? p.u.resVal : p.u.resGrp;
         if (!on.pres) invalid("reserve mode without a value");
-        put(p.type.val == 1 ? Tok::ReservedValue : Tok::ReservedGroup, '=');
+        put(p.type.val == MGT_LCLPARM_RESVAL ? Tok::ReservedValue : Tok::ReservedGroup, '=');
         return put(on.val ? "ON" : "OFF");
       }
-      case 3:
+      case MGT_LCLPARM_PROPPARM:
         return propertyParm(p.u.propParm);
       default:
         invalid("unknown local control parameter");
@@ -144,15 +144,15 @@ void Encoder::terminationState(const MgMgcoTermStateDesc& ts) {
   list(ts.num, ts.trmStPar, "empty TerminationState", [&](const MgMgcoTermStateParm& p) {
     if (!p.type.pres) invalid("termination state parameter without a type");
     switch (p.type.val) {
-      case 0:
+      case MGT_TERMSTPARM_EVTBUFCTL:
         if (!p.u.evtBufCtl.pres || p.u.evtBufCtl.val > MGT_EVTBUFCTL_LOCKSTEP) invalid("bad buffer control");
         put(Tok::Buffer, '=');
         return p.u.evtBufCtl.val == MGT_EVTBUFCTL_LOCKSTEP ? put(Tok::LockStep) : put("OFF");
-      case 1:
+      case MGT_TERMSTPARM_SVCSTATE:
         if (!p.u.svcState.pres || p.u.svcState.val > MGT_SVCSTATE_INSVC) invalid("bad service state");
         put(Tok::ServiceStates, '=');
         return put(kStates[p.u.svcState.val]);
-      case 2:
+      case MGT_TERMSTPARM_PROPPARM:
         return propertyParm(p.u.propParm);
       default:
         invalid("unknown termination state parameter");
@@ -265,12 +265,14 @@ void Encoder::digitMapValue(const MgMgcoDigMapVal& v) {
   if (!has(dm.num) || !dm.ds) invalid("digit map without a body");
   auto element = [&](const MgMgcoDigStrElem* e) {
     if (!e || !e->type.pres) invalid("bad digit map element");
-    if (e->type.val == 1) {
+    if (e->type.val == MGT_DIGSTR_LET) {
       if (!e->u.let.pres || !isDigitMapLetter(e->u.let.val)) invalid("bad digit map letter");
       put(static_cast<char>(e->u.let.val));
-    } else if (e->type.val == 0 && e->u.range.type.pres && e->u.range.type.val == 0) {
+    } else if (e->type.val == MGT_DIGSTR_RNG && e->u.range.type.pres &&
+               e->u.range.type.val == MGT_DIGMAPRNG_ANY) {
       put('x');
-    } else if (e->type.val == 0 && e->u.range.type.pres && e->u.range.type.val == 1) {
+    } else if (e->type.val == MGT_DIGSTR_RNG && e->u.range.type.pres &&
+               e->u.range.type.val == MGT_DIGMAPRNG_LET) {
       put('[');
       const MgMgcoDigMapLet& let = e->u.range.u.let;
       for (U16 i = 0; let.num.pres && i < let.num.val; ++i) {

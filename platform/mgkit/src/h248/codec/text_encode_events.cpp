@@ -20,24 +20,24 @@ void Encoder::eventsDescriptor(const MgMgcoReqEvtDesc& e) {
 }
 
 // The parameters an event and an embedded event share, with the same codes
-// and members (eventOther, eventStream, eventDM, KeepActive); false for any
-// other.
+// (MGT_EVTPARSEC_* are MGT_EVTPAR_*) and members (eventOther, eventStream,
+// eventDM, KeepActive); false for any other.
 template <class P>
 bool Encoder::eventParameter(const P& p) {
   if (!p.type.pres) invalid("event parameter without a type");
   switch (p.type.val) {
-    case 0:
+    case MGT_EVTPAR_OTHER:
       name(p.u.other.name);
       parmValue(p.u.other.val);
       return true;
-    case 1:
+    case MGT_EVTPAR_STREAMID:
       put(Tok::Stream, '=');
       num(p.u.streamId.val);
       return true;
-    case 4:
+    case MGT_EVTPAR_DIGMAP:
       eventDigitMap(p.u.dm);
       return true;
-    case 5:
+    case MGT_EVTPAR_KEEPACTIVE:
       put(Tok::KeepActive);
       return true;
     default:
@@ -53,7 +53,7 @@ void Encoder::requestedEvent(const MgMgcoReqEvt& e) {
   list(e.pl.num, e.pl.parms, "null event parameter", [&](const MgMgcoEvtPar& p) {
     if (eventParameter(p)) return;
     switch (p.type.val) {
-      case 2:
+      case MGT_EVTPAR_EMBWITHSIG:
         // embedWithSig = EmbedToken LBRKT signalsDescriptor [COMMA embedFirst] RBRKT
         put(Tok::Embed, '{');
         signalsDescriptor(p.u.embWithSig.sig);
@@ -62,7 +62,7 @@ void Encoder::requestedEvent(const MgMgcoReqEvt& e) {
           embedFirst(p.u.embWithSig.emb);
         }
         return put('}');
-      case 3:
+      case MGT_EVTPAR_EMBNOSIG:
         put(Tok::Embed, '{');
         embedFirst(p.u.embNoSig);
         return put('}');
@@ -89,7 +89,7 @@ void Encoder::embedFirst(const MgMgcoEmbedFirst& f) {
     put('{');
     list(e.pl.num, e.pl.parms, "null event parameter", [&](const MgMgcoEvtParSec& p) {
       if (eventParameter(p)) return;
-      if (p.type.val != 2) noTextForm("no text form for this event parameter");
+      if (p.type.val != MGT_EVTPARSEC_EMBSIG) noTextForm("no text form for this event parameter");
       put(Tok::Embed, '{');
       signalsDescriptor(p.u.embSig);
       put('}');
@@ -102,8 +102,8 @@ void Encoder::embedFirst(const MgMgcoEmbedFirst& f) {
 // eventDM = DigitMapToken EQUAL ((digitMapName) / (LBRKT digitMapValue RBRKT))
 void Encoder::eventDigitMap(const MgMgcoEvtDM& dm) {
   put(Tok::DigitMap, '=');
-  if (dm.type.pres && dm.type.val == 0) return name(dm.u.name);
-  if (!dm.type.pres || dm.type.val != 1) invalid("bad event digit map");
+  if (dm.type.pres && dm.type.val == MGT_EVTDM_NAME) return name(dm.u.name);
+  if (!dm.type.pres || dm.type.val != MGT_EVTDM_VAL) invalid("bad event digit map");
   put('{');
   digitMapValue(dm.u.val);
   put('}');
@@ -114,11 +114,11 @@ void Encoder::eventSpecParms(const MgMgcoEvtParLst& pl) {
   if (!has(pl.num)) return;
   put('{');
   list(pl.num, pl.parms, "null event parameter", [&](const MgMgcoEvtPar& p) {
-    if (p.type.pres && p.type.val == 1) {
+    if (p.type.pres && p.type.val == MGT_EVTPAR_STREAMID) {
       put(Tok::Stream, '=');
       return num(p.u.streamId.val);
     }
-    if (!p.type.pres || p.type.val != 0) noTextForm("only Stream and named parameters here");
+    if (!p.type.pres || p.type.val != MGT_EVTPAR_OTHER) noTextForm("only Stream and named parameters here");
     name(p.u.other.name);
     parmValue(p.u.other.val);
   });
@@ -191,20 +191,20 @@ void Encoder::sigParameter(const MgMgcoSigPar& p) {
   static constexpr Tok kReasons[] = {Tok::TimeOut, Tok::IntByEvent, Tok::IntBySigDescr, Tok::OtherReason};
   if (!p.type.pres) invalid("signal parameter without a type");
   switch (p.type.val) {
-    case 0:
+    case MGT_SIGPAR_OTHER:
       name(p.u.other.name);
       return parmValue(p.u.other.val);
-    case 1:
+    case MGT_SIGPAR_STREAMID:
       put(Tok::Stream, '=');
       return num(p.u.streamId.val);
-    case 2:
+    case MGT_SIGPAR_TYPE:
       if (!p.u.type.pres || p.u.type.val > MGT_SIGTYPE_TIMEOUT) invalid("bad signal type");
       put(Tok::SignalType, '=');
       return put(kTypes[p.u.type.val]);
-    case 3:
+    case MGT_SIGPAR_DURATION:
       put(Tok::Duration, '=');
       return num(p.u.dura.val);
-    case 4:
+    case MGT_SIGPAR_NTFYCMPL:
       put(Tok::NotifyCompletion, '=');
       put('{');
       list(p.u.nc.num, p.u.nc.reasons, "NotifyCompletion without reasons", [&](const TknU8& r) {
@@ -212,7 +212,7 @@ void Encoder::sigParameter(const MgMgcoSigPar& p) {
         put(kReasons[r.val]);
       });
       return put('}');
-    case 5:
+    case MGT_SIGPAR_KEEPACTIVE:
       return put(Tok::KeepActive);
     default:
       noTextForm("no text form for this signal parameter");

@@ -70,21 +70,21 @@ void Encoder::termIdList(const MgMgcoTermIdLst& l) {
 void Encoder::pkgdName(const MgMgcoPkg& pkg, const MgMgcoName& item) {
   if (!pkg.pkgType.pres || !item.type.pres) invalid("package name without a type");
   if (pkg.pkgType.val == MGT_PKG_ALL) {
-    if (item.type.val != 1) invalid("an item of all packages");
+    if (item.type.val != MGT_NAME_ALL) invalid("an item of all packages");
     return put("*/*");
   }
   if (pkg.pkgType.val != MGT_PKG_UNKNOWN || pkg.valType == MGT_NAME_PKG)
     noTextForm("a package given by number");
   name(pkg.name);
   put('/');
-  if (item.type.val == 1) return put('*');
+  if (item.type.val == MGT_NAME_ALL) return put('*');
   name(item);
 }
 
 void Encoder::name(const MgMgcoName& n) {
   if (!n.type.pres) invalid("name without a type");
-  if (n.type.val == 2) noTextForm("an item given by number");
-  if (n.type.val != 0) invalid("no name");
+  if (n.type.val == MGT_NAME_KNOWN) noTextForm("an item given by number");
+  if (n.type.val != MGT_NAME_UNKNOWN) invalid("no name");
   name(n.u.name);
 }
 
@@ -230,9 +230,10 @@ void Encoder::mid(const MgMgcoMid& m) {
   switch (m.type.val) {
     case MGT_MID_ADDR: {
       const MgMgcoDomAddrPort& a = m.u.dAddrPort;
-      bool v4 = a.type.pres && a.type.val == 0;
+      bool v4 = a.type.pres && a.type.val == MGT_DOMADDR_IPV4;
       const TknStrOSXL& addr = v4 ? a.u.ipv4 : a.u.ipv6;
-      if (!a.type.pres || a.type.val > 1 || !addr.pres || !addr.val || addr.len != (v4 ? 4 : 16))
+      if (!a.type.pres || a.type.val > MGT_DOMADDR_IPV6 || !addr.pres || !addr.val ||
+          addr.len != (v4 ? 4 : 16))
         invalid("bad address");
       char text[INET6_ADDRSTRLEN];
       inet_ntop(v4 ? AF_INET : AF_INET6, addr.val, text, sizeof text);

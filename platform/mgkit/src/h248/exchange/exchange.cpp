@@ -13,7 +13,7 @@ namespace {
 txn::Limits limitsOf(U32 maxTxn, U16 initRtt) {
   const U32 most = maxTxn != 0 ? maxTxn : kDefaultMaxOutstanding;
   return txn::Limits{most, initRtt != 0 ? initRtt : txn::kDefaultInitRttMs,
-                     most * txn::kCachedRepliesPerOutstanding};
+                     most * txn::kCachedRepliesPerOutstanding, most * txn::kReplyBytesPerOutstanding};
 }
 
 }  // namespace
@@ -43,15 +43,18 @@ void Exchange::trace(bool on) {
 void Exchange::setPeer(const MgGcpEntCfg& cfg) {
   MutexLock lock(mu_);
   peers_.set(cfg);
-  txns_.addPeer(cfg.peerId, cfg.transportType == LMG_TPT_TCP ? txn::Transport::Tcp : txn::Transport::Udp);
+  // The peers of a SAP share its user, whose replies name only an id.
+  txns_.addPeer(cfg.peerId, cfg.transportType == LMG_TPT_TCP ? txn::Transport::Tcp : txn::Transport::Udp,
+                static_cast<txn::GroupKey>(cfg.sSAPId));
 }
 
 void Exchange::removePeer(U32 peerId) {
+  DeferScope deferred;  // another peer's request whose turn comes goes up once mu_ is released
   MutexLock lock(mu_);
   if (Peer* peer = peers_.find(peerId); peer != nullptr && peer->conn != tpt::kNoConn)
     transport_.drop(peer->conn);
-  peers_.remove(peerId);
   txns_.removePeer(peerId);
+  peers_.remove(peerId);
 }
 
 int Exchange::openServer(const MgTptSrvCfg& cfg, SpId hiSap) {
@@ -255,6 +258,28 @@ void Exchange::sendOwn(txn::PeerKey key, const txn::Via* via, const MgMgcoTxn& t
   if (peer == nullptr) return;
   OneTxnMessage one(nullptr, const_cast<MgMgcoTxn*>(&t), ownHeader(*peer));
   sendRecords(*peer, via, one.msg());
+}
+
+void Exchange::answerFault(txn::PeerKey key, const txn::Via* via, const MgMgcoTxn& t) {
+  Peer* peer = peers_.find(key);
+  if (peer != nullptr && peer->errorAnswers.take(clock_.now())) sendOwn(key, via, t);
+}
+
+txn::HeldPtr Exchange::hold(txn::PeerKey key, const MgMgcoMsg& msg, const MgMgcoTxn& t) {
+  Peer* peer = peers_.find(key);
+  if (peer == nullptr) return nullptr;
+  // Held, it counts against its peer's share as its message did.
+  ChargeEvents charge(peer->events.get());
+  MgMgcoMsg* copy = copyOfOne(msg, t);
+  return copy != nullptr ? std::make_unique<HeldRequest>(copy) : nullptr;
+}
+
+void Exchange::handUp(txn::PeerKey key, txn::HeldPtr held) {
+  Peer* peer = peers_.find(key);
+  if (peer == nullptr) return;
+  const SpId sap = peer->cfg.sSAPId;
+  MgMgcoMsg* msg = std::exchange(static_cast<HeldRequest&>(*held).msg, nullptr);
+  later([this, sap, msg] { up_.transactionUp(sap, msg); });
 }
 
 void Exchange::timedOut(txn::PeerKey key, U32 transId) {

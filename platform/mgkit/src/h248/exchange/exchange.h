@@ -121,7 +121,10 @@ class Exchange : tpt::TransportUser, public tpt::Ticker, txn::TxnSink {
   // The transaction layer's sends and reports.
   bool resend(txn::PeerKey peer, const txn::Via* via, const txn::WireCopy& copy) override REQUIRES(mu_);
   void sendOwn(txn::PeerKey peer, const txn::Via* via, const MgMgcoTxn& txn) override REQUIRES(mu_);
+  void answerFault(txn::PeerKey peer, const txn::Via* via, const MgMgcoTxn& txn) override REQUIRES(mu_);
   void timedOut(txn::PeerKey peer, U32 transId) override REQUIRES(mu_);
+  txn::HeldPtr hold(txn::PeerKey peer, const MgMgcoMsg& msg, const MgMgcoTxn& txn) override REQUIRES(mu_);
+  void handUp(txn::PeerKey peer, txn::HeldPtr held) override REQUIRES(mu_);
 
   // A server closed: the peers' connections through it are gone, and a
   // peer no open server reaches any more is lost.
@@ -138,7 +141,6 @@ class Exchange : tpt::TransportUser, public tpt::Ticker, txn::TxnSink {
   bool encode(U8 encoding, const MgMgcoMsg& msg, std::string* out);
   bool sendRecords(Peer& peer, const txn::Via* via, const MgMgcoMsg& msg) REQUIRES(mu_);
   bool sendTxn(SpId sap, const MgMgcoMsg& header, MgMgcoTxn& t) REQUIRES(mu_);
-  Peer* requesterOf(SpId sap, U32 transId) REQUIRES(mu_);
   // The peer the user of sap names (or its first); null when sap has no such.
   Peer* peerOfUser(SpId sap, std::optional<U32> peerId) REQUIRES(mu_);
   // A message the peer sent, read in encoding (msg null: its header did
@@ -147,8 +149,9 @@ class Exchange : tpt::TransportUser, public tpt::Ticker, txn::TxnSink {
   // faults answered.
   void fromPeer(Peer& peer, const std::shared_ptr<const Route>& route, U8 encoding, MgMgcoMsg*& msg,
                 const std::vector<codec::CodecError>& broken) REQUIRES(mu_);
-  void answerBroken(Peer& peer, const std::shared_ptr<const Route>& route, U8 encoding, bool headerRead,
-                    const std::vector<codec::CodecError>& broken) REQUIRES(mu_);
+  // sender: whose requests the message's are (its MID, as senderOf gives it).
+  void answerBroken(Peer& peer, const std::shared_ptr<const Route>& route, U8 encoding, std::string_view sender,
+                    bool headerRead, const std::vector<codec::CodecError>& broken) REQUIRES(mu_);
   // An error for a whole message, in encoding, back the way it came.
   void answerMessage(Peer& peer, const Route& route, U8 encoding, U16 code) REQUIRES(mu_);
   void count(Peer& peer, const txn::Arrivals& arrivals) REQUIRES(mu_);

@@ -1,8 +1,10 @@
 // Messages the exchange makes around transactions.
 #include "h248/exchange/messages.h"
 
-#include "mgkit/lmg_types.h"
+#include "h248/codec/text_syntax.h"
 #include "h248/txn/txn_own.h"
+#include "mgkit/lmg_types.h"
+#include "records/mgco_carry.h"
 
 namespace mgkit::exchange {
 
@@ -52,6 +54,26 @@ U8 versionOf(U32 configured) {
 std::string_view midOf(const MgMgcoMsg& msg) {
   if (!msg.mid.pres || msg.mid.val == nullptr) return {};
   return std::string_view(reinterpret_cast<const char*>(msg.mid.val), msg.mid.len);
+}
+
+std::string canonicalMidOf(std::string_view written) {
+  std::string canonical;
+  return codec::canonicalMid(written, &canonical) ? canonical : std::string(written);
+}
+
+std::string senderOf(const MgMgcoMsg& msg) {
+  std::string sender = canonicalMidOf(midOf(msg));
+  for (char& c : sender) c = codec::text::lowerChar(c);
+  return sender;
+}
+
+MgMgcoMsg* copyOfOne(const MgMgcoMsg& msg, const MgMgcoTxn& txn) {
+  MgMgcoMsg one = msg;  // its header; the records below stay msg's
+  MgMgcoTxn* list[1] = {const_cast<MgMgcoTxn*>(&txn)};  // read only
+  one.body.type = {PRSNT_NODEF, MGT_TXN};
+  one.body.u.tl.num = {PRSNT_NODEF, 1};
+  one.body.u.tl.txns = list;
+  return deepCopy(&one, Mem{0, 0}, kCarryBlkSize);
 }
 
 }  // namespace mgkit::exchange

@@ -52,5 +52,17 @@ U8 versionOf(U32 configured);
 
 // The MID a message's header carries as written; empty when it has none.
 std::string_view midOf(const MgMgcoMsg& msg);
+// The canonical text of a MID as written, or the text itself when it is
+// no MID.
+std::string canonicalMidOf(std::string_view written);
+// Whose requests a message's are (H.248.1 D.1.1: transaction ids are
+// their sender's): its MID's canonical text in lower case, as MIDs are
+// compared.
+std::string senderOf(const MgMgcoMsg& msg);
+
+// A message of its own holding a copy of msg's header and of its
+// transaction txn, in new event memory (charged as the caller's thread
+// charges); null when there is no memory.
+MgMgcoMsg* copyOfOne(const MgMgcoMsg& msg, const MgMgcoTxn& txn);
 
 }  // namespace mgkit::exchange

@@ -30,9 +30,7 @@ bool namedBy(const Peer& peer, std::string_view mid) {
 
 std::string canonicalOf(const MgMid& mid) {
   if (!mid.pres || mid.len == 0 || mid.len > LMG_MAX_MID_LEN) return {};
-  const std::string_view written(reinterpret_cast<const char*>(mid.val), mid.len);
-  std::string canonical;
-  return codec::canonicalMid(written, &canonical) ? canonical : std::string(written);
+  return canonicalMidOf(std::string_view(reinterpret_cast<const char*>(mid.val), mid.len));
 }
 
 }  // namespace

@@ -33,6 +33,10 @@ std::shared_ptr<const Route> routeOf(Peer& peer, tpt::ServerKey srv, tpt::ConnId
 
 U16 codeOf(const codec::CodecError& fault) { return fault.code != 0 ? fault.code : kSyntaxError; }
 
+// A request's fault: the code of its part that did not read (H.248.1
+// 8.2.2), else the fault's own.
+U16 requestCodeOf(const codec::CodecError& fault) { return fault.partCode != 0 ? fault.partCode : codeOf(fault); }
+
 }  // namespace
 
 void Exchange::logLater(std::string line) {
@@ -128,9 +132,10 @@ void Exchange::fromPeer(Peer& peer, const std::shared_ptr<const Route>& route, U
     ++peer.sts.numMsgRx;
   else
     ++dropped_.undecodable;
-  answerBroken(peer, route, encoding, msg != nullptr, broken);
+  const std::string sender = msg != nullptr ? senderOf(*msg) : std::string();
+  answerBroken(peer, route, encoding, sender, msg != nullptr, broken);
   if (msg == nullptr) return;
-  count(peer, txns_.received(peer.cfg.peerId, route, *msg));
+  count(peer, txns_.received(peer.cfg.peerId, sender, route, *msg));
   if (forTheUser(*msg)) {
     const SpId sap = peer.cfg.sSAPId;
     later([this, sap, m = msg] { up_.transactionUp(sap, m); });
@@ -141,11 +146,11 @@ void Exchange::fromPeer(Peer& peer, const std::shared_ptr<const Route>& route, U
 void Exchange::count(Peer& peer, const txn::Arrivals& arrivals) {
   peer.sts.numRspRx += arrivals.replies;
   peer.sts.numFailRspRx += arrivals.strayReplies;
-  peer.sts.numReqUnanswered += arrivals.unanswered;
+  peer.sts.numReqUnanswered += arrivals.unkept;
 }
 
 void Exchange::answerBroken(Peer& peer, const std::shared_ptr<const Route>& route, U8 encoding,
-                            bool headerRead, const std::vector<codec::CodecError>& broken) {
+                            std::string_view sender, bool headerRead, const std::vector<codec::CodecError>& broken) {
   bool messageAnswered = false;
   for (const codec::CodecError& fault : broken) {
     switch (fault.in) {
@@ -154,7 +159,7 @@ void Exchange::answerBroken(Peer& peer, const std::shared_ptr<const Route>& rout
           // A TransactionReply only to a request whose id was read, and one
           // only (H.248.1 8.2.2, D.1.1).
           if (peer.errorAnswers.take(clock_.now()))
-            count(peer, txns_.brokenRequest(peer.cfg.peerId, route, fault.transId, codeOf(fault)));
+            count(peer, txns_.brokenRequest(peer.cfg.peerId, sender, route, fault.transId, requestCodeOf(fault)));
           break;
         }
         [[fallthrough]];  // without its id: the message's error
@@ -168,8 +173,14 @@ void Exchange::answerBroken(Peer& peer, const std::shared_ptr<const Route>& rout
         messageAnswered = true;
         if (peer.errorAnswers.take(clock_.now())) answerMessage(peer, *route, encoding, codeOf(fault));
         break;
+      case codec::FaultIn::Reply:
+        // Nothing answers it (H.248.1 8.2.2), but it is the peer's answer
+        // to our request of its id: that one ends, and its user hears why.
+        if (fault.hasTransId && txns_.endRequest(peer.cfg.peerId, fault.transId))
+          txnStatusLater(peer.cfg.sSAPId, peer.cfg.peerId, fault.transId, MGT_IND_TXN_REPLY_UNREADABLE);
+        break;
       default:
-        break;  // nothing answers a reply, a Pending, an ack or an error (H.248.1 8.2.2, 8.2.3)
+        break;  // nothing answers a Pending, an ack or an error (H.248.1 8.2.2, 8.2.3)
     }
   }
 }

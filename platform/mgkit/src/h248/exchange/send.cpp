@@ -1,6 +1,7 @@
 // The user's transactions out to peers: each transaction of a message on
 // its own, requests to the SAP's first peer and kept for resends, replies
 // back the way their request came and kept for its repeats.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -54,13 +55,6 @@ S16 Exchange::send(SpId sap, MgMgcoMsg* msg) {
   return ROK;
 }
 
-Peer* Exchange::requesterOf(SpId sap, U32 transId) {
-  for (auto& [id, peer] : peers_.all()) {
-    if (peer.cfg.sSAPId == sap && txns_.executing(id, transId)) return &peer;
-  }
-  return nullptr;
-}
-
 void Exchange::refusedLater(SpId sap, U32 peerId, MgMgcoTxn& t, const char* why) {
   if (t.type.val == MGT_TXNREQ && (!t.u.req.transId.pres || t.u.req.transId.val == 0)) {
     // No peer's count to take it from: numbered from one of its own.
@@ -73,10 +67,12 @@ void Exchange::refusedLater(SpId sap, U32 peerId, MgMgcoTxn& t, const char* why)
 }
 
 bool Exchange::sendTxn(SpId sap, const MgMgcoMsg& header, MgMgcoTxn& t) {
-  const U32 id = transIdOf(t);
-  // Answers go to whoever asked; the rest to the SAP's first peer.
-  Peer* peer = t.type.val == MGT_TXNREQ ? nullptr : requesterOf(sap, id);
-  if (peer == nullptr) peer = peers_.firstOf(sap);
+  U32 id = transIdOf(t);
+  // Answers go to whoever asked (one of the SAP's peers at most has a
+  // request of that id up); the rest to the SAP's first peer.
+  const std::optional<U32> asked =
+      t.type.val == MGT_TXNREQ ? std::nullopt : txns_.requester(static_cast<txn::GroupKey>(sap), id);
+  Peer* peer = asked ? peers_.find(*asked) : peers_.firstOf(sap);
   if (peer == nullptr) {
     refusedLater(sap, 0, t, kNoPeer);
     return false;
@@ -85,8 +81,9 @@ bool Exchange::sendTxn(SpId sap, const MgMgcoMsg& header, MgMgcoTxn& t) {
   if (std::string_view mid = midOf(header); !mid.empty() && mid != peer->lastMid) peer->lastMid.assign(mid);
   txn::ViaPtr via;
   if (t.type.val == MGT_TXNREQ) {
-    // Numbered even when refused, so that the refusal names it.
-    if (const txn::Refusal refusal = txns_.reserveRequest(key, t.u.req); refusal != txn::Refusal::None) {
+    const txn::Refusal refusal = txns_.reserveRequest(key, t.u.req);
+    id = t.u.req.transId.val;  // given one even when refused, to tell of it
+    if (refusal != txn::Refusal::None) {
       refusedLater(sap, key, t, refusal == txn::Refusal::IdInUse ? kIdInUse : kTooMany);
       return false;
     }
@@ -105,11 +102,16 @@ bool Exchange::sendTxn(SpId sap, const MgMgcoMsg& header, MgMgcoTxn& t) {
   std::string bytes;
   const bool encoded = encode(peer->encoding(), one.msg(), &bytes);
   const Sent sent = encoded ? sendBytes(*peer, via.get(), bytes) : Sent::No;
-  // A reply that could not go is kept all the same: a repeat of its request
-  // gets it by the way the repeat comes (H.248.1 D.1.1).
-  if (encoded && t.type.val == MGT_TXNREPLY && txns_.executing(key, id)) {
-    txns_.replySent(key, id, std::make_shared<Encoded>(std::move(bytes)), sent == Sent::Yes);
-    return true;
+  if (t.type.val == MGT_TXNREPLY && txns_.executing(key, id)) {
+    // A reply that could not go is kept all the same: a repeat of its
+    // request gets it by the way the repeat comes (H.248.1 D.1.1).
+    if (encoded) {
+      txns_.replySent(key, id, std::make_shared<Encoded>(std::move(bytes)), sent == Sent::Yes);
+      return true;
+    }
+    // One that has no form on the wire leaves its request to an error,
+    // not to Pendings for ever (D.1.4).
+    txns_.replyFailed(key, id, txn::kErrInternal);
   }
   // A request whose connection has just ended goes again as those sent on it do.
   if (sent == Sent::No || (sent == Sent::Later && t.type.val != MGT_TXNREQ)) {

@@ -1,8 +1,8 @@
-// What the transaction layer does with what a peer sends, and with the
-// application's replies to it: each request reaches the application once,
-// repeats are answered from the reply cache or with Pending, our replies
-// are acked, Pendings stretch our wait.
+// What the transaction layer does with what a peer sends: each request
+// reaches the application once, repeats are answered from the reply cache
+// or with Pending, our replies are acked, Pendings stretch our wait.
 #include <algorithm>
+#include <iterator>
 
 #include "h248/txn/txn_layer.h"
 #include "h248/txn/txn_own.h"
@@ -15,7 +15,23 @@ constexpr const char* kReservedIdText = "Transaction id 0 is reserved";
 
 }  // namespace
 
-Arrivals TxnLayer::received(PeerKey key, const ViaPtr& via, MgMgcoMsg& msg) {
+TxnLayer::SenderNo TxnLayer::senderNamed(Peer& peer, std::string_view name) {
+  auto it = peer.senderNos.find(name);
+  if (it != peer.senderNos.end()) return it->second;
+  const SenderNo no = peer.nextSender++;
+  peer.senderNos.emplace(std::string(name), no);
+  peer.senders[no].name.assign(name);
+  return no;
+}
+
+void TxnLayer::forgetIfIdle(Peer& peer, SenderNo no) {
+  auto it = peer.senders.find(no);
+  if (it == peer.senders.end() || !it->second.incoming.empty() || !it->second.answered.empty()) return;
+  peer.senderNos.erase(it->second.name);
+  peer.senders.erase(it);
+}
+
+Arrivals TxnLayer::received(PeerKey key, std::string_view name, const ViaPtr& via, MgMgcoMsg& msg) {
   Arrivals counts;
   if (!msg.body.type.pres || msg.body.type.val != MGT_TXN) return counts;
   MgMgcoTxnLst& tl = msg.body.u.tl;
@@ -24,6 +40,10 @@ Arrivals TxnLayer::received(PeerKey key, const ViaPtr& via, MgMgcoMsg& msg) {
     tl.num.val = 0;  // nothing of an unknown peer goes up
     return counts;
   }
+  // H.248.1 D.1.1: ids are their sender's; the map keeps its node, so the
+  // sender stays where it is while the message is gone through.
+  const Asker asker{key, senderNamed(*peer, name)};
+  Sender& sender = peer->senders.at(asker.sender);
   U16 kept = 0;
   for (U16 i = 0; i < tl.num.val; ++i) {
     MgMgcoTxn* t = tl.txns[i];
@@ -31,7 +51,7 @@ Arrivals TxnLayer::received(PeerKey key, const ViaPtr& via, MgMgcoMsg& msg) {
     bool keep = false;
     switch (t->type.val) {
       case MGT_TXNREQ:
-        keep = t->u.req.transId.pres && request(key, *peer, via, t->u.req.transId.val, counts);
+        keep = t->u.req.transId.pres && request(asker, *peer, sender, via, msg, *t, counts);
         break;
       case MGT_TXNREPLY:
         keep = t->u.reply.transId.pres && reply(key, *peer, via.get(), t->u.reply, counts);
@@ -40,7 +60,7 @@ Arrivals TxnLayer::received(PeerKey key, const ViaPtr& via, MgMgcoMsg& msg) {
         if (t->u.pend.transId.pres) pending(key, *peer, t->u.pend.transId.val, counts);
         break;
       case MGT_TXNRSPACK:
-        acked(*peer, t->u.rspAck);
+        acked(asker, *peer, sender, t->u.rspAck);
         break;
       default:
         break;
@@ -48,88 +68,132 @@ Arrivals TxnLayer::received(PeerKey key, const ViaPtr& via, MgMgcoMsg& msg) {
     if (keep) tl.txns[kept++] = t;  // what is dropped stays in the message's memory
   }
   tl.num.val = kept;
+  forgetIfIdle(*peer, asker.sender);
   return counts;
 }
 
-TxnLayer::Incoming* TxnLayer::admit(PeerKey key, Peer& peer, const ViaPtr& via, U32 id, Arrivals& counts) {
+bool TxnLayer::known(const Asker& asker, Sender& sender, const ViaPtr& via, U32 id) {
   if (id == 0) {
     // H.248.1 8.1.1: id 0 stands for a missing one; the error goes back
     // under it, and nothing runs.
     ErrorReplyTxn error(0, kErrTransactionSyntax, kReservedIdText);
-    sink_.sendOwn(key, via.get(), error.txn);
-    return nullptr;
+    sink_.answerFault(asker.peer, via.get(), error.txn);
+    return true;
   }
-  auto it = peer.incoming.find(id);
-  if (it != peer.incoming.end()) {
-    repeated(key, via, id, it->second);
-    return nullptr;
+  auto it = sender.incoming.find(id);
+  if (it != sender.incoming.end()) {
+    repeated(asker, via, id, it->second);
+    return true;
   }
-  // D.1.1: what is answered is never forgotten before LONG-TIMER, so the
-  // cache is bounded by refusing what is new. A refusal is kept like any
-  // reply; without room even for that, a request gets no answer and its
-  // repeat is judged anew.
-  if (peer.incoming.size() >= limits_.maxCachedReplies * kKeptIdsPerCachedReply) {
-    ++counts.unanswered;
-    return nullptr;
+  const std::optional<U16> answer = sender.answered.find(id);
+  if (!answer) return false;
+  // D.1.1: its refusal again; an acked id's stray copy gets nothing
+  // (D.1.2.2).
+  if (*answer != kNoAnswer) {
+    ErrorReplyTxn refusal(id, *answer, errorText(*answer));
+    sink_.sendOwn(asker.peer, via.get(), refusal.txn);
   }
-  return &peer.incoming[id];
-}
-
-void TxnLayer::refuse(PeerKey key, Incoming& in, const Via* via, U32 id, U16 code) {
-  in.state = InState::Refused;
-  in.refusal = code;
-  arm(key, Kind::In, id, &in.due, clock_.now() + kLongTimerMs);
-  ErrorReplyTxn refusal(id, code, errorText(code));
-  sink_.sendOwn(key, via, refusal.txn);
-}
-
-bool TxnLayer::request(PeerKey key, Peer& peer, const ViaPtr& via, U32 id, Arrivals& counts) {
-  Incoming* in = admit(key, peer, via, id, counts);
-  if (in == nullptr) return false;
-  if (outstanding() >= limits_.maxOutstanding || peer.replying >= limits_.maxCachedReplies) {
-    refuse(key, *in, via.get(), id, kErrInsufficientResources);
-    return false;
-  }
-  in->via = via;
-  ++peer.replying;
-  ++executingCount_;
-  arm(key, Kind::In, id, &in->due, clock_.now() + kProvisionalResponseMs);
   return true;
 }
 
-Arrivals TxnLayer::brokenRequest(PeerKey key, const ViaPtr& via, U32 id, U16 code) {
+void TxnLayer::refuse(const Asker& asker, Peer& peer, Sender& sender, const Via* via, U32 id, U16 code,
+                      Arrivals& counts) {
+  // D.1.1: what is answered is never forgotten before LONG-TIMER, so the
+  // records of a peer's ids are bounded by refusing what is new. A refusal
+  // is kept like any answer; past the bound only when it takes no record
+  // of its own, else its repeat is judged anew. Never is a request met
+  // with silence.
+  const Millis now = clock_.now();
+  if (peer.ids + peer.runs < maxIdRecords() || !sender.answered.takesRun(id, code, now))
+    keepAnswered(asker, peer, sender, id, code, now);
+  else
+    ++counts.unkept;
+  ErrorReplyTxn refusal(id, code, errorText(code));
+  sink_.sendOwn(asker.peer, via, refusal.txn);
+}
+
+void TxnLayer::keepAnswered(const Asker& asker, Peer& peer, Sender& sender, U32 id, U16 answer, Millis at) {
+  const std::size_t runs = sender.answered.runs();
+  sender.answered.add(id, answer, at);
+  peer.runs += sender.answered.runs() - runs;
+  if (sender.answered.nextDue() != sender.answeredDue)
+    arm(asker.peer, Kind::Answered, asker.sender, 0, &sender.answeredDue, sender.answered.nextDue());
+}
+
+void TxnLayer::expireAnswered(const Asker& asker, Peer& peer, Sender& sender) {
+  const std::size_t runs = sender.answered.runs();
+  sender.answered.expire(clock_.now());
+  peer.runs -= runs - sender.answered.runs();
+  if (sender.answered.empty()) {
+    disarm(asker.peer, Kind::Answered, asker.sender, 0, sender.answeredDue);
+  } else {
+    arm(asker.peer, Kind::Answered, asker.sender, 0, &sender.answeredDue, sender.answered.nextDue());
+  }
+}
+
+bool TxnLayer::request(const Asker& asker, Peer& peer, Sender& sender, const ViaPtr& via, const MgMgcoMsg& msg,
+                       const MgMgcoTxn& t, Arrivals& counts) {
+  const U32 id = t.u.req.transId.val;
+  if (known(asker, sender, via, id)) return false;
+  if (peer.ids + peer.runs >= maxIdRecords() || outstanding() >= limits_.maxOutstanding ||
+      peer.replying >= limits_.maxCachedReplies || peer.replyBytes >= limits_.maxReplyBytes) {
+    refuse(asker, peer, sender, via.get(), id, kErrInsufficientResources, counts);
+    return false;
+  }
+  HeldPtr held;
+  auto turn = turns_.find({peer.group, id});
+  if (turn != turns_.end()) {
+    // The application's reply names its id only: while another sender's
+    // request of that id is up, this one waits, Pendings going out for it.
+    held = sink_.hold(asker.peer, msg, t);
+    if (!held) {
+      refuse(asker, peer, sender, via.get(), id, kErrInsufficientResources, counts);
+      return false;
+    }
+    turn->second.waiting.push_back(asker);
+  } else {
+    turns_.emplace(std::make_pair(peer.group, id), Turn{asker, {}});
+  }
+  Incoming& in = sender.incoming[id];
+  ++peer.ids;
+  in.via = via;
+  in.group = peer.group;
+  in.held = std::move(held);
+  ++peer.replying;
+  ++executingCount_;
+  arm(asker.peer, Kind::In, asker.sender, id, &in.due, clock_.now() + kProvisionalResponseMs);
+  return !in.held;
+}
+
+Arrivals TxnLayer::brokenRequest(PeerKey key, std::string_view name, const ViaPtr& via, U32 id, U16 code) {
   Arrivals counts;
   Peer* peer = find(key);
   if (peer == nullptr) return counts;
+  const Asker asker{key, senderNamed(*peer, name)};
+  Sender& sender = peer->senders.at(asker.sender);
   // One transaction, one answer: its repeats get this error too.
-  if (Incoming* in = admit(key, *peer, via, id, counts)) refuse(key, *in, via.get(), id, code);
+  if (!known(asker, sender, via, id)) refuse(asker, *peer, sender, via.get(), id, code, counts);
+  forgetIfIdle(*peer, asker.sender);
   return counts;
 }
 
 // A repeat is answered back the way it came (H.248.1 D.1.1, D.1.4).
-void TxnLayer::repeated(PeerKey key, const ViaPtr& via, U32 id, Incoming& in) {
+void TxnLayer::repeated(const Asker& asker, const ViaPtr& via, U32 id, Incoming& in) {
   switch (in.state) {
     case InState::Executing: {
       PendingTxn pend(id);
       ++in.pendingsSent;
-      sink_.sendOwn(key, via.get(), pend.txn);
+      sink_.sendOwn(asker.peer, via.get(), pend.txn);
       break;
     }
     case InState::Replied:
       // A reply that never went out is kept LONG-TIMER from its first
       // sending.
-      if (sink_.resend(key, via.get(), *in.reply) && !in.sent) {
+      if (sink_.resend(asker.peer, via.get(), *in.reply) && !in.sent) {
         in.sent = true;
-        arm(key, Kind::In, id, &in.due, clock_.now() + kLongTimerMs);
+        arm(asker.peer, Kind::In, asker.sender, id, &in.due, clock_.now() + kLongTimerMs);
       }
       break;
-    case InState::Refused: {
-      ErrorReplyTxn refusal(id, in.refusal, errorText(in.refusal));
-      sink_.sendOwn(key, via.get(), refusal.txn);
-      break;
-    }
-    case InState::Acked:
-      break;  // a stray copy: nothing to say (D.1.2.2)
   }
 }
 
@@ -147,11 +211,9 @@ bool TxnLayer::reply(PeerKey key, Peer& peer, const Via* via, const MgMgcoTxnRep
     ++counts.strayReplies;  // a repeat, or too late: the application heard already
     return false;
   }
-  Outgoing& out = it->second;
+  const Outgoing& out = it->second;
   if (out.resends == 0 && !out.pended) peer.rtt.sample(clock_.now() - out.sentAt);
-  disarm(key, Kind::Out, id, out.due);
-  peer.outgoing.erase(it);
-  --outgoingCount_;
+  endRequest(key, id);
   ++counts.replies;
   return true;
 }
@@ -168,10 +230,10 @@ void TxnLayer::pending(PeerKey key, Peer& peer, U32 id, Arrivals& counts) {
   // Pending is never given up.
   out.pended = true;
   out.heard = clock_.now();
-  arm(key, Kind::Out, id, &out.due, out.heard + kLongResendMs);
+  arm(key, Kind::Out, 0, id, &out.due, out.heard + kLongResendMs);
 }
 
-void TxnLayer::acked(Peer& peer, const MgMgcoTxnRspAck& acks) {
+void TxnLayer::acked(const Asker& asker, Peer& peer, Sender& sender, const MgMgcoTxnRspAck& acks) {
   if (!acks.num.pres || acks.acks == nullptr) return;
   const U16 items = std::min(acks.num.val, kMaxAckItems);
   for (U16 i = 0; i < items; ++i) {
@@ -180,75 +242,42 @@ void TxnLayer::acked(Peer& peer, const MgMgcoTxnRspAck& acks) {
     const U32 first = a->first.val;
     const U32 last = a->last.pres ? std::max(a->last.val, first) : first;
     // Walks the cache, not the range: a range from the wire may be huge.
-    for (auto it = peer.incoming.lower_bound(first); it != peer.incoming.end() && it->first <= last; ++it) {
-      Incoming& in = it->second;
-      // D.1.1: the id stays LONG-TIMER from the reply to drop stray copies.
-      if (in.state == InState::Replied) stopReplying(peer, in, InState::Acked);
-      if (in.state == InState::Refused) in.state = InState::Acked;
+    for (auto it = sender.incoming.lower_bound(first); it != sender.incoming.end() && it->first <= last;) {
+      auto next = std::next(it);
+      if (it->second.state == InState::Replied) {
+        // D.1.1: the reply goes; the id stays LONG-TIMER from the reply's
+        // time to drop stray copies, in a run with its neighbours.
+        const U32 id = it->first;
+        const Millis repliedAt = it->second.due - kLongTimerMs;
+        dropIncoming(asker, peer, sender, it);
+        keepAnswered(asker, peer, sender, id, kNoAnswer, repliedAt);
+      }
+      it = next;
     }
   }
 }
 
-TxnLayer::Incoming* TxnLayer::executingIn(PeerKey key, U32 id) {
-  Peer* peer = find(key);
-  if (peer == nullptr) return nullptr;
-  auto it = peer->incoming.find(id);
-  return it != peer->incoming.end() && it->second.state == InState::Executing ? &it->second : nullptr;
-}
-
-ViaPtr TxnLayer::prepareReply(PeerKey key, MgMgcoTxnReply& r) {
-  Incoming* in = r.transId.pres ? executingIn(key, r.transId.val) : nullptr;
-  if (in == nullptr) return nullptr;
-  // Who sent Pending asks for the ack of the final reply.
-  if (in->pendingsSent > 0) r.immAck.pres = PRSNT_NODEF;
-  return in->via;
-}
-
-ViaPtr TxnLayer::pendingByUser(PeerKey key, U32 id) {
-  Incoming* in = executingIn(key, id);
-  if (in == nullptr) return nullptr;
-  ++in->pendingsSent;
-  return in->via;
-}
-
-void TxnLayer::replySent(PeerKey key, U32 id, CopyPtr copy, bool sent) {
-  Incoming* in = executingIn(key, id);
-  if (in == nullptr) return;
-  // D.1.1: kept LONG-TIMER, for a repeat to get it, even one that comes
-  // another way because this one failed.
-  in->state = InState::Replied;
-  in->reply = std::move(copy);
-  in->sent = sent;
-  --executingCount_;
-  arm(key, Kind::In, id, &in->due, clock_.now() + kLongTimerMs);
-}
-
-void TxnLayer::stopReplying(Peer& peer, Incoming& in, InState next) {
-  if (in.state == InState::Executing) --executingCount_;
-  --peer.replying;
-  in.state = next;
-  in.reply.reset();
-}
-
-void TxnLayer::expireIncoming(PeerKey key, Peer& peer, U32 id, Incoming& in) {
+void TxnLayer::expireIncoming(const Asker& asker, Peer& peer, Sender& sender, U32 id, Incoming& in) {
   if (in.state == InState::Executing) {
     // D.1.4: however long the application takes, its request stays, with a
     // Pending now and then, until its reply is sent.
     PendingTxn pend(id);
     ++in.pendingsSent;
-    arm(key, Kind::In, id, &in.due, clock_.now() + kPendingRepeatMs);
-    sink_.sendOwn(key, in.via.get(), pend.txn);
+    arm(asker.peer, Kind::In, asker.sender, id, &in.due, clock_.now() + kPendingRepeatMs);
+    sink_.sendOwn(asker.peer, in.via.get(), pend.txn);
     return;
   }
-  // A reply, refusal or acked id kept LONG-TIMER: forgotten.
-  dropIncoming(key, peer, peer.incoming.find(id));
+  // A reply kept LONG-TIMER: forgotten.
+  dropIncoming(asker, peer, sender, sender.incoming.find(id));
+  forgetIfIdle(peer, asker.sender);
 }
 
-void TxnLayer::dropIncoming(PeerKey key, Peer& peer, std::map<U32, Incoming>::iterator it) {
+void TxnLayer::dropIncoming(const Asker& asker, Peer& peer, Sender& sender, std::map<U32, Incoming>::iterator it) {
   Incoming& in = it->second;
-  disarm(key, Kind::In, it->first, in.due);
-  if (in.state == InState::Executing || in.state == InState::Replied) stopReplying(peer, in, InState::Acked);
-  peer.incoming.erase(it);
+  disarm(asker.peer, Kind::In, asker.sender, it->first, in.due);
+  stopReplying(asker, peer, it->first, in);
+  sender.incoming.erase(it);
+  --peer.ids;
 }
 
 }  // namespace mgkit::txn

@@ -49,6 +49,12 @@ const char* errorText(U16 code) {
       return "Syntax error in transaction";
     case 406:
       return "Version Not Supported";
+    case 422:
+      return "Syntax error in action";
+    case 442:
+      return "Syntax error in command";
+    case 500:
+      return "Internal Gateway Error";
     case 501:
       return "Not Implemented";
     case 510:

@@ -1,10 +1,11 @@
 // The frame of the records' walk: the read-only descent, lists, and the
-// structures with no pointer below them. Part of mgco_walk.hpp.
-#ifndef MGKIT_MGCO_WALK_BASE_HPP
-#define MGKIT_MGCO_WALK_BASE_HPP
+// structures with no pointer below them. Part of mgco_walk.h.
+#pragma once
 
 #include <mgkit/mgco_cmd.h>
 #include <mgkit/mgco_values.h>
+
+namespace mgkit {
 
 // The descent of a visitor that only reads: every list present and every
 // element set, no union touched. Derive and add str and buf.
@@ -66,4 +67,4 @@ void mgcoWalk(V&, MgMgcoTxnAck&) {}
 template <class V>
 void mgcoWalk(V&, MgMgcoTxnPend&) {}
 
-#endif  // MGKIT_MGCO_WALK_BASE_HPP
+}  // namespace mgkit

@@ -1,10 +1,11 @@
 // The records' walk: digit maps, requested, buffered and observed events.
-// Part of mgco_walk.hpp.
-#ifndef MGKIT_MGCO_WALK_EVENTS_HPP
-#define MGKIT_MGCO_WALK_EVENTS_HPP
+// Part of mgco_walk.h.
+#pragma once
 
-#include "records/mgco_walk/base.hpp"
-#include "records/mgco_walk/signals.hpp"
+#include "records/mgco_walk/base.h"
+#include "records/mgco_walk/signals.h"
+
+namespace mgkit {
 
 // ---- digit maps ----
 
@@ -174,4 +175,4 @@ void mgcoWalk(V& v, MgMgcoObsEvtDesc& x) {
   mgcoWalk(v, x.el);
 }
 
-#endif  // MGKIT_MGCO_WALK_EVENTS_HPP
+}  // namespace mgkit

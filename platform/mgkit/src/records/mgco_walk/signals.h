@@ -1,9 +1,10 @@
 // The records' walk: signals descriptors and their parameters. Part of
-// mgco_walk.hpp.
-#ifndef MGKIT_MGCO_WALK_SIGNALS_HPP
-#define MGKIT_MGCO_WALK_SIGNALS_HPP
+// mgco_walk.h.
+#pragma once
 
-#include "records/mgco_walk/base.hpp"
+#include "records/mgco_walk/base.h"
+
+namespace mgkit {
 
 // A parameter by name and value, of a signal or an event.
 template <class V>
@@ -71,4 +72,4 @@ void mgcoWalk(V& v, MgMgcoSignalsDesc& x) {
   mgcoWalkList(v, x.num, x.parms);
 }
 
-#endif  // MGKIT_MGCO_WALK_SIGNALS_HPP
+}  // namespace mgkit

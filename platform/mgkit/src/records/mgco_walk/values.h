@@ -1,9 +1,10 @@
 // The records' walk: values, parameter values, properties, and the
-// announcement segments a value may carry. Part of mgco_walk.hpp.
-#ifndef MGKIT_MGCO_WALK_VALUES_HPP
-#define MGKIT_MGCO_WALK_VALUES_HPP
+// announcement segments a value may carry. Part of mgco_walk.h.
+#pragma once
 
-#include "records/mgco_walk/base.hpp"
+#include "records/mgco_walk/base.h"
+
+namespace mgkit {
 
 // ---- announcement segments and URLs ----
 
@@ -220,4 +221,4 @@ void mgcoWalk(V& v, MgMgcoPropParmLst& x) {
   mgcoWalkList(v, x.num, x.parms);
 }
 
-#endif  // MGKIT_MGCO_WALK_VALUES_HPP
+}  // namespace mgkit

@@ -1,10 +1,11 @@
 // The records' walk: individual audit, what an audit descriptor asks for.
-// Part of mgco_walk.hpp.
-#ifndef MGKIT_MGCO_WALK_IND_AUDIT_HPP
-#define MGKIT_MGCO_WALK_IND_AUDIT_HPP
+// Part of mgco_walk.h.
+#pragma once
 
-#include "records/mgco_walk/base.hpp"
-#include "records/mgco_walk/media.hpp"
+#include "records/mgco_walk/base.h"
+#include "records/mgco_walk/media.h"
+
+namespace mgkit {
 
 template <class V>
 void mgcoWalk(V& v, MgMgcoIndAudPropParm& x) {
@@ -169,4 +170,4 @@ void mgcoWalk(V& v, MgMgcoAuditItem& x) {
   mgcoWalk(v, x.termAudit);
 }
 
-#endif  // MGKIT_MGCO_WALK_IND_AUDIT_HPP
+}  // namespace mgkit

@@ -1,10 +1,11 @@
 // The records' walk: command replies, transactions, the whole message, and
-// the records of the user interface. Part of mgco_walk.hpp.
-#ifndef MGKIT_MGCO_WALK_REPLIES_HPP
-#define MGKIT_MGCO_WALK_REPLIES_HPP
+// the records of the user interface. Part of mgco_walk.h.
+#pragma once
 
-#include "records/mgco_walk/base.hpp"
-#include "records/mgco_walk/commands.hpp"
+#include "records/mgco_walk/base.h"
+#include "records/mgco_walk/commands.h"
+
+namespace mgkit {
 
 template <class V>
 void mgcoWalk(V& v, MgMgcoAmmsReply& x) {
@@ -190,4 +191,4 @@ void mgcoWalk(V& v, MgMgcoCommand& x) {
   v.clear(x.u);
 }
 
-#endif  // MGKIT_MGCO_WALK_REPLIES_HPP
+}  // namespace mgkit

@@ -1,9 +1,10 @@
 // The records' walk: names, termination ids and the parts of a message
-// header (mid, addresses, errors, context properties). Part of mgco_walk.hpp.
-#ifndef MGKIT_MGCO_WALK_NAMES_HPP
-#define MGKIT_MGCO_WALK_NAMES_HPP
+// header (mid, addresses, errors, context properties). Part of mgco_walk.h.
+#pragma once
 
-#include "records/mgco_walk/base.hpp"
+#include "records/mgco_walk/base.h"
+
+namespace mgkit {
 
 template <class V>
 void mgcoWalk(V& v, MgMgcoPkg& x) {
@@ -122,4 +123,4 @@ void mgcoWalk(V& v, MgMgcoPkgsItem& x) {
   mgcoWalk(v, x.name);
 }
 
-#endif  // MGKIT_MGCO_WALK_NAMES_HPP
+}  // namespace mgkit

@@ -1,10 +1,11 @@
 // The records' walk: media descriptors (local control, local and remote,
 // streams, termination state), modem and multiplex descriptors. Part of
-// mgco_walk.hpp.
-#ifndef MGKIT_MGCO_WALK_MEDIA_HPP
-#define MGKIT_MGCO_WALK_MEDIA_HPP
+// mgco_walk.h.
+#pragma once
 
-#include "records/mgco_walk/base.hpp"
+#include "records/mgco_walk/base.h"
+
+namespace mgkit {
 
 // Local, termination-state and media parameters have an audit twin with the
 // same cases and members; one walker serves both.
@@ -149,4 +150,4 @@ void mgcoWalk(V& v, MgMgcoMuxDesc& x) {
   mgcoWalk(v, x.tl);
 }
 
-#endif  // MGKIT_MGCO_WALK_MEDIA_HPP
+}  // namespace mgkit

@@ -1,9 +1,10 @@
 // The records' walk: the descriptors a command carries and an audit
-// returns, and the commands. Part of mgco_walk.hpp.
-#ifndef MGKIT_MGCO_WALK_COMMANDS_HPP
-#define MGKIT_MGCO_WALK_COMMANDS_HPP
+// returns, and the commands. Part of mgco_walk.h.
+#pragma once
 
-#include "records/mgco_walk/base.hpp"
+#include "records/mgco_walk/base.h"
+
+namespace mgkit {
 
 template <class V>
 void mgcoWalk(V& v, MgMgcoAuditDesc& x) {
@@ -196,4 +197,4 @@ void mgcoWalk(V& v, MgMgcoTxnReq& x) {
   mgcoWalk(v, x.al);
 }
 
-#endif  // MGKIT_MGCO_WALK_COMMANDS_HPP
+}  // namespace mgkit
