@@ -148,6 +148,7 @@ enum class Before { Nothing, ServerClosed, OneOutstanding };
 struct UnsentCase {
   const char* name;
   Before before;  // what makes it unsendable
+  U32 maxTxn;
   SpId sap;
   std::string txn;
   U32 id;
@@ -161,7 +162,7 @@ class Unsent : public ExchangeTest, public ::testing::WithParamInterface<UnsentC
   void prepare(Before before) {
     if (before == Before::ServerClosed) exchange->closeServer(0);
     if (before == Before::OneOutstanding) {
-      // Our first request goes out and stays outstanding (maxTxn 1).
+      // Our first request goes out and stays outstanding.
       ASSERT_EQ(userSends(std::string(kUserHeader) + "T 5\n"), ROK);
       ASSERT_TRUE(peerGets());
     }
@@ -170,7 +171,7 @@ class Unsent : public ExchangeTest, public ::testing::WithParamInterface<UnsentC
 
 TEST_P(Unsent, IsRefusedWithItsIdAndWhy) {
   const UnsentCase& c = GetParam();
-  start({false, false, 1});
+  start({false, false, c.maxTxn});
   prepare(c.before);
   const std::size_t seen = up.count();
   EXPECT_EQ(userSends(std::string(kUserHeader) + c.txn, c.sap), RFAILED);
@@ -188,12 +189,12 @@ TEST_P(Unsent, IsRefusedWithItsIdAndWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, Unsent,
-    ::testing::Values(UnsentCase{"NoPeerOnTheSap", Before::Nothing, 3, "T 0\n", 1, "no peer on its SAP"},
-                      UnsentCase{"AReplyWithNoPeerOnTheSap", Before::Nothing, 3, "P 8\n", 8, "no peer on its SAP"},
-                      UnsentCase{"NoOpenServer", Before::ServerClosed, kSap, "T 0\n", 1, "no open server reaches its peer"},
-                      UnsentCase{"TooManyOutstanding", Before::OneOutstanding, kSap, "T 0\n", 6,
+    ::testing::Values(UnsentCase{"NoPeerOnTheSap", Before::Nothing, 2, 3, "T 0\n", 1, "no peer on its SAP"},
+                      UnsentCase{"AReplyWithNoPeerOnTheSap", Before::Nothing, 2, 3, "P 8\n", 8, "no peer on its SAP"},
+                      UnsentCase{"NoOpenServer", Before::ServerClosed, 2, kSap, "T 0\n", 1, "no open server reaches its peer"},
+                      UnsentCase{"TooManyOutstanding", Before::OneOutstanding, 1, kSap, "T 0\n", 6,
                                  "too many transactions outstanding"},
-                      UnsentCase{"ItsIdOutstanding", Before::OneOutstanding, kSap, "T 5\n", 5,
+                      UnsentCase{"ItsIdOutstanding", Before::OneOutstanding, 2, kSap, "T 5\n", 5,
                                  "a request of that id is outstanding already"}),
     [](const auto& info) { return std::string(info.param.name); });
 
