@@ -292,7 +292,8 @@ static unsigned rtp_port(int slot) { return RTP_FIRST_PORT + 2u * (unsigned)slot
 enum { ANY = 0 };
 static int find_term(const char* name, U32 cxt) {
   for (int i = 0; i < RTP_PORTS; ++i)
-    if (terms[i].used && (cxt == ANY || terms[i].context == cxt) && strcmp(terms[i].name, name) == 0) return i;
+    if (terms[i].used && (cxt == ANY || terms[i].context == cxt) && strcmp(terms[i].name, name) == 0)
+      return i;
   return -1;
 }
 
@@ -330,13 +331,20 @@ enum {
 
 static const char* error_text(int code) {
   switch (code) {
-    case ERR_INCORRECT_ID: return "Incorrect identifier";
-    case ERR_UNKNOWN_CONTEXT: return "The transaction refers to an unknown ContextId";
-    case ERR_UNKNOWN_TERMINATION: return "Unknown TerminationID";
-    case ERR_NO_MATCH: return "No TerminationID matched a wildcard";
-    case ERR_TERMINATION_IN_CONTEXT: return "TerminationID is already in a Context";
-    case ERR_NOT_IMPLEMENTED: return "Not Implemented";
-    default: return "Insufficient resources";
+    case ERR_INCORRECT_ID:
+      return "Incorrect identifier";
+    case ERR_UNKNOWN_CONTEXT:
+      return "The transaction refers to an unknown ContextId";
+    case ERR_UNKNOWN_TERMINATION:
+      return "Unknown TerminationID";
+    case ERR_NO_MATCH:
+      return "No TerminationID matched a wildcard";
+    case ERR_TERMINATION_IN_CONTEXT:
+      return "TerminationID is already in a Context";
+    case ERR_NOT_IMPLEMENTED:
+      return "Not Implemented";
+    default:
+      return "Insufficient resources";
   }
 }
 
@@ -351,9 +359,12 @@ struct action_context {
  * before its Add (H.248.1 section 8: CHOOSE asks for a new context). */
 static int known_context(const struct action_context* ac) {
   switch (ac->type) {
-    case MGT_CXTID_OTHER: return context_exists(ac->id);
-    case MGT_CXTID_CHOOSE: return ac->id != 0;
-    default: return 1; /* null and all */
+    case MGT_CXTID_OTHER:
+      return context_exists(ac->id);
+    case MGT_CXTID_CHOOSE:
+      return ac->id != 0;
+    default:
+      return 1; /* null and all */
   }
 }
 
@@ -369,8 +380,8 @@ static MgMgcoContextId reply_context(const struct action_context* ac) {
 static int existing(const struct action_context* ac, const MgMgcoTermId* t) {
   if (!known_context(ac)) return ERR_UNKNOWN_CONTEXT;
   if (t == NULL || t->type.val == MGT_TERMID_CHOOSE) return ERR_INCORRECT_ID; /* only Add may choose */
-  if (t->type.val != MGT_TERMID_OTHER) return 0;                             /* ROOT and all */
-  if (t->name.loc.len > NAME_MAX_LEN) return ERR_UNKNOWN_TERMINATION;        /* none of ours is so long */
+  if (t->type.val != MGT_TERMID_OTHER) return 0;                              /* ROOT and all */
+  if (t->name.loc.len > NAME_MAX_LEN) return ERR_UNKNOWN_TERMINATION;         /* none of ours is so long */
   char name[NAME_MAX_LEN + 1];
   snprintf(name, sizeof name, "%.*s", t->name.loc.len, (const char*)t->name.loc.val);
   if (ac->type == MGT_CXTID_NULL) return ERR_UNKNOWN_TERMINATION; /* all of ours are in contexts */
@@ -412,12 +423,13 @@ static U16 stream_of(const MgMgcoAmmReq* add) {
 
 /* Add: a termination of its own, with its port, in the action's context
  * (made now for $); its name into `name`. */
-static int add(MgMgcoMsg* m, struct action_context* ac, const MgMgcoAmmReq* req, MgMgcoAmmsReply* rep, char* name,
-               size_t size) {
+static int add(MgMgcoMsg* m, struct action_context* ac, const MgMgcoAmmReq* req, MgMgcoAmmsReply* rep,
+               char* name, size_t size) {
   const MgMgcoTermId* t = req->termIdLst.num.val > 0 ? req->termIdLst.terms[0] : NULL;
   if (t == NULL || t->type.val == MGT_TERMID_ROOT) return ERR_INCORRECT_ID; /* H.248.1 section 6.2.5 */
-  if (t->type.val == MGT_TERMID_ALL) return ERR_NO_MATCH;                 /* nothing waits outside a context */
-  if (ac->type == MGT_CXTID_NULL || ac->type == MGT_CXTID_ALL || (ac->type == MGT_CXTID_OTHER && !known_context(ac)))
+  if (t->type.val == MGT_TERMID_ALL) return ERR_NO_MATCH; /* nothing waits outside a context */
+  if (ac->type == MGT_CXTID_NULL || ac->type == MGT_CXTID_ALL ||
+      (ac->type == MGT_CXTID_OTHER && !known_context(ac)))
     return ERR_UNKNOWN_CONTEXT;
   if (t->type.val == MGT_TERMID_OTHER) {
     if (t->name.loc.len > NAME_MAX_LEN) return ERR_INCORRECT_ID;
@@ -585,11 +597,11 @@ static int answer_command(MgMgcoMsg* m, U32 id, struct action_context* ac, const
   MgMgcoContextId answered = reply_context(ac);
   context_text(&answered, cxtText, sizeof cxtText);
   if (code != 0) {
-    printf("answer %lu: %s %s in context %s: error %d %s\n", (unsigned long)id, command_name(cmd->type.val), termText,
-           cxtText, code, error_text(code));
+    printf("answer %lu: %s %s in context %s: error %d %s\n", (unsigned long)id, command_name(cmd->type.val),
+           termText, cxtText, code, error_text(code));
   } else {
-    printf("answer %lu: %s %s in context %s%s\n", (unsigned long)id, command_name(cmd->type.val), termText, cxtText,
-           cmd->type.val == MGT_ADD ? " with a Local descriptor" : "");
+    printf("answer %lu: %s %s in context %s%s\n", (unsigned long)id, command_name(cmd->type.val), termText,
+           cxtText, cmd->type.val == MGT_ADD ? " with a Local descriptor" : "");
   }
   return code;
 }
@@ -665,8 +677,9 @@ static void on_txn_sta(Pst* pst, SuId suId, struct MgMgcoInd* ind) {
   const int timedOut = ind->err.code.val == MGT_IND_TXN_TIMEOUT;
   const int unreadable = ind->err.code.val == MGT_IND_TXN_REPLY_UNREADABLE;
   if (timedOut || unreadable) {
-    printf("transaction %lu %s\n", (unsigned long)ind->transId.val,
-           timedOut ? "timed out: no answer from the controller" : "answered with a reply that does not read");
+    printf(
+        "transaction %lu %s\n", (unsigned long)ind->transId.val,
+        timedOut ? "timed out: no answer from the controller" : "answered with a reply that does not read");
   } else { /* the stack says why in the error's text */
     printf("transaction %lu could not be sent: %.*s\n", (unsigned long)ind->transId.val, ind->err.text.len,
            ind->err.text.val != NULL ? (const char*)ind->err.text.val : "");

@@ -64,7 +64,12 @@ void onTxn(Pst*, SuId suId, MgMgcoMsg* msg) {
 }
 void onCmd(Pst*, SuId suId, MgMgcoCommand* cmd) { record({'c', suId, cmd->transId.val, 0, {}, {}}); }
 void onTxnSta(Pst*, SuId suId, MgMgcoInd* ind) {
-  record({'s', suId, ind->transId.val, 0, {}, {},
+  record({'s',
+          suId,
+          ind->transId.val,
+          0,
+          {},
+          {},
           std::string(reinterpret_cast<const char*>(ind->err.text.val), ind->err.text.len)});
   cmFreeMem(ind);
 }
@@ -403,7 +408,8 @@ TEST_F(MuData, AnUnboundSapRefusesEverySendAndSaysWhy) {
     for (const SendCase& k : kSends) {
       mgtest::takeLog();
       EXPECT_EQ(k.send(6, arena), RFAILED) << k.name;
-      const std::string says = std::string(k.name) + ": user SAP 6 is not bound (zlq_cntrl_mu, ABND_ENA): request refused\n";
+      const std::string says =
+          std::string(k.name) + ": user SAP 6 is not bound (zlq_cntrl_mu, ABND_ENA): request refused\n";
       EXPECT_EQ(mgtest::takeLog(), std::vector<mgtest::LogLine>({{ZLQ_LOGLEVEL_ERROR, says}})) << k.name;
     }
     auto calls = waitApp(++statuses);

@@ -16,12 +16,12 @@ constexpr SpId kMgSap = 0;
 constexpr U32 kPeerId = 1;
 
 struct StackSetup {
-  bool peer = true;         // the controller at 127.0.0.1:peerPort
+  bool peer = true;  // the controller at 127.0.0.1:peerPort
   U16 peerPort = 2944;
-  U16 serverPort = 0;       // 0: the system chooses
-  bool bindTsap = true;     // opens the server
+  U16 serverPort = 0;    // 0: the system chooses
+  bool bindTsap = true;  // opens the server
   bool bindUserSap = true;
-  Selector userSel = 0;     // how the user SAP's sends go down
+  Selector userSel = 0;  // how the user SAP's sends go down
 };
 
 // Starts the four tasks and configures them as setup says.

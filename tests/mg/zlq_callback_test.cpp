@@ -97,8 +97,12 @@ TEST(BlockingCallFromACallback, IsRefusedAtOnceAndNothingOfItIsCarriedOut) {
     MgMngmt cfm{};
     EXPECT_EQ(zlq_sta_mg(&mg, &sta, &cfm), LCM_PRIM_NOK) << "the callback's peer was never configured";
     auto log = takeLog();
-    EXPECT_EQ(linesWith(log, "zlq_cfg_mg(): a blocking call cannot be made from a callback: request not sent\n"), 1);
-    EXPECT_EQ(linesWith(log, "zlq_sta_mg(): a blocking call cannot be made from a callback: request not sent\n"), 1);
+    EXPECT_EQ(
+        linesWith(log, "zlq_cfg_mg(): a blocking call cannot be made from a callback: request not sent\n"),
+        1);
+    EXPECT_EQ(
+        linesWith(log, "zlq_sta_mg(): a blocking call cannot be made from a callback: request not sent\n"),
+        1);
     stopStack();
   }
 }

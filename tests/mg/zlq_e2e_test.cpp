@@ -85,7 +85,6 @@ bool eventually(Cond cond) {
   return cond();
 }
 
-
 TEST(EndToEnd, ConfigureBindReceiveAndReply) {
   zlq_mg_event_interface_t t = table();
   t.mg.zlq_mgco_txn_ind = onTxn;

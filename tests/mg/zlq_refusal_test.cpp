@@ -64,7 +64,8 @@ StackSetup without(bool peer, bool bindTsap, bool bindUserSap, Selector sel) {
   return s;
 }
 
-const std::string kUnbound = "zlq_mgco_send_msg: user SAP 0 is not bound (zlq_cntrl_mu, ABND_ENA): request refused\n";
+const std::string kUnbound =
+    "zlq_mgco_send_msg: user SAP 0 is not bound (zlq_cntrl_mu, ABND_ENA): request refused\n";
 const std::string kNoPeer = "MG: transaction 1 on SAP 0 not sent: no peer on its SAP\n";
 const std::string kNoServer = "MG: transaction 1 on SAP 0 not sent: no open server reaches its peer\n";
 
@@ -76,7 +77,8 @@ TEST(RefusedSend, ComesBackOnceWithTheRequestsIdAndWhy) {
        "its user SAP is not bound", kUnbound},
       {"no peer, by message: handed to the layer's queue", without(false, true, true, 0), 0, ROK, 1,
        "no peer on its SAP", kNoPeer},
-      {"no peer, by direct call", without(false, true, true, 1), 0, RFAILED, 1, "no peer on its SAP", kNoPeer},
+      {"no peer, by direct call", without(false, true, true, 1), 0, RFAILED, 1, "no peer on its SAP",
+       kNoPeer},
       {"the transport SAP not bound: no open server", without(true, false, true, 1), 0, RFAILED, 1,
        "no open server reaches its peer", kNoServer},
   };
@@ -101,7 +103,8 @@ TEST(RefusedSend, ComesBackOnceWithTheRequestsIdAndWhy) {
     EXPECT_EQ(got[0].transId, c.named);
     EXPECT_EQ(got[0].text, c.why);
     int lines = 0;
-    for (const auto& [level, text] : takeLog()) lines += level == ZLQ_LOGLEVEL_ERROR && text == c.logged ? 1 : 0;
+    for (const auto& [level, text] : takeLog())
+      lines += level == ZLQ_LOGLEVEL_ERROR && text == c.logged ? 1 : 0;
     EXPECT_EQ(lines, 1) << c.logged;
     stopStack();
     std::lock_guard<std::mutex> lock(statusMu);

@@ -104,7 +104,8 @@ TEST_F(Start, InitRefusesANullOrIncompleteTable) {
     c.clear(t);
     mgtest::takeLog();
     EXPECT_EQ(zlq_mg_init_gen(&t), -1);
-    const std::string says = std::string("zlq_mg_init_gen: callback table incomplete: ") + c.name + " is not set\n";
+    const std::string says =
+        std::string("zlq_mg_init_gen: callback table incomplete: ") + c.name + " is not set\n";
     EXPECT_EQ(mgtest::takeLog(), std::vector<mgtest::LogLine>({{ZLQ_LOGLEVEL_ERROR, says}}));
   }
   // Nothing was started: a complete table starts the services now.

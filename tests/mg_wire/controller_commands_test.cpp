@@ -29,8 +29,8 @@ TEST_P(EachEncoding, EachCommandGetsAWellFormedAnswer) {
   EXPECT_TRUE(controllerSays("controller: Add = * answered: error 431"));
   EXPECT_TRUE(controllerSays("controller: Modify in context $ answered: error 411"));
   const std::string third = chosen(3), fourth = chosen(4);
-  EXPECT_TRUE(controllerSays("controller: two Adds in one context answered: context 4, terminations " + third +
-                             " and " + fourth));
+  EXPECT_TRUE(controllerSays("controller: two Adds in one context answered: context 4, terminations " +
+                             third + " and " + fourth));
   EXPECT_TRUE(controllerSays("controller: done"));
   leavesService();
   EXPECT_TRUE(gatewaySaidInOrder({

@@ -11,10 +11,12 @@ TEST_P(EachEncoding, PortsComeFromABoundedPoolAndGoBackOnSubtract) {
   if (!startController("ports", "udp")) return;
   startGateway("udp");
   EXPECT_TRUE(registered());
-  EXPECT_TRUE(controllerSays(
-      "controller: ports: 500 Adds took m=audio 4000 RTP/AVP 0 to m=audio 4998 RTP/AVP 0, the next got error 510"));
-  EXPECT_TRUE(controllerSays("controller: ports: m=audio 4498 RTP/AVP 0 given back, the next Add took "
-                             "m=audio 4498 RTP/AVP 0"));
+  EXPECT_TRUE(
+      controllerSays("controller: ports: 500 Adds took m=audio 4000 RTP/AVP 0 to m=audio 4998 RTP/AVP 0, the "
+                     "next got error 510"));
+  EXPECT_TRUE(
+      controllerSays("controller: ports: m=audio 4498 RTP/AVP 0 given back, the next Add took "
+                     "m=audio 4498 RTP/AVP 0"));
   EXPECT_TRUE(controllerSays("controller: done"));
   leavesService();
   EXPECT_EQ(gatewaySaid("answer 501: Add $ in context -: error 510 Insufficient resources"), 1);

@@ -40,16 +40,18 @@ class Script : public ControllerTest, public ::testing::WithParamInterface<Scrip
 TEST_P(Script, ReadsAnyValidReplyAndEndsOnOneItCannotRead) {
   const ScriptCase& c = GetParam();
   if (!startController("main", "udp")) return;
-  ASSERT_TRUE(sends("Transaction = 1 { Context = - { ServiceChange = ROOT { Services { Method = Restart, "
-                    "Reason = 901 } } } }\n"));
+  ASSERT_TRUE(
+      sends("Transaction = 1 { Context = - { ServiceChange = ROOT { Services { Method = Restart, "
+            "Reason = 901 } } } }\n"));
   ASSERT_TRUE(gatewaySocket.receive(kStepMs)) << "the registration's reply";
   ASSERT_TRUE(answers("Context = - { AuditValue = ROOT }"));
   ASSERT_TRUE(answers(c.addReply));
   if (c.status == 0) {
     ASSERT_TRUE(answers("Context = 1 { Modify = rtp/1 }"));
     ASSERT_TRUE(answers("Context = 1 { Subtract = rtp/1 }"));
-    ASSERT_TRUE(sends("Transaction = 2 { Context = - { ServiceChange = ROOT { Services { Method = Forced, "
-                      "Reason = 905 } } } }\n"));
+    ASSERT_TRUE(
+        sends("Transaction = 2 { Context = - { ServiceChange = ROOT { Services { Method = Forced, "
+              "Reason = 905 } } } }\n"));
   }
   for (const std::string& line : c.says) EXPECT_TRUE(controllerSays(line));
   EXPECT_EQ(controller.wait(kStepMs), c.status);

@@ -190,8 +190,10 @@ TEST_P(Unsent, IsRefusedWithItsIdAndWhy) {
 INSTANTIATE_TEST_SUITE_P(
     Refusals, Unsent,
     ::testing::Values(UnsentCase{"NoPeerOnTheSap", Before::Nothing, 2, 3, "T 0\n", 1, "no peer on its SAP"},
-                      UnsentCase{"AReplyWithNoPeerOnTheSap", Before::Nothing, 2, 3, "P 8\n", 8, "no peer on its SAP"},
-                      UnsentCase{"NoOpenServer", Before::ServerClosed, 2, kSap, "T 0\n", 1, "no open server reaches its peer"},
+                      UnsentCase{"AReplyWithNoPeerOnTheSap", Before::Nothing, 2, 3, "P 8\n", 8,
+                                 "no peer on its SAP"},
+                      UnsentCase{"NoOpenServer", Before::ServerClosed, 2, kSap, "T 0\n", 1,
+                                 "no open server reaches its peer"},
                       UnsentCase{"TooManyOutstanding", Before::OneOutstanding, 1, kSap, "T 0\n", 6,
                                  "too many transactions outstanding"},
                       UnsentCase{"ItsIdOutstanding", Before::OneOutstanding, 2, kSap, "T 5\n", 5,

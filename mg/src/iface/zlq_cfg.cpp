@@ -25,7 +25,8 @@ bool refusedBeforeSending(const void* pst, const void* blk, bool wait, const cha
     return true;
   }
   if (wait && zlq::inAppCall()) {
-    ZLQ_LOG(ZLQ_LOGLEVEL_ERROR, "%s(): a blocking call cannot be made from a callback: request not sent\n", func);
+    ZLQ_LOG(ZLQ_LOGLEVEL_ERROR, "%s(): a blocking call cannot be made from a callback: request not sent\n",
+            func);
     return true;
   }
   return false;

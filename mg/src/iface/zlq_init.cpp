@@ -40,9 +40,9 @@ int32_t zlq_mg_init_gen(zlq_mg_event_interface_t* u_zlq_event_inf) {
   if (u_zlq_event_inf == nullptr) return -1;
   if (const char* unset = firstUnset(*u_zlq_event_inf)) {
     if (u_zlq_event_inf->sm.zlq_log != nullptr)
-      u_zlq_event_inf->sm.zlq_log(ZLQ_LOGLEVEL_ERROR,
-                                  const_cast<char*>("zlq_mg_init_gen: callback table incomplete: %s is not set\n"),
-                                  unset);
+      u_zlq_event_inf->sm.zlq_log(
+          ZLQ_LOGLEVEL_ERROR,
+          const_cast<char*>("zlq_mg_init_gen: callback table incomplete: %s is not set\n"), unset);
     return -1;
   }
   if (servicesUp.exchange(true)) return RFAILED;

@@ -47,8 +47,9 @@ S16 MuLiMgtMgcoCmdInd(Pst* post, SuId suId, MgMgcoCommand* cmd) {
   if (toApplication(suId, "MgcoCmdInd")) {
     // A copy: held back, the delivery outlives the layer's record; the body
     // it points to is not the layer's to free.
-    mu::deliverUp(
-        [p = postOf(post), suId, c = *cmd]() mutable { zlq::callApp(g_zlq_event_inf.mg.zlq_mgco_cmd_ind, &p, suId, &c); });
+    mu::deliverUp([p = postOf(post), suId, c = *cmd]() mutable {
+      zlq::callApp(g_zlq_event_inf.mg.zlq_mgco_cmd_ind, &p, suId, &c);
+    });
   }
   return ROK;
 }
@@ -75,8 +76,9 @@ S16 MuLiMgtMgcoTxnStaInd(Pst* post, SuId suId, MgMgcoInd* ind) {
 S16 MuLiMgtStaInd(Pst* post, SuId suId, MgMgtSta* sta) {
   if (sta == nullptr) return RFAILED;
   if (toApplication(suId, "StaInd")) {
-    mu::deliverUp(
-        [p = postOf(post), suId, s = *sta]() mutable { zlq::callApp(g_zlq_event_inf.mg.zlq_mgco_sta_ind, &p, suId, &s); });
+    mu::deliverUp([p = postOf(post), suId, s = *sta]() mutable {
+      zlq::callApp(g_zlq_event_inf.mg.zlq_mgco_sta_ind, &p, suId, &s);
+    });
   }
   return ROK;
 }

@@ -46,8 +46,8 @@ Sent sendOnSap(SuId suId, T* arg, Lower lower, const char* func, const char* unc
   }  // what the layer answered within the send reaches the application here
   if (!configured && unconfigured != nullptr) ZLQ_LOG(ZLQ_LOGLEVEL_ERROR, "%s", unconfigured);
   if (sent.unbound) {
-    ZLQ_LOG(ZLQ_LOGLEVEL_ERROR, "%s: user SAP %d is not bound (zlq_cntrl_mu, ABND_ENA): request refused\n", func,
-            suId);
+    ZLQ_LOG(ZLQ_LOGLEVEL_ERROR, "%s: user SAP %d is not bound (zlq_cntrl_mu, ABND_ENA): request refused\n",
+            func, suId);
   }
   return sent;
 }
@@ -72,7 +72,8 @@ void reportRefused(SuId suId, const MgMgcoMsg& msg, const char* why) {
     ind->err.pres.pres = PRSNT_NODEF;
     ind->err.code = {PRSNT_NODEF, MGT_IND_TXN_REFUSED};
     // Read only: packing copies it into the event the task unpacks.
-    ind->err.text = {PRSNT_NODEF, static_cast<U16>(std::strlen(why)), reinterpret_cast<U8*>(const_cast<char*>(why))};
+    ind->err.text = {PRSNT_NODEF, static_cast<U16>(std::strlen(why)),
+                     reinterpret_cast<U8*>(const_cast<char*>(why))};
     if (cmPkMgtMgcoTxnStaInd(&self, suId, ind) != ROK) cmFreeMem(ind);
   }
 }
@@ -91,7 +92,8 @@ S16 zlq_mgco_send_msg(SuId suId, MgMgcoMsg* msg) {
 }
 
 S16 zlq_mgco_send_cmd(SuId suId, MgMgcoCommand* cmd) {
-  return sendOnSap(suId, cmd, MuLiMgtMgcoCmdReq, __func__, " zlq_mgco_send_cmd request on unconfigured sap").ret;
+  return sendOnSap(suId, cmd, MuLiMgtMgcoCmdReq, __func__, " zlq_mgco_send_cmd request on unconfigured sap")
+      .ret;
 }
 
 S16 zlq_mgco_send_err(SuId suId, MgMgcoInd* ind) {

@@ -212,7 +212,7 @@ class Exchange : tpt::TransportUser, public tpt::Ticker, txn::TxnSink {
   };
   std::map<std::string, EndLog> endLogs_ GUARDED_BY(mu_);  // by host
   txn::Millis tickDue_ GUARDED_BY(mu_) = 0;  // when the thread that serves ticks next
-  U32 peerlessIds_ GUARDED_BY(mu_) = 0;  // the last id given a request refused for want of a peer
+  U32 peerlessIds_ GUARDED_BY(mu_) = 0;      // the last id given a request refused for want of a peer
 };
 
 }  // namespace mgkit::exchange

@@ -38,8 +38,8 @@ S16 Exchange::send(SpId sap, MgMgcoMsg* msg) {
       if (peer != nullptr && sendRecords(*peer, nullptr, *msg)) {
         ++sent;
       } else {
-        logLater("MG: an error message on SAP " + std::to_string(sap) + " not sent: " +
-                 (peer == nullptr ? kNoPeer : kNotTaken));
+        logLater("MG: an error message on SAP " + std::to_string(sap) +
+                 " not sent: " + (peer == nullptr ? kNoPeer : kNotTaken));
       }
     } else if (msg->body.type.val == MGT_TXN && msg->body.u.tl.txns != nullptr) {
       const MgMgcoTxnLst& tl = msg->body.u.tl;
