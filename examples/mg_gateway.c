@@ -3,32 +3,37 @@
  * configures the TUCL, H.248 and H.248-user layers with one server on its
  * own address and the controller as its peer, and registers with a
  * ServiceChange (Restart, 901); a registration that times out is sent
- * again after a random wait that doubles each time. It answers Add (a new
- * context and termination for the choose wildcards, with a Local
- * descriptor), Modify, Subtract, AuditValue and a controller's
- * ServiceChange; Move, AuditCapabilities and Notify get error 501 "Not
- * Implemented". It prints each request and answer. On SIGINT or SIGTERM it
- * takes itself out of service (ServiceChange Forced, 905) and stops.
+ * again after a random wait that doubles each time. It answers Add,
+ * Modify, Subtract, AuditValue and a controller's ServiceChange, and Move,
+ * AuditCapabilities and Notify with error 501 "Not Implemented". It prints
+ * each request and answer. On SIGINT or SIGTERM it takes itself out of
+ * service (ServiceChange Forced, 905) and stops.
  *
  *   mg_gateway <controller address> <controller port> <own address> <own port>
  *              [udp|tcp] [text|binary] [--seconds N] [--rtt MS] [--slow MS] [--trace]
  *
  * Its MID is its own address and port ("[127.0.0.1]:2944"), which the
  * stack writes into every message that has none; own port 0 takes the port
- * the system chooses. The terminations it chooses are "rtp/N" in text; a
- * binary name is octets, so there they are the RTP group's octet 1 and N
- * in two octets ("00000001/00000000/00000001"; N wraps past 65535).
- * --seconds stops it after N seconds, --rtt sets the initial round-trip
- * time (default MG_INIT_RTT ms), --slow makes it take MS milliseconds to
- * answer each request, --trace logs every message sent and received (and
- * the rest of the library's log). A wrong command line ends it with status
- * 2, a gateway that cannot serve with status 1.
+ * the system chooses. --seconds stops it after N seconds, --rtt sets the
+ * initial round-trip time (default MG_INIT_RTT ms), --slow makes it take MS
+ * milliseconds to answer each request (to see the stack's Pending),
+ * --trace logs every message sent and received (and the rest of the
+ * library's log). A wrong command line ends it with status 2, a gateway
+ * that cannot serve with status 1.
  *
- * Its main thread sleeps until it has something to do: a signal, a
- * registration to send again, output to flush. The stack's thread that
- * answers the controller writes what it printed itself, at most every
- * FLUSH_MS, so that a busy gateway does not write (and wake its reader)
- * for each request; the main thread writes what that leaves. */
+ * Each termination it adds takes an RTP port of its own from a bounded
+ * pool and gives it back when it is subtracted; an Add of $ in context $
+ * makes a context, which lives while it holds a termination. The
+ * terminations it chooses are "rtp/N" in text; a binary name is octets,
+ * so there they are the RTP group's octet 1 and N in two octets
+ * ("00000001/00000000/00000001"). What it cannot carry out is answered
+ * with the H.248 error that says why (H.248.1 section 8.2.2), and the rest
+ * of its transaction is not carried out.
+ *
+ * Its main thread sleeps until it has something to do: a signal, or a
+ * registration to send again. Callbacks run on the stack's threads, each
+ * writing what it printed in one go; they make no blocking call, which the
+ * library would refuse there. */
 #define _GNU_SOURCE /* sem_clockwait */
 #include <arpa/inet.h>
 #include <errno.h>
@@ -48,8 +53,6 @@
 #include "zlq_mg.h"
 
 enum { TUCL_SAP = 0, MG_TSAP = 0, MG_SSAP = 0, MG_SERVER = 0, MGC_PEER = 1, USER_SAP = 0 };
-enum { NOT_IMPLEMENTED = 501 };
-enum { FLUSH_MS = 5 };
 
 /* What the command line says; set before the stack's threads start. */
 static struct {
@@ -70,13 +73,8 @@ static atomic_int leftService;  /* it answered our last ServiceChange */
 static atomic_int serverCause;  /* why the server did not open (LHI_CAUSE_...) */
 static atomic_int serverFailed; /* an open server's socket failed */
 
-/* Only the stack's thread that answers the controller uses these. */
-static U32 nextContext = 1, nextTermination = 1;
-
 /* The main thread waits on it; whoever changes what it looks at posts it. */
 static sem_t mainWakes;
-static atomic_llong lastFlush; /* ms, monotonic */
-static atomic_int unflushed;   /* printed since */
 
 static long long now_ms(void) {
   struct timespec ts;
@@ -95,23 +93,6 @@ static void wait_main(long long deadline) {
   }
   const struct timespec at = {(time_t)(deadline / 1000), (long)(deadline % 1000) * 1000000L};
   while (sem_clockwait(&mainWakes, CLOCK_MONOTONIC, &at) != 0 && errno == EINTR) {
-  }
-}
-
-/* Cleared first: a line printed meanwhile marks it again. */
-static void flush_output(void) {
-  atomic_store(&unflushed, 0);
-  fflush(stdout);
-  atomic_store(&lastFlush, now_ms());
-}
-
-/* After the stack's thread printed: written now when the last write is
- * FLUSH_MS old, else left to the main thread. */
-static void printed(void) {
-  if (now_ms() - atomic_load(&lastFlush) >= FLUSH_MS) {
-    flush_output();
-  } else if (!atomic_exchange(&unflushed, 1)) {
-    wake_main();
   }
 }
 
@@ -213,22 +194,6 @@ static void term_id(MgMgcoMsg* m, MgMgcoTermIdLst* lst, U8 type, const char* nam
   t->name.loc = text(m, name, len);
 }
 
-/* Error 501 "Not Implemented" in an error descriptor of a reply. */
-static void not_implemented_error(MgMgcoMsg* m, MgMgcoErrDesc* err) {
-  static const char kText[] = "Not Implemented";
-  err->pres.pres = PRSNT_NODEF;
-  err->code = (TknU16){PRSNT_NODEF, NOT_IMPLEMENTED};
-  err->text = text(m, kText, sizeof kText - 1);
-}
-
-/* The same as the one item of a termination's audit in a reply. */
-static void not_implemented(MgMgcoMsg* m, MgMgcoTermAuditRes* audit) {
-  LIST(m, audit->num, audit->parms, 1);
-  MgMgcoAudRetParm* p = ITEM(m, audit->parms, 0);
-  p->type = (TknU8){PRSNT_NODEF, MGT_ERRDESC};
-  not_implemented_error(m, &p->u.err);
-}
-
 /* The name of the nth termination it chooses, in its encoding. */
 static void chosen_name(U32 n, char* out, size_t size) {
   if (opt.encoding != LMG_ENC_BINARY) {
@@ -302,18 +267,134 @@ static void service_change(U8 method, const char* reason) {
     printf("ServiceChange not sent\n");
     cmFreeMem(m);
   }
-  flush_output();
+  fflush(stdout);
+}
+
+/* ---- terminations and contexts ----
+ *
+ * Only the stack's thread that answers the controller uses them. A slot of
+ * the pool is a termination and its RTP port; a context is the id its
+ * terminations carry, and ends with its last one. */
+
+enum { RTP_FIRST_PORT = 4000, RTP_PORTS = 500, NAME_MAX_LEN = 64 };
+enum { LAST_CONTEXT_ID = 0xFFFFFFFD }; /* CHOOSE and ALL above it (H.248.1 Annex A) */
+
+static struct {
+  int used;
+  U32 context;
+  char name[NAME_MAX_LEN + 1];
+} terms[RTP_PORTS];
+static U32 lastContext, lastChosen;
+
+static unsigned rtp_port(int slot) { return RTP_FIRST_PORT + 2u * (unsigned)slot; }
+
+/* The slot of the termination named so, in context cxt (ANY: wherever); -1 for none. */
+enum { ANY = 0 };
+static int find_term(const char* name, U32 cxt) {
+  for (int i = 0; i < RTP_PORTS; ++i)
+    if (terms[i].used && (cxt == ANY || terms[i].context == cxt) && strcmp(terms[i].name, name) == 0)
+      return i;
+  return -1;
+}
+
+static int context_exists(U32 id) {
+  for (int i = 0; i < RTP_PORTS; ++i)
+    if (terms[i].used && terms[i].context == id) return 1;
+  return 0;
+}
+
+/* A context id that no context has; at most RTP_PORTS are in use. */
+static U32 new_context(void) {
+  do lastContext = lastContext >= LAST_CONTEXT_ID ? 1 : lastContext + 1;
+  while (context_exists(lastContext));
+  return lastContext;
+}
+
+static int free_slot(void) {
+  for (int i = 0; i < RTP_PORTS; ++i)
+    if (!terms[i].used) return i;
+  return -1;
 }
 
 /* ---- answers to the controller ---- */
 
+/* H.248 errors (the texts of H.248.8) of what it cannot carry out. */
+enum {
+  ERR_INCORRECT_ID = 410,
+  ERR_UNKNOWN_CONTEXT = 411,
+  ERR_UNKNOWN_TERMINATION = 430,
+  ERR_NO_MATCH = 431,
+  ERR_TERMINATION_IN_CONTEXT = 433,
+  ERR_NOT_IMPLEMENTED = 501,
+  ERR_NO_RESOURCES = 510
+};
+
+static const char* error_text(int code) {
+  switch (code) {
+    case ERR_INCORRECT_ID:
+      return "Incorrect identifier";
+    case ERR_UNKNOWN_CONTEXT:
+      return "The transaction refers to an unknown ContextId";
+    case ERR_UNKNOWN_TERMINATION:
+      return "Unknown TerminationID";
+    case ERR_NO_MATCH:
+      return "No TerminationID matched a wildcard";
+    case ERR_TERMINATION_IN_CONTEXT:
+      return "TerminationID is already in a Context";
+    case ERR_NOT_IMPLEMENTED:
+      return "Not Implemented";
+    default:
+      return "Insufficient resources";
+  }
+}
+
+/* The context an action works in: the one it names, or for $ the one its
+ * first Add makes (id 0 until then). */
+struct action_context {
+  U8 type; /* MGT_CXTID_... */
+  U32 id;
+};
+
+/* Whether the action's commands have a context to work in: $ has none
+ * before its Add (H.248.1 section 8: CHOOSE asks for a new context). */
+static int known_context(const struct action_context* ac) {
+  switch (ac->type) {
+    case MGT_CXTID_OTHER:
+      return context_exists(ac->id);
+    case MGT_CXTID_CHOOSE:
+      return ac->id != 0;
+    default:
+      return 1; /* null and all */
+  }
+}
+
+/* The context of the action's reply: a $ action the one it made, or null. */
+static MgMgcoContextId reply_context(const struct action_context* ac) {
+  MgMgcoContextId c = {{PRSNT_NODEF, ac->type}, {PRSNT_NODEF, ac->id}};
+  if (ac->type == MGT_CXTID_CHOOSE) c.type.val = ac->id != 0 ? MGT_CXTID_OTHER : MGT_CXTID_NULL;
+  return c;
+}
+
+/* 0 when the termination of a Modify, Subtract, AuditValue or ServiceChange
+ * is there to act on, else why not. */
+static int existing(const struct action_context* ac, const MgMgcoTermId* t) {
+  if (!known_context(ac)) return ERR_UNKNOWN_CONTEXT;
+  if (t == NULL || t->type.val == MGT_TERMID_CHOOSE) return ERR_INCORRECT_ID; /* only Add may choose */
+  if (t->type.val != MGT_TERMID_OTHER) return 0;                              /* ROOT and all */
+  if (t->name.loc.len > NAME_MAX_LEN) return ERR_UNKNOWN_TERMINATION;         /* none of ours is so long */
+  char name[NAME_MAX_LEN + 1];
+  snprintf(name, sizeof name, "%.*s", t->name.loc.len, (const char*)t->name.loc.val);
+  if (ac->type == MGT_CXTID_NULL) return ERR_UNKNOWN_TERMINATION; /* all of ours are in contexts */
+  return find_term(name, ac->type == MGT_CXTID_ALL ? ANY : ac->id) >= 0 ? 0 : ERR_UNKNOWN_TERMINATION;
+}
+
 /* The Local descriptor of a new termination: where it takes media. */
-static void local_descriptor(MgMgcoMsg* m, MgMgcoTermAuditRes* audit, U16 streamId, U32 termination) {
+static void local_descriptor(MgMgcoMsg* m, MgMgcoTermAuditRes* audit, U16 streamId, unsigned port) {
   char sdp[160];
   char host[INET6_ADDRSTRLEN] = "";
   own_host(host, sizeof host);
-  int len = snprintf(sdp, sizeof sdp, "v=0\nc=IN %s %s\nm=audio %lu RTP/AVP 0\n",
-                     opt.own.type == CM_NETADDR_IPV6 ? "IP6" : "IP4", host, 4000ul + 2ul * termination);
+  int len = snprintf(sdp, sizeof sdp, "v=0\nc=IN %s %s\nm=audio %u RTP/AVP 0\n",
+                     opt.own.type == CM_NETADDR_IPV6 ? "IP6" : "IP4", host, port);
   LIST(m, audit->num, audit->parms, 1);
   MgMgcoAudRetParm* p = ITEM(m, audit->parms, 0);
   p->type = (TknU8){PRSNT_NODEF, MGT_MEDIADESC};
@@ -340,6 +421,107 @@ static U16 stream_of(const MgMgcoAmmReq* add) {
   return 1;
 }
 
+/* Add: a termination of its own, with its port, in the action's context
+ * (made now for $); its name into `name`. */
+static int add(MgMgcoMsg* m, struct action_context* ac, const MgMgcoAmmReq* req, MgMgcoAmmsReply* rep,
+               char* name, size_t size) {
+  const MgMgcoTermId* t = req->termIdLst.num.val > 0 ? req->termIdLst.terms[0] : NULL;
+  if (t == NULL || t->type.val == MGT_TERMID_ROOT) return ERR_INCORRECT_ID; /* H.248.1 section 6.2.5 */
+  if (t->type.val == MGT_TERMID_ALL) return ERR_NO_MATCH; /* nothing waits outside a context */
+  if (ac->type == MGT_CXTID_NULL || ac->type == MGT_CXTID_ALL ||
+      (ac->type == MGT_CXTID_OTHER && !known_context(ac)))
+    return ERR_UNKNOWN_CONTEXT;
+  if (t->type.val == MGT_TERMID_OTHER) {
+    if (t->name.loc.len > NAME_MAX_LEN) return ERR_INCORRECT_ID;
+    if (find_term(name, ANY) >= 0) return ERR_TERMINATION_IN_CONTEXT;
+  }
+  const int slot = free_slot();
+  if (slot < 0) return ERR_NO_RESOURCES;
+  if (t->type.val == MGT_TERMID_CHOOSE) {
+    do chosen_name(++lastChosen, name, size);
+    while (find_term(name, ANY) >= 0);
+  }
+  if (ac->type == MGT_CXTID_CHOOSE && ac->id == 0) ac->id = new_context();
+  terms[slot].used = 1;
+  terms[slot].context = ac->id;
+  snprintf(terms[slot].name, sizeof terms[slot].name, "%.64s", name);
+  rep->pres.pres = PRSNT_NODEF;
+  term_id(m, &rep->termIdLst, MGT_TERMID_OTHER, name, strlen(name));
+  local_descriptor(m, &rep->audit, stream_of(req), rtp_port(slot));
+  return 0;
+}
+
+/* Subtract: the terminations it names in the action's context give their
+ * ports back (H.248.1 section 7.2.3: "*" every one of the context). */
+static int subtract(const struct action_context* ac, const MgMgcoTermId* t) {
+  const int why = existing(ac, t);
+  if (why != 0) return why;
+  if (t->type.val == MGT_TERMID_ROOT) return ERR_INCORRECT_ID;
+  char name[NAME_MAX_LEN + 1] = "";
+  if (t->type.val == MGT_TERMID_OTHER)
+    snprintf(name, sizeof name, "%.*s", t->name.loc.len, (const char*)t->name.loc.val);
+  int gone = 0;
+  for (int i = 0; i < RTP_PORTS; ++i) {
+    if (!terms[i].used || (ac->type != MGT_CXTID_ALL && terms[i].context != ac->id)) continue;
+    if (t->type.val == MGT_TERMID_OTHER && strcmp(terms[i].name, name) != 0) continue;
+    terms[i].used = 0;
+    ++gone;
+  }
+  return gone > 0 ? 0 : ERR_NO_MATCH;
+}
+
+/* The error instead of what the command returns, in its own reply. */
+static void command_error(MgMgcoMsg* m, const MgMgcoCmd* cmd, const MgMgcoTermIdLst* lst, MgMgcoCmdReply* rep,
+                          int code) {
+  MgMgcoErrDesc* err = NULL;
+  MgMgcoTermAuditRes* audit = NULL;
+  switch (cmd->type.val) {
+    case MGT_ADD:
+    case MGT_MOVE:
+    case MGT_MODIFY:
+    case MGT_SUB: {
+      MgMgcoAmmsReply* amms = cmd->type.val == MGT_ADD    ? &rep->u.add
+                              : cmd->type.val == MGT_MOVE ? &rep->u.move
+                              : cmd->type.val == MGT_SUB  ? &rep->u.sub
+                                                          : &rep->u.mod;
+      amms->pres.pres = PRSNT_NODEF;
+      amms->termIdLst = *lst;
+      audit = &amms->audit;
+      break;
+    }
+    case MGT_AUDITCAP:
+    case MGT_AUDITVAL: {
+      MgMgcoAuditReply* a = cmd->type.val == MGT_AUDITCAP ? &rep->u.acap : &rep->u.aval;
+      a->type = (TknU8){PRSNT_NODEF, MGT_TERMAUDIT};
+      a->u.other.pres.pres = PRSNT_NODEF;
+      a->u.other.termIdLst = *lst;
+      audit = &a->u.other.audit;
+      break;
+    }
+    case MGT_SVCCHG:
+      rep->u.svc.pres.pres = PRSNT_NODEF;
+      rep->u.svc.termIdLst = *lst;
+      rep->u.svc.res.type = (TknU8){PRSNT_NODEF, MGT_SVCCHGRES_ERR};
+      err = &rep->u.svc.res.u.err;
+      break;
+    default: /* Notify */
+      rep->u.ntfy.pres.pres = PRSNT_NODEF;
+      rep->u.ntfy.termIdLst = *lst;
+      err = &rep->u.ntfy.err;
+      break;
+  }
+  if (audit != NULL) { /* the termination's audit holds it */
+    LIST(m, audit->num, audit->parms, 1);
+    MgMgcoAudRetParm* p = ITEM(m, audit->parms, 0);
+    p->type = (TknU8){PRSNT_NODEF, MGT_ERRDESC};
+    err = &p->u.err;
+  }
+  const char* words = error_text(code);
+  err->pres.pres = PRSNT_NODEF;
+  err->code = (TknU16){PRSNT_NODEF, (U16)code};
+  err->text = text(m, words, strlen(words));
+}
+
 /* The terminations a request names. */
 static const MgMgcoTermIdLst* terms_of(const MgMgcoCmd* cmd) {
   switch (cmd->type.val) {
@@ -356,79 +538,72 @@ static const MgMgcoTermIdLst* terms_of(const MgMgcoCmd* cmd) {
   }
 }
 
-/* Fills the reply to one command, each kind through its own member of the
- * reply; prints request and answer. 0 when it answered error 501. */
-static int answer_command(MgMgcoMsg* m, U32 id, const MgMgcoContextId* cxt, MgMgcoContextId* replyCxt,
-                          const MgMgcoCommandReq* req, MgMgcoCmdReply* rep) {
+/* Carries out one command in the action's context and fills its reply,
+ * each kind through its own member; prints request and answer. The H.248
+ * error it answered, or 0. */
+static int answer_command(MgMgcoMsg* m, U32 id, struct action_context* ac, const MgMgcoCommandReq* req,
+                          MgMgcoCmdReply* rep) {
   const MgMgcoCmd* cmd = &req->cmd;
-  const MgMgcoTermIdLst* terms = terms_of(cmd);
+  const MgMgcoTermIdLst* lst = terms_of(cmd);
+  const MgMgcoTermId* t = lst->num.val > 0 && lst->terms != NULL ? lst->terms[0] : NULL;
   char cxtText[16], termText[80];
-  context_text(cxt, cxtText, sizeof cxtText);
-  term_text(terms, termText, sizeof termText);
+  MgMgcoContextId asked = reply_context(ac);
+  if (ac->type == MGT_CXTID_CHOOSE && ac->id == 0) asked.type.val = MGT_CXTID_CHOOSE;
+  context_text(&asked, cxtText, sizeof cxtText);
+  term_text(lst, termText, sizeof termText);
   printf("request %lu: %s %s in context %s\n", (unsigned long)id, command_name(cmd->type.val), termText, cxtText);
 
   rep->pres.pres = PRSNT_NODEF;
   rep->type = cmd->type;
-  const char* extra = "";
-  int done = 1;
+  int code = 0;
   switch (cmd->type.val) {
-    case MGT_ADD: {
-      if (cxt->type.val == MGT_CXTID_CHOOSE) *replyCxt = (MgMgcoContextId){{PRSNT_NODEF, MGT_CXTID_OTHER}, {PRSNT_NODEF, nextContext++}};
-      const MgMgcoTermId* t = terms->num.val > 0 ? terms->terms[0] : NULL;
-      U32 n = nextTermination++; /* each Add its own port, named or chosen */
-      if (t != NULL && t->type.val == MGT_TERMID_CHOOSE) chosen_name(n, termText, sizeof termText);
-      rep->u.add.pres.pres = PRSNT_NODEF;
-      term_id(m, &rep->u.add.termIdLst, MGT_TERMID_OTHER, termText, strlen(termText));
-      local_descriptor(m, &rep->u.add.audit, stream_of(&cmd->u.add), n);
-      extra = " with a Local descriptor";
+    case MGT_ADD:
+      code = add(m, ac, &cmd->u.add, &rep->u.add, termText, sizeof termText);
       break;
-    }
+    case MGT_SUB:
+      code = subtract(ac, t);
+      if (code == 0) {
+        rep->u.sub.pres.pres = PRSNT_NODEF;
+        rep->u.sub.termIdLst = *lst; /* shared with the request, which outlives the send */
+      }
+      break;
     case MGT_MODIFY:
-    case MGT_SUB: {
-      MgMgcoAmmsReply* amms = cmd->type.val == MGT_SUB ? &rep->u.sub : &rep->u.mod;
-      amms->pres.pres = PRSNT_NODEF;
-      amms->termIdLst = *terms; /* shared with the request, which outlives the send */
+      code = existing(ac, t);
+      if (code == 0) {
+        rep->u.mod.pres.pres = PRSNT_NODEF;
+        rep->u.mod.termIdLst = *lst;
+      }
       break;
-    }
     case MGT_AUDITVAL:
-      rep->u.aval.type = (TknU8){PRSNT_NODEF, MGT_TERMAUDIT};
-      rep->u.aval.u.other.pres.pres = PRSNT_NODEF;
-      rep->u.aval.u.other.termIdLst = *terms;
+      code = existing(ac, t);
+      if (code == 0) {
+        rep->u.aval.type = (TknU8){PRSNT_NODEF, MGT_TERMAUDIT};
+        rep->u.aval.u.other.pres.pres = PRSNT_NODEF;
+        rep->u.aval.u.other.termIdLst = *lst;
+      }
       break;
     case MGT_SVCCHG: /* taken as it is */
-      rep->u.svc.pres.pres = PRSNT_NODEF;
-      rep->u.svc.termIdLst = *terms;
+      code = existing(ac, t);
+      if (code == 0) {
+        rep->u.svc.pres.pres = PRSNT_NODEF;
+        rep->u.svc.termIdLst = *lst;
+      }
       break;
-    case MGT_MOVE: /* the error as the termination's audit */
-      rep->u.move.pres.pres = PRSNT_NODEF;
-      rep->u.move.termIdLst = *terms;
-      not_implemented(m, &rep->u.move.audit);
-      done = 0;
-      break;
-    case MGT_AUDITCAP:
-      rep->u.acap.type = (TknU8){PRSNT_NODEF, MGT_TERMAUDIT};
-      rep->u.acap.u.other.pres.pres = PRSNT_NODEF;
-      rep->u.acap.u.other.termIdLst = *terms;
-      not_implemented(m, &rep->u.acap.u.other.audit);
-      done = 0;
-      break;
-    default: /* Notify: the gateway's command, not the controller's */
-      rep->u.ntfy.pres.pres = PRSNT_NODEF;
-      rep->u.ntfy.termIdLst = *terms;
-      not_implemented_error(m, &rep->u.ntfy.err);
-      done = 0;
+    default: /* Move, AuditCapabilities, and Notify: the gateway's command, not the controller's */
+      code = ERR_NOT_IMPLEMENTED;
       break;
   }
-  char answerCxt[16];
-  context_text(replyCxt, answerCxt, sizeof answerCxt);
-  if (done) {
-    printf("answer %lu: %s %s in context %s%s\n", (unsigned long)id, command_name(cmd->type.val), termText,
-           answerCxt, extra);
+  if (code != 0) command_error(m, cmd, lst, rep, code);
+  MgMgcoContextId answered = reply_context(ac);
+  context_text(&answered, cxtText, sizeof cxtText);
+  if (code != 0) {
+    printf("answer %lu: %s %s in context %s: error %d %s\n", (unsigned long)id, command_name(cmd->type.val),
+           termText, cxtText, code, error_text(code));
   } else {
-    printf("answer %lu: %s %s in context %s: error %d Not Implemented\n", (unsigned long)id,
-           command_name(cmd->type.val), termText, answerCxt, NOT_IMPLEMENTED);
+    printf("answer %lu: %s %s in context %s%s\n", (unsigned long)id, command_name(cmd->type.val), termText,
+           cxtText, cmd->type.val == MGT_ADD ? " with a Local descriptor" : "");
   }
-  return done;
+  return code;
 }
 
 static void answer_request(const MgMgcoTxnReq* req) {
@@ -445,10 +620,11 @@ static void answer_request(const MgMgcoTxnReq* req) {
   int failed = 0;
   for (U16 i = 0; i < actions && !failed; ++i) {
     const MgMgcoActionReq* a = req->al.actns[i];
+    struct action_context ac = {a->cxtId.type.val, a->cxtId.val.val};
+    if (ac.type == MGT_CXTID_CHOOSE) ac.id = 0;
     MgMgcoActnReply* ar = ITEM(m, reply->u.arl.repl, i);
     reply->u.arl.num.val = (U16)(i + 1);
     ar->pres.pres = PRSNT_NODEF;
-    ar->cxtId = a->cxtId;
     ar->repErrSet.pres.pres = PRSNT_NODEF;
     ar->repErrSet.reply.pres.pres = PRSNT_NODEF;
     const U16 cmds = a->cl.cmds != NULL ? a->cl.num.val : 0;
@@ -456,11 +632,11 @@ static void answer_request(const MgMgcoTxnReq* req) {
     for (U16 k = 0; k < cmds && !failed; ++k) {
       ar->repErrSet.reply.cl.num.val = (U16)(k + 1);
       const MgMgcoCommandReq* c = a->cl.cmds[k];
-      /* H.248.1 section 8: at the first failing command the rest of the
+      /* H.248.1 section 8.2.2: at the first failing command the rest of the
        * transaction is not carried out, unless that command is optional. */
-      failed = !answer_command(m, id, &a->cxtId, &ar->cxtId, c, ITEM(m, ar->repErrSet.reply.cl.repl, k)) &&
-               !c->opt.pres;
+      failed = answer_command(m, id, &ac, c, ITEM(m, ar->repErrSet.reply.cl.repl, k)) != 0 && !c->opt.pres;
     }
+    ar->cxtId = reply_context(&ac);
   }
   if (opt.slowMs > 0) zlq_msleep(opt.slowMs);
   if (zlq_mgco_send_msg(USER_SAP, m) != ROK) {
@@ -492,7 +668,7 @@ static void on_txn(Pst* pst, SuId suId, struct MgMgcoMsg* msg) {
   }
   if (msg->body.type.val == MGT_ERRDESC) printf("error from the controller: %u\n", msg->body.u.err.code.val);
   cmFreeMem(msg); /* ours once handed over */
-  printed();
+  fflush(stdout); /* what the message made it print, in one write */
 }
 
 static void on_txn_sta(Pst* pst, SuId suId, struct MgMgcoInd* ind) {
@@ -500,17 +676,21 @@ static void on_txn_sta(Pst* pst, SuId suId, struct MgMgcoInd* ind) {
   (void)suId;
   const int timedOut = ind->err.code.val == MGT_IND_TXN_TIMEOUT;
   const int unreadable = ind->err.code.val == MGT_IND_TXN_REPLY_UNREADABLE;
-  printf("transaction %lu %s\n", (unsigned long)ind->transId.val,
-         timedOut     ? "timed out: no answer from the controller"
-         : unreadable ? "answered with a reply that does not read"
-                      : "could not be sent");
-  flush_output();
+  if (timedOut || unreadable) {
+    printf(
+        "transaction %lu %s\n", (unsigned long)ind->transId.val,
+        timedOut ? "timed out: no answer from the controller" : "answered with a reply that does not read");
+  } else { /* the stack says why in the error's text */
+    printf("transaction %lu could not be sent: %.*s\n", (unsigned long)ind->transId.val, ind->err.text.len,
+           ind->err.text.val != NULL ? (const char*)ind->err.text.val : "");
+  }
   if (atomic_load(&stopping)) {
     atomic_store(&leftService, 1);
   } else if ((timedOut || unreadable) && !atomic_load(&registered)) {
     /* Before registration the only request of ours is the registration. */
     atomic_store(&regTimedOut, 1);
   }
+  fflush(stdout);
   wake_main();
   cmFreeMem(ind);
 }
@@ -520,7 +700,7 @@ static void on_sta(Pst* pst, SuId suId, struct MgMgtSta* sta) {
   (void)suId;
   atomic_store(&heard, sta->status == MGT_STA_PEER_UP);
   printf("controller %s\n", sta->status == MGT_STA_PEER_UP ? "heard" : "lost");
-  flush_output();
+  fflush(stdout);
   wake_main();
 }
 
@@ -846,16 +1026,11 @@ static int serve(void) {
   int cause = 0;
   service_change(MGT_SVCCHGMETH_RESTART, "901");
   while (!atomic_load(&stopping) && now_ms() < end && (cause = atomic_load(&serverFailed)) == 0) {
-    long long deadline = end;
-    if (retryAt >= 0 && retryAt < deadline) deadline = retryAt;
-    const long long flushAt = atomic_load(&lastFlush) + FLUSH_MS;
-    if (atomic_load(&unflushed) && flushAt < deadline) deadline = flushAt;
-    wait_main(deadline);
-    if (atomic_load(&unflushed) && now_ms() >= atomic_load(&lastFlush) + FLUSH_MS) flush_output();
+    wait_main(retryAt >= 0 && retryAt < end ? retryAt : end);
     if (atomic_exchange(&regTimedOut, 0)) {
       const long long wait = retry_wait(&ceiling);
       printf("registration timed out: registering again in %lld ms\n", wait);
-      flush_output();
+      fflush(stdout);
       retryAt = now_ms() + wait;
     }
     if (retryAt >= 0 && now_ms() >= retryAt && !atomic_load(&registered)) {
@@ -863,7 +1038,6 @@ static int serve(void) {
       service_change(MGT_SVCCHGMETH_RESTART, "901");
     }
   }
-  flush_output();
   if (cause != 0) {
     const struct named* found = find_name(NAMES(kTuclCauses), (unsigned)cause);
     fprintf(stderr, "mg_gateway: its server failed (%s): stopping\n",
@@ -875,7 +1049,6 @@ static int serve(void) {
   service_change(MGT_SVCCHGMETH_FORCED, "905");
   for (const long long until = now_ms() + 3000; atomic_load(&heard) && !atomic_load(&leftService) && now_ms() < until;)
     wait_main(until);
-  flush_output();
   return 1;
 }
 
@@ -888,7 +1061,6 @@ int main(int argc, char** argv) {
   sem_init(&mainWakes, 0, 0);
   signal(SIGINT, on_signal);
   signal(SIGTERM, on_signal);
-  setvbuf(stdout, NULL, _IOFBF, 1 << 16); /* written as printed() says */
 
   if (zlq_mg_init_gen(&callbacks) != 0) {
     fprintf(stderr, "mg_gateway: the stack's services did not start\n");

@@ -19,7 +19,8 @@ export PKG_CONFIG_PATH=$pcdir PKG_CONFIG_LIBDIR=$pcdir
 # The gateway example builds from the copy its -dev component installs, beside
 # the configuration sequence and the manual page.
 mgdoc=$prefix/share/doc/libzlq-mg-dev
-for f in "$mgdoc/configuring.md" "$mgdoc/examples/mg_gateway.c" "$prefix/share/man/man3/zlq_mg.3.gz"; do
+for f in "$mgdoc/configuring.md" "$mgdoc/examples/mg_gateway.c" "$mgdoc/examples/mgc_controller.escript" \
+         "$prefix/share/man/man3/zlq_mg.3.gz"; do
   test -s "$f" || { echo "not installed: $f" >&2; exit 1; }
 done
 for pair in zlq-tc:"$src/examples/library_mode.c" zlq_mg:"$mgdoc/examples/mg_gateway.c" \

@@ -28,6 +28,7 @@ struct AppCall {
   Reason reason = 0;
   std::string dumpAtCall;  // eventprint.txt when a transaction came
   std::thread::id thread;
+  std::string text{};  // a transaction status's
 };
 
 std::mutex appMu;
@@ -63,7 +64,13 @@ void onTxn(Pst*, SuId suId, MgMgcoMsg* msg) {
 }
 void onCmd(Pst*, SuId suId, MgMgcoCommand* cmd) { record({'c', suId, cmd->transId.val, 0, {}, {}}); }
 void onTxnSta(Pst*, SuId suId, MgMgcoInd* ind) {
-  record({'s', suId, ind->transId.val, 0, {}, {}});
+  record({'s',
+          suId,
+          ind->transId.val,
+          0,
+          {},
+          {},
+          std::string(reinterpret_cast<const char*>(ind->err.text.val), ind->err.text.len)});
   cmFreeMem(ind);
 }
 void onSta(Pst*, SuId suId, MgMgtSta* sta) { record({'S', suId, sta->transId.val, 0, {}, {}}); }
@@ -366,7 +373,7 @@ TEST_F(MuData, SendsOnUnconfiguredDeletedOrMissingSapsAreRefused) {
       << "only the delete's unbind reached the layer";
 }
 
-TEST_F(MuData, SelectorsWithoutACouplingRefuseTheSend) {
+TEST_F(MuData, SelectorsWithoutACouplingRefuseTheRequest) {
   struct Case {
     Selector selector;
     const char* log;  // for a transaction
@@ -375,25 +382,44 @@ TEST_F(MuData, SelectorsWithoutACouplingRefuseTheSend) {
                         {4, "Improper selector for MuLiMgtMgcoTxnReq\n"},
                         {5, " MgcoTxnReq: Invalid PST or selector \n"}};
   for (const Case& k : cases) {
-    configure(3, 3, k.selector);
+    Pst pst{};
+    pst.selector = k.selector;
     mgtest::takeLog();
     MgMgcoMsg* msg = mgtest::newTxnMsg("s", 1);
-    EXPECT_EQ(zlq_mgco_send_msg(3, msg), RFAILED);
+    EXPECT_EQ(MuLiMgtMgcoTxnReq(&pst, 3, msg), RFAILED);
     EXPECT_TRUE(logged(mgtest::takeLog(), ZLQ_LOGLEVEL_ERROR, k.log)) << k.log;
     mgUtlDelMgMgcoMsg(msg);  // still ours
     MgMgtCntrl c{};
-    EXPECT_EQ(zlq_mgco_send_cntrl_req(3, &c), RFAILED);
+    EXPECT_EQ(MuLiMgtCntrlReq(&pst, 3, &c), RFAILED);
   }
+  EXPECT_TRUE(tookByLayer().empty());
 }
 
-TEST_F(MuData, AConfiguredButUnboundSapStillHandsTheSendDown) {
-  configure(6, 6, 0);
-  MgMgtAudit audit{};
-  EXPECT_EQ(zlq_mgco_send_audit_req(6, &audit), ROK) << "posted to the layer";
-  // The layer takes it (and refuses it: that SAP is not bound there).
-  auto took = waitTook(1);
-  ASSERT_EQ(took.size(), 1u);
-  EXPECT_EQ(took[0].first, EVTMGTAUDREQ);
+// Until its bind is confirmed, a SAP takes no send: each is refused with one
+// line that names the SAP and the bind, whatever the coupling, and a
+// transaction message's transactions are reported refused, with their ids
+// and why, as the layer reports its own refusals.
+TEST_F(MuData, AnUnboundSapRefusesEverySendAndSaysWhy) {
+  std::size_t statuses = 0;
+  for (Selector selector : {Selector{0}, Selector{1}}) {
+    SCOPED_TRACE(selector);
+    configure(6, 6, selector);  // never bound
+    mgtest::Arena arena;
+    for (const SendCase& k : kSends) {
+      mgtest::takeLog();
+      EXPECT_EQ(k.send(6, arena), RFAILED) << k.name;
+      const std::string says =
+          std::string(k.name) + ": user SAP 6 is not bound (zlq_cntrl_mu, ABND_ENA): request refused\n";
+      EXPECT_EQ(mgtest::takeLog(), std::vector<mgtest::LogLine>({{ZLQ_LOGLEVEL_ERROR, says}})) << k.name;
+    }
+    auto calls = waitApp(++statuses);
+    ASSERT_EQ(calls.size(), statuses) << "one status for the one transaction";
+    EXPECT_EQ(calls.back().kind, 's');
+    EXPECT_EQ(calls.back().suId, 6);
+    EXPECT_EQ(calls.back().transId, 1u);
+    EXPECT_EQ(calls.back().text, "its user SAP is not bound");
+  }
+  EXPECT_TRUE(tookByLayer().empty()) << "nothing reached the layer";
 }
 
 TEST_F(MuData, NoCallbackForADeletedOrMissingSap) {
@@ -509,6 +535,9 @@ TEST_F(MuData, SendsOnOneSapAreHandedDownOneAtATime) {
 // The whole road through the management interface: configure, bind,
 // receive a transaction, answer it.
 TEST_F(MuData, ConfigureBindReceiveAndReply) {
+  MuMngmt gen{};
+  gen.hdr.elmId.elmnt = STGEN;
+  EXPECT_EQ(request(gen, true), LCM_PRIM_OK);
   EXPECT_EQ(request(sapCfg(0, 1, 0, 1), true), LCM_PRIM_OK);
   EXPECT_EQ(request(control(STSSAP, 0, ABND_ENA, 2), false), LCM_PRIM_OK);
   MgMgcoMsg* received = mgtest::newTxnMsg("[192.0.2.1]:2944", 4242);

@@ -102,7 +102,11 @@ class MuHarness : public ::testing::Test {
     return c->blk.cfm.status;
   }
 
+  // The general configuration, then the SAP's.
   void configure(SuId suId, SpId spId, Selector selector) {
+    MuMngmt gen{};
+    gen.hdr.elmId.elmnt = STGEN;
+    ASSERT_EQ(request(gen, true), LCM_PRIM_OK);
     ASSERT_EQ(request(sapCfg(suId, spId, selector, 100 + suId), true), LCM_PRIM_OK);
   }
   void bind(SuId suId) {

@@ -158,6 +158,7 @@ TEST_F(MuMgmt, BindConfirmsOutsideAPendingBindChangeNothing) {
 }
 
 TEST_F(MuMgmt, SapIdsOutsideTheTableAreRefusedEverywhere) {
+  ASSERT_EQ(request(marker(), true), LCM_PRIM_OK);
   for (S16 bad : {S16(-1), S16(MAX_MG_SAPS), S16(32767)}) {
     mgtest::takeLog();
     EXPECT_EQ(request(sapCfg(bad, 0, kPacked, 1), true), LCM_PRIM_NOK) << bad;
@@ -172,6 +173,24 @@ TEST_F(MuMgmt, SapIdsOutsideTheTableAreRefusedEverywhere) {
     EXPECT_TRUE(logged(log, kErr, "MU BndCfm: invalid sap" + sap));
   }
   EXPECT_EQ(request(marker(), true), LCM_PRIM_OK);
+}
+
+// As in the other layers: a SAP only after the general configuration,
+// which its refusal names (8), and then accepted.
+TEST_F(MuMgmt, ASapBeforeTheGeneralConfigurationIsRefused) {
+  Pst pst = toUserLayer();
+  MuMngmt sap = sapCfg(3, 7, kPacked, 11);
+  mgtest::takeLog();
+  ASSERT_EQ(cmPkLmuCfgReq(&pst, &sap), ROK);
+  auto c = confirm();
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->blk.cfm.status, LCM_PRIM_NOK);
+  EXPECT_EQ(c->blk.cfm.reason, LCM_REASON_GENCFG_NOT_DONE);
+  EXPECT_TRUE(logged(mgtest::takeLog(), kErr, "MuMiLmuCfgReq: sap[3] before the general configuration\n"));
+  EXPECT_EQ(bndState(3), 0) << "left unconfigured";
+  EXPECT_EQ(request(marker(), true), LCM_PRIM_OK);
+  EXPECT_EQ(request(sap, true), LCM_PRIM_OK);
+  EXPECT_EQ(bndState(3), LMU_UNBND);
 }
 
 TEST_F(MuMgmt, FirstConfigurationFixesTheManagerPost) {

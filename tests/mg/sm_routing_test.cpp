@@ -4,7 +4,7 @@
 #include <atomic>
 #include <functional>
 
-#include "iface/zlq_internal.h"
+#include "common/zlq_internal.h"
 #include "mngmt_blocks.h"
 #include "mgkit/testing/mngmt_hooks.h"
 

@@ -8,20 +8,17 @@
 #include <mutex>
 #include <vector>
 
-#include "mgkit/testing/mg_stub.h"
 #include "mgkit/mgt.h"
 #include "mgkit/mgco_utl.h"
 #include "mgkit/wire_status.h"
-#include "mngmt_blocks.h"
 #include "socket_peer.h"
-#include "testsupport/mgco_builder.h"
+#include "stack_setup.h"
+#include "testsupport/mgt_builders.h"
 
 namespace {
 
 using namespace mgtest;
 
-constexpr SuId kUserSap = 0;
-constexpr SpId kMgSap = 0;
 constexpr U32 kRequestId = 4711;
 
 // What the application's transaction callback saw.
@@ -75,23 +72,6 @@ MgMgcoMsg* transaction(U8 type, U32 id) {
   return msg;
 }
 
-// A request the peer can read: a Subtract of ROOT on the null context.
-MgMgcoMsg* subtractRequest(U32 id) {
-  MgMgcoMsg* msg = transaction(MGT_TXNREQ, id);
-  if (msg == nullptr) return nullptr;
-  Alloc a(&msg->memCp);
-  MgMgcoTxnReq& req = msg->body.u.tl.txns[0]->u.req;
-  MgMgcoActionReq* action = a.fresh(req.al.num, req.al.actns, 1)[0];
-  action->pres = pres();
-  action->cxtId.type = u8(MGT_CXTID_NULL);
-  MgMgcoCommandReq* cmd = a.fresh(action->cl.num, action->cl.cmds, 1)[0];
-  cmd->pres = pres();
-  cmd->cmd.type = u8(MGT_SUB);
-  cmd->cmd.u.sub.pres = pres();
-  a.fresh(cmd->cmd.u.sub.termIdLst.num, cmd->cmd.u.sub.termIdLst.terms, 1)[0]->type = u8(MGT_TERMID_ROOT);
-  return msg;
-}
-
 // Transactions the H.248 layer took from its user.
 std::atomic<U32> sentReplyId{0};
 void observe(const Pst*, Event event, SpId spId, const void* arg) {
@@ -105,70 +85,10 @@ bool eventually(Cond cond) {
   return cond();
 }
 
-
-// Starts the library's tasks and configures them: the TUCL, the H.248 layer
-// with one peer (at 127.0.0.1:peerPort) and a server, and the user layer
-// bound to the H.248 layer's SAP.
-void startStack(zlq_mg_event_interface_t& t, U16 peerPort) {
-  ASSERT_EQ(zlq_mg_init_gen(&t), 0);
-  mgStubReset();
-  EXPECT_EQ(zlq_mg_init_sm(), 0);
-  EXPECT_EQ(zlq_mg_init_tucl(), 0);
-  EXPECT_EQ(zlq_mg_init_mg(), 0);
-  EXPECT_EQ(zlq_mg_init_mu(), 0);
-
-  // TUCL: general and one SAP.
-  Pst hi = toLayer(ENTHI, 0);
-  HiMngmt hiGen = hiGenCfg(0);
-  ASSERT_EQ(zlq_cfg_tucl(&hi, &hiGen), LCM_PRIM_OK);
-  HiMngmt hiSap = hiSapCfg(0);
-  ASSERT_EQ(zlq_cfg_tucl(&hi, &hiSap), LCM_PRIM_OK);
-
-  // H.248 layer: general, upper SAP, transport SAP bound to TUCL, a peer, a server.
-  Pst mg = toLayer(ENTMG, 0);
-  MgMngmt cfg = mgGenCfg(0);
-  ASSERT_EQ(zlq_cfg_mg(&mg, &cfg), LCM_PRIM_OK);
-  cfg = mgSsapCfg(kMgSap);
-  ASSERT_EQ(zlq_cfg_mg(&mg, &cfg), LCM_PRIM_OK);
-  cfg = mgTsapCfg(0, 0);
-  ASSERT_EQ(zlq_cfg_mg(&mg, &cfg), LCM_PRIM_OK);
-  cfg = mgPeerCfg(1, kMgSap, "<mgc>:2944");
-  cfg.t.cfg.mgGcpEnt.port = peerPort;
-  ASSERT_EQ(zlq_cfg_mg(&mg, &cfg), LCM_PRIM_OK);
-  cfg = mgServerCfg(0, 0, 0);  // a port the system chooses
-  ASSERT_EQ(zlq_cfg_mg(&mg, &cfg), LCM_PRIM_OK);
-  auto bindTsap = cntrl<MgMngmt>(STTSAP, 0, ABND_ENA);
-  ASSERT_EQ(zlq_cntrl_mg(&mg, &bindTsap), LCM_PRIM_OK);
-
-  // User layer: general, one SAP toward the H.248 layer's SAP, bind.
-  Pst mu = toLayer(ENTMU, 0);
-  MuMngmt muGen = muBlock(STGEN);
-  muGen.t.cfg.nmbSap = MAX_MG_SAPS;
-  ASSERT_EQ(zlq_cfg_mu(&mu, &muGen), LCM_PRIM_OK);
-  MuMngmt muSap = muBlock(STSSAP);
-  muSap.t.sapCfg.ssapId = kUserSap;
-  muSap.t.sapCfg.spId = kMgSap;
-  muSap.t.sapCfg.dstProcId = static_cast<ProcId>(zlq_get_procId());
-  muSap.t.sapCfg.dstEnt = ENTMG;
-  ASSERT_EQ(zlq_cfg_mu(&mu, &muSap), LCM_PRIM_OK);
-  MuMngmt bind = muBlock(STSSAP, kUserSap);
-  bind.t.cntrl.action = ABND_ENA;
-  ASSERT_EQ(zlq_cntrl_mu(&mu, &bind), LCM_PRIM_OK);
-}
-
-void stopStack() {
-  EXPECT_EQ(zlq_mg_free_mu(), 0);
-  EXPECT_EQ(zlq_mg_free_mg(), 0);
-  EXPECT_EQ(zlq_mg_free_tucl(), 0);
-  EXPECT_EQ(zlq_mg_free_sm(), 0);
-  EXPECT_EQ(zlq_mg_free_gen(), 0);
-  EXPECT_FALSE(logHas(takeLog(), ZLQ_LOGLEVEL_CRIT, "timed out"));
-}
-
 TEST(EndToEnd, ConfigureBindReceiveAndReply) {
   zlq_mg_event_interface_t t = table();
   t.mg.zlq_mgco_txn_ind = onTxn;
-  startStack(t, 2944);
+  startStack(t);
   ASSERT_FALSE(::testing::Test::HasFatalFailure());
 
   // The H.248 layer's status shows the bound SAP, its peer and server.
@@ -242,9 +162,9 @@ TEST(EndToEnd, ControlAndAuditActOnTheApplicationsRequests) {
   zlq_mg_event_interface_t t = table();
   t.mg.zlq_mgco_cntrl_cfm = onCntrlCfm;
   t.mg.zlq_mgco_audit_cfm = onAuditCfm;
-  startStack(t, peer.port());
+  startStack(t, {true, peer.port()});
   ASSERT_FALSE(::testing::Test::HasFatalFailure());
-  ASSERT_EQ(zlq_mgco_send_msg(kUserSap, subtractRequest(kRequestId)), ROK);
+  ASSERT_EQ(zlq_mgco_send_msg(kUserSap, newSubtractRootMsg(kRequestId)), ROK);
   ASSERT_TRUE(peer.receive());
 
   std::size_t seen = 0;

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "iface/zlq_internal.h"
+#include "iface/startup.h"
 #include "mg_test_app.h"
 
 // Before a forced exit on a failed stop the library pauses 5 s; here the
@@ -83,24 +83,31 @@ using Helpers = Running;
 
 TEST_F(Start, InitRefusesANullOrIncompleteTable) {
   EXPECT_EQ(zlq_mg_init_gen(nullptr), -1);
-  // Each of the eight callbacks that the library calls without a test.
-  using Clear = void (*)(zlq_mg_event_interface_t&);
-  const Clear clears[] = {
-      [](zlq_mg_event_interface_t& t) { t.sm.zlq_tucl_alarm = nullptr; },
-      [](zlq_mg_event_interface_t& t) { t.sm.zlq_mg_alarm = nullptr; },
-      [](zlq_mg_event_interface_t& t) { t.mg.zlq_mgco_txn_ind = nullptr; },
-      [](zlq_mg_event_interface_t& t) { t.mg.zlq_mgco_cmd_ind = nullptr; },
-      [](zlq_mg_event_interface_t& t) { t.mg.zlq_mgco_txn_sta_ind = nullptr; },
-      [](zlq_mg_event_interface_t& t) { t.mg.zlq_mgco_sta_ind = nullptr; },
-      [](zlq_mg_event_interface_t& t) { t.mg.zlq_mgco_cntrl_cfm = nullptr; },
-      [](zlq_mg_event_interface_t& t) { t.mg.zlq_mgco_audit_cfm = nullptr; },
+  // Each of the eight callbacks that the library calls without a test, and
+  // the name the refusal gives it.
+  struct Clear {
+    void (*clear)(zlq_mg_event_interface_t&);
+    const char* name;
   };
-  for (Clear clear : clears) {
+  const Clear clears[] = {
+      {[](zlq_mg_event_interface_t& t) { t.sm.zlq_tucl_alarm = nullptr; }, "sm.zlq_tucl_alarm"},
+      {[](zlq_mg_event_interface_t& t) { t.sm.zlq_mg_alarm = nullptr; }, "sm.zlq_mg_alarm"},
+      {[](zlq_mg_event_interface_t& t) { t.mg.zlq_mgco_txn_ind = nullptr; }, "mg.zlq_mgco_txn_ind"},
+      {[](zlq_mg_event_interface_t& t) { t.mg.zlq_mgco_cmd_ind = nullptr; }, "mg.zlq_mgco_cmd_ind"},
+      {[](zlq_mg_event_interface_t& t) { t.mg.zlq_mgco_txn_sta_ind = nullptr; }, "mg.zlq_mgco_txn_sta_ind"},
+      {[](zlq_mg_event_interface_t& t) { t.mg.zlq_mgco_sta_ind = nullptr; }, "mg.zlq_mgco_sta_ind"},
+      {[](zlq_mg_event_interface_t& t) { t.mg.zlq_mgco_cntrl_cfm = nullptr; }, "mg.zlq_mgco_cntrl_cfm"},
+      {[](zlq_mg_event_interface_t& t) { t.mg.zlq_mgco_audit_cfm = nullptr; }, "mg.zlq_mgco_audit_cfm"},
+  };
+  for (const Clear& c : clears) {
     zlq_mg_event_interface_t t = mgtest::table();
-    clear(t);
+    c.clear(t);
+    mgtest::takeLog();
     EXPECT_EQ(zlq_mg_init_gen(&t), -1);
+    const std::string says =
+        std::string("zlq_mg_init_gen: callback table incomplete: ") + c.name + " is not set\n";
+    EXPECT_EQ(mgtest::takeLog(), std::vector<mgtest::LogLine>({{ZLQ_LOGLEVEL_ERROR, says}}));
   }
-  mgtest::takeLog();
   // Nothing was started: a complete table starts the services now.
   zlq_mg_event_interface_t t = mgtest::table();
   ASSERT_EQ(zlq_mg_init_gen(&t), 0);

@@ -253,6 +253,14 @@ struct MuCase {
 TEST_F(Sync, UserLayerAnswersThroughItsQueue) {
   zlq_mg_init_mu();
   const MuCase cases[] = {
+      {"a SAP before the general configuration", 0,
+       [] {
+         auto m = block<MuMngmt>(STSSAP);
+         m.t.sapCfg.ssapId = 3;
+         m.t.sapCfg.dstEnt = ENTMG;
+         return m;
+       },
+       false, LCM_PRIM_NOK, "MuMiLmuCfgReq: sap[3] before the general configuration\n"},
       {"general configuration", 0,
        [] {
          auto m = block<MuMngmt>(STGEN);

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "iface/zlq_internal.h"
+#include "common/zlq_internal.h"
 #include "mg_test_app.h"
 
 namespace {

@@ -105,8 +105,17 @@ class ControllerTest : public ::testing::Test {
     return ::testing::AssertionFailure() << "missing \"" << expected[at] << "\" in:" << all.str();
   }
 
-  // The name of the first termination the gateway chooses for $.
-  std::string firstChosen() const { return encoding == "binary" ? "00000001/00000000/00000001" : "rtp/1"; }
+  // The name of the nth termination the gateway chooses for $.
+  std::string chosen(unsigned n) const {
+    if (encoding != "binary") return "rtp/" + std::to_string(n);
+    std::string name = "00000001";
+    for (unsigned octet : {n >> 8 & 0xFFu, n & 0xFFu}) {
+      name += '/';
+      for (int bit = 7; bit >= 0; --bit) name += static_cast<char>('0' + (octet >> bit & 1u));
+    }
+    return name;
+  }
+  std::string firstChosen() const { return chosen(1); }
 
   std::string eventprint() const {
     std::ifstream in(dir + "/eventprint.txt");

@@ -21,7 +21,7 @@ TEST_P(MainPath, TheControllerRegistersAndDrivesTheGateway) {
   EXPECT_TRUE(registered());
   EXPECT_TRUE(controllerSays("controller: AuditValue answered: ROOT"));
   EXPECT_TRUE(controllerSays("controller: Add answered: context 1, termination " + term +
-                             ", local m=audio 4002 RTP/AVP 0"));
+                             ", local m=audio 4000 RTP/AVP 0"));
   EXPECT_TRUE(controllerSays("controller: Modify answered: " + term));
   EXPECT_TRUE(controllerSays("controller: Subtract answered: " + term));
   EXPECT_TRUE(controllerSays("controller: done"));

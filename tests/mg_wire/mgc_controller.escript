@@ -13,15 +13,20 @@
 %% sockets alike. It waits for the gateway to register and to leave
 %% service as long as the gateway runs: without end (the gateway stops on
 %% Ctrl-C), or N seconds and a little more when the gateway is started with
-%% --seconds N. A reply it cannot use ends it with a line "controller:
-%% failed: ..." and status 1. Modes:
+%% --seconds N. It reads any valid reply; one it cannot use, and a request
+%% whose reply megaco has not read within 10 s (megaco refused it, or it
+%% never came), end it with one line "controller: failed: ..." that says
+%% what it waited for, and status 1. Modes:
 %%   main     registers the gateway, then drives AuditValue, Add, Modify,
 %%            Subtract, and waits for it to leave service
 %%   commands registers, then sends each command the records carry in a
 %%            transaction of its own (Add, Move, Modify, AuditCapabilities,
 %%            AuditValue, Notify, ServiceChange, Subtract), checks that
 %%            megaco writes each reply back, then Move and Modify in one
-%%            transaction
+%%            transaction, what the gateway cannot carry out (Add of ROOT
+%%            and of *, Modify in context $) and two Adds in one new context
+%%   ports    registers, then Adds until one is refused, and says the ports
+%%            the terminations took, and that one given back is taken again
 %%   register registers the gateway and waits for it to leave service
 %%   comeback reads the first registration and its resends without
 %%            answering, until the gateway sends its next registration
@@ -49,6 +54,8 @@
 
 -define(MID, {deviceName, "mgc"}).
 -define(WAIT_MS, 10000).
+%% The most a request waits for a reply megaco reads.
+-define(CALL_MS, 10000).
 %% Beyond the gateway's own time: its start and its leaving service.
 -define(MARGIN_MS, 10000).
 %% The lossy mode: processes, rounds of Add, Modify, Subtract each.
@@ -162,6 +169,16 @@ serve(Mode, Transport) ->
     say("controller: done"),
     receive {left, _} -> ok after gateway_ms() -> fail("the gateway did not leave service") end.
 
+%% Fun's result; when it takes over Ms, the run ends with one line that
+%% says what it waited for, and status 1.
+within(What, Ms, Fun) ->
+    Watchdog = spawn(fun() ->
+                             receive done -> ok
+                             after Ms -> fail(io_lib:format("waited ~p s for ~s", [Ms div 1000, What]))
+                             end
+                     end),
+    try Fun() after Watchdog ! done end.
+
 start_megaco(Transport) -> start_megaco(main, Transport).
 start_megaco(Mode, Transport) ->
     ok = megaco:start(),
@@ -233,7 +250,34 @@ drive(commands, _, CH) ->
     %% A termination the controller names takes media on a port of its own too.
     {_, Named} = add_reply(CH, Term, []),
     {_, Chosen} = add_reply(CH, chosen_termination(), []),
-    say("controller: a named and a chosen termination take two ports: ~p", [local(Named) =/= local(Chosen)]);
+    say("controller: a named and a chosen termination take two ports: ~p", [local(Named) =/= local(Chosen)]),
+    %% What it cannot carry out is answered with an error at once.
+    All = #megaco_term_id{contains_wildcards = true, id = [[?megaco_all]]},
+    Refused = [{"Add = ROOT", addReply, {addReq, amm(Root, sendRecv)}},
+               {"Add = *", addReply, {addReq, amm(All, sendRecv)}},
+               {"Modify in context $", modReply, {modReq, amm(Term, sendRecv)}}],
+    lists:foreach(fun({What, ReplyTag, Cmd}) ->
+                          Replies = command_replies(CH, What, ?megaco_choose_context_id, [Cmd]),
+                          say("controller: ~s answered: ~s", [What, summary(What, ReplyTag, Replies)])
+                  end, Refused),
+    %% Two Adds in one new context: one context, named in both.
+    Two = [#'CommandRequest'{command = {addReq, amm(chosen_termination(), sendRecv)}} || _ <- [1, 2]],
+    case call(CH, "two Adds", [#'ActionRequest'{contextId = ?megaco_choose_context_id, commandRequests = Two}], []) of
+        #'ActionReply'{contextId = C2, commandReply = [{addReply, #'AmmsReply'{terminationID = [T1]}},
+                                                         {addReply, #'AmmsReply'{terminationID = [T2]}}]} ->
+            say("controller: two Adds in one context answered: context ~p, terminations ~s and ~s",
+                [C2, term_text(T1), term_text(T2)]);
+        Other -> fail(io_lib:format("two Adds: a reply it cannot use: ~W", [Other, 10]))
+    end;
+drive(ports, _, CH) ->
+    {Added, Refused} = fill(CH, []),
+    {_, _, First} = hd(Added),
+    {_, _, Last} = lists:last(Added),
+    say("controller: ports: ~p Adds took ~s to ~s, the next got ~s", [length(Added), First, Last, Refused]),
+    {Ctx, Term, Freed} = lists:nth(length(Added) div 2, Added),
+    subtract(CH, Ctx, Term),
+    {_, Again} = add_reply(CH, chosen_termination(), []),
+    say("controller: ports: ~s given back, the next Add took ~s", [Freed, local(Again)]);
 drive(ack, _, _) ->
     receive {acked, Status} -> say("controller: ack for the registration: ~p", [Status])
     after ?WAIT_MS -> fail("no ack for the registration")
@@ -269,6 +313,17 @@ drive(garbage, tcp, CH) ->
     say("controller: garbage stream ~p", [gen_tcp:recv(S, 0, ?WAIT_MS)]),
     audit_root(CH, "AuditValue answered after the garbage").
 
+%% Adds until one is refused: what each took, in order, and the refusal.
+fill(CH, Added) ->
+    {Ctx, Reply} = add_reply(CH, chosen_termination(), []),
+    case reply_error(Reply) of
+        none ->
+            #'AmmsReply'{terminationID = [Term]} = Reply,
+            fill(CH, [{Ctx, Term, local(Reply)} | Added]);
+        #'ErrorDescriptor'{errorCode = Code} ->
+            {lists:reverse(Added), io_lib:format("error ~p", [Code])}
+    end.
+
 %% Rounds of Add, Modify, Subtract; the terminations added.
 rounds(_, _, 0) -> [];
 rounds(CH, Options, K) ->
@@ -291,7 +346,7 @@ octet(V) -> lists:flatten(io_lib:format("~8.2.0B", [V])).
 %% The one action reply to a transaction of one action; What names it in a
 %% failure line.
 call(CH, What, Actions, Options) ->
-    case megaco:call(CH, Actions, Options) of
+    case within("the reply to " ++ What, ?CALL_MS, fun() -> megaco:call(CH, Actions, Options) end) of
         {_Version, {ok, [Reply]}} -> Reply;
         {_Version, Other} -> fail(io_lib:format("~s: a reply it cannot use: ~W", [What, Other, 10]))
     end.
@@ -398,16 +453,24 @@ subtract(CH, Ctx, Term, Options) ->
 
 term_text(#megaco_term_id{id = Levels}) -> lists:flatten(lists:join("/", Levels)).
 
-%% The media line of the Local descriptor a reply carries.
+%% The media line of the Local descriptor a reply carries; "none" for a
+%% reply without one (each part of it may be left out).
 local(#'AmmsReply'{terminationAudit = Audit}) ->
-    Lines = [P || {mediaDescriptor, #'MediaDescriptor'{streams = {multiStream, Ss}}} <- Audit,
-                  #'StreamDescriptor'{streamParms = #'StreamParms'{localDescriptor = L}} <- Ss,
-                  #'LocalRemoteDescriptor'{propGrps = Groups} <- [L], Group <- Groups,
-                  #'PropertyParm'{name = "m"} = P <- Group],
+    Lines = [P || {mediaDescriptor, #'MediaDescriptor'{streams = Streams}} <- listed(Audit),
+                  #'StreamParms'{localDescriptor = L} <- stream_parms(Streams),
+                  #'LocalRemoteDescriptor'{propGrps = Groups} <- [L], Group <- listed(Groups),
+                  #'PropertyParm'{name = "m"} = P <- listed(Group)],
     case Lines of
         [#'PropertyParm'{value = [V | _]} | _] -> "m=" ++ V;
         _ -> "none"
     end.
+
+listed(L) when is_list(L) -> L;
+listed(_) -> [].
+
+stream_parms({oneStream, P}) -> [P];
+stream_parms({multiStream, Ss}) -> [P || #'StreamDescriptor'{streamParms = P} <- listed(Ss)];
+stream_parms(_) -> [].
 
 %% ---- messages of our own making, on sockets of our own ----
 

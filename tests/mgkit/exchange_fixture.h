@@ -44,7 +44,9 @@ class ExchangeTest : public ::testing::Test {
 
   // ---- the user ----
   // Sends the stand-in text's records as the user; the exchange's result.
-  S16 userSends(const std::string& text) { return exchangetest::userSends(*exchange, text); }
+  S16 userSends(const std::string& text, SpId sap = kSap) {
+    return exchangetest::userSends(*exchange, text, sap);
+  }
   std::vector<UpCall> upCalls(std::size_t n, std::size_t from = 0) { return up.calls(n, from); }
 
   // ---- a peer: a datagram (UDP) or a frame on its connection (TCP) ----

@@ -64,10 +64,11 @@ class UpRecorder : public mgkit::exchange::ExchangeUp {
     if (msg != nullptr) mgUtlDelMgMgcoMsg(msg);
     record(c);
   }
-  void transactionStatus(SpId sap, U32, U32 transId, U16 code) override {
+  void transactionStatus(SpId sap, U32, U32 transId, U16 code, const char* why) override {
     UpCall c = call(EVTMGTMGCOTXNSTAIND, sap);
     c.transId = transId;
     c.status = code;
+    if (why != nullptr) c.text = why;
     record(c);
   }
   void peerStatus(SpId sap, U32, U16 status, U16 cause) override {
@@ -208,9 +209,9 @@ inline MgMgcoMsg* userMessage(const std::string& text) {
 
 // The user sends the stand-in text's records; the exchange's result (a
 // message it refuses is freed here).
-inline S16 userSends(mgkit::exchange::Exchange& exchange, const std::string& text) {
+inline S16 userSends(mgkit::exchange::Exchange& exchange, const std::string& text, SpId sap = kSap) {
   MgMgcoMsg* msg = userMessage(text);
-  S16 ret = exchange.send(kSap, msg);
+  S16 ret = exchange.send(sap, msg);
   if (ret != ROK) mgUtlDelMgMgcoMsg(msg);
   return ret;
 }

@@ -137,7 +137,68 @@ TEST_F(ExchangeTest, OutstandingTransactionsAreBoundedWithAClearRefusal) {
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].event, EVTMGTMGCOTXNSTAIND);
   EXPECT_EQ(calls[0].status, MGT_IND_TXN_REFUSED);
+  EXPECT_EQ(calls[0].transId, 1u) << "numbered all the same";
 }
+
+// The user's transaction that cannot go: refused at once (RFAILED to the
+// direct call), a request without an id numbered all the same, and one
+// status and one log line that name it and say why.
+enum class Before { Nothing, ServerClosed, OneOutstanding };
+
+struct UnsentCase {
+  const char* name;
+  Before before;  // what makes it unsendable
+  U32 maxTxn;
+  SpId sap;
+  std::string txn;
+  U32 id;
+  std::string why;
+};
+
+void PrintTo(const UnsentCase& c, std::ostream* os) { *os << c.name; }
+
+class Unsent : public ExchangeTest, public ::testing::WithParamInterface<UnsentCase> {
+ protected:
+  void prepare(Before before) {
+    if (before == Before::ServerClosed) exchange->closeServer(0);
+    if (before == Before::OneOutstanding) {
+      // Our first request goes out and stays outstanding.
+      ASSERT_EQ(userSends(std::string(kUserHeader) + "T 5\n"), ROK);
+      ASSERT_TRUE(peerGets());
+    }
+  }
+};
+
+TEST_P(Unsent, IsRefusedWithItsIdAndWhy) {
+  const UnsentCase& c = GetParam();
+  start({false, false, c.maxTxn});
+  prepare(c.before);
+  const std::size_t seen = up.count();
+  EXPECT_EQ(userSends(std::string(kUserHeader) + c.txn, c.sap), RFAILED);
+  auto calls = upCalls(seen + 1, seen);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].event, EVTMGTMGCOTXNSTAIND);
+  EXPECT_EQ(calls[0].suId, c.sap);
+  EXPECT_EQ(calls[0].status, MGT_IND_TXN_REFUSED);
+  EXPECT_EQ(calls[0].transId, c.id);
+  EXPECT_EQ(calls[0].text, c.why);
+  EXPECT_EQ(up.lines(), std::vector<std::string>({"MG: transaction " + std::to_string(c.id) + " on SAP " +
+                                                  std::to_string(c.sap) + " not sent: " + c.why}));
+  EXPECT_FALSE(peerGets());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, Unsent,
+    ::testing::Values(UnsentCase{"NoPeerOnTheSap", Before::Nothing, 2, 3, "T 0\n", 1, "no peer on its SAP"},
+                      UnsentCase{"AReplyWithNoPeerOnTheSap", Before::Nothing, 2, 3, "P 8\n", 8,
+                                 "no peer on its SAP"},
+                      UnsentCase{"NoOpenServer", Before::ServerClosed, 2, kSap, "T 0\n", 1,
+                                 "no open server reaches its peer"},
+                      UnsentCase{"TooManyOutstanding", Before::OneOutstanding, 1, kSap, "T 0\n", 6,
+                                 "too many transactions outstanding"},
+                      UnsentCase{"ItsIdOutstanding", Before::OneOutstanding, 2, kSap, "T 5\n", 5,
+                                 "a request of that id is outstanding already"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExchangeTest, IPv6ServesLikeIPv4) {
   start({false, true});

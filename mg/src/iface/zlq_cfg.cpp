@@ -1,7 +1,8 @@
 // Blocking configuration, control and status calls: a fresh transaction
 // id in the request, the request handed to the stack manager, and the
 // wait for the confirm's status in the id's result slot.
-#include "iface/zlq_internal.h"
+#include "common/app_calls.h"
+#include "common/zlq_internal.h"
 
 namespace {
 
@@ -15,12 +16,25 @@ S16 refusedAtOnce(S16 id, const char* func) {
   return RFAILED;
 }
 
-template <typename M>
-int32_t request(S16 (*send)(Pst*, M*), Pst* pst, M* blk, bool wait, const char* func, int line) {
+// Null blocks, and a wait from within one of the application's callbacks,
+// whose thread may be the one the confirm has to come through: refused
+// before anything is sent.
+bool refusedBeforeSending(const void* pst, const void* blk, bool wait, const char* func) {
   if (pst == nullptr || blk == nullptr) {
     ZLQ_LOG(ZLQ_LOGLEVEL_ERROR, "%s(): null post or block\n", func);
-    return RFAILED;
+    return true;
   }
+  if (wait && zlq::inAppCall()) {
+    ZLQ_LOG(ZLQ_LOGLEVEL_ERROR, "%s(): a blocking call cannot be made from a callback: request not sent\n",
+            func);
+    return true;
+  }
+  return false;
+}
+
+template <typename M>
+int32_t request(S16 (*send)(Pst*, M*), Pst* pst, M* blk, bool wait, const char* func, int line) {
+  if (refusedBeforeSending(pst, blk, wait, func)) return RFAILED;
   S16 id = zlq_get_transId();
   blk->hdr.transId = zlq_transId_tag(id);
   if (send(pst, blk) != ROK) return refusedAtOnce(id, func);
@@ -61,10 +75,7 @@ int32_t __zlq_cntrl_mu(Pst* pst, MuMngmt* cntrl, uint8_t wait) {
 }
 
 int32_t zlq_sta_mg(Pst* pst, MgMngmt* sta, MgMngmt* cfm) {
-  if (pst == nullptr || sta == nullptr || cfm == nullptr) {
-    ZLQ_LOG(ZLQ_LOGLEVEL_ERROR, "%s(): null post or block\n", __func__);
-    return RFAILED;
-  }
+  if (refusedBeforeSending(pst, cfm != nullptr ? sta : nullptr, true, __func__)) return RFAILED;
   S16 id = zlq_get_transId();
   sta->hdr.transId = zlq_transId_tag(id);
   zlq_set_result_buffer(id, cfm);  // forgotten again when the wait ends

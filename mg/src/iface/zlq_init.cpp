@@ -1,8 +1,9 @@
 // Start and stop of the library's use of the kit: the callback table, the
 // kit's services and the hooks the kit calls at start.
 #include <atomic>
+#include <utility>
 
-#include "iface/zlq_internal.h"
+#include "iface/startup.h"
 
 namespace {
 
@@ -12,10 +13,23 @@ constexpr unsigned kFailPauseSec = 5;
 // stack thread can be reading it.
 std::atomic<bool> servicesUp{false};
 
-bool complete(const zlq_mg_event_interface_t& t) {
-  return t.sm.zlq_tucl_alarm && t.sm.zlq_mg_alarm && t.mg.zlq_mgco_txn_ind && t.mg.zlq_mgco_cmd_ind &&
-         t.mg.zlq_mgco_txn_sta_ind && t.mg.zlq_mgco_sta_ind && t.mg.zlq_mgco_cntrl_cfm &&
-         t.mg.zlq_mgco_audit_cfm;
+// The first callback the library calls without a test that the table
+// leaves unset, by its name in the table; null when all are set.
+const char* firstUnset(const zlq_mg_event_interface_t& t) {
+  const std::pair<bool, const char*> slots[] = {
+      {t.sm.zlq_tucl_alarm != nullptr, "sm.zlq_tucl_alarm"},
+      {t.sm.zlq_mg_alarm != nullptr, "sm.zlq_mg_alarm"},
+      {t.mg.zlq_mgco_txn_ind != nullptr, "mg.zlq_mgco_txn_ind"},
+      {t.mg.zlq_mgco_cmd_ind != nullptr, "mg.zlq_mgco_cmd_ind"},
+      {t.mg.zlq_mgco_txn_sta_ind != nullptr, "mg.zlq_mgco_txn_sta_ind"},
+      {t.mg.zlq_mgco_sta_ind != nullptr, "mg.zlq_mgco_sta_ind"},
+      {t.mg.zlq_mgco_cntrl_cfm != nullptr, "mg.zlq_mgco_cntrl_cfm"},
+      {t.mg.zlq_mgco_audit_cfm != nullptr, "mg.zlq_mgco_audit_cfm"},
+  };
+  for (const auto& [set, name] : slots) {
+    if (!set) return name;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -24,10 +38,11 @@ extern "C" {
 
 int32_t zlq_mg_init_gen(zlq_mg_event_interface_t* u_zlq_event_inf) {
   if (u_zlq_event_inf == nullptr) return -1;
-  if (!complete(*u_zlq_event_inf)) {
+  if (const char* unset = firstUnset(*u_zlq_event_inf)) {
     if (u_zlq_event_inf->sm.zlq_log != nullptr)
-      u_zlq_event_inf->sm.zlq_log(ZLQ_LOGLEVEL_ERROR,
-                                  const_cast<char*>("zlq_mg_init_gen: callback table incomplete\n"));
+      u_zlq_event_inf->sm.zlq_log(
+          ZLQ_LOGLEVEL_ERROR,
+          const_cast<char*>("zlq_mg_init_gen: callback table incomplete: %s is not set\n"), unset);
     return -1;
   }
   if (servicesUp.exchange(true)) return RFAILED;

@@ -6,7 +6,7 @@
 #include "mgkit/mg_layer.h"
 #include "mu/mu_task.h"
 #include "sm/sm_task.h"
-#include "iface/zlq_internal.h"
+#include "iface/startup.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // and the initialisers of management headers and stack-manager posts.
 #include <cstring>
 
-#include "iface/zlq_internal.h"
+#include "iface/startup.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 // Each goes to the application at once, or, while this thread is in a
 // DeferScope (handing a send down, or a layer's locks held), once the
 // outermost one ends (mgkit::defer).
+#include "common/app_calls.h"
 #include "mgkit/deferral.h"
 #include "mgkit/mgt_mgco.h"
 #include "mu/mu_layer.h"
@@ -39,7 +40,7 @@ S16 MuLiMgtMgcoTxnInd(Pst* post, SuId suId, MgMgcoMsg* msg) {
   }
   muPrntMgcoMsg(msg);
   mgkit::defer([p = postOf(post), suId, msg]() mutable {
-    g_zlq_event_inf.mg.zlq_mgco_txn_ind(&p, suId, msg);  // the application owns msg now
+    zlq::callApp(g_zlq_event_inf.mg.zlq_mgco_txn_ind, &p, suId, msg);  // the application owns msg now
   });
   return ROK;
 }
@@ -49,8 +50,9 @@ S16 MuLiMgtMgcoCmdInd(Pst* post, SuId suId, MgMgcoCommand* cmd) {
   if (toApplication(suId, "MgcoCmdInd")) {
     // A copy: held back, the delivery outlives the layer's record; the body
     // it points to is not the layer's to free.
-    mgkit::defer(
-        [p = postOf(post), suId, c = *cmd]() mutable { g_zlq_event_inf.mg.zlq_mgco_cmd_ind(&p, suId, &c); });
+    mgkit::defer([p = postOf(post), suId, c = *cmd]() mutable {
+      zlq::callApp(g_zlq_event_inf.mg.zlq_mgco_cmd_ind, &p, suId, &c);
+    });
   }
   return ROK;
 }
@@ -69,7 +71,7 @@ S16 MuLiMgtMgcoTxnStaInd(Pst* post, SuId suId, MgMgcoInd* ind) {
     return ROK;
   }
   mgkit::defer([p = postOf(post), suId, ind]() mutable {
-    g_zlq_event_inf.mg.zlq_mgco_txn_sta_ind(&p, suId, ind);  // the application owns ind now
+    zlq::callApp(g_zlq_event_inf.mg.zlq_mgco_txn_sta_ind, &p, suId, ind);  // the application owns ind now
   });
   return ROK;
 }
@@ -77,8 +79,9 @@ S16 MuLiMgtMgcoTxnStaInd(Pst* post, SuId suId, MgMgcoInd* ind) {
 S16 MuLiMgtStaInd(Pst* post, SuId suId, MgMgtSta* sta) {
   if (sta == nullptr) return RFAILED;
   if (toApplication(suId, "StaInd")) {
-    mgkit::defer(
-        [p = postOf(post), suId, s = *sta]() mutable { g_zlq_event_inf.mg.zlq_mgco_sta_ind(&p, suId, &s); });
+    mgkit::defer([p = postOf(post), suId, s = *sta]() mutable {
+      zlq::callApp(g_zlq_event_inf.mg.zlq_mgco_sta_ind, &p, suId, &s);
+    });
   }
   return ROK;
 }
@@ -88,7 +91,7 @@ S16 MuLiMgtCntrlCfm(Pst* post, SuId suId, MgMgtCntrl* cntrl, Reason reason) {
   ZLQ_LOG(ZLQ_LOGLEVEL_INFO, "MU MuLiMgtCntrlCfm: suId[%d] reason[%d] \n", suId, reason);
   if (toApplication(suId, "MuLiMgtCntrlCfm")) {
     mgkit::defer([p = postOf(post), suId, c = *cntrl, reason]() mutable {
-      g_zlq_event_inf.mg.zlq_mgco_cntrl_cfm(&p, suId, &c, reason);
+      zlq::callApp(g_zlq_event_inf.mg.zlq_mgco_cntrl_cfm, &p, suId, &c, reason);
     });
   }
   return ROK;
@@ -99,7 +102,7 @@ S16 MuLiMgtAuditCfm(Pst* post, SuId suId, MgMgtAudit* audit, Reason reason) {
   ZLQ_LOG(ZLQ_LOGLEVEL_INFO, "MU MuLiMgtAuditCfm: suId[%d] reason[%d] \n", suId, reason);
   if (toApplication(suId, "MuLiMgtAuditCfm")) {
     mgkit::defer([p = postOf(post), suId, a = *audit, reason]() mutable {
-      g_zlq_event_inf.mg.zlq_mgco_audit_cfm(&p, suId, &a, reason);
+      zlq::callApp(g_zlq_event_inf.mg.zlq_mgco_audit_cfm, &p, suId, &a, reason);
     });
   }
   return ROK;

@@ -8,7 +8,7 @@
 #include <array>
 #include <atomic>
 
-#include "iface/zlq_internal.h"
+#include "common/zlq_internal.h"
 #include "mgkit/mgt_mgco.h"
 #include "mu/mu_task.h"
 #include "zlq_mg/zlq_mg.h"
@@ -42,6 +42,9 @@ struct MuSapCb_t {
 
 struct MuData_t {
   std::array<MuSapCb_t, MAX_MG_SAPS> sap;
+  // The general configuration came: SAPs may be configured. Written and read
+  // on the task's thread.
+  bool genDone = false;
 };
 
 // Written by the task's init and by configuration on the task's thread;

@@ -131,12 +131,21 @@ S16 MuMiLmuCfgReq(Pst* pst, MuMngmt* cfg) {
     muInit.lmPst = replyTo(*pst);
     muInit.cfgDone = TRUE;
   }
+  U16 refusal = kReasonRefused;
   bool accepted = false;
   switch (cfg->hdr.elmId.elmnt) {
     case STGEN:
+      muData.genDone = true;
       accepted = true;
       break;
     case STSSAP:
+      // In the order the other layers keep: the general configuration first.
+      if (!muData.genDone) {
+        ZLQ_LOG(ZLQ_LOGLEVEL_ERROR, "MuMiLmuCfgReq: sap[%d] before the general configuration\n",
+                cfg->t.sapCfg.ssapId);
+        refusal = LCM_REASON_GENCFG_NOT_DONE;
+        break;
+      }
       accepted = configureSap(cfg->t.sapCfg);
       break;
     default:
@@ -147,7 +156,7 @@ S16 MuMiLmuCfgReq(Pst* pst, MuMngmt* cfg) {
     muSendLmCfm(&lm, TCFG, &cfg->hdr, LCM_PRIM_OK, LCM_REASON_NOT_APPL, nullptr);
     return ROK;
   }
-  muSendLmCfm(&lm, TCFG, &cfg->hdr, LCM_PRIM_NOK, kReasonRefused, nullptr);
+  muSendLmCfm(&lm, TCFG, &cfg->hdr, LCM_PRIM_NOK, refusal, nullptr);
   return RFAILED;
 }
 

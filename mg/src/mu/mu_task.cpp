@@ -66,6 +66,7 @@ S16 muActvInit(Ent ent, Inst inst, Region region, Reason reason) {
   muInit.usta = TRUE;
   muInit.trc = TRUE;
   muInit.dbgMask = 0;
+  muData.genDone = false;
   // A new start finds every SAP unconfigured; the locks stay as they are.
   for (MuSapCb_t& sap : muData.sap) {
     zlq::MutexLock hold(sap.lock);

@@ -2,6 +2,7 @@
 // and the confirms, alarms and traces that come back.
 #include <array>
 
+#include "common/app_calls.h"
 #include "mgkit/lhi.h"
 #include "sm/sm_store.h"
 
@@ -49,7 +50,7 @@ S16 SmMiLhiTrcInd(Pst*, HiMngmt*, Buffer* mBuf) {
 }
 
 S16 SmMiLhiStaInd(Pst* pst, HiMngmt* usta) {
-  if (usta != nullptr) g_zlq_event_inf.sm.zlq_tucl_alarm(pst, usta);
+  if (usta != nullptr) zlq::callApp(g_zlq_event_inf.sm.zlq_tucl_alarm, pst, usta);
   return ROK;
 }
 

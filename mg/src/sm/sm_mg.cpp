@@ -3,6 +3,7 @@
 // that come back, logged with their report texts.
 #include <array>
 
+#include "common/app_calls.h"
 #include "mgkit/lmg.h"
 #include "sm/sm_store.h"
 #include "sm/smmg_report.h"
@@ -90,7 +91,7 @@ S16 SmMiLmgCntrlCfm(Pst*, MgMngmt* cfm) {
 }
 
 S16 SmMiLmgStaInd(Pst* pst, MgMngmt* usta) {
-  if (usta != nullptr) g_zlq_event_inf.sm.zlq_mg_alarm(pst, usta);
+  if (usta != nullptr) zlq::callApp(g_zlq_event_inf.sm.zlq_mg_alarm, pst, usta);
   return ROK;
 }
 

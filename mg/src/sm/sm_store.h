@@ -1,7 +1,7 @@
 // A confirm's status into the result slot of its transaction.
 #pragma once
 
-#include "iface/zlq_internal.h"
+#include "common/zlq_internal.h"
 
 namespace zlq {
 

@@ -150,6 +150,7 @@ S16 MuLiMgtMgcoUpdCtxtInd(Pst*, SuId suId, MgMgcoUpdateCntxt* upd) {
 S16 MuLiMgtMgcoTxnStaInd(Pst*, SuId suId, MgMgcoInd* ind) {
   UpCall c = upCall(EVTMGTMGCOTXNSTAIND, suId, ind->transId.val);
   c.status = ind->err.code.val;
+  if (ind->err.text.pres) c.text.assign(reinterpret_cast<const char*>(ind->err.text.val), ind->err.text.len);
   record(c);
   return takeOrRefuse(ind, mgUtlDelMgMgcoInd);
 }

@@ -19,6 +19,7 @@ struct UpCall {
   Reason reason = 0;  // a confirm's reason, a status's cause
   U32 transId = 0;  // of the structure, when it carries one
   std::string mid;  // of a transaction message
+  std::string text;  // a transaction status's error text
   std::thread::id thread;
   // Made on the layer's thread while it served its sockets, nothing queued
   // or running: straight from what it read, not from a message posted to

@@ -33,6 +33,20 @@ void mgUtlDelMgMgcoMsg(MgMgcoMsg* msg);
 void mgUtlDelMgMgcoInd(MgMgcoInd* ind);
 void mgUtlDelMgMgcoUpdateCntxt(MgMgcoUpdateCntxt* upd);
 
+/* The transaction id of a request, reply or Pending; 0 for another kind. */
+static inline U32 mgUtlTransIdOf(const MgMgcoTxn* t) {
+  switch (t->type.val) {
+    case MGT_TXNREQ:
+      return t->u.req.transId.val;
+    case MGT_TXNREPLY:
+      return t->u.reply.transId.val;
+    case MGT_TXNPEND:
+      return t->u.pend.transId.val;
+    default:
+      return 0;
+  }
+}
+
 #ifdef __cplusplus
 }
 #endif

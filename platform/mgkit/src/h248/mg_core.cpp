@@ -2,6 +2,8 @@
 // hands up.
 #include "h248/mg_core.h"
 
+#include <cstring>
+
 #include "mgkit/mgco_utl.h"
 #include "mgkit/wire_status.h"
 #include "system/immortal.h"
@@ -62,7 +64,7 @@ void MgLayer::transactionUp(SpId sap, MgMgcoMsg* msg) {
   if (up_.txnFromExchange(sap, msg) != ROK) mgUtlDelMgMgcoMsg(msg);
 }
 
-void MgLayer::transactionStatus(SpId sap, U32 peerId, U32 transId, U16 code) {
+void MgLayer::transactionStatus(SpId sap, U32 peerId, U32 transId, U16 code, const char* why) {
   Ptr evnt = nullptr;
   if (cmAllocEvnt(sizeof(MgMgcoInd), MGT_MAXBLKSIZE, nullptr, &evnt) != ROK) return;
   auto* ind = static_cast<MgMgcoInd*>(evnt);
@@ -70,6 +72,12 @@ void MgLayer::transactionStatus(SpId sap, U32 peerId, U32 transId, U16 code) {
   if (peerId != 0) ind->peerId = {PRSNT_NODEF, peerId};
   ind->err.pres.pres = PRSNT_NODEF;
   ind->err.code = {PRSNT_NODEF, code};
+  Ptr text = nullptr;
+  const std::size_t len = why != nullptr ? std::strlen(why) : 0;
+  if (len != 0 && cmGetMem(&ind->memCp, len, &text) == ROK) {
+    std::memcpy(text, why, len);
+    ind->err.text = {PRSNT_NODEF, static_cast<U16>(len), static_cast<U8*>(text)};
+  }
   if (up_.txnStaFromExchange(sap, ind) != ROK) mgUtlDelMgMgcoInd(ind);
 }
 

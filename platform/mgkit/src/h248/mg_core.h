@@ -48,7 +48,7 @@ class MgLayer : exchange::ExchangeUp {
 
  private:
   void transactionUp(SpId sap, MgMgcoMsg* msg) override;
-  void transactionStatus(SpId sap, U32 peerId, U32 transId, U16 code) override;
+  void transactionStatus(SpId sap, U32 peerId, U32 transId, U16 code, const char* why) override;
   void peerStatus(SpId sap, U32 peerId, U16 status, U16 cause) override;
   void serverAlarm(const MgTptSrvSta& sta) override;
   void logLine(const std::string& line) override;

@@ -9,7 +9,8 @@
 
 namespace mgtest {
 
-// A transaction message event holding one request with transId.
+// A transaction message event holding one request with transId (an empty
+// mid: none, for the layer to write).
 inline MgMgcoMsg* newTxnMsg(std::string_view mid, U32 transId) {
   Ptr p = nullptr;
   if (cmAllocEvnt(sizeof(MgMgcoMsg), 2048, nullptr, &p) != ROK) return nullptr;
@@ -17,12 +18,30 @@ inline MgMgcoMsg* newTxnMsg(std::string_view mid, U32 transId) {
   Alloc a(&m->memCp);
   m->pres = pres();
   m->ver = u8(1);
-  m->mid = a.osxl(mid);
+  if (!mid.empty()) m->mid = a.osxl(mid);
   m->body.type = u8(MGT_TXN);
   MgMgcoTxn* t = a.fresh(m->body.u.tl.num, m->body.u.tl.txns, 1)[0];
   t->type = u8(MGT_TXNREQ);
   t->u.req.pres = pres();
   t->u.req.transId = u32(transId);
+  return m;
+}
+
+// A request a peer can read, without a MID: a Subtract of ROOT on the null
+// context (transId 0: the layer numbers it).
+inline MgMgcoMsg* newSubtractRootMsg(U32 transId) {
+  MgMgcoMsg* m = newTxnMsg("", transId);
+  if (m == nullptr) return nullptr;
+  Alloc a(&m->memCp);
+  MgMgcoTxnReq& req = m->body.u.tl.txns[0]->u.req;
+  MgMgcoActionReq* action = a.fresh(req.al.num, req.al.actns, 1)[0];
+  action->pres = pres();
+  action->cxtId.type = u8(MGT_CXTID_NULL);
+  MgMgcoCommandReq* cmd = a.fresh(action->cl.num, action->cl.cmds, 1)[0];
+  cmd->pres = pres();
+  cmd->cmd.type = u8(MGT_SUB);
+  cmd->cmd.u.sub.pres = pres();
+  a.fresh(cmd->cmd.u.sub.termIdLst.num, cmd->cmd.u.sub.termIdLst.terms, 1)[0]->type = u8(MGT_TERMID_ROOT);
   return m;
 }
 

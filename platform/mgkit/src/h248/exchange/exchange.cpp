@@ -110,6 +110,7 @@ void Exchange::reset() {
   endLogs_.clear();
   rspAck_ = false;
   tracing_ = false;
+  peerlessIds_ = 0;
 }
 
 std::optional<MgTptSrvSta> Exchange::serverStatus(U16 srvId) {
@@ -299,8 +300,8 @@ void Exchange::closeConnection(Peer& peer, const std::string& why) {
   deferConnectionEndLine(peer.connWith, why);
 }
 
-void Exchange::deferTxnStatus(SpId sap, U32 peerId, U32 transId, U16 code) {
-  defer([this, sap, peerId, transId, code] { up_.transactionStatus(sap, peerId, transId, code); });
+void Exchange::deferTxnStatus(SpId sap, U32 peerId, U32 transId, U16 code, const char* why) {
+  defer([this, sap, peerId, transId, code, why] { up_.transactionStatus(sap, peerId, transId, code, why); });
 }
 
 void Exchange::deferTrace(U16 evnt, tpt::ServerKey through, const Peer& peer, const U8* data,

@@ -16,7 +16,8 @@
 //   receive.cpp   what the transport brings (TransportUser): messages read,
 //                 faults answered, connections accepted and closed, the
 //                 log lines on what came from no peer
-//   send.cpp      the user's transactions out (send)
+//   send.cpp      the user's transactions out (send), and those that
+//                 cannot go refused
 //   control.cpp   the user's other requests: end a request or a peer's
 //                 association, count what is pending
 // and its parts in files of their own: peers.h, messages.h (the messages
@@ -184,7 +185,10 @@ class Exchange : tpt::TransportUser, public tpt::Ticker, txn::TxnSink {
     });
   }
   // A transaction status to the user of sap (peerId 0: no peer).
-  void deferTxnStatus(SpId sap, U32 peerId, U32 transId, U16 code) REQUIRES(mu_);
+  void deferTxnStatus(SpId sap, U32 peerId, U32 transId, U16 code, const char* why = nullptr) REQUIRES(mu_);
+  // The user's transaction t could not go, for why: numbered when it is a
+  // request without an id, then told to the user and logged, once.
+  void deferRefusal(SpId sap, U32 peerId, MgMgcoTxn& t, const char* why) REQUIRES(mu_);
   void deferLogLine(std::string line) REQUIRES(mu_);
   // The trace of a message through server `through` (LMG_TRC_EVT_MGCP_TX or
   // _RX), with a copy of its bytes.
@@ -224,6 +228,7 @@ class Exchange : tpt::TransportUser, public tpt::Ticker, txn::TxnSink {
   };
   std::map<std::string, EndLog> endLogs_ GUARDED_BY(mu_);  // by host
   txn::Millis tickDue_ GUARDED_BY(mu_) = 0;  // when the thread that serves ticks next
+  U32 peerlessIds_ GUARDED_BY(mu_) = 0;      // the last id given a request refused for want of a peer
 };
 
 }  // namespace mgkit::exchange

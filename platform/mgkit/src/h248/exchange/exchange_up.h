@@ -19,8 +19,9 @@ class ExchangeUp {
   // the transaction layer took its own (repeats, acks, Pendings). Taken.
   virtual void transactionUp(SpId sap, MgMgcoMsg* msg) = 0;
   // A transaction of the user came to an end without a reply: refused
-  // (MGT_IND_TXN_REFUSED) or timed out (MGT_IND_TXN_TIMEOUT). peerId 0: no peer.
-  virtual void transactionStatus(SpId sap, U32 peerId, U32 transId, U16 code) = 0;
+  // (MGT_IND_TXN_REFUSED, why it was: a text that lives as long as the
+  // program) or timed out (MGT_IND_TXN_TIMEOUT, why null). peerId 0: no peer.
+  virtual void transactionStatus(SpId sap, U32 peerId, U32 transId, U16 code, const char* why) = 0;
   // A peer heard (MGT_STA_PEER_UP) or lost (MGT_STA_PEER_DOWN) for cause.
   virtual void peerStatus(SpId sap, U32 peerId, U16 status, U16 cause) = 0;
   // A server that did not open or failed once open.

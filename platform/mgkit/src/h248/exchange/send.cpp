@@ -2,6 +2,7 @@
 // its own, requests to the SAP's first peer and kept for resends, replies
 // back the way their request came and kept for its repeats.
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "h248/exchange/exchange.h"
@@ -13,18 +14,15 @@ namespace mgkit::exchange {
 
 namespace {
 
-U32 transIdOf(const MgMgcoTxn& t) {
-  switch (t.type.val) {
-    case MGT_TXNREQ:
-      return t.u.req.transId.val;
-    case MGT_TXNREPLY:
-      return t.u.reply.transId.val;
-    case MGT_TXNPEND:
-      return t.u.pend.transId.val;
-    default:
-      return 0;
-  }
-}
+U32 transIdOf(const MgMgcoTxn& t) { return mgUtlTransIdOf(&t); }
+
+// Why a transaction of the user could not go, as its status and the log say.
+constexpr char kNoPeer[] = "no peer on its SAP";
+constexpr char kTooMany[] = "too many transactions outstanding";
+constexpr char kIdInUse[] = "a request of that id is outstanding already";
+constexpr char kNoForm[] = "it could not be encoded";
+constexpr char kNoServer[] = "no open server reaches its peer";
+constexpr char kNotTaken[] = "the transport did not take it";
 
 }  // namespace
 
@@ -38,7 +36,12 @@ S16 Exchange::send(SpId sap, MgMgcoMsg* msg) {
     if (msg->body.type.val == MGT_ERRDESC) {
       // An error that names no transaction: to the SAP's peer.
       Peer* peer = peers_.firstOf(sap);
-      if (peer != nullptr && sendRecords(*peer, nullptr, *msg)) ++sent;
+      if (peer != nullptr && sendRecords(*peer, nullptr, *msg)) {
+        ++sent;
+      } else {
+        deferLogLine("MG: an error message on SAP " + std::to_string(sap) +
+                     " not sent: " + (peer == nullptr ? kNoPeer : kNotTaken));
+      }
     } else if (msg->body.type.val == MGT_TXN && msg->body.u.tl.txns != nullptr) {
       const MgMgcoTxnLst& tl = msg->body.u.tl;
       for (U16 i = 0; tl.num.pres && i < tl.num.val; ++i) {
@@ -53,6 +56,18 @@ S16 Exchange::send(SpId sap, MgMgcoMsg* msg) {
   return ROK;
 }
 
+void Exchange::deferRefusal(SpId sap, U32 peerId, MgMgcoTxn& t, const char* why) {
+  if (t.type.val == MGT_TXNREQ && (!t.u.req.transId.pres || t.u.req.transId.val == 0)) {
+    // No peer's count to take it from: numbered from one of its own.
+    if (++peerlessIds_ == 0) peerlessIds_ = 1;
+    t.u.req.transId = {PRSNT_NODEF, peerlessIds_};
+  }
+  const U32 id = transIdOf(t);
+  deferLogLine("MG: transaction " + std::to_string(id) + " on SAP " + std::to_string(sap) +
+               " not sent: " + why);
+  deferTxnStatus(sap, peerId, id, MGT_IND_TXN_REFUSED, why);
+}
+
 bool Exchange::sendTxn(SpId sap, const MgMgcoMsg& header, MgMgcoTxn& t) {
   U32 id = transIdOf(t);
   // Answers go to whoever asked (one of the SAP's peers at most has a
@@ -61,7 +76,7 @@ bool Exchange::sendTxn(SpId sap, const MgMgcoMsg& header, MgMgcoTxn& t) {
       t.type.val == MGT_TXNREQ ? std::nullopt : txns_.requester(static_cast<txn::GroupKey>(sap), id);
   Peer* peer = asked ? peers_.find(*asked) : peers_.firstOf(sap);
   if (peer == nullptr) {
-    deferTxnStatus(sap, 0, id, MGT_IND_TXN_REFUSED);
+    deferRefusal(sap, 0, t, kNoPeer);
     return false;
   }
   const U32 key = peer->cfg.peerId;
@@ -71,7 +86,12 @@ bool Exchange::sendTxn(SpId sap, const MgMgcoMsg& header, MgMgcoTxn& t) {
     const txn::Refusal refusal = txns_.reserveRequest(key, t.u.req);
     id = t.u.req.transId.val;  // given one even when refused, to tell of it
     if (refusal != txn::Refusal::None) {
-      deferTxnStatus(sap, key, id, MGT_IND_TXN_REFUSED);
+      deferRefusal(sap, key, t, refusal == txn::Refusal::IdInUse ? kIdInUse : kTooMany);
+      return false;
+    }
+    // Nothing to send it from, nor a server address to write as our MID.
+    if (tpt::Endpoint to; peer->conn == tpt::kNoConn && serverFor(*peer, &to) == nullptr) {
+      deferRefusal(sap, key, t, kNoServer);
       return false;
     }
   }
@@ -97,7 +117,8 @@ bool Exchange::sendTxn(SpId sap, const MgMgcoMsg& header, MgMgcoTxn& t) {
   }
   // A request whose connection has just ended goes again as those sent on it do.
   if (sent == Sent::No || (sent == Sent::Later && t.type.val != MGT_TXNREQ)) {
-    deferTxnStatus(sap, key, id, MGT_IND_TXN_REFUSED);
+    tpt::Endpoint to;
+    deferRefusal(sap, key, t, !encoded ? kNoForm : serverFor(*peer, &to) == nullptr ? kNoServer : kNotTaken);
     return false;
   }
   if (t.type.val == MGT_TXNREQ)

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstring>
 
-#include "iface/zlq_internal.h"
+#include "common/zlq_internal.h"
 #include "zlq_locks/mutex.h"
 
 namespace {

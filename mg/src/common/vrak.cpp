@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "iface/zlq_internal.h"
+#include "common/zlq_internal.h"
 
 extern "C" {
 

@@ -1,5 +1,6 @@
-// Library-internal part of the interface of libzlq_mg: the management
-// transaction machinery behind the synchronous calls and the reporting
+// Library-internal part of the interface of libzlq_mg that its parts share:
+// the management transaction machinery behind the synchronous calls (the
+// interface waits, the stack manager stores confirms) and the reporting
 // conventions of its code. None of it is exported.
 #pragma once
 
@@ -45,14 +46,9 @@ int32_t zlq_wait_sta_result(S16 id);
     }                                                                                               \
   } while (0)
 
-/* Whether zlq_mg_init_gen started the kit's services (and zlq_mg_free_gen
- * has not stopped them). */
-bool zlq_services_running(void);
 /* One line naming the call made out of order and what it lacked, before the
  * process ends: to the log at CRIT, or to standard error without one. */
 void zlq_order_fault(const char* call, const char* what);
-#define ZLQ_SERVICES_DOWN_TEXT \
-  "the stack's services are not running: zlq_mg_init_gen was not called, or zlq_mg_free_gen ran already"
 
 /* Report and go on; report and end the process at once, without clean-up. */
 void zlq_vrak_recover(const char* func, int line);
@@ -67,10 +63,6 @@ void zlq_vrak_put_lock(pthread_mutex_t* lock, const char* func, int line);
 #define VRAK_INIT_LOCK(lock) zlq_vrak_init_lock(&(lock), __func__, __LINE__)
 #define VRAK_GET_LOCK(lock) zlq_vrak_get_lock(&(lock), __func__, __LINE__)
 #define VRAK_PUT_LOCK(lock) zlq_vrak_put_lock(&(lock), __func__, __LINE__)
-
-/* Display name of a stack entity. */
-const char* zlq_decode_entity(Ent ent);
-#define DECODE_ENTITY(ent) zlq_decode_entity(ent)
 
 #ifdef __cplusplus
 }
