@@ -137,7 +137,7 @@ TEST_P(BinaryExchangeTest, BadBinaryIsAnsweredAsItsKindIsAndTheRestRuns) {
       {"not BER", "\x01\x02\xff", "<nothing>", syntaxError},
       {"cut short", valid.substr(0, valid.size() - 3), "<nothing>", syntaxError},
       {"text to a binary peer", kPeerMid + "Transaction = 7 { }", "<nothing>", syntaxError},
-      {"actions of a wrong tag", damaged(idAt + 3, 0xA5), "P=77{ER=403{\"Syntax error in transaction\"}}"},
+      {"actions of a wrong tag", damaged(idAt + 3, 0xA5), "P=77{ER=403{\"Syntax Error in Transaction\"}}"},
       {"version 3", damaged(versionAt, 3), "ER=406{\"Version Not Supported\"}"},
       {"a transaction of version 3", damaged(idAt - 2, 0xA4), "ER=501{\"Not Implemented\"}"},
       {"a damaged Reply",
@@ -147,7 +147,7 @@ TEST_P(BinaryExchangeTest, BadBinaryIsAnsweredAsItsKindIsAndTheRestRuns) {
       {"a broken transaction beside a good one",
        replaced(binary(kPeerMid + "Transaction = 12" + subtract + " Transaction = 13" + subtract),
                 "\x80\x01\x0d\xa1", "\x80\x01\x0d\xa5"),
-       "P=13{ER=403{\"Syntax error in transaction\"}}", "", 12},
+       "P=13{ER=403{\"Syntax Error in Transaction\"}}", "", 12},
       // Its Subtract with a field [5] for its terminations.
       {"a broken command beside a good one",
        replaced(binary(kPeerMid + "Transaction = 14" + subtract + " Transaction = 15" + subtract),
@@ -194,7 +194,7 @@ TEST_P(BinaryExchangeTest, AServerServesATextAndABinaryPeerEachInItsOwnEncoding)
   peerSends(replaced(binary(kPeerMid + "Transaction = 9 { Context = - { Subtract = ROOT } }"), "\x80\x01\x09\xa1",
                      "\x80\x01\x09\xa5"));
   EXPECT_EQ(body(textGets()), "E 400\n");
-  EXPECT_EQ(said(peerGets()), "P=9{ER=403{\"Syntax error in transaction\"}}");
+  EXPECT_EQ(said(peerGets()), "P=9{ER=403{\"Syntax Error in Transaction\"}}");
 }
 
 TEST_P(BinaryExchangeTest, APeerOfEitherEncodingIsAnsweredInTheOneItLastWroteIn) {

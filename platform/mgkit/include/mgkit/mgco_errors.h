@@ -29,7 +29,7 @@ struct ErrorCode {
 // H.248.8 now holds), kept sorted by code: errorText searches it.
 inline constexpr ErrorCode kErrorCodes[] = {
     {kSyntaxErrorInMessage, "Syntax error in message"},
-    {kSyntaxErrorInTransaction, "Syntax error in transaction"},
+    {kSyntaxErrorInTransaction, "Syntax Error in Transaction"},
     {kVersionNotSupported, "Version Not Supported"},
     {kSyntaxErrorInAction, "Syntax Error in Action"},
     {kSyntaxErrorInCommand, "Syntax Error in Command"},
