@@ -179,9 +179,12 @@ TEST_F(HandOverTest, TheBorrowerServesAndTicksAndTheTransportsThreadSleeps) {
   borrow();
   for (int i = 0; i < 20; ++i) EXPECT_EQ(served(), borrowerId.load());
   const std::size_t ownTicks = ticksOn(own);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const Thread by = borrowerId;
+  const std::size_t borrowerTicks = ticksOn(by);
+  EXPECT_TRUE(log.waitFor([&] {
+    return static_cast<std::size_t>(std::count(log.ticked.begin(), log.ticked.end(), by)) >= borrowerTicks + 5;
+  }));
   EXPECT_LE(ticksOn(own), ownTicks + 1) << "one may have been under way";
-  EXPECT_GE(ticksOn(borrowerId), 5u);
 }
 
 TEST_F(HandOverTest, PostedWorkRunsWithinTheServingAndTheSocketsStayBorrowed) {
@@ -240,6 +243,7 @@ TEST_F(HandOverTest, ALongLendGivesTheSocketsBackUntilItEnds) {
 // request, whose timer comes before the tick's wish: the borrower ticks
 // again before it waits.
 TEST_F(HandOverTest, ALendWithinATickMakesTheBorrowerTickAgain) {
+  ticks.every = 60000;  // a wish far beyond the test's patience
   over.setTicker(&ticks);
   borrow();
   const std::size_t before = ticksOn(borrowerId);
@@ -251,13 +255,11 @@ TEST_F(HandOverTest, ALendWithinATickMakesTheBorrowerTickAgain) {
     };
   }
   over.wake();  // as another thread's send would
-  // Not a second later, when the first tick's wish would have it.
-  EXPECT_TRUE(log.waitFor(
-      [&] {
-        return static_cast<std::size_t>(std::count(log.ticked.begin(), log.ticked.end(), borrowerId.load())) >=
-               before + 2;
-      },
-      std::chrono::milliseconds(500)));
+  // Not a minute later, when the first tick's wish would have it.
+  EXPECT_TRUE(log.waitFor([&] {
+    return static_cast<std::size_t>(std::count(log.ticked.begin(), log.ticked.end(), borrowerId.load())) >=
+           before + 2;
+  }));
   EXPECT_LT(ticksOn(borrowerId) - before, 5u) << "and then waits";
 }
 
