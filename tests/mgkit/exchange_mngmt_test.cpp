@@ -289,9 +289,18 @@ TEST_F(LayerTest, ARefusalWithoutRoomToKeepItIsCounted) {
   // The first runs and takes one; every other id after it one more.
   for (U32 n = 0; n < records + 2; ++n)
     peerSends("Transaction = " + std::to_string(1 + 2 * n) + " { Context = - { Subtract = ROOT } }");
+  // The first stays with the user: the Pendings sent for it, on a slow
+  // machine among the refusals, are no answer to the others.
+  auto nextButPending = [&](int ms) {
+    for (;;) {
+      auto got = peerGets(ms);
+      if (!got || said(got) != "PN=1{}") return got;
+    }
+  };
   for (U32 n = 1; n < records + 2; ++n)
-    EXPECT_EQ(said(peerGets()), "P=" + std::to_string(1 + 2 * n) + "{ER=510{\"Insufficient Resources\"}}");
-  EXPECT_FALSE(peerGets(socktest::kQuietMs));
+    EXPECT_EQ(said(nextButPending(socktest::kArrivesMs)),
+              "P=" + std::to_string(1 + 2 * n) + "{ER=510{\"Insufficient Resources\"}}");
+  EXPECT_FALSE(nextButPending(socktest::kQuietMs));
   ASSERT_TRUE(ok(mg(STGCPENT, kPeerId, TSTS, nullptr)));
   EXPECT_EQ(mgkit_test::lastConfirm().mg.t.sts.s.peerSts.numReqUnanswered, 2u) << "the last two";
 }
